@@ -2,7 +2,7 @@
 // of coordinate system (UTM zone 11 to California zone 5), beside the budget
 // in the same run: 1.5 times the pass with an idle interpreter plus the
 // 10,000 conversions alone. Every iteration starts from a fresh copy of the
-// log, since the pass appends its AP records.
+// log, put on the disk first, since the pass appends its AP records.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include <unistd.h>
 
 #include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
@@ -119,6 +121,13 @@ public:
     int ReplayRecord(CTDSRaw&, const QString&, DuzStat*) override { return 1; }
 };
 
+void syncFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        ::fsync(f.handle());
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -152,6 +161,9 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
     for (auto _ : state) {
         QFile::remove(work);
         QFile::copy(source, work);
+        // A job's log has long been on the disk when its system changes: the
+        // pass's closing sync is to carry its own records only, not the copy.
+        syncFile(work);
         CTDSRaw raw;
         raw.SetUtility(&app().units);
         raw.SetRecordInterpreter(&idle);
@@ -188,6 +200,6 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
     state.counters["ratio_to_budget"] = budget > 0 ? median(ours) / budget : 0.0;
     state.counters["appended_bytes"] = double(appended) / double(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_ReadjustAgainstIdlePassAndConversions)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadjustAgainstIdlePassAndConversions)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 } // namespace

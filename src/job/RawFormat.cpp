@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,51 @@ bool scanInt(QStringView text, int& out)
         v = v < 0 ? INT_MIN : INT_MAX;
     out = static_cast<int>(v);
     return true;
+}
+
+int writeFixed4(char* out, double value)
+{
+    // Below 10^11 the scaled value keeps its integer part and every half of
+    // it exactly, so its rounding can only land on a half where the exact
+    // value lies beside one: there printf's own exact rounding decides.
+    if (!(std::fabs(value) < 1e11))
+        return 0;
+    const double p = value * 10000.0;
+    const double r = std::round(p);
+    if (std::fabs(p - r) == 0.5)
+        return 0;
+    // The sign of the value, as printf shows it: -0.00001 is "-0.0000".
+    const bool negative = std::signbit(value);
+    unsigned long long n = static_cast<unsigned long long>(std::fabs(r));
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    char* q = end;
+    for (int i = 0; i < 4; ++i, n /= 10)
+        *--q = char('0' + n % 10);
+    *--q = '.';
+    do {
+        *--q = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negative)
+        *--q = '-';
+    const int length = int(end - q);
+    std::memcpy(out, q, size_t(length));
+    return length;
+}
+
+void appendFixed4(QByteArray& out, double value)
+{
+    char buf[400];
+    if (const int n = writeFixed4(buf, value)) {
+        out.append(buf, n);
+        return;
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    if (r.ec == std::errc())
+        out.append(buf, r.ptr - buf);
+    else
+        out.append(format("%.4f", value).c_str());
 }
 
 } // namespace rawfmt

@@ -17,4 +17,11 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool scanDouble(QStringView text, double& out);
 bool scanInt(QStringView text, int& out);
 
+// Appends "%.4f" of the value, the same characters printf gives: records
+// with coordinates are written by the ten thousand in a re-adjustment.
+void appendFixed4(QByteArray& out, double value);
+// The same into `out` (at least 24 bytes) for values below 10^11 that lie
+// on no half of the last place; 0, and nothing written, for the others.
+int writeFixed4(char* out, double value);
+
 } // namespace rawfmt

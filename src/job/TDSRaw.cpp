@@ -54,9 +54,10 @@ public:
 
     // False when this record, or one collected before it, did not reach the
     // file; the reason stays in error until the next successful flush.
-    bool Write(const QByteArray& bytes)
+    bool Write(QByteArrayView bytes, QByteArrayView more = {})
     {
         m_pending.append(bytes);
+        m_pending.append(more);
         if (m_pending.size() >= 256 * 1024)
             return Flush();
         return m_ok;
@@ -83,6 +84,7 @@ public:
                 fail(n < 0 ? errno : EIO);
                 if (start >= 0 && left != m_pending.size() && ::ftruncate(m_fd, start) != 0)
                     fail(errno);
+                m_writtenSize = -1;
                 m_pending.clear();
                 tornTail = EndsInTornLine();
                 return false;
@@ -90,7 +92,11 @@ public:
             p += n;
             left -= n;
         }
-        m_pending.clear();
+        startWriteback(start, m_pending.size());
+        m_writtenSize = start >= 0 ? start + m_pending.size() : -1;
+        // Emptied but kept: a batch collects its next records in the same
+        // memory.
+        m_pending.resize(0);
         return earlier && m_ok;
     }
     // Flushes and asks the system to put the bytes on the disk: a store is
@@ -98,6 +104,8 @@ public:
     bool Sync()
     {
         const bool flushed = Flush();
+        m_unsentFrom = -1;
+        m_unsent = 0;
         if (m_fd >= 0 && ::fdatasync(m_fd) != 0) {
             fail(errno);
             m_ok = true;
@@ -146,7 +154,11 @@ public:
     // Bytes at an offset; fewer at the end of the file, -1 on error.
     qint64 ReadAt(qint64 offset, char* buf, qint64 n)
     {
-        Flush();
+        // Collected appends land at the end: a read that stops short of the
+        // size written so far does not need them out (a pass that appends as
+        // it reads would otherwise write a few records at every buffer).
+        if (m_writtenSize < 0 || offset + n > m_writtenSize)
+            Flush();
         qint64 got = 0;
         while (got < n) {
             const ssize_t r = ::pread(m_fd, buf + got, static_cast<size_t>(n - got), static_cast<off_t>(offset + got));
@@ -203,9 +215,31 @@ private:
         m_ok = false;
         error = QString::fromLocal8Bit(std::strerror(err));
     }
+    // A batch of appends (a re-adjustment, a recomputation) is sent to the
+    // disk while the batch goes on, so that its closing sync waits for the
+    // last part only. Errors are the closing sync's to tell.
+    void startWriteback(off_t start, qsizetype written)
+    {
+        if (start < 0)
+            return;
+        if (m_unsentFrom < 0)
+            m_unsentFrom = start;
+        m_unsent += written;
+        if (m_unsent < kWritebackBytes)
+            return;
+        ::sync_file_range(m_fd, m_unsentFrom, static_cast<off_t>(m_unsent), SYNC_FILE_RANGE_WRITE);
+        m_unsentFrom = -1;
+        m_unsent = 0;
+    }
+    static constexpr qsizetype kWritebackBytes = 64 * 1024;
+
     int m_fd = -1;
     QByteArray m_pending;
     bool m_ok = true;
+    off_t m_unsentFrom = -1;
+    qint64 m_unsent = 0;
+    // The file's size after the last flush that wrote, -1 when not known.
+    qint64 m_writtenSize = -1;
 };
 
 // What a reading of an enciphered file keeps: the blocks of one read buffer
@@ -720,6 +754,16 @@ int CTDSRaw::WriteLine(const char* format, ...)
 
 int CTDSRaw::WriteRecordText(const QString& record)
 {
+    return WriteRecordOf(&record, nullptr);
+}
+
+int CTDSRaw::WriteRecordUtf8(QByteArrayView record)
+{
+    return WriteRecordOf(nullptr, record);
+}
+
+int CTDSRaw::WriteRecordOf(const QString* text, QByteArrayView utf8)
+{
     const bool opened = !IsOpen();
     if (opened && m_path.isEmpty())
         return 0; // no job, no raw file: nothing is lost
@@ -727,7 +771,7 @@ int CTDSRaw::WriteRecordText(const QString& record)
         const int err = errno;
         return WriteOutcome(false, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
     }
-    bool ok = WriteEncoded(record) == 1;
+    bool ok = (text ? WriteEncoded(*text) : WriteEncodedUtf8(utf8)) == 1;
     if (m_flushEachWrite && m_file)
         ok = m_file->Sync() && ok;
     const QString why = m_file ? m_file->error : QString();
@@ -756,9 +800,38 @@ int CTDSRaw::WriteOutcome(bool ok, const QString& why)
 int CTDSRaw::WriteEncoded(const QString& record)
 {
     bool ok = false;
-    QByteArray bytes = EncodeRecord(record, m_file->encoding, &ok);
+    const QByteArray bytes = EncodeRecord(record, m_file->encoding, &ok);
+    return AppendEncoded(bytes, {}, ok);
+}
+
+int CTDSRaw::WriteEncodedUtf8(QByteArrayView record)
+{
+    // Short plain ASCII is its own encoding in an 8-bit or UTF-8 file and
+    // holds nothing to cut or blank out; anything else is encoded as text.
+    const int encoding = m_file->encoding;
+    bool plain = !m_enciphered && (encoding == EncAnsi || encoding == EncUtf8) && record.size() <= MaxRecordChars;
+    const char* const bytes = record.data();
+    for (qsizetype i = 0, n = record.size(); plain && i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        plain = c >= 0x20 && c < 0x80;
+    }
+    if (!plain)
+        return WriteEncoded(QString::fromUtf8(record));
+    return AppendEncoded(record, "\n", true);
+}
+
+// The record's bytes and their line end go out together, so that no flush
+// falls between them.
+int CTDSRaw::AppendEncoded(QByteArrayView bytes, QByteArrayView lineEnd, bool ok)
+{
+    QByteArray joined;
     if (ok && m_file->tornTail) {
-        bytes.prepend(m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n"));
+        // After a cut-off last line: the record goes on a line of its own.
+        joined = m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
+        joined.append(bytes);
+        joined.append(lineEnd);
+        bytes = joined;
+        lineEnd = {};
         m_file->tornTail = false;
     }
     // Writes only append: what the read buffer holds of a plain file stays
@@ -769,7 +842,7 @@ int CTDSRaw::WriteEncoded(const QString& record)
     m_readBufAtEof = false;
     m_readFileSize = -1;
     DropCipherReading();
-    return ok && m_file->Write(bytes) ? 1 : 0;
+    return ok && m_file->Write(bytes, lineEnd) ? 1 : 0;
 }
 
 QByteArray CTDSRaw::EncodeRecord(const QString& record, int encoding, bool* ok)

@@ -114,6 +114,8 @@ public:
     // cut to 1,023 characters. 1 written, 0 not.
     int WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int WriteRecordText(const QString& record);
+    // The same record given as UTF-8 (a writer that builds its bytes itself).
+    int WriteRecordUtf8(QByteArrayView record);
     int WriteNote(const QString& text);
     int WriteNoteText(const char* text);
     int WriteJobHeader(int withVersion);
@@ -278,7 +280,10 @@ private:
     struct CipherReading;
 
     int ConvertAnsiToUtf8();
+    int WriteRecordOf(const QString* text, QByteArrayView utf8);
     int WriteEncoded(const QString& record);
+    int WriteEncodedUtf8(QByteArrayView record);
+    int AppendEncoded(QByteArrayView bytes, QByteArrayView lineEnd, bool ok);
     QByteArray EncodeRecord(const QString& record, int encoding, bool* ok);
     int WriteOutcome(bool ok, const QString& why);
     bool EnsureCipher();

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "job/RawFormat.h"
 #include "tools/DuzStat.h"
@@ -25,6 +26,70 @@ inline QByteArray F(const QString& s)
 inline QByteArray T(const QString& s)
 {
     return CTDSRaw::FreeText(s);
+}
+
+// FieldText (fields) or FreeText of the value appended, without the copies
+// they make when the value is plain ASCII.
+void appendText(QByteArray& out, const QString& value, bool field)
+{
+    const qsizetype start = out.size();
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            out.truncate(start);
+            out.append(field ? CTDSRaw::FieldText(value) : CTDSRaw::FreeText(value));
+            return;
+        }
+        if (u == u',' && field)
+            continue;
+        out.append(u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ? ' ' : char(u));
+    }
+}
+
+// FieldText or FreeText of a plain ASCII value into p, with room for it;
+// nullptr for any other value.
+char* putText(char* p, const char* end, const QString& value, bool field)
+{
+    if (end - p < value.size())
+        return nullptr;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return nullptr;
+        if (u == u',' && field)
+            continue;
+        *p++ = u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ? ' ' : char(u);
+    }
+    return p;
+}
+
+// The AP record of the point into buf, as the general writer would build
+// it; 0 when a text is not short plain ASCII or a coordinate needs the
+// exact printer.
+qsizetype plainApRecord(char* buf, size_t size, const Pnt& point)
+{
+    char* p = buf;
+    const char* const end = buf + size - 3 * 24 - 16;
+    const auto put = [&p](const char* text, size_t n) {
+        std::memcpy(p, text, n);
+        p += n;
+    };
+    put("AP,PN", 5);
+    if (!(p = putText(p, end, point.GetIdTxt(), true)))
+        return 0;
+    const double values[3] = {point.GetY(), point.GetX(), point.GetZ()};
+    const char* const tags[3] = {",N ", ",E ", ",EL"};
+    for (int i = 0; i < 3; ++i) {
+        put(tags[i], 3);
+        const int n = rawfmt::writeFixed4(p, values[i]);
+        if (!n)
+            return 0;
+        p += n;
+    }
+    put(",--", 3);
+    if (!(p = putText(p, buf + size, point.GetDesc(), false)))
+        return 0;
+    return p - buf;
 }
 
 bool differs(double a, double b)
@@ -357,28 +422,25 @@ void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)
 int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
-    // As "%.4f" prints them, without the formatter: a re-adjustment writes
-    // one of these for every GNSS point of the log.
-    const auto fixed4 = [](QByteArray& out, double v) {
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-        if (r.ec == std::errc())
-            out.append(buf, r.ptr - buf);
-        else
-            out.append(rawfmt::format("%.4f", v).c_str());
-    };
-    QByteArray record("AP,PN");
+    // Built here rather than by the formatter: a re-adjustment writes one of
+    // these for every GNSS point of the log. Short ASCII texts and plain
+    // coordinates, nearly all of them, are put together on the stack.
+    char buf[512];
+    if (const qsizetype n = plainApRecord(buf, sizeof buf, point))
+        return WriteRecordUtf8(QByteArrayView(buf, n));
+    QByteArray record;
     record.reserve(96);
-    record.append(F(point.GetIdTxt()));
+    record.append("AP,PN");
+    appendText(record, point.GetIdTxt(), true);
     record.append(",N ");
-    fixed4(record, point.GetY());
+    rawfmt::appendFixed4(record, point.GetY());
     record.append(",E ");
-    fixed4(record, point.GetX());
+    rawfmt::appendFixed4(record, point.GetX());
     record.append(",EL");
-    fixed4(record, point.GetZ());
+    rawfmt::appendFixed4(record, point.GetZ());
     record.append(",--");
-    record.append(T(point.GetDesc()));
-    return WriteRecordText(QString::fromUtf8(record));
+    appendText(record, point.GetDesc(), false);
+    return WriteRecordUtf8(record);
 }
 
 void CTDSRaw::WriteDPRecord(const QString& pointId)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "coordsys/Transform.h"
+#include "exchange/replay/RecordFields.h"
 #include "job/TDSRaw.h"
 #include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
@@ -15,21 +16,15 @@ namespace {
 // The note's prefix "--GNSS Statistics RT: ", after which its pairs follow.
 constexpr qsizetype kStatisticsPrefix = 22;
 
-// Reads a tagged number into `out` when the field holds one; false when the
-// field was missing, mistagged or no number.
-bool readNumber(const QString& line, int index, QStringView tag, double& out)
+// Decimals after the point of the latitude's value; -1 without a point.
+int decimals(RecordFields& f)
 {
-    return CTDSRaw::GetFieldDouble(line, index, tag, out, 1) == 1;
-}
-
-// Decimals after the point of a field's value; -1 without a point.
-int decimals(const QString& line, int index, QStringView tag)
-{
-    QStringView value;
     QString holder;
-    CTDSRaw::GetFieldView(line, index, tag, value, holder, 1);
-    const qsizetype point = value.indexOf(u'.');
-    if (point < 0)
+    const QStringView value = f.view(2, u"LA", holder);
+    qsizetype point = 0;
+    while (point < value.size() && value[point] != u'.')
+        ++point;
+    if (point == value.size())
         return -1;
     qsizetype n = 0;
     for (qsizetype i = point + 1; i < value.size() && value[i].isDigit(); ++i)
@@ -92,15 +87,17 @@ int CGnssReplayHooks::Handle(RawHandler handler, RawReplayContext& context, cons
 
 int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
 {
+    // Split once: every epoch of a re-adjustment reads eight fields.
+    RecordFields f(line);
     RawReplayState::GnssPosition& g = c.state.gnss;
     double lat = NOVALUE, lon = NOVALUE, height = NOVALUE;
-    const bool haveLat = readNumber(line, 2, u"LA", lat);
-    const bool haveLon = readNumber(line, 3, u"LN", lon);
-    const bool haveHeight = readNumber(line, 4, u"HT", height);
+    const bool haveLat = f.read(2, u"LA", lat);
+    const bool haveLon = f.read(3, u"LN", lon);
+    const bool haveHeight = f.read(4, u"HT", height);
     int result = haveLat && haveLon && haveHeight ? 1 : 0;
     // The current writer gives decimal degrees with 11 decimals; older files
     // hold the job's angle format.
-    if (result && decimals(line, 2, u"LA") != 11) {
+    if (result && decimals(f) != 11) {
         lat = rawAngleToDegrees(c.raw, lat);
         lon = rawAngleToDegrees(c.raw, lon);
     }
@@ -115,33 +112,31 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
         if (result)
             GridPosition(c);
     }
-    if (line.startsWith(u"BP"))
+    if (line.size() >= 2 && line[0] == u'B' && line[1] == u'P')
         return result;
 
     // The precisions: one horizontal value, or north and east apart.
-    QStringView tag;
     QString holder;
-    CTDSRaw::GetFieldView(line, 5, QStringView(), tag, holder, 0);
+    const QStringView tag = f.whole(5, holder);
+    // A precision that is not there, or no number, fails the record and
+    // leaves the value read before.
     double v = NOVALUE;
-    if (tag.startsWith(u"RH")) {
-        if (readNumber(line, 5, u"RH", v))
-            g.devNorth = g.devEast = v;
-        else
+    const auto take = [&f, &result, &v](int index, const char16_t(&name)[3], double& first, double* second = nullptr) {
+        if (!f.read(index, name, v)) {
             result = 0;
-        if (readNumber(line, 6, u"RV", v))
-            g.devVertical = v;
-        else
-            result = 0;
-    } else if (tag.startsWith(u"RN")) {
-        const int indexes[3] = {5, 6, 7};
-        const QStringView tags[3] = {u"RN", u"RE", u"RV"};
-        double* out[3] = {&g.devNorth, &g.devEast, &g.devVertical};
-        for (int i = 0; i < 3; ++i) {
-            if (readNumber(line, indexes[i], tags[i], v))
-                *out[i] = v;
-            else
-                result = 0;
+            return;
         }
+        first = v;
+        if (second)
+            *second = v;
+    };
+    if (tag.startsWith(u"RH")) {
+        take(5, u"RH", g.devNorth, &g.devEast);
+        take(6, u"RV", g.devVertical);
+    } else if (tag.startsWith(u"RN")) {
+        take(5, u"RN", g.devNorth);
+        take(6, u"RE", g.devEast);
+        take(7, u"RV", g.devVertical);
     } else {
         return 0;
     }
@@ -172,9 +167,9 @@ void CGnssReplayHooks::GridPosition(RawReplayContext& c)
 int CGnssReplayHooks::Offset(RawReplayContext& c, const QString& line)
 {
     double azimuth = 0.0, zenith = 0.0, slope = 0.0, hi = 0.0, hr = 0.0;
-    const bool read = readNumber(line, 2, u"AZ", azimuth) & readNumber(line, 3, u"ZE", zenith)
-                      & readNumber(line, 4, u"SD", slope) & readNumber(line, 5, u"HI", hi)
-                      & readNumber(line, 6, u"HR", hr);
+    RecordFields f(line);
+    const bool read = f.read(2, u"AZ", azimuth) & f.read(3, u"ZE", zenith) & f.read(4, u"SD", slope)
+                      & f.read(5, u"HI", hi) & f.read(6, u"HR", hr);
     RawReplayState::GnssPosition& g = c.state.gnss;
     if (!c.state.transformationPass || !hasGrid(g))
         return read ? 1 : 0;

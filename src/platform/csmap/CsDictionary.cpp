@@ -95,7 +95,17 @@ std::string upperKey(const char *key)
 
 bool sameKey(const char *a, const char *b)
 {
-    return upperKey(a) == upperKey(b);
+    // Compared in place: every conversion looks its two systems up by key.
+    if (!a || !b)
+        return (a ? *a : 0) == (b ? *b : 0);
+    for (;; ++a, ++b) {
+        const int x = std::toupper(static_cast<unsigned char>(*a));
+        const int y = std::toupper(static_cast<unsigned char>(*b));
+        if (x != y)
+            return false;
+        if (!x)
+            return true;
+    }
 }
 
 void flushCache()

@@ -171,3 +171,28 @@ TEST(CsDictionary, EveryEpsgSystemAgreesWithProjDatabase)
     proj_context_destroy(ctx);
     EXPECT_GT(checked, 500);
 }
+
+// Conversions find their systems among those already in use by the whole
+// key, in whatever case it is written: a key that only begins like a cached
+// one is another system.
+TEST(CsKeys, CachedSystemsAreFoundByTheirWholeKeyInAnyCase)
+{
+    qvtest::TempFolder user;
+    cstest::useFolders(user);
+    double zone11[3] = {-117.5, 34.2, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL83", "UTM83-11", zone11), 0) << cstest::lastMessage();
+
+    double lower[3] = {-117.5, 34.2, 0.0};
+    ASSERT_EQ(CS_cnvrt("ll83", "utm83-11", lower), 0) << cstest::lastMessage();
+    EXPECT_EQ(lower[0], zone11[0]);
+    EXPECT_EQ(lower[1], zone11[1]);
+
+    // Zone 1 lies 60 degrees of longitude away: the same point is far off
+    // its central meridian there.
+    double zone1[3] = {-117.5, 34.2, 0.0};
+    ASSERT_EQ(CS_cnvrt("LL83", "UTM83-1", zone1), 0) << cstest::lastMessage();
+    EXPECT_GT(std::fabs(zone1[0] - zone11[0]), 1000.0);
+
+    double none[3] = {-117.5, 34.2, 0.0};
+    EXPECT_NE(CS_cnvrt("LL83", "UTM83-11X", none), 0);
+}

@@ -1,0 +1,245 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "job/RawFormat.h"
+#include "job/TDSRaw.h"
+
+namespace recordfields {
+
+// The first character from p on that is a comma or lies below it (line
+// ends, blanks and a few signs), or end. Letters, digits, points and minus
+// signs all lie above the comma, so a field is mostly passed over whole.
+inline const char16_t* atOrBelowComma(const char16_t* p, const char16_t* end)
+{
+#if defined(__SSE2__)
+    // Eight at a time. The compare is signed: characters from U+8000 on stop
+    // it as well, and the caller passes over them as over a blank.
+    const __m128i aboveComma = _mm_set1_epi16(u',' + 1);
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int below = _mm_movemask_epi8(_mm_cmplt_epi16(chunk, aboveComma)))
+            return p + std::countr_zero(unsigned(below)) / 2;
+    }
+#endif
+    while (p < end && *p > u',')
+        ++p;
+    return p;
+}
+
+// The fields a handler reads, as views of the line. The result is 1 only
+// when every field was there with its tag and every number was a number; a
+// field past the end of the line marks the record short, and a short record
+// changes nothing.
+//
+// The line is split once: a handler reads several fields of every record it
+// takes. Lines the split does not cover (line ends inside, notes, very many
+// fields) go through the shared field reader, whose rules the split follows.
+} // namespace recordfields
+
+class RecordFields
+{
+public:
+    explicit RecordFields(QStringView line) : m_line(line) { split(); }
+
+    template <size_t N>
+    QString text(int index, const char16_t (&tag)[N])
+    {
+        QString holder;
+        return view(index, tag, holder).toString();
+    }
+    // Valid while `holder` and the line live. The split line is read in
+    // place; any other goes through the shared field reader, out of line.
+    template <size_t N>
+    Q_ALWAYS_INLINE QStringView view(int index, const char16_t (&tag)[N], QString& holder)
+    {
+        QStringView v;
+        if (!m_split)
+            return readerView(index, QStringView(tag, N - 1), holder);
+        fast(index, QStringView(tag, N - 1), v);
+        return v;
+    }
+    template <size_t N>
+    Q_ALWAYS_INLINE double number(int index, const char16_t (&tag)[N], double preset)
+    {
+        return value<&CTDSRaw::GetFieldDouble, &rawfmt::scanDouble>(index, QStringView(tag, N - 1), preset);
+    }
+    template <size_t N>
+    Q_ALWAYS_INLINE int integer(int index, const char16_t (&tag)[N], int preset)
+    {
+        return value<&CTDSRaw::GetFieldInt, &rawfmt::scanInt>(index, QStringView(tag, N - 1), preset);
+    }
+    // As the shared reader's GetFieldDouble(line, index, tag, out, 1) == 1:
+    // false for a missing field, another tag or no number; `out` takes a
+    // number even under another tag and keeps its value for an empty field.
+    template <size_t N>
+    bool read(int index, const char16_t (&tag)[N], double& out)
+    {
+        if (!m_split)
+            return CTDSRaw::GetFieldDouble(m_line, index, QStringView(tag, N - 1), out, 1) == 1;
+        if (index < 0 || index >= m_count)
+            return false;
+        const QStringView field(m_pieces[index].data, m_pieces[index].size);
+        const bool tagged = tagIs(field, QStringView(tag, N - 1));
+        const QStringView text = field.mid(std::min<qsizetype>(2, field.size()));
+        if (text.isEmpty())
+            return tagged;
+        double v = 0.0;
+        if (!rawfmt::scanDouble(text, v))
+            return false;
+        out = v;
+        return tagged;
+    }
+    // The whole field, its tag included (the shared reader's check 0).
+    QStringView whole(int index, QString& holder)
+    {
+        if (!m_split) {
+            QStringView v;
+            CTDSRaw::GetFieldView(m_line, index, QStringView(), v, holder, 0);
+            return v;
+        }
+        if (index < 0 || index >= m_count)
+            return QStringView();
+        return QStringView(m_pieces[index].data, m_pieces[index].size);
+    }
+
+    bool complete() const { return m_complete; }
+    int result() const { return m_ok && m_complete ? 1 : 0; }
+
+private:
+    static constexpr int kMaxSplit = 16;
+
+    // A number keeps its preset when the field is empty or not a number.
+    template <auto readField, auto scan, typename T>
+    Q_ALWAYS_INLINE T value(int index, QStringView tag, T preset)
+    {
+        if (!m_split)
+            return readerValue<readField>(index, tag, preset);
+        T v = preset;
+        QStringView text;
+        if (fast(index, tag, text) && !text.isEmpty() && !scan(text, v))
+            m_ok = false;
+        return v;
+    }
+
+    // Pieces as the field reader counts them: a run of commas is one
+    // separator.
+    void split()
+    {
+        const char16_t* const begin = m_line.utf16();
+        const char16_t* const end = begin + m_line.size();
+        if (begin == end || *begin == u'\n' || *begin == u'\r' || (end - begin >= 2 && begin[0] == u'-' && begin[1] == u'-'))
+            return;
+        int n = 0;
+        for (const char16_t* p = begin; p < end;) {
+            while (p < end && *p == u',')
+                ++p;
+            if (p == end)
+                break;
+            if (n == kMaxSplit)
+                return;
+            const char16_t* q = p;
+            for (;; ++q) {
+                q = recordfields::atOrBelowComma(q, end);
+                if (q == end || *q == u',')
+                    break;
+                if (*q == u'\r' || *q == u'\n')
+                    return;
+            }
+            m_pieces[n++] = Piece{p, q - p};
+            p = q;
+        }
+        m_count = n;
+        m_split = true;
+    }
+
+    // The field reader's rules on the split line: the value after the
+    // two-letter tag, the tag compared when one is asked for. False when
+    // the field is not there.
+    Q_ALWAYS_INLINE bool fast(int index, QStringView tag, QStringView& out)
+    {
+        out = QStringView();
+        if (index < 0 || index >= m_count) {
+            m_ok = false;
+            if (index >= m_count)
+                m_complete = false;
+            return false;
+        }
+        QStringView field(m_pieces[index].data, m_pieces[index].size);
+        // The free-text field is a record's last: its commas are text.
+        if (tag == u"--" && tagIs(field, tag))
+            field = QStringView(field.utf16(), m_line.utf16() + m_line.size() - field.utf16());
+        const qsizetype skip = std::min<qsizetype>(2, field.size());
+        out = QStringView(field.utf16() + skip, field.size() - skip);
+        if (!tag.isEmpty() && !tagIs(field, tag))
+            m_ok = false;
+        return true;
+    }
+
+    // Tags are two characters: compared without the general string compare.
+    static bool tagIs(QStringView field, QStringView tag)
+    {
+        if (tag.size() != 2 || field.size() < 2)
+            return field.left(2) == tag;
+        return field[0] == tag[0] && field[1] == tag[1];
+    }
+
+    Q_NEVER_INLINE QStringView readerView(int index, QStringView tag, QString& holder)
+    {
+        QStringView v;
+        take(CTDSRaw::GetFieldView(m_line, index, tag, v, holder, 1), index);
+        return v;
+    }
+    template <auto readField, typename T>
+    Q_NEVER_INLINE T readerValue(int index, QStringView tag, T preset)
+    {
+        T v = preset;
+        take(readField(m_line, index, tag, v, 1), index);
+        return v;
+    }
+
+    void take(int ok, int index)
+    {
+        if (!ok)
+            m_ok = false;
+        if (m_count < 0)
+            m_count = pieceCount(m_line);
+        if (index >= m_count)
+            m_complete = false;
+    }
+
+    static int pieceCount(QStringView line)
+    {
+        int n = 0;
+        bool inPiece = false;
+        for (QChar c : line) {
+            const bool comma = c == u',';
+            if (!comma && !inPiece)
+                ++n;
+            inPiece = !comma;
+        }
+        return n;
+    }
+
+    // Only the first m_count are set.
+    struct Piece
+    {
+        const char16_t* data;
+        qsizetype size;
+    };
+    QStringView m_line;
+    Piece m_pieces[kMaxSplit];
+    int m_count = -1;
+    bool m_split = false;
+    bool m_ok = true;
+    bool m_complete = true;
+};
+
