@@ -395,4 +395,27 @@ TEST_F(OnboardStaking, StakeViewHasNoFullScreenTreatment)
     SetStakeHost(&program);
 }
 
+// A wall-mode stakeout on the onboard frame: the ordinary bar with the
+// stored caption and its rows, nothing of the layout in the map.
+TEST_F(OnboardStaking, WallStakeoutOnTheOnboardFrame)
+{
+    stake->SetTolerance(0.1, 0);
+    stake->SetPointStakeMode(StkManager::ModeWall);
+    const Pnt target("W1", 10.0, 5.0, 2.0);
+    JobPoint(target);
+    app->SetInstrumentType(4);
+    frame->ShowStakeTargetBar(1, &target);
+    ASSERT_EQ(frame->GetActiveBar(), bar);
+    Live();
+    At(4.0, 1.0, 2.5);
+    bar->RefreshStakeGraphics();
+    EXPECT_EQ(SketchPieces(Sketch()), 0);
+    EXPECT_EQ(bar->Title(), bar->TargetText());
+    Screenshot(QStringLiteral("onboard_wall_stakeout"));
+    ASSERT_NE(bar->GetWidget(), nullptr);
+    EXPECT_TRUE(bar->GetWidget()->isVisible());
+    EXPECT_GT(ExpectControlsApart(bar->GetWidget()), 2u);
+    frame->ShowStakeTargetBar(0, nullptr);
+}
+
 } // namespace
