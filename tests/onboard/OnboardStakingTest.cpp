@@ -247,6 +247,42 @@ TEST_F(OnboardStaking, WallAndPipeSketchIsEmptyAndSilent)
     }
 }
 
+// Wall and pipe staking with a target that has no position, or before any
+// position arrives: the placeholders, result 1, an empty sketch, no crash.
+TEST_F(OnboardStaking, WallAndPipeWithoutTargetOrPosition)
+{
+    for (int mode : {StkManager::ModeWall, StkManager::ModePipe}) {
+        SCOPED_TRACE(mode);
+        stake->SetPointStakeMode(mode);
+        struct Case
+        {
+            const char* name;
+            Pnt target;
+            bool position;
+        };
+        const Case cases[] = {{"no target position", Pnt("N", NOVALUE, NOVALUE, NOVALUE), true},
+                              {"no position", Pnt("T", 110.0, 210.0, 5.0), false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            StakePointLive(4, c.target);
+            if (c.position)
+                At(100.0, 200.0, 5.0);
+            for (int code : {CStakeBar::DisplayDeltas, CStakeBar::DisplayNorthEast, CStakeBar::DisplayHeight}) {
+                const Row r = Format(code);
+                EXPECT_EQ(r.result, 1) << code;
+                // The height row names a missing target height, as in any mode.
+                if (code != CStakeBar::DisplayHeight)
+                    EXPECT_EQ(r.valuesOk, 0) << code;
+            }
+            bar->UpdateTitle();
+            EXPECT_EQ(bar->Title(), bar->TargetText());
+            bar->RefreshStakeGraphics();
+            EXPECT_EQ(SketchPieces(Sketch()), 0);
+            EXPECT_TRUE(sounds.empty());
+        }
+    }
+}
+
 // The stake manager's host as the program installed it, counting what the
 // mode setters ask of it.
 struct CountingHost : CStakeHost
