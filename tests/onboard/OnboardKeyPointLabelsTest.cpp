@@ -76,10 +76,6 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(BuildProfile::IsOnboard());
-        ModalScript::SetStrict([](const QString& what) {
-            ADD_FAILURE() << "unscripted modal run: " << what.toStdString();
-            return IDCANCEL;
-        });
         app->LabelID = 1;
         app->LabelDesc = 0;
         app->LabelElev = 0;
@@ -93,7 +89,6 @@ protected:
     }
     void TearDown() override
     {
-        ModalScript::SetStrict(nullptr);
         if (stake)
             stake->SetPointStakeMode(StkManager::ModePoint);
         StakeBarFixture::TearDown();

@@ -30,11 +30,6 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(BuildProfile::IsOnboard());
-        // Any modal run nobody scripted is a fault, not a wait.
-        ModalScript::SetStrict([](const QString& what) {
-            ADD_FAILURE() << "unscripted modal run: " << what.toStdString();
-            return IDCANCEL;
-        });
         app->SetInstrumentType(2);
         inst.SetScript(ralvexIdentifiedScript());
         inst.Start();
@@ -59,7 +54,6 @@ protected:
             t->GetLaserProfile()->SetModel(T2_NO_MODEL);
             t2Services().runLevelDialog = savedLevel;
         }
-        ModalScript::SetStrict(nullptr);
         InstrumentApp::TearDown();
     }
     // The backsight height as the dialog shows it.
@@ -83,11 +77,8 @@ TEST_F(OnboardSetupTarget, LaserLayoutModeOpensNoDialog)
         const char* name;
         bool laserDevice;
     };
-    QStringList asked;
-    ModalScript::SetStrict([&asked](const QString& what) {
-        asked << what;
-        return IDCANCEL;
-    });
+    // The test program's strict script fails the test on any modal run.
+    ASSERT_TRUE(ModalScript::IsStrict());
     for (const Case& c : {Case{"switched on", false}, Case{"laser device", true}}) {
         SCOPED_TRACE(c.name);
         if (c.laserDevice) {
@@ -98,7 +89,6 @@ TEST_F(OnboardSetupTarget, LaserLayoutModeOpensNoDialog)
             t->SetLaserLayoutMode(1);
         }
         ASSERT_TRUE(t->IsLaserLayoutMode());
-        asked.clear();
         t->SetTargetSelection(1);
         CTH_Data* heights = t->GetActiveProfile()->GetTargetHeights();
         ASSERT_NE(heights, nullptr);
@@ -106,7 +96,6 @@ TEST_F(OnboardSetupTarget, LaserLayoutModeOpensNoDialog)
         t->SetTargetHeight(1.234, 2);
         dlg->TargetHeightEdit().SetWindowText(QStringLiteral("9"));
         Press();
-        EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
         EXPECT_EQ(t->GetTargetSelection(), 1);
         EXPECT_FALSE(*heights != before);
         EXPECT_EQ(dlg->TargetHeightEdit().GetWindowText(), Shown(t->GetTargetHeight(2)));

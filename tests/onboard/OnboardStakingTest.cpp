@@ -66,18 +66,12 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(BuildProfile::IsOnboard()) << "the onboard executable runs the onboard profile";
-        // Any modal run nobody scripted is a fault, not a wait.
-        ModalScript::SetStrict([](const QString& what) {
-            ADD_FAILURE() << "unscripted modal run: " << what.toStdString();
-            return IDCANCEL;
-        });
         CStakeBar::ResetToleranceState();
         CStakeBar::SetSoundSink([this](int event) { sounds.push_back(event); });
     }
     void TearDown() override
     {
         CStakeBar::SetSoundSink(nullptr);
-        ModalScript::SetStrict(nullptr);
         if (stake)
             stake->SetPointStakeMode(StkManager::ModePoint);
         StakeComputeApp::TearDown();
