@@ -179,8 +179,9 @@ TEST_F(OnboardKeyPoints, KeyPointsOnlyWithoutTheLayoutRules)
             bar->StakePoint(&aim);
             ASSERT_NE(frame->GetActiveBar(), bar);
         }
-        if (c.staking != Staking::None)
+        if (c.staking != Staking::None) {
             ASSERT_EQ(bar->TargetPnt().GetIdTxt(), QString::fromLatin1(c.target));
+        }
         EXPECT_EQ(Labelled(0), c.expected);
     }
     frame->ShowStakeTargetBar(0, nullptr);

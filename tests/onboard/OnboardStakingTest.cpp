@@ -265,8 +265,9 @@ TEST_F(OnboardStaking, WallAndPipeWithoutTargetOrPosition)
                 const Row r = Format(code);
                 EXPECT_EQ(r.result, 1) << code;
                 // The height row names a missing target height, as in any mode.
-                if (code != CStakeBar::DisplayHeight)
+                if (code != CStakeBar::DisplayHeight) {
                     EXPECT_EQ(r.valuesOk, 0) << code;
+                }
             }
             bar->UpdateTitle();
             EXPECT_EQ(bar->Title(), bar->TargetText());
