@@ -1041,7 +1041,8 @@ void InstallT2Services(CQuorvexApp* app)
                 return list.SelectTargetOfType(kind, type, family, height);
             }
         } targets(*list);
-        app->GetAutoLocator()->SetLayoutTargets(on, &targets);
+        if (CAutoLocator* engine = app->GetAutoLocator())
+            engine->SetLayoutTargets(on, &targets);
     };
 }
 

@@ -1,5 +1,6 @@
 #include "app/AppPointLabelHost.h"
 
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -67,13 +68,16 @@ void InstallPointLabelHost(CQuorvexApp* app)
         }
         // The staking bar's target and, in wall and pipe layout, the layout's
         // reference points are labelled beside the station and backsight.
+        // The onboard builds have no layout: the point-stake mode plays no
+        // part there, and only the active bar's target is added.
         CMainFrame* frame = QVGetMainFrame();
         auto* bar = dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking));
         StkManager* stake = app->GetStakeManager();
-        const int mode = stake ? stake->GetPointStakeMode() : 0;
-        CAutoLocPipeData* pipe = bar && (mode == StkManager::ModeWall || mode == StkManager::ModePipe)
-                                     ? app->GetAutoLocator()->GetPipeData()
-                                     : nullptr;
+        const bool layout = !BuildProfile::IsOnboard();
+        const int mode = stake && layout ? stake->GetPointStakeMode() : 0;
+        CAutoLocator* engine =
+            bar && (mode == StkManager::ModeWall || mode == StkManager::ModePipe) ? app->GetAutoLocator() : nullptr;
+        CAutoLocPipeData* pipe = engine ? engine->GetPipeData() : nullptr;
         const bool activeBar = bar && frame->GetActiveBar() == bar;
         auto special = [app, bar, mode, pipe, activeBar](const CgPoint* p, bool* staking) {
             *staking = false;

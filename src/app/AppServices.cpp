@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -486,6 +487,9 @@ CCoordAv_CollectionManager* CQuorvexApp::GetCoordAvManager()
 
 CAutoLocator* CQuorvexApp::GetAutoLocator()
 {
+    // The onboard builds carry no automatic layout: every caller copes with none.
+    if (BuildProfile::IsOnboard())
+        return nullptr;
     if (!m_pAutoLocator)
         m_pAutoLocator = new CAutoLocator();
     return m_pAutoLocator;

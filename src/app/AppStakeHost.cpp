@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "stakeout/bar/StakeBar.h"
 #include "app/QuorvexApp.h"
@@ -60,6 +61,7 @@ public:
         if (T2* t2 = m_app->GetT2())
             t2->SetLaserLayoutMode(on);
     }
+    bool HasAutoLayout() override { return !BuildProfile::IsOnboard(); }
     void RefreshInstrumentBar() override
     {
         if (CT2DialogBar* bar = QVGetInstrumentBar())
@@ -272,7 +274,7 @@ public:
         return figures ? figures->FindNodeByGraphicsKey(key) : nullptr;
     }
 
-    CAutoLocator* AutoLocator() override { return m_app->GetAutoLocator(); }
+    CAutoLocator* AutoLocator() override { return HasAutoLayout() ? m_app->GetAutoLocator() : nullptr; }
     QString ProjectFolder() override { return m_app->GetProjectFolder(); }
     int IsLogAutoLocator() override { return m_app->IsLogAutoLocator(); }
     void SetStakeBarTarget(const Pnt& point) override
@@ -313,6 +315,8 @@ public:
     }
     void EnterLocatorLineSelection(int picker) override
     {
+        if (!HasAutoLayout())
+            return;
         if (CMainFrame* frame = QVGetMainFrame())
             frame->ShowSelectLineToolbar(1,
                                          picker == 2 ? CMainFrame::LineCaller::LocatorPicker2

@@ -1,6 +1,7 @@
 // What the instrument tool bar asks of the program, and the bar's slot in
 // the main window.
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 
 #include "stakeout/AutoLocTHDlg.h"
 #include "ui/settings/ProfileRecords.h"
@@ -230,6 +231,10 @@ public:
     }
     int EditLayoutTargetHeight(CTH_Data& heights) override
     {
+        // The layout target-height dialog belongs to the automatic layout,
+        // which the onboard builds do not carry.
+        if (BuildProfile::IsOnboard())
+            return 0;
         CAutoLocTHDlg dialog;
         dialog.SetTHData(&heights, 0);
         if (dialog.DoModal() != IDOK)

@@ -6,6 +6,7 @@
 #include "app/AppCoordAvHost.h"
 #include "app/AppGnssStoreHost.h"
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
@@ -60,15 +61,19 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.mapView = [app] { return app->GetHoopsView(); };
     host.parentWindow = [app]() -> CWnd* { return app->GetMainFrame(); };
     host.runTargetManager = [app](int startOnBacksight) { return RunTargetManagerAndSend(app, startOnBacksight); };
-    host.editLayoutTargetHeight = [](CTH_Data& heights) {
-        CAutoLocTHDlg dialog;
-        dialog.SetTHData(&heights, 0);
-        // The profile takes the copy only after OK, and only when it differs.
-        if (dialog.DoModal() != IDOK || *dialog.GetTHData() == heights)
-            return 0;
-        heights = *dialog.GetTHData();
-        return 1;
-    };
+    // The onboard builds carry no automatic layout and so no layout
+    // target-height dialog: the set-up's target button opens nothing there.
+    if (!BuildProfile::IsOnboard()) {
+        host.editLayoutTargetHeight = [](CTH_Data& heights) {
+            CAutoLocTHDlg dialog;
+            dialog.SetTHData(&heights, 0);
+            // The profile takes the copy only after OK, and only when it differs.
+            if (dialog.DoModal() != IDOK || *dialog.GetTHData() == heights)
+                return 0;
+            heights = *dialog.GetTHData();
+            return 1;
+        };
+    }
     host.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
     host.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
     host.currentCode = [app] { return app->GetCurrentCode(); };

@@ -382,6 +382,7 @@ public:
     void SetStoreBaselinePnt(int v) { StoreBaselinePnt = v; }
     double GetCompactFrameworkVersion();
     CCoordAv_CollectionManager* GetCoordAvManager();
+    // Null in the onboard builds, which carry no automatic layout.
     CAutoLocator* GetAutoLocator();
     CAutoLocator* AutoLocatorIfMade() const { return m_pAutoLocator; }
     QImage LoadAppBitmap(int id) override;

@@ -212,6 +212,8 @@ void COrientateSetupDlg::OnTarget()
     DoDataExchange(true);
     T2* t = driver();
     if (t && t->IsLaserLayoutMode()) {
+        // The layout target heights; a build without the automatic layout
+        // has no dialog for them (no hook), and only the fields refresh.
         TraverseCtrlHost& host = traverseHost();
         CProfileBase* profile = t->GetActiveProfile();
         if (CTH_Data* heights = profile ? profile->GetTargetHeights() : nullptr; heights && host.editLayoutTargetHeight)

@@ -221,10 +221,14 @@ void CStakeViewDlg::Restart(const QString& message)
             return LRESULT(0);
         });
         ShowWindow(SW_SHOW);
-        if (GetWidget()->isWindow() && GetDialogHost().IsFullScreenMode())
-            PrepareFullScreenWindow(GetWidget());
-        else
-            BringToFront(GetWidget()->window());
+        // The onboard shell has no full-screen service: shown and activated
+        // only, the task bar and the other windows as they are.
+        if (GetDialogHost().IsOnboardShell() != 1) {
+            if (GetWidget()->isWindow() && GetDialogHost().IsFullScreenMode())
+                PrepareFullScreenWindow(GetWidget());
+            else
+                BringToFront(GetWidget()->window());
+        }
         RaiseWindow();
         m_refButton = std::make_unique<CBtn>();
         m_refButton->Initialize(this, IdRefButton, 0, QString(), 0, 32, 1);

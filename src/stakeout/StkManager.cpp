@@ -487,13 +487,18 @@ void StkManager::SetPointStakeMode(int mode)
 {
     m_pointStakeMode = mode;
     CStakeHost& host = stakeHost();
-    if (mode == ModePoint && host.IsLaserLayoutMode()) {
-        host.SetLaserLayoutMode(0);
-        host.RefreshInstrumentBar();
-    } else if (mode >= ModeFloor && mode <= ModePipe && !host.IsLaserLayoutMode()) {
-        host.SetLaserLayoutMode(1);
-        host.RefreshInstrumentBar();
-    }
+    int switchTo = -1;
+    if (mode == ModePoint && host.IsLaserLayoutMode())
+        switchTo = 0;
+    else if (mode >= ModeFloor && mode <= ModePipe && !host.IsLaserLayoutMode())
+        switchTo = 1;
+    if (switchTo < 0)
+        return;
+    // Without the automatic layout the instrument's laser pointer, targets
+    // and layout flag stay as the user set them; the bar is refreshed alike.
+    if (host.HasAutoLayout())
+        host.SetLaserLayoutMode(switchTo);
+    host.RefreshInstrumentBar();
 }
 
 void StkManager::ResetPointStakeMode()
@@ -501,7 +506,8 @@ void StkManager::ResetPointStakeMode()
     m_pointStakeMode = ModePoint;
     CStakeHost& host = stakeHost();
     if (host.IsLaserLayoutMode()) {
-        host.SetLaserLayoutMode(0);
+        if (host.HasAutoLayout())
+            host.SetLaserLayoutMode(0);
         host.RefreshInstrumentBar();
     }
 }

@@ -264,6 +264,10 @@ public:
     virtual double ConvertDistance(double value, int fromUnit, int toUnit);
     virtual bool IsLaserLayoutMode() { return false; }
     virtual void SetLaserLayoutMode(int /*on*/) {}
+    // False in the builds that carry no automatic layout (the onboard ones):
+    // staking never switches the instrument's laser-layout mode there, and
+    // the wall and pipe modes get no layout guidance.
+    virtual bool HasAutoLayout() { return true; }
     virtual void RefreshInstrumentBar() {}
     virtual int IsStationPoint(const QString& /*id*/) { return 0; }
     // Total station.

@@ -382,7 +382,8 @@ int StkManager::ShowStakingMenu()
     const int chosen = menu.GetChosenId();
     if (chosen < 0 || chosen > 4)
         return 0;
-    // Point mode switches the layout mode off and refreshes the bar.
+    // Point mode switches the layout mode off (where the build has the
+    // automatic layout) and refreshes the bar.
     SetPointStakeMode(items[chosen].mode);
     return 1;
 }

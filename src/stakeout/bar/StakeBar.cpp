@@ -671,7 +671,9 @@ void CStakeBar::UpdateTitle()
                                     formatStation(displayStation(m_alignment, m_targetStation)).toUtf8().constData(),
                                     sideText(m_targetOffset).toUtf8().constData(), std::fabs(m_targetOffset));
     }
-    if (StkManager* s = stake()) {
+    // Wall and pipe captions name what the automatic layout works on; a
+    // build without it keeps the ordinary caption.
+    if (StkManager* s = stake(); s && stakeHost().HasAutoLayout()) {
         if (s->IsPointStakeMode(StkManager::ModePipe)) {
             QString description;
             CAutoLocator* engine = stakeHost().AutoLocator();

@@ -218,6 +218,10 @@ void CStakeBar::DrawStakeGraphics(int mode)
         return;
     StkManager* s = stake();
     if (s && (s->IsPointStakeMode(StkManager::ModeWall) || s->IsPointStakeMode(StkManager::ModePipe))) {
+        // Wall and pipe guidance comes from the automatic layout; a build
+        // without it leaves the sketch empty and silent.
+        if (!stakeHost().HasAutoLayout())
+            return;
         const FieldRect rect = layoutRect();
         if (s->IsPointStakeMode(StkManager::ModeWall) && m_targetPnt.HasXY())
             marker(sketch, m_targetPnt, kGuide, false);

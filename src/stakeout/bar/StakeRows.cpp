@@ -156,7 +156,10 @@ int CStakeBar::FormatStakeRow(int mode, QString labels[3], QString values[3], CO
     const double tolerance = s ? s->GetTolerance(0) : 0.0;
     const auto judge = [tolerance](double v) { return std::fabs(v) <= tolerance ? kGreen : kRed; };
 
-    if (s && (s->IsPointStakeMode(StkManager::ModeWall) || s->IsPointStakeMode(StkManager::ModePipe))) {
+    // Without the automatic layout the wall and pipe modes have no layout
+    // offsets: they show the ordinary deltas.
+    if (s && stakeHost().HasAutoLayout()
+        && (s->IsPointStakeMode(StkManager::ModeWall) || s->IsPointStakeMode(StkManager::ModePipe))) {
         int result = 1;
         FormatLayoutRow(labels, values, colours, &result);
         return result;
