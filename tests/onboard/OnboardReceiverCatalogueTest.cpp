@@ -144,6 +144,21 @@ TEST_F(OnboardBuildConnect, AProfileOfAnAbsentModelConnectsAsItsMakesFirstModel)
                 });
 }
 
+TEST_F(OnboardBuildConnect, AProfileOfNoMakeFailsAtOnceAndSaysWhy)
+{
+    QStringList shown;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        shown << text;
+        return 0;
+    });
+    g2.GetConfig().WorkingProfile.Model = 0x12340001;
+    EXPECT_EQ(g2.Connect(nullptr), 0);
+    EXPECT_EQ(shown, QStringList{G2Text(91420).arg("12340001")});
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(g2.GetDriver(), nullptr);
+    EXPECT_EQ(g2.GetConfig().WorkingProfile.Model, 0x12340001u);
+}
+
 TEST_F(HandHeldBuildConnect, EachOfThoseModelsConnectsThroughItsOwnDriver)
 {
     connectEach(g2, chosen,
