@@ -1,4 +1,5 @@
 #include "app/BuildProfile.h"
+#include "onboard/gnss/OnboardReceivers.h"
 
 namespace BuildProfile {
 
@@ -6,6 +7,6 @@ QString BuildName() { return QStringLiteral("Corbilane"); }
 int PlatformCode() { return 4; }
 unsigned StartupModelCode() { return 0x00010001u; }
 bool IsOnboard() { return true; }
-void RegisterBuildDrivers() {}
+void RegisterBuildDrivers() { onboard::InstallOnboardReceivers(); }
 
 } // namespace BuildProfile

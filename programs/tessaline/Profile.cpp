@@ -1,4 +1,5 @@
 #include "app/BuildProfile.h"
+#include "onboard/gnss/OnboardReceivers.h"
 
 namespace BuildProfile {
 
@@ -6,6 +7,6 @@ QString BuildName() { return QStringLiteral("Tessaline"); }
 int PlatformCode() { return 18; }
 unsigned StartupModelCode() { return 0x00010080u; }
 bool IsOnboard() { return true; }
-void RegisterBuildDrivers() {}
+void RegisterBuildDrivers() { onboard::InstallOnboardReceivers(); }
 
 } // namespace BuildProfile

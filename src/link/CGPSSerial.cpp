@@ -31,6 +31,9 @@ std::atomic<int> g_bluetoothSettleMs{1000};
 QMutex g_panProbeLock;
 QString g_panProbeHost = QStringLiteral("192.168.253.2");
 int g_panProbePort = 48888;
+std::atomic<bool> g_onboardLinks{false};
+QMutex g_gateLock;
+CGPSSerial::ConnectGate g_auxGate;
 
 // One lock for every channel's trace file ("MutexForTrace").
 QMutex& traceOpenLock()
@@ -245,7 +248,8 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const QString& address, cons
         m_lastError = QStringLiteral("Not a Bluetooth device address: %1").arg(address);
         return 0;
     }
-    EnsureBluetoothOn(1);
+    if (!OnboardLinks())
+        EnsureBluetoothOn(1);
     // With a PIN the device is paired first; the PIN goes to BlueZ's agent
     // only, never into the trace or an error text.
     // Where BlueZ cannot pair it here (no adapter, a device it has not
@@ -385,8 +389,52 @@ int CGPSSerial::ConnectPan(const QString& address)
     return probed;
 }
 
+void CGPSSerial::SetOnboardLinks(bool on)
+{
+    g_onboardLinks = on;
+}
+
+bool CGPSSerial::OnboardLinks()
+{
+    return g_onboardLinks.load();
+}
+
+void CGPSSerial::SetAuxConnectGate(ConnectGate gate)
+{
+    QMutexLocker lock(&g_gateLock);
+    g_auxGate = std::move(gate);
+}
+
+int CGPSSerial::ProbeReceiverLink(const QString&)
+{
+    QString host;
+    int tcpPort;
+    {
+        QMutexLocker lock(&g_panProbeLock);
+        host = g_panProbeHost;
+        tcpPort = g_panProbePort;
+    }
+    int reached = 0;
+    for (int tries = 3; tries > 0 && !reached; --tries)
+        reached = ConnectAuxSocket(host, tcpPort);
+    // Only whether it answers matters; the data link opens its own.
+    CloseAuxSocket();
+    m_receiverReached = reached;
+    return reached;
+}
+
 int CGPSSerial::ConnectAuxSocket(const QString& host, int tcpPort, int localPort)
 {
+    ConnectGate gate;
+    {
+        QMutexLocker lock(&g_gateLock);
+        gate = g_auxGate;
+    }
+    if (gate && !gate(host, tcpPort)) {
+        CloseAuxSocket();
+        m_lastError = QStringLiteral("Connection refused");
+        return 0;
+    }
     if (!m_aux.Connect(host, tcpPort, 10000, &m_lastError, localPort)) {
         CloseAuxSocket();
         return 0;

@@ -75,8 +75,26 @@ public:
     // Joins the device's group network and probes the device's port.
     int ConnectPan(const QString& address);
     // Where the probe after joining a device's network connects
-    // (192.168.253.2 port 48888 unless set).
+    // (192.168.253.2 port 48888 unless set), and ProbeReceiverLink too.
     static void SetPanProbe(const QString& host, int tcpPort);
+    // The builds for instrument-mounted controllers: their controller has
+    // no radio switch and no group network of its own, so opening a
+    // Bluetooth link leaves the radio as it is, and a receiver's network
+    // port is reached directly (ProbeReceiverLink) instead of through
+    // ConnectPan. Set once at start-up.
+    static void SetOnboardLinks(bool on);
+    static bool OnboardLinks();
+    // Up to three connects of the second link to the probe address, one
+    // straight after the other; the link is closed again at once. 1 when
+    // one was taken, else 0; kept in ReceiverReached. The address is the
+    // device's, which the fixed probe address does not need.
+    int ProbeReceiverLink(const QString& bluetoothAddress);
+    int ReceiverReached() const { return m_receiverReached; }
+    // A test's gate in front of every connect of the second link: false
+    // refuses that try as the peer would. Null: none.
+    using ConnectGate = std::function<bool(const QString& host, int tcpPort)>;
+    static void SetAuxConnectGate(ConnectGate gate);
+    int IsAuxOpen() const { return m_aux.IsOpen() ? 1 : 0; }
     // The pause between the radio's and the network's state checks.
     static void SetBluetoothSettleMilliseconds(int ms);
     // A second TCP link beside the channel (used to probe a device).
@@ -173,6 +191,7 @@ private:
     IoTcpSocket m_socket;
     IoTcpSocket m_aux;
     int m_panConnected = 0;
+    int m_receiverReached = 0;
     QString m_panAddress;
     std::FILE* m_playback = nullptr;
     int m_btFd = -1;        // connected RFCOMM link not yet adopted by Open

@@ -1,7 +1,9 @@
 #include "gnss/core/G2.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/config/structToleranceG2.h"
+#include "gnss/config/G2ReceiverModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -254,6 +256,17 @@ void G2::DeleteDriver()
     delete driver;
 }
 
+namespace {
+
+bool droppedFrom(const std::vector<G2ReceiverModel>& catalogue, std::uint32_t id)
+{
+    const auto& absent = G2OnboardAbsentModels();
+    return std::find(absent.begin(), absent.end(), id) != absent.end() &&
+           std::none_of(catalogue.begin(), catalogue.end(), [id](const G2ReceiverModel& r) { return r.ModelId == id; });
+}
+
+} // namespace
+
 int G2::CreateDriver(CWnd* parent)
 {
     if (managerServices().setupObservationPages)
@@ -270,8 +283,10 @@ int G2::CreateDriver(CWnd* parent)
     } else {
         structProfileG2& profile = m_Config.WorkingProfile;
         // The profile's own id: ids without a catalogue row of their own are
-        // served by their class all the same.
-        const std::uint32_t id = profile.Model;
+        // served by their class all the same. Only a model this build's
+        // catalogue leaves out connects as the row Connect fell back to,
+        // whose driver the build carries; the profile keeps its id.
+        const std::uint32_t id = droppedFrom(m_Config.GetCatalogue(), profile.Model) ? m_Config.GetCurrentModel().ModelId : profile.Model;
         const G2DriverChoice choice = G2ChooseDriverClass(id);
         if (choice.className.isEmpty()) {
             CPrompt(G2Text(26418)).ShowMessage(G2Text(91420).arg(QString::number(id, 16).rightJustified(8, QLatin1Char('0')).toUpper()));

@@ -25,6 +25,7 @@ QString englishText(int id)
     case 15603: return QStringLiteral("Setting up the Bluetooth network to the receiver");
     case 15861: return QStringLiteral("The Bluetooth network was not enabled at start-up. Restart the controller and connect again.");
     case 15862: return QStringLiteral("The Bluetooth network to the receiver could not be joined.");
+    case 15617: return QStringLiteral("The receiver does not answer at its network address.");
     case 15863: return QStringLiteral("The controller is connected to a desktop computer: the Bluetooth network cannot be used.");
     case 26707: return QStringLiteral("The receiver's server is reachable at %1, port %2.");
     case 93140: return QStringLiteral("%1 cannot be sent to the receiver: it holds a quote, an apostrophe, '$', '&', a comma or a control character.");

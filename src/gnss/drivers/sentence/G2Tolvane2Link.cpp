@@ -449,18 +449,27 @@ bool G2Tolvane2::linkInternet(int)
             !accepted("$PTVQS,NET,102," + m_PortId + ",0,0") ||
             !accepted("$PTVQS,RTK,1,1," + m_PortId + ",12,65535,,0,0,0,1,0"))
             return false;
-        G2Internet::EnsureNetwork();
-        if (Port().ConfigurePanAdapter() != 1) {
-            WaitError(G2Text(15861));
-            return false;
-        }
-        if (Port().IsNetworkConnected(1) == 1) {
-            WaitError(G2Text(15863));
-            return false;
-        }
-        if (Port().ConnectPan(p->Port.GetBluetoothAddress()) != 1) {
-            WaitError(G2Text(15862));
-            return false;
+        if (CGPSSerial::OnboardLinks()) {
+            // An instrument-mounted controller reaches the receiver's port
+            // directly: there is no group network to set up or to conflict.
+            if (Port().ProbeReceiverLink(p->Port.GetBluetoothAddress()) != 1) {
+                WaitError(G2Text(15617));
+                return false;
+            }
+        } else {
+            G2Internet::EnsureNetwork();
+            if (Port().ConfigurePanAdapter() != 1) {
+                WaitError(G2Text(15861));
+                return false;
+            }
+            if (Port().IsNetworkConnected(1) == 1) {
+                WaitError(G2Text(15863));
+                return false;
+            }
+            if (Port().ConnectPan(p->Port.GetBluetoothAddress()) != 1) {
+                WaitError(G2Text(15862));
+                return false;
+            }
         }
         net.Driver = this;
         net.ForwardMode = 4;
