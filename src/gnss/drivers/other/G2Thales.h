@@ -76,6 +76,9 @@ public:
     int IsOutputOn() const { return m_OutputOn.load(); }
     G2DataPosGeod BasePosition() const;
 
+protected:
+    void SetFileIndex(int index) { m_FileIndex = index; }
+
 private:
     ReplyVerdict Send(const char* text, int wait = -1) { return SendCommandLineOnce(text, 0, wait); }
     ReplyVerdict Send(const QByteArray& text, int wait = -1) { return Send(text.constData(), wait); }

@@ -68,7 +68,9 @@ int G2Thales::ProcessReceivedData(const char* frame, int length, int* verdict)
         return 1;
     }
 
-    const QString s = QString::fromLatin1(frame, length);
+    const QString line = QString::fromLatin1(frame, length);
+    // The checksum is no field: the field reader would count it as one.
+    const QString s = line.left(line.indexOf(u'*') < 0 ? line.size() : line.indexOf(u'*'));
     const QByteArray pending = PendingCommand();
     const QString f1 = FieldText(s, 1);
     const QString f2 = FieldText(s, 2);
@@ -164,13 +166,13 @@ int G2Thales::ProcessReceivedData(const char* frame, int length, int* verdict)
         m_Sourcetable.RemoveAll();
         handled = 0;
     }
-    if (s.contains(u"STR;")) {
+    if (line.contains(u"STR;")) {
         // Semicolons alone separate the fields of the entry.
-        QString line = s;
-        line.replace(u',', u' ').replace(u'*', u'-');
-        const qsizetype first = line.indexOf(u';');
+        QString entry = line;
+        entry.replace(u',', u' ').replace(u'*', u'-');
+        const qsizetype first = entry.indexOf(u';');
         G2DataNTRIPMountpoint m;
-        if (G2Internet::ParseSourcetableEntry(QStringLiteral("STR") + line.mid(first), &m) == 1)
+        if (G2Internet::ParseSourcetableEntry(QStringLiteral("STR") + entry.mid(first), &m) == 1)
             m_Sourcetable.AddMountpoint(std::move(m));
     }
     if (f1 == u"ENDSOURCETABLE")
@@ -649,8 +651,9 @@ void G2Thales::ParseFilList(const QString& s, int* verdict, int* handled)
             bool all = true;
             for (int k = 0; k < 3; ++k)
                 all = GetFieldInt(date, k + 1, &d[k]) == 1 && GetFieldInt(time, k + 1, &d[k + 3]) == 1 && all;
-            if (all)
-                file.m_DateTime = G2DateTime(d[2] < 100 ? d[2] + 2000 : d[2], d[1], d[0], d[3], d[4], d[5]);
+            const G2DateTime t(d[2] < 100 ? d[2] + 2000 : d[2], d[1], d[0], d[3], d[4], d[5]);
+            if (all && t.IsValid())
+                file.m_DateTime = t;
         }
         m_FileList.AddFile(file);
     }
