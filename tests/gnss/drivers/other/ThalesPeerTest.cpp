@@ -156,9 +156,7 @@ TEST(ThalesPeer, ListingsRunBesideTheCyclicQueries)
     // The file count and index the listing loop reads are written by the
     // reader while the cycle thread sends its queries.
     Bench b(kProMark);
-    b.ashtech.set("$PASHQ,FLS,0", "$PASHR,FLS,2048000,3,,G0001A.001,204621330,512*00");
-    b.ashtech.set("$PASHQ,FLS,1", "$PASHR,FLS,2048000,3,,G0002A.001,204631000,256*00");
-    b.ashtech.set("$PASHQ,FLS,2", "$PASHR,FLS,2048000,3,,G0003A.001,204640101,128*00");
+    holdThreeFiles(b.ashtech);
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     d.m_DefaultWait = 5;

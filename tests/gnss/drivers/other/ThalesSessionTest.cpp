@@ -162,10 +162,7 @@ TEST(ThalesSession, RefusalsCountAgainstTheOperation)
 TEST(ThalesSession, ProMarkListsThreeFilesOneQueryEach)
 {
     Bench b(kProMark);
-    // The count reply and the file entries: the receiver answers by index.
-    b.ashtech.set("$PASHQ,FLS,0", "$PASHR,FLS,2048000,3,,G0001A.001,204621330,512*00");
-    b.ashtech.set("$PASHQ,FLS,1", "$PASHR,FLS,2048000,3,,G0002A.001,204631000,256*00");
-    b.ashtech.set("$PASHQ,FLS,2", "$PASHR,FLS,2048000,3,,G0003A.001,204640101,128*00");
+    holdThreeFiles(b.ashtech);
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     // Files from an earlier listing are replaced.

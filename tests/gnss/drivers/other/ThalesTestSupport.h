@@ -87,6 +87,14 @@ struct Receiver
     }
 };
 
+// A ProMark 500/800 holding three files, answering by index.
+inline void holdThreeFiles(Receiver& r)
+{
+    r.set("$PASHQ,FLS,0", "$PASHR,FLS,2048000,3,,G0001A.001,204621330,512*00");
+    r.set("$PASHQ,FLS,1", "$PASHR,FLS,2048000,3,,G0002A.001,204631000,256*00");
+    r.set("$PASHQ,FLS,2", "$PASHR,FLS,2048000,3,,G0003A.001,204640101,128*00");
+}
+
 constexpr int kPort = 57;
 
 struct Bench
