@@ -325,3 +325,18 @@ TEST(ThalesSession, Sp80SystemsAreKnownOnceTheProfileIs)
     Parser promark(&config);
     EXPECT_EQ(promark.SystemsToSwitchOn(), 0);
 }
+
+TEST(ThalesSession, ProMarkWithoutTheGlonassOptionSwitchesNoSystemOn)
+{
+    Bench b(kProMark);
+    b.ashtech.set("$PASHQ,OPTION", "$PASHR,NAK*30");
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.ConfigureReceiver(), 1);
+    ASSERT_TRUE(b.synced(d));
+    EXPECT_EQ(b.lines(), (Lines{"$PASHS,BEEP,OFF", "$PASHQ,OPTION", "$PASHS,DYN,8", "$PASHS,GPS,OFF", "$PASHS,GLO,OFF",
+                                "$PASHS,SBA,OFF", "$PASHS,GAL,OFF", "$PASHS,BDS,OFF"} +
+                          kTail));
+    EXPECT_EQ(d.SystemsToSwitchOn(), 0);
+    EXPECT_EQ(d.Port().InactivityCheck, 1);
+}
