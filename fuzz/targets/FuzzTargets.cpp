@@ -62,6 +62,7 @@ const std::vector<Entry>& Targets()
         {"hemisphere_replies", HemisphereReplies},
         {"gril_replies", GrilReplies},
         {"pyrlo_replies", PyrloReplies},
+        {"thales_replies", ThalesReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

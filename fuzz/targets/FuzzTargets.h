@@ -84,6 +84,7 @@ int Pellago2Stream(const std::uint8_t* data, std::size_t size);
 int HemisphereReplies(const std::uint8_t* data, std::size_t size);
 int GrilReplies(const std::uint8_t* data, std::size_t size);
 int PyrloReplies(const std::uint8_t* data, std::size_t size);
+int ThalesReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
 int XyzLines(const std::uint8_t* data, std::size_t size);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/AppCoordSysHost.h"
@@ -63,6 +64,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2JobSystem.h"
+#include "gnss/core/RtcmMessageSetSource.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "gnss/drivers/other/OtherDrivers.h"
 #include "gnss/drivers/keyvalue/KeyValueDrivers.h"
@@ -504,6 +506,17 @@ void InstallPositionServices(CQuorvexApp* app)
         }
         return use;
     };
+    // The current driver's received transformation, only while its
+    // correction link runs; the view lives until the next call on this thread.
+    position.rtcmSource = [app]() -> RtcmTransformationSource* {
+        G2* g2 = app->GetG2();
+        G2Base* driver = g2 ? g2->GetDriver() : nullptr;
+        if (!driver || driver->m_AlertFlag.load() != 1)
+            return nullptr;
+        thread_local std::optional<RtcmMessageSetSource> view;
+        view.emplace(driver->RtcmMessages());
+        return &*view;
+    };
     // Every WGS84 position passes the job's Helmert step before projection.
     position.applyHelmert = [app](double& lat, double& lon, double& h, int inverse) {
         if (CTransform* t = app->GetTransform())
@@ -753,9 +766,6 @@ void InstallGnssServices(CQuorvexApp* app)
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
     InstallGnssTaskHost(app);
-    // pending: the driver's received transformation messages with their
-    // data-link flag are not kept yet; that member stays empty, so
-    // conversions go through the library and the chosen geoid only.
     // pending: the driver's state flags (prompt colour), the legacy-bitmap
     // switch, the memory-status text, the design labels and the stake bar
     // refresh join here when the driver, the application and those pieces

@@ -173,9 +173,8 @@ const Row kRows[] = {
 // G2Porvik of the proprietary-sentence family needs the receiver SDK: only the
 // hand-held build registers it, from its build profile.
 // G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
-// pending: G2Thales of the proprietary-sentence family is not built.
 // G2TBD900 is registered by the command key-value family.
-// G2Hemisphere, G2Hemisphere2 and G2Pyrlo are registered by the further protocol families.
+// G2Hemisphere, G2Hemisphere2, G2Pyrlo and G2Thales are registered by the further protocol families.
 // G2Javad and G2Marvane are registered by the further protocol families.
 // G2KQGEO, G2Nethra, G2Pellago and G2Pellago2 are registered by the key-value family.
 struct Registry
