@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 #include "app/AppT2BarHost.h"
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
@@ -563,6 +565,24 @@ bool CQuorvexDoc::LoadProject()
     design->BuildSceneSegments(0, 0);
     CreatePointSurface();
 
+    // The set-up holds its points by address, and those go with the old
+    // group: it is found again by name in the points read below.
+    TraverseCtrl* traverse = app ? app->GetTraverseCtrl() : nullptr;
+    struct SetupNames
+    {
+        COrientate* orientation;
+        QString station, backsight;
+    };
+    std::vector<SetupNames> setups;
+    if (traverse) {
+        for (COrientate* o : {&traverse->GetCurrentOrientation(), &traverse->GetPreparedSetup().Orientation}) {
+            auto nameOf = [](const CgPoint* p) { return p && p->hasValue_Name() ? p->getName() : QString(); };
+            setups.push_back({o, nameOf(o->StationPoint), nameOf(o->BacksightPoint)});
+            o->StationPoint = nullptr;
+            o->BacksightPoint = nullptr;
+        }
+    }
+
     // The project's point group over its point database.
     auto* group = new CgPointsQV();
     group->setName(GetProjectName());
@@ -607,6 +627,10 @@ bool CQuorvexDoc::LoadProject()
     group->LoadFromDatabase();
     if (app)
         app->GetUtility()->SetPointFinder(points);
+    for (SetupNames& setup : setups) {
+        setup.orientation->SetStationPoint(setup.station);
+        setup.orientation->SetBacksightPoint(setup.backsight);
+    }
     if (CFigures* figures = GetFiguresBase()) {
         figures->SetFiguresSceneKey(group->getSegmentKey());
         figures->Open(points);
