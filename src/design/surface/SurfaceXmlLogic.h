@@ -155,7 +155,8 @@ private:
     std::deque<CPointDouble> m_points;
     CIdTable m_byId;
     std::vector<CPointDouble*> m_byEngineIndex;
-    // Sorted, one number an edge of two engine vertices (see edgeKey).
+    // Sorted, one number an edge: low vertex times the vertex count plus
+    // the high vertex.
     std::vector<std::uint64_t> m_engineEdges;
     int m_engineVertices = 0;
     CLinePtrCollection m_missing;
