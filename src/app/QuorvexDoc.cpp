@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+
 #include "app/AppT2BarHost.h"
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
@@ -563,6 +565,8 @@ bool CQuorvexDoc::LoadProject()
     design->BuildSceneSegments(0, 0);
     CreatePointSurface();
 
+    ForgetSetupPoints();
+
     // The project's point group over its point database.
     auto* group = new CgPointsQV();
     group->setName(GetProjectName());
@@ -607,6 +611,7 @@ bool CQuorvexDoc::LoadProject()
     group->LoadFromDatabase();
     if (app)
         app->GetUtility()->SetPointFinder(points);
+    FindSetupPointsAgain();
     if (CFigures* figures = GetFiguresBase()) {
         figures->SetFiguresSceneKey(group->getSegmentKey());
         figures->Open(points);
@@ -664,6 +669,51 @@ bool CQuorvexDoc::LoadProject()
     if (NDCView* view = app ? app->GetHoopsView() : nullptr)
         view->ResetStakeOverlay();
     return true;
+}
+
+namespace {
+
+std::array<COrientate*, 2> setupOrientations()
+{
+    CQuorvexApp* app = QVGetApp();
+    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    if (!ctrl)
+        return {nullptr, nullptr};
+    return {&ctrl->GetCurrentOrientation(), &ctrl->GetPreparedSetup().Orientation};
+}
+
+} // namespace
+
+void CQuorvexDoc::ForgetSetupPoints()
+{
+    const std::array<COrientate*, 2> setups = setupOrientations();
+    for (size_t i = 0; i < setups.size(); ++i) {
+        COrientate* o = setups[i];
+        if (!o)
+            continue;
+        // A set-up without points since the last project went keeps the
+        // names it had then.
+        auto keep = [](CgPoint*& point, QString& name) {
+            if (point)
+                name = point->hasValue_Name() ? point->getName() : QString();
+            point = nullptr;
+        };
+        keep(o->StationPoint, m_setupPoints[i][0]);
+        keep(o->BacksightPoint, m_setupPoints[i][1]);
+    }
+}
+
+void CQuorvexDoc::FindSetupPointsAgain()
+{
+    const std::array<COrientate*, 2> setups = setupOrientations();
+    for (size_t i = 0; i < setups.size(); ++i) {
+        if (COrientate* o = setups[i]) {
+            o->SetStationPoint(m_setupPoints[i][0]);
+            o->SetBacksightPoint(m_setupPoints[i][1]);
+        }
+        m_setupPoints[i][0].clear();
+        m_setupPoints[i][1].clear();
+    }
 }
 
 void CQuorvexDoc::LoadSurfaceLayers()
@@ -884,6 +934,7 @@ void CQuorvexDoc::DeleteContents()
     // through its points first.
     if (m_pFigures)
         m_pFigures->Close();
+    ForgetSetupPoints();
     if (m_pPnts)
         m_pPnts->SetPointGroup(nullptr);
     // The work area goes before the design document that holds it.

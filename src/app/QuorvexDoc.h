@@ -121,8 +121,14 @@ private:
     void DesignDocGoing();
     void ShowMessage(const QString& title, const QString& text) const;
     void PrepareAutomapLibrary();
+    // The set-up holds its points by address: before the points go it keeps
+    // their names, and finds them again among the points read next.
+    void ForgetSetupPoints();
+    void FindSetupPointsAgain();
 
     CProjectFiles m_files;
+    // Station and backsight of the current and the prepared set-up.
+    QString m_setupPoints[2][2];
     QString m_rawAtOpen;
     Object* m_workArea = nullptr;
     Object* m_selected = nullptr;

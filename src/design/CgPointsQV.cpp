@@ -290,12 +290,35 @@ int CgPointsQV::LoadFromDatabase()
     // for every record. A record without a name, or a later record of a name
     // (or of one the group holds already), stays in the file untouched but
     // has no point.
-    std::vector<qsizetype> byName(points.size());
+    // The sort reads compact keys, not the scattered points: the first four
+    // characters of a name in one number decide most comparisons, and the
+    // record order breaks ties as a stable sort would.
+    struct NameKey
+    {
+        quint64 head;
+        const QString* name;
+        qsizetype index;
+    };
+    std::vector<NameKey> keys(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        byName[i] = qsizetype(i);
+        const QString& name = points[i]->getName();
+        quint64 head = 0;
+        for (qsizetype c = 0; c < 4; ++c) {
+            head = (head << 16) | (c < name.size() ? name.at(c).unicode() : 0u);
+        }
+        keys[i] = {head, &name, qsizetype(i)};
     }
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](qsizetype a, qsizetype b) { return points[size_t(a)]->getName() < points[size_t(b)]->getName(); });
+    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        const int c = QStringView(*a.name).compare(QStringView(*b.name));
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<qsizetype> byName(points.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        byName[i] = keys[i].index;
+    }
     std::vector<char> keep(points.size(), 0);
     for (size_t k = 0; k < byName.size(); ++k) {
         const JobPoint* p = points[size_t(byName[k])];

@@ -22,6 +22,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "job/RawFormat.h"
 #include "job/RawOutputFile.h"
@@ -407,6 +410,31 @@ struct LineSplit
     bool lineEnds = false;                                // holds \r or \n
 };
 
+// The first character at or after p that is not above ',', or end.
+inline const char16_t* nextBelowDash(const char16_t* p, const char16_t* end)
+{
+#if defined(__SSE2__)
+    // Eight at a time; the signed compare also stops at characters from
+    // U+8000 on, which the loop below passes over.
+    const __m128i dash = _mm_set1_epi16(0x2D);
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmplt_epi16(v, dash));
+        if (mask != 0) {
+            p += __builtin_ctz(unsigned(mask)) / 2;
+            if (*p <= u',')
+                return p;
+            ++p;
+            continue;
+        }
+        p += 8;
+    }
+#endif
+    while (p < end && *p > u',')
+        ++p;
+    return p;
+}
+
 const LineSplit& splitOf(QStringView line)
 {
     thread_local LineSplit s;
@@ -425,23 +453,16 @@ const LineSplit& splitOf(QStringView line)
         if (p >= end)
             break;
         const char16_t* q = p;
-        // Comma and line ends all lie below '-': four characters at a time
-        // are passed over while none of them is below it.
-        while (end - q >= 4) {
-            std::uint64_t w;
-            std::memcpy(&w, q, sizeof w);
-            constexpr std::uint64_t below = 0x002D002D002D002Dull, high = 0x8000800080008000ull;
-            if ((w - below) & ~w & high)
-                break;
-            q += 4;
-        }
-        for (; q < end; ++q) {
-            if (*q > u',')
-                continue;
-            if (*q == u',')
+        // Comma and line ends all lie below '-': runs of characters none of
+        // which is below it are passed over several at a time, and each
+        // character that is (a blank, say) is looked at on its own.
+        for (;;) {
+            q = nextBelowDash(q, end);
+            if (q >= end || *q == u',')
                 break;
             if (*q == u'\r' || *q == u'\n')
                 s.lineEnds = true;
+            ++q;
         }
         s.fields.emplace_back(p - begin, q - p);
         p = q;

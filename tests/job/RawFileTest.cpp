@@ -447,6 +447,15 @@ TEST_F(RawFile, FieldAccess)
         {"", 1, "PN", 1, "", 1},
         {"\r\nSP,PN5", 1, "PN", 1, "", 1},
         {"SP,P", 1, "PN", 1, "", 0},
+        // Fields longer than a run the splitter passes over at once, with
+        // characters from U+8000 on, blanks and a line end inside them.
+        {QString::fromUtf8("SP,PN\u9053\u8def\uff0c\u6807\u8bb0\u70b9\u4e00\u4e8c,N 1.0000"), 1, "PN", 1,
+         QString::fromUtf8("\u9053\u8def\uff0c\u6807\u8bb0\u70b9\u4e00\u4e8c"), 1},
+        {QString::fromUtf8("SP,PN\u9053\u8def\uff0c\u6807\u8bb0\u70b9\u4e00\u4e8c,N 1.0000"), 2, "N ", 1, "1.0000", 1},
+        {"AB,CDEFGHIJ,KLMNOPQRSTUVWXYZ,x", 2, "", 0, "KLMNOPQRSTUVWXYZ", 1},
+        {"AB,CDEFGHIJ,KLMNOPQRSTUVWXYZ,x", 3, "", 0, "x", 1},
+        {"SP,PN12345678\r9,N 1 2 3 4 5 6 7", 1, "PN", 1, "123456789", 1},
+        {"SP,PN12345678\r9,N 1 2 3 4 5 6 7", 2, "N ", 1, "1 2 3 4 5 6 7", 1},
     };
     for (const Case& c : cases) {
         QString out = "stale";

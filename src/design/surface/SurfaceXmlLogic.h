@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <QtGlobal>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,15 +145,19 @@ public:
 
     CLinePtr* GetMissingEdge(int position) const;
     int GetMissingCount() const { return m_missing.GetCount(); }
-    const CLinePtrCollection& EngineEdges() const { return m_engineEdges; }
+    // The engine's distinct triangle edges.
+    int GetEngineEdgeCount() const { return int(m_engineEdges.size()); }
 
     CPointDouble* GetPointById(qint64 id) const;
     CPointDouble* GetPointByEngineIndex(int index) const;
 
 private:
-    std::vector<std::unique_ptr<CPointDouble>> m_points;
+    std::deque<CPointDouble> m_points;
     CIdTable m_byId;
     std::vector<CPointDouble*> m_byEngineIndex;
-    CLinePtrCollection m_engineEdges;
+    // Sorted, one number an edge: low vertex times the vertex count plus
+    // the high vertex.
+    std::vector<std::uint64_t> m_engineEdges;
+    int m_engineVertices = 0;
     CLinePtrCollection m_missing;
 };

@@ -1,16 +1,22 @@
 #include "tools/lx/LXCollections.h"
 
-#include <QSet>
+#include <algorithm>
+#include <vector>
 
 void DeleteMapValues(NameMap& map)
 {
-    QSet<Object*> seen;
-    for (Object* o : std::as_const(map)) {
-        if (o && !seen.contains(o)) {
-            seen.insert(o);
-            delete o;
-        }
-    }
+    // An object held under two names goes once. Sorted addresses find the
+    // repeats without a set of all objects, and freeing in address order
+    // walks the heap forwards.
+    std::vector<Object*> owned;
+    owned.reserve(size_t(map.size()));
+    for (Object* o : std::as_const(map))
+        if (o)
+            owned.push_back(o);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (Object* o : owned)
+        delete o;
     map.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Kit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -58,9 +59,11 @@ public:
         }
         m_slots[gap] = nullptr;
         --m_count;
-        // A big table left nearly empty by a closed document gives memory back.
-        if (m_slots.size() > 1024 && m_count * 8 < m_slots.size())
-            resize(m_slots.size() / 2);
+        // A big table left nearly empty by a closed document gives memory
+        // back, in one step: halving it again and again while a job's
+        // objects go would rebuild it every few thousand of them.
+        if (m_slots.size() > 1024 && m_count * 32 < m_slots.size())
+            resize(std::max<size_t>(1024, std::bit_ceil(m_count * 4)));
     }
 
     bool contains(const void* p)
@@ -75,13 +78,16 @@ public:
     }
 
 private:
-    // Objects made one after another lie side by side in memory; their
-    // slots do too, so a reader making thousands touches few cache lines.
-    // The higher bits move each megabyte's run of slots elsewhere.
+    // Objects made one after another lie side by side in memory; within a
+    // page their slots do too, so a reader making thousands touches few
+    // cache lines. Each page's run of 256 slots is placed by a mixed page
+    // number: runs of pages a whole table apart would otherwise land on one
+    // another and the probes grow with the job.
     size_t slotOf(const void* p) const
     {
         const std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(p));
-        return size_t((x >> 4) ^ (x >> 20)) & m_mask;
+        const std::uint64_t page = (x >> 12) * 0x9E3779B97F4A7C15ull;
+        return size_t(((page >> 32) << 8) | ((x >> 4) & 0xFF)) & m_mask;
     }
 
     void resize(size_t room)

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -174,6 +175,42 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     // Each time the project is shown a job header and a mode record follow.
     EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
     EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
+}
+
+// The set-up names its station and backsight by address; the points of the
+// job go when it is opened again or closed, and those read next are others.
+TEST_F(RunningProgram, TheSetUpFindsItsPointsAgainInTheReopenedProject)
+{
+    Pnt station("S1", 1000.0, 2000.0, 10.0, "STN"), backsight("B1", 1100.0, 2000.0, 11.0, "BS");
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&station, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&backsight, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    COrientate& o = app->GetTraverseCtrl()->GetCurrentOrientation();
+    const QString path = doc->GetProjectFolder();
+    const struct
+    {
+        const char* how;
+        std::function<void()> reopen;
+    } ways[] = {
+        {"opened over itself", [&] { ASSERT_EQ(app->OpenProject(path), 1); }},
+        {"closed, then opened",
+         [&] {
+             app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+             EXPECT_EQ(o.StationPoint, nullptr);
+             ASSERT_EQ(app->OpenProject(path), 1);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        o.SetStationPoint("S1");
+        o.SetBacksightPoint("B1");
+        ASSERT_NE(o.StationPoint, nullptr);
+        way.reopen();
+        EXPECT_EQ(o.StationPoint, doc->GetPoints()->FindPoint("S1"));
+        EXPECT_EQ(o.BacksightPoint, doc->GetPoints()->FindPoint("B1"));
+        ASSERT_NE(o.GetStationPnt(), nullptr);
+        EXPECT_EQ(o.GetStationPnt()->GetIdTxt(), "S1");
+        EXPECT_DOUBLE_EQ(o.GetBacksightPnt()->GetX(), 1100.0);
+    }
 }
 
 TEST_F(RunningProgram, StartingOrOpeningAProjectTakesTheStakingArrowAway)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -85,7 +87,7 @@ TEST_F(SurfaceXmlLogicTest, PairsFilePointsWithEngineVertices)
     EXPECT_EQ(logic.GetPointByEngineIndex(3)->id, 4);
     EXPECT_EQ(logic.GetPointById(2), nullptr);
     EXPECT_EQ(logic.GetPointByEngineIndex(4), nullptr);
-    EXPECT_EQ(logic.EngineEdges().GetCount(), 5);
+    EXPECT_EQ(logic.GetEngineEdgeCount(), 5);
 }
 
 TEST_F(SurfaceXmlLogicTest, IdenticalTriangulationHasNoMissingEdge)
@@ -155,4 +157,64 @@ TEST(CLinePtrCollectionTest, IdsSharingTheirLow16BitsStayApart)
     EXPECT_EQ(lines.GetCount(), 4); // a-b and c-a are new, b-c was there
     lines.AddTriangle(&a, nullptr, &c);
     EXPECT_EQ(lines.GetCount(), 4);
+}
+
+// A fan of 40 triangles around one hub vertex: the hub has more edges than
+// a vertex usually has, and the file adds chords across the rim.
+TEST(SurfaceXmlLogicFanTest, MissingChordsComeOnceInTheOrderOfTheFaces)
+{
+    constexpr int kRim = 40;
+    const auto fileId = [](int vertex) { return vertex == 0 ? 1000 : 2000 + 7 * (kRim - vertex); };
+    std::vector<double> xs = {0}, ys = {0}, zs = {5};
+    for (int k = 1; k <= kRim; ++k) {
+        xs.push_back(100 * std::cos(k * 2 * M_PI / kRim));
+        ys.push_back(100 * std::sin(k * 2 * M_PI / kRim));
+        zs.push_back(k);
+    }
+    // The hub's ring closes on its first neighbour; the rim vertices list
+    // nothing, so every triangle is the hub's.
+    std::vector<int> nb, ends;
+    for (int k = 1; k <= kRim; ++k)
+        nb.push_back(k);
+    nb.push_back(1);
+    ends.push_back(int(nb.size()));
+    for (int k = 1; k <= kRim; ++k)
+        ends.push_back(int(nb.size()));
+
+    CSurfaceXmlLogic logic;
+    // The file lists its points in another order than the engine.
+    for (int v = kRim; v >= 0; --v)
+        logic.AddPoint(fileId(v), xs[size_t(v)], ys[size_t(v)], zs[size_t(v)]);
+    ASSERT_TRUE(logic.MatchEnginePoints(kRim + 1, xs.data(), ys.data(), zs.data()));
+    ASSERT_EQ(logic.CollectEngineEdges(kRim + 1, nb.data(), ends.data()), 1);
+    EXPECT_EQ(logic.GetEngineEdgeCount(), 2 * kRim); // spokes and rim
+
+    std::vector<P> pts;
+    for (int v = 0; v <= kRim; ++v)
+        pts.push_back({fileId(v), xs[size_t(v)], ys[size_t(v)], zs[size_t(v)]});
+    std::vector<std::array<int, 3>> faces;
+    for (int k = 1; k <= kRim; ++k)
+        faces.push_back({fileId(0), fileId(k), fileId(k % kRim + 1)});
+    const auto chord = [&](int k, bool reversed) {
+        return reversed ? std::array<int, 3>{fileId(k + 2), fileId(k + 1), fileId(k)}
+                        : std::array<int, 3>{fileId(k), fileId(k + 1), fileId(k + 2)};
+    };
+    faces.push_back(chord(5, false));
+    faces.push_back(chord(3, true));
+    faces.push_back(chord(1, false));
+    faces.push_back(chord(3, false)); // the same chord again
+    std::unique_ptr<Definition> d(makeDefinition(pts, faces));
+
+    ASSERT_EQ(logic.FindMissingEdges(d.get()), 3);
+    const std::array<std::pair<int, int>, 3> expected = {{{5, 7}, {3, 5}, {1, 3}}};
+    for (int i = 0; i < 3; ++i) {
+        const CLinePtr* e = logic.GetMissingEdge(i);
+        ASSERT_NE(e, nullptr);
+        const qint64 a = fileId(expected[size_t(i)].first), b = fileId(expected[size_t(i)].second);
+        EXPECT_EQ(e->first->id, std::min(a, b)) << i;
+        EXPECT_EQ(e->second->id, std::max(a, b)) << i;
+    }
+    // Asked again, the chords are known already.
+    EXPECT_EQ(logic.FindMissingEdges(d.get()), 0);
+    EXPECT_EQ(logic.GetMissingCount(), 3);
 }

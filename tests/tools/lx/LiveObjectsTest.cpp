@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "tools/lx/LXObject.h"
@@ -46,6 +47,43 @@ TEST(LiveObjects, EveryObjectIsFoundUntilDeleted)
         objects.clear();
         EXPECT_TRUE(IsLiveObject(&keep));
     }
+}
+
+TEST(LiveObjects, FewLeftOfManyAreFoundAfterTheTableShrinks)
+{
+    // A job's points go, a few other objects stay: the table gives memory
+    // back with those in it.
+    std::vector<std::unique_ptr<Object>> objects(100000);
+    for (auto& o : objects)
+        o = std::make_unique<Object>();
+    std::vector<const void*> gone;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i % 50 != 0) {
+            gone.push_back(objects[i].get());
+            objects[i].reset();
+        }
+    }
+    int missing = 0;
+    for (const auto& o : objects)
+        missing += o && !IsLiveObject(o.get());
+    EXPECT_EQ(missing, 0);
+    // Objects made after the shrink are found beside those left.
+    std::vector<std::unique_ptr<Object>> more(5000);
+    for (auto& o : more)
+        o = std::make_unique<Object>();
+    for (const auto& o : more)
+        missing += !IsLiveObject(o.get());
+    for (const auto& o : objects)
+        missing += o && !IsLiveObject(o.get());
+    EXPECT_EQ(missing, 0);
+    // An address given to a new object is that object's now.
+    std::unordered_set<const void*> reused;
+    for (const auto& o : more)
+        reused.insert(o.get());
+    int found = 0;
+    for (const void* p : gone)
+        found += IsLiveObject(p) && !reused.count(p);
+    EXPECT_EQ(found, 0);
 }
 
 TEST(LiveObjects, ObjectsOfAnotherThreadAreSeen)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "job/points/db/JobPoint.h"
 #include "tools/AtomicFile.h"
@@ -74,10 +75,15 @@ void CCgPointDB::buildIndex()
         if (m_table.IsDeleted(r)) {
             continue;
         }
-        const QString name = m_table.ReadString(r, m_fields[FId]);
-        // A name stored twice by another program: the first record holds it.
-        if (!name.isEmpty() && !m_index.contains(name)) {
-            m_index.insert(name, r);
+        QString name = m_table.ReadString(r, m_fields[FId]);
+        // A name stored twice by another program: the first record holds
+        // it. One look-up a record: the slot is made, and filled if new.
+        if (!name.isEmpty()) {
+            const qsizetype before = m_index.size();
+            int& record = m_index[std::move(name)];
+            if (m_index.size() != before) {
+                record = r;
+            }
         }
     }
 }
