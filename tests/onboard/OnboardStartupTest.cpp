@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
+#include <QDir>
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <typeinfo>
@@ -75,6 +79,8 @@ FakeInstrument::Script instrumentScript(const QByteArray& modelText)
     return [robot, modelText](const QByteArray& cmd) -> QList<QByteArray> {
         if (cmd.startsWith("%R1Q,5004,"))
             return {"%R1P,0,5004:0,\"" + modelText + "\"\r\n"};
+        if (cmd.startsWith("%R1Q,2003,")) // angles with a small tilt
+            return {"%R1P,0,2003:0,0.1,1.5,0,0,0.0000100,0.0000200,1\r\n"};
         return robot(cmd);
     };
 }
@@ -306,6 +312,70 @@ TEST_F(QV_ONBOARD_START_SUITE, AnOpenedProjectAsksNothingMore)
         app.ShutDown();
         app.ExitInstance();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The real program of this build in a process of its own, on a private X
+// server when there is one (a screenshot is kept beside the test program):
+// it connects the instrument at its start and, asked to end by the system
+// while the level dialog of the connect is open, ends in order.
+TEST_F(QV_ONBOARD_START_SUITE, TheProgramConnectsToTheServiceAndEndsInOrder)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(instrumentScript("PX72"));
+    inst.Start();
+    LoopbackInstrument service(inst);
+    ASSERT_NE(service.Port(), 0);
+    {
+        QFile ini(folder.program() + "/Korvath.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[INSTRUMENT_LINK]\nLocalServicePort=" + QByteArray::number(service.Port()) + "\n");
+    }
+    apptest::XServer x;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_PROGRAM_FOLDER", folder.program());
+    env.insert("QV_RUNTIME_DIR", folder.runtime());
+    if (x.Running()) {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", x.Display());
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    program.setProcessEnvironment(env);
+    program.start(QString::fromUtf8(QV_BIN_DIR) + "/" + BuildProfile::BuildName().toLower(), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Connected and identified; the level dialog then reads the tilt.
+    const bool levelling = inst.WaitForFrames("%R1Q,2003,2003:1\r\n", 1, 40000);
+    if (levelling && x.Running()) {
+        const QString shot = QCoreApplication::applicationDirPath() + "/screenshots/" + BuildProfile::BuildName()
+                             + "-connected.png";
+        QDir().mkpath(QFileInfo(shot).path());
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", {"-window", "root", shot});
+        EXPECT_TRUE(grab.waitForFinished(20000) && grab.exitCode() == 0) << "no screenshot";
+    }
+    program.terminate();
+    if (!program.waitForFinished(40000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end: " << program.readAllStandardError().constData()
+               << "\nthe instrument received: " << inst.Log().constData();
+    }
+    EXPECT_TRUE(levelling) << inst.Log().constData();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(service.Connections(), 1);
+    EXPECT_TRUE(inst.Log().startsWith("%R1Q,111,111:1\r\n%R1Q,0,0:\r\n")) << inst.Log().constData();
+    EXPECT_EQ(registryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shell\\OnTop", QString()),
+              QByteArray("\x00\x00\x00\x00", 4));
+    const QByteArray ini = readFile(folder.program() + "/Korvath.ini");
+    EXPECT_TRUE(ini.contains("RoboticMode=NO")) << ini.constData();
+    EXPECT_TRUE(ini.contains("RefModeTS=2"));
+    EXPECT_TRUE(ini.contains("DisplayTheme=0"));
 }
 
 } // namespace
