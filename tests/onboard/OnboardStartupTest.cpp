@@ -121,7 +121,7 @@ protected:
         QFile ini(folder.program() + "/Korvath.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[SETTINGS]\nFirstLoadLanguage=NO\nDisplayTheme=2\nTrayIconWnd=4660\n"
-                  "[STAKING]\nRoboticMode=YES\nRefModeTS=0\n");
+                  "[STAKING]\nRoboticMode=YES\nRefModeTS=0\n[INSTRUMENT_LINK]\nLocalServiceUser=nobody\n");
         ini.close();
         SetHardwareAccelerationObserver([this](bool on) { acceleration.push_back(on); });
         ASSERT_TRUE(bar.Create(nullptr, CRect(0, 0, 100, 20)));
@@ -132,6 +132,7 @@ protected:
         SetHardwareAccelerationObserver(nullptr);
         CRadio_PS236EXT::SetMaker(nullptr);
         T2Hardware::LocalPort = 50000;
+        T2Hardware::LocalServiceUser.clear();
         ModalScript::Clear();
         bar.DestroyWindow();
     }
@@ -196,6 +197,7 @@ TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShe
         ASSERT_TRUE(app.InitInstance());
         EXPECT_EQ(app.TrayIconWnd, 0) << "the notification-area window is not read";
         EXPECT_EQ(app.DisplayTheme, 0);
+        EXPECT_EQ(T2Hardware::LocalServiceUser, "nobody");
         // The stored profile names a Bluetooth device.
         COMSetting& stored = *app.GetT2()->GetTsProfile()->GetPort(0);
         stored.Port = -1;
@@ -260,6 +262,7 @@ TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShe
     EXPECT_TRUE(ini.contains("RoboticMode=NO")) << ini.constData();
     EXPECT_TRUE(ini.contains("RefModeTS=2"));
     EXPECT_TRUE(ini.contains("DisplayTheme=0"));
+    EXPECT_TRUE(ini.contains("LocalServiceUser=nobody"));
     // The hand-held run's key is left as it was, neither read nor written.
     EXPECT_TRUE(ini.contains("TrayIconWnd=4660"));
     EXPECT_FALSE(ini.contains("TrayIconWnd=99"));
@@ -332,7 +335,7 @@ TEST_F(QV_ONBOARD_START_SUITE, TheProgramConnectsToTheServiceAndEndsInOrder)
     {
         QFile ini(folder.program() + "/Korvath.ini");
         ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("[INSTRUMENT_LINK]\nLocalServicePort=" + QByteArray::number(service.Port()) + "\n");
+        ini.write("LocalServicePort=" + QByteArray::number(service.Port()) + "\n"); // the last group's
     }
     apptest::XServer x;
     QProcess program;
