@@ -54,10 +54,9 @@ protected:
         InstrumentLinkTest::TearDown();
     }
     // A driver of the model on the local link of service.
-    void prepareLocal(T2& t, const LoopbackInstrument& service, std::uint32_t code = 0x10008)
+    void prepareLocal(T2& t, const ScriptedLocalService& service, std::uint32_t code = 0x10008)
     {
         ASSERT_NE(service.Port(), 0);
-        T2Hardware::LocalPort = service.Port();
         ASSERT_EQ(t.SelectModel(code, 1), 1);
         t.SetLocalLink(1);
         t.SetPauseFunction([](int) {});
@@ -79,10 +78,8 @@ TEST_F(OnboardLink, EveryProfileConnectsThroughTheLocalService)
                          Case{"the controller's radio port, plain kind", 0, 1, 1},
                          Case{"a profile saved with the radio cap's kind", 0, 9, 1}}) {
         SCOPED_TRACE(c.name);
-        FakeInstrument inst("\n");
-        inst.SetScript(ralvexScript());
-        inst.Start();
-        LoopbackInstrument service(inst);
+        ScriptedLocalService service(ralvexScript());
+        FakeInstrument& inst = service.inst;
         T2 t;
         prepareLocal(t, service);
         EXPECT_FALSE(t.GetExternalRadio()->IsAvailable());
@@ -103,10 +100,8 @@ TEST_F(OnboardLink, NothingFollowsTheModelsCloseCommands)
     // Even a module that is there and linked is not closed on the local
     // link: the service would hand its texts to the instrument.
     CRadio_PS236EXT::SetMaker([] { return std::make_unique<ModuleInCommandMode>(); });
-    FakeInstrument inst("\n");
-    inst.SetScript(ralvexScript());
-    inst.Start();
-    LoopbackInstrument service(inst);
+    ScriptedLocalService service(ralvexScript());
+    FakeInstrument& inst = service.inst;
     T2 t;
     prepareLocal(t, service);
     ASSERT_TRUE(t.GetExternalRadio()->IsAvailable());
@@ -160,10 +155,8 @@ TEST_F(OnboardLink, BluetoothProfileWithoutAdapterEndsBeforeTheService)
             continue;
         }
         FakeBluetoothInquiry inquiry({FakeBluetoothInquiry::Failed(QStringLiteral("no Bluetooth adapter"), -1)});
-        FakeInstrument inst("\n");
-        inst.SetScript(ralvexScript());
-        inst.Start();
-        LoopbackInstrument service(inst);
+        ScriptedLocalService service(ralvexScript());
+        FakeInstrument& inst = service.inst;
         T2 t;
         prepareLocal(t, service);
         COMSetting& s = *t.GetTsProfile()->GetPort(0);
@@ -229,10 +222,8 @@ TEST_F(OnboardLink, TheServicesOwnerIsCheckedBeforeTheFirstByte)
         SCOPED_TRACE(c.name);
         if (c.owner == other && other == self)
             continue;
-        FakeInstrument inst("\n");
-        inst.SetScript(ralvexScript());
-        inst.Start();
-        LoopbackInstrument service(inst);
+        ScriptedLocalService service(ralvexScript());
+        FakeInstrument& inst = service.inst;
         T2 t;
         prepareLocal(t, service);
         T2Hardware::LocalServiceUser = QString::fromLatin1(c.serviceUser);

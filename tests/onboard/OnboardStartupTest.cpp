@@ -92,6 +92,35 @@ struct HostsGuard
     ~HostsGuard() { RemoveProgramHosts(); }
 };
 
+// Answers the dialogs of a start: the start dialog makes the project
+// "Onboard1" or opens it, noting what the instrument had received by then;
+// anything else is cancelled and noted, before or after the start dialog.
+struct StartAnswers
+{
+    bool openProject = false;
+    bool started = false;
+    QByteArray logAtStartDialog;
+    QStringList before, after;
+
+    void Queue(FakeInstrument& inst)
+    {
+        for (int i = 0; i < 8; ++i)
+            ModalScript::QueueAnswer([this, &inst](CDialog* dlg, const QString& text) {
+                if (auto* start = dynamic_cast<CDlgStart*>(dlg)) {
+                    started = true;
+                    logAtStartDialog = inst.Log();
+                    if (!openProject)
+                        return int(CDlgStart::IdNewProject);
+                    return start->SelectProject(QStringLiteral("Onboard1")) ? int(IDOK) : int(IDCANCEL);
+                }
+                if (dynamic_cast<CNewProjNameDlg*>(dlg))
+                    return apptest::AnswerNewProjectName(dlg, QStringLiteral("Onboard1"));
+                (started ? after : before) << QString::fromLatin1(typeid(*dlg).name()) + ": " + text;
+                return int(IDCANCEL);
+            });
+    }
+};
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -168,29 +197,12 @@ class QV_ONBOARD_START_SUITE : public OnboardStart
 
 TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShell)
 {
-    FakeInstrument inst("\n");
-    inst.SetScript(instrumentScript("PX72"));
-    inst.Start();
-    LoopbackInstrument service(inst);
+    ScriptedLocalService service(instrumentScript("PX72"));
+    FakeInstrument& inst = service.inst;
     ASSERT_NE(service.Port(), 0);
-    T2Hardware::LocalPort = service.Port();
     const QPalette before = QGuiApplication::palette();
-
-    // Whatever the connect shows is answered; the start dialog makes a new
-    // project and notes what the instrument had received by then.
-    QByteArray beforeStartDialog;
-    QStringList shown;
-    for (int i = 0; i < 8; ++i)
-        ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
-            if (dynamic_cast<CDlgStart*>(dlg)) {
-                beforeStartDialog = inst.Log();
-                return int(CDlgStart::IdNewProject);
-            }
-            if (dynamic_cast<CNewProjNameDlg*>(dlg))
-                return apptest::AnswerNewProjectName(dlg, QStringLiteral("Onboard1"));
-            shown << QString::fromLatin1(typeid(*dlg).name()) + ": " + text;
-            return int(IDCANCEL);
-        });
+    StartAnswers answers;
+    answers.Queue(inst);
     {
         CQuorvexApp app;
         HostsGuard hosts(app);
@@ -203,11 +215,13 @@ TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShe
         stored.Port = -1;
         stored.SetBluetooth("TS", "TS 16", "0x001A7DDA7111", "0426", "1");
         stored.Baud = 115200;
-        ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000)) << shown.join('\n').toStdString();
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000))
+            << answers.before.join('\n').toStdString();
         ModalScript::Clear();
 
-        EXPECT_TRUE(beforeStartDialog.startsWith("%R1Q,111,111:1\r\n")) << beforeStartDialog.constData();
-        EXPECT_TRUE(beforeStartDialog.contains("\r\n%R1Q,0,0:\r\n")) << beforeStartDialog.constData();
+        const QByteArray& sent = answers.logAtStartDialog;
+        EXPECT_TRUE(sent.startsWith("%R1Q,111,111:1\r\n")) << sent.constData();
+        EXPECT_TRUE(sent.contains("\r\n%R1Q,0,0:\r\n")) << sent.constData();
         EXPECT_EQ(service.Connections(), 1);
         EXPECT_EQ(app.OnboardInstrument, 1);
         EXPECT_EQ(app.InstrumentType, 2);
@@ -277,40 +291,23 @@ namespace {
 // start dialog runs no reconnect dialog, nor anything else.
 TEST_F(QV_ONBOARD_START_SUITE, AnOpenedProjectAsksNothingMore)
 {
-    FakeInstrument inst("\n");
-    inst.SetScript(instrumentScript("PX74"));
-    inst.Start();
-    LoopbackInstrument service(inst);
+    ScriptedLocalService service(instrumentScript("PX74"));
     ASSERT_NE(service.Port(), 0);
-    T2Hardware::LocalPort = service.Port();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "the run that makes the project" : "the run that opens it");
-        bool started = false;
-        QStringList afterStart;
-        for (int i = 0; i < 8; ++i)
-            ModalScript::QueueAnswer([&, run](CDialog* dlg, const QString& text) {
-                if (auto* start = dynamic_cast<CDlgStart*>(dlg)) {
-                    started = true;
-                    if (run == 0)
-                        return int(CDlgStart::IdNewProject);
-                    return start->SelectProject(QStringLiteral("Onboard1")) ? int(IDOK) : int(IDCANCEL);
-                }
-                if (dynamic_cast<CNewProjNameDlg*>(dlg))
-                    return apptest::AnswerNewProjectName(dlg, QStringLiteral("Onboard1"));
-                if (started)
-                    afterStart << QString::fromLatin1(typeid(*dlg).name()) + ": " + text;
-                return int(IDCANCEL);
-            });
+        StartAnswers answers;
+        answers.openProject = run == 1;
+        answers.Queue(service.inst);
         CQuorvexApp app;
         HostsGuard hosts(app);
         ASSERT_TRUE(app.InitInstance());
         ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
         ModalScript::Clear();
-        EXPECT_TRUE(started);
+        EXPECT_TRUE(answers.started);
         EXPECT_EQ(service.Connections(), run + 1);
         ASSERT_NE(app.GetProjDoc(), nullptr);
         EXPECT_EQ(app.GetProjDoc()->GetProjectName(), "Onboard1");
-        EXPECT_TRUE(afterStart.isEmpty()) << afterStart.join('\n').toStdString();
+        EXPECT_TRUE(answers.after.isEmpty()) << answers.after.join('\n').toStdString();
         EXPECT_EQ(app.GetT2()->IsConnected(), 1);
         app.ShutDown();
         app.ExitInstance();
@@ -327,10 +324,8 @@ namespace {
 // while the level dialog of the connect is open, ends in order.
 TEST_F(QV_ONBOARD_START_SUITE, TheProgramConnectsToTheServiceAndEndsInOrder)
 {
-    FakeInstrument inst("\n");
-    inst.SetScript(instrumentScript("PX72"));
-    inst.Start();
-    LoopbackInstrument service(inst);
+    ScriptedLocalService service(instrumentScript("PX72"));
+    FakeInstrument& inst = service.inst;
     ASSERT_NE(service.Port(), 0);
     {
         QFile ini(folder.program() + "/Korvath.ini");

@@ -4,9 +4,11 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "support/FakeInstrument.h"
+#include "totalstation/T2Radio.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -101,4 +103,22 @@ private:
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_run{false};
     std::thread m_thread;
+};
+
+// A scripted instrument started behind its loopback service, the driver's
+// local link pointed at it (T2Hardware::LocalPort; the caller restores it).
+struct ScriptedLocalService
+{
+    FakeInstrument inst{"\n"};
+    std::unique_ptr<LoopbackInstrument> service;
+
+    explicit ScriptedLocalService(FakeInstrument::Script script)
+    {
+        inst.SetScript(std::move(script));
+        inst.Start();
+        service = std::make_unique<LoopbackInstrument>(inst);
+        T2Hardware::LocalPort = service->Port();
+    }
+    int Port() const { return service->Port(); }
+    int Connections() const { return service->Connections(); }
 };
