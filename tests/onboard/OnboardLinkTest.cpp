@@ -198,6 +198,44 @@ TEST_F(OnboardLink, NobodyListeningIsTheServiceMessage)
     EXPECT_FALSE(t.IsReaderRunning());
 }
 
+// A service that never answers, or one that goes during the wake-up, ends
+// the connect with its message; nothing waits on.
+TEST_F(OnboardLink, ASilentOrVanishingServiceEndsTheConnect)
+{
+    struct Case
+    {
+        const char* name;
+        bool vanishes;
+    };
+    for (const Case c : {Case{"silent", false}, Case{"closes during the wake-up", true}}) {
+        SCOPED_TRACE(c.name);
+        // The script runs on the instrument's thread: it finds the service
+        // through an atomic, set once the service is up.
+        auto relay = std::make_shared<std::atomic<LoopbackInstrument*>>(nullptr);
+        FakeInstrument::Script script = [relay, c](const QByteArray&) -> QList<QByteArray> {
+            if (LoopbackInstrument* l = relay->load(); c.vanishes && l)
+                l->HangUp();
+            return {};
+        };
+        auto service = std::make_unique<ScriptedLocalService>(script);
+        relay->store(service->service.get());
+        T2 t;
+        prepareLocal(t, *service);
+        QStringList told;
+        for (int i = 0; i < 3; ++i)
+            ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                told << text;
+                return 0;
+            });
+        EXPECT_EQ(t.Connect(), 0);
+        ModalScript::Clear();
+        EXPECT_EQ(service->Connections(), 1);
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_FALSE(t.IsReaderRunning());
+        EXPECT_EQ(t.IsConnected(), 0);
+    }
+}
+
 // ---- who may be the local service ---------------------------------------------------
 
 TEST_F(OnboardLink, TheServicesOwnerIsCheckedBeforeTheFirstByte)

@@ -61,12 +61,19 @@ public:
     // 0 when no port could be had.
     int Port() const { return m_port; }
     int Connections() const { return m_connections; }
+    // The service drops the connection it holds, as one that goes away; any
+    // thread may ask.
+    void HangUp() { m_hangUp = true; }
 
 private:
     void loop()
     {
         char buf[512];
         while (m_run) {
+            if (m_hangUp.exchange(false) && m_peer >= 0) {
+                ::close(m_peer);
+                m_peer = -1;
+            }
             pollfd p[2] = {{m_peer >= 0 ? m_peer : m_listener, POLLIN, 0}, {m_terminal, POLLIN, 0}};
             if (::poll(p, m_peer >= 0 ? 2 : 1, 20) <= 0)
                 continue;
@@ -102,6 +109,7 @@ private:
     int m_port = 0;
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_run{false};
+    std::atomic<bool> m_hangUp{false};
     std::thread m_thread;
 };
 
