@@ -4,6 +4,8 @@
 #include <QList>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
