@@ -381,17 +381,17 @@ int CQuorvexApp::CheckFileVersions(int show)
 
 int CQuorvexApp::SetRunningStatus(int running)
 {
+    // On the instrument the shell's task bar goes below the program, and the
+    // input panel's word suggestions are left as the user has them.
+    if (BuildProfile::IsOnboard())
+        onboard::RefreshShellOnTop();
     CRegistryKey key;
     if (key.Create(HKEY_LOCAL_MACHINE, kAppKey)) {
         key.SetString(QStringLiteral("StatusRunning"), running == 1 ? QStringLiteral("YES") : QStringLiteral("NO"));
         key.SetString(QStringLiteral("InstallLoc"), InstallLocation(ProgramFolder));
     }
-    if (BuildProfile::IsOnboard()) {
-        // The shell's task bar is below the program on the instrument; the
-        // input panel's word suggestions are left as the user has them.
-        onboard::RefreshShellOnTop();
+    if (BuildProfile::IsOnboard())
         return 1;
-    }
     CRegistryKey sip;
     if (sip.Open(HKEY_CURRENT_USER, QStringLiteral("ControlPanel\\Sip"))) {
         DWORD type = 0;
@@ -501,7 +501,6 @@ void CQuorvexApp::StartUp()
 
 void CQuorvexApp::connectOnboardInstrument()
 {
-    CInstProfDlg choice(GetMainFrame());
     OnboardInstrument = 1;
     onboard::InstrumentStart start;
     start.driver = GetT2();
