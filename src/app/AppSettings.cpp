@@ -412,6 +412,7 @@ const std::pair<const char*, QString*> kInstrumentLinkTexts[] = {
     {"RadioUtility1", &T2Hardware::RadioUtility[0]},
     {"RadioUtility2", &T2Hardware::RadioUtility[1]},
     {"LocalServiceAddress", &T2Hardware::LocalAddress},
+    {"LocalServiceUser", &T2Hardware::LocalServiceUser},
 };
 
 // The job units' defaults, each read as text first and kept at level 1.

@@ -42,6 +42,7 @@
 #include "link/CGPSSerial.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "menus/MenuApp.h"
+#include "onboard/startup/OnboardStartup.h"
 #include "platform/graphics/HDB.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
@@ -49,6 +50,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/surface/TwSurface.h"
 #include "platform/win/AtomicFile.h"
+#include "platform/win/HWAcceleration.h"
 #include "platform/win/NamedObjects.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinBase.h"
@@ -60,6 +62,7 @@
 #include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
 #include "totalstation/T2.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "ui/KeyMapDlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
@@ -269,6 +272,8 @@ void CQuorvexApp::DeleteOwned()
 
 int CQuorvexApp::ExitInstance()
 {
+    if (BuildProfile::IsOnboard())
+        onboard::BeforeExit();
     DeleteOwned();
     m_instanceGuard.reset();
     return CQVBaseApp::ExitInstance();
@@ -282,6 +287,8 @@ BOOL CQuorvexApp::InitInstance()
     while (ProgramFolder.size() > 1 && ProgramFolder.endsWith('/'))
         ProgramFolder.chop(1);
 
+    if (BuildProfile::IsOnboard())
+        onboard::InstallVariants(); // before the driver that owns them
     m_pT2 = new T2();
     // The instrument-mounted builds reach their instrument through its local
     // service rather than a serial port.
@@ -304,6 +311,8 @@ BOOL CQuorvexApp::InitInstance()
     }
 
     SetRunningStatus(1);
+    if (BuildProfile::IsOnboard())
+        EnableHardwareAcceleration(); // a missing effect does not matter
     // Only this instance saves here, so any temporary is a killed save's.
     qvfile::RemoveSaveLeftovers(ProgramFolder);
 
@@ -372,6 +381,10 @@ int CQuorvexApp::CheckFileVersions(int show)
 
 int CQuorvexApp::SetRunningStatus(int running)
 {
+    // On the instrument the shell's task bar goes below the program, and the
+    // input panel's word suggestions are left as the user has them.
+    if (BuildProfile::IsOnboard())
+        onboard::RefreshShellOnTop();
     CRegistryKey key;
     if (key.Create(HKEY_LOCAL_MACHINE, kAppKey)) {
         key.SetString(QStringLiteral("StatusRunning"), running == 1 ? QStringLiteral("YES") : QStringLiteral("NO"));
@@ -399,6 +412,11 @@ int CQuorvexApp::SetRunningStatus(int running)
 void CQuorvexApp::ApplyDisplayTheme()
 {
     structAppColours& c = AppColours;
+    if (BuildProfile::IsOnboard()) {
+        DisplayTheme = 0;
+        onboard::FillSystemColours(c.Colour, MapColour == 1);
+        return;
+    }
     COLORREF first = 0xD8E9EC, seventh = 0xD8E9EC, eighth = 0xD8E9EC, ninth = 0x99A8AC, tenth = 0xFFFFFF;
     // The system's button shadow and highlight colours of the moment.
     const QPalette pal = QGuiApplication::palette();
@@ -431,8 +449,8 @@ void CQuorvexApp::StartUp()
         if (CMainFrame* frame = GetMainFrame())
             frame->UpdateTrayEntry(HWND(TrayIconWnd), 2);
     }
-    // pending: the instrument and profile dialog comes with the instrument
-    // connection.
+    if (BuildProfile::IsOnboard())
+        connectOnboardInstrument();
     CheckUserCoordSystems();
     // The frame runs the start-up from its own message, under which it must
     // not be destroyed: a start that ends in shut-down shuts down once that
@@ -454,8 +472,10 @@ void CQuorvexApp::StartUp()
     if (started == int(ID_FILE_NEW)) {
         complete = true;
     } else if (started == int(ID_FILE_OPEN)) {
-        // A project to go on with: its instrument, then its set-up.
-        ConnectInstrument(nullptr, nullptr);
+        // A project to go on with: its instrument, then its set-up. The
+        // instrument on the controller was connected during the start.
+        if (OnboardInstrument != 1)
+            ConnectInstrument(nullptr, nullptr);
         TraverseCtrl* ctrl = GetTraverseCtrl();
         if (ctrl && ctrl->GetUseAssistantOnOpen() == 1)
             PromptInitialSetup();
@@ -477,6 +497,22 @@ void CQuorvexApp::StartUp()
         view->SafeUpdate(1);
     if (CMainFrame* frame = GetMainFrame())
         frame->Invalidate();
+}
+
+void CQuorvexApp::connectOnboardInstrument()
+{
+    OnboardInstrument = 1;
+    onboard::InstrumentStart start;
+    start.driver = GetT2();
+    start.modelCode = BuildProfile::StartupModelCode();
+    start.setInstrumentType = [this](int type) { InstrumentType = type; };
+    onboard::PreconfigureInstrument(start);
+    // A failed connect leaves the program running without an instrument;
+    // the connect has told the user why.
+    CInstProfDlg::ConnectInstrument(GetMainFrame(), 1);
+    if (OnboardInstrument == 1)
+        if (StkManager* stake = GetStakeManager())
+            onboard::OverrideStaking(*stake);
 }
 
 int CQuorvexApp::ReadCameraPresent()

@@ -87,6 +87,8 @@ public:
     void ShutDown();
     int CheckFileVersions(int show);
     int ReadCameraPresent();
+    // The onboard start's instrument: reset, then connected over the local link.
+    void connectOnboardInstrument();
     int IsReady() const { return ReadyFlag; }
     bool IsShuttingDown() const { return m_shuttingDown; }
 

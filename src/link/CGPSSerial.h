@@ -40,6 +40,8 @@ public:
     CGPSSerial& operator=(const CGPSSerial&) = delete;
 
     virtual int OpenSocket(int tcpPort, const QString& host, int messageParam);
+    // The connected socket of OpenSocket (-1: none), for checks on its peer.
+    int SocketHandle() const { return m_socket.Fd(); }
     virtual int OpenPlayback(const QString& path, int messageParam);
     // 1 open; 4 port not opened; 8 line settings refused.
     virtual int Open(int port, int baud, int dataBits, int stopBits, int parity, int keepLineFlags, int startReader,

@@ -46,7 +46,7 @@ std::atomic<T2*> g_radioOwner{nullptr};
 
 T2::T2()
     : m_tsProfile(std::make_unique<CProfileT2>()), m_laserProfile(std::make_unique<CProfileFarlo>()),
-      m_extRadio(std::make_unique<CRadio_PS236EXT>()), m_radioCap(std::make_unique<CRadio_VRX58Cap>()),
+      m_extRadio(CRadio_PS236EXT::Make()), m_radioCap(std::make_unique<CRadio_VRX58Cap>()),
       m_longRange(std::make_unique<CRadio_TolvaneLRBT>()), m_rotator(std::make_unique<CRotator>(*this))
 {
     clearModel(m_model);

@@ -199,7 +199,9 @@ void T2::runInstrumentMenuItem(int id, CWnd* parent)
             m_settingsPage->DoModal();
         break;
     case MenuAutoLayout:
-        SetLaserLayoutMode(IsLaserLayoutMode() ? 0 : 1);
+        // The instrument-mounted builds have no laser layout to switch.
+        if (t2Services().OnboardFlag() != 1)
+            SetLaserLayoutMode(IsLaserLayoutMode() ? 0 : 1);
         t2Services().RefreshInstrumentBar();
         break;
     case MenuDisconnect:

@@ -522,7 +522,7 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     if (route == std::end(kRoutes))
         return 0;
     const bool unasked = route->listens == Listens::Always
-        || (route->listens == Listens::WhileAskedOrRadioCommand && m_extRadio->IsCommandMode());
+        || (route->listens == Listens::WhileAskedOrRadioCommand && !m_localLink && m_extRadio->IsCommandMode());
     if (!unasked) {
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
@@ -903,7 +903,10 @@ int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
     int portNumber = s.Port;
     const bool local = channel == 0 && m_localLink;
-    if (s.Port == -1 && !local) {
+    if (s.Port == -1) {
+        // The local link still sets up a Bluetooth profile's device (search,
+        // pairing) as a serial link would; the instrument is then reached
+        // through the service all the same.
         if (s.GetBluetoothAddress().isEmpty() && !findProfileDevice(channel, s, channel == 0 ? progress : nullptr)) {
             m_connectError = CLoadStr(channel == 0 ? 34911 : 35002);
             return 0;
@@ -920,6 +923,8 @@ int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
                 m_connectError += (m_connectError.isEmpty() ? QString() : QStringLiteral("\n")) + port->GetLastErrorText();
             return 0;
         }
+        if (local)
+            port->Close();
     }
     port->SetFrameMode(m_model.PortFrameMode, m_model.FrameReadDelayMs);
     port->ReadIntervalTimeout = unsigned(m_model.ReadIntervalTimeout);
@@ -938,6 +943,12 @@ int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
             return 0;
         }
         r = port->OpenSocket(T2Hardware::LocalPort, T2Hardware::LocalAddress, 0);
+        QString reason;
+        if (r == 1 && !T2Hardware::IsTrustedLocalPeer(port->SocketHandle(), &reason)) {
+            port->Close();
+            m_connectError = CLoadStr(35501) + QStringLiteral("\n") + reason;
+            return 0;
+        }
     } else if (s.Port != -1) {
         r = port->Open(portNumber, s.Baud, s.DataBits, s.StopBits, s.Parity, 0, 1, 0, nullptr);
     } else {
@@ -1047,7 +1058,12 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     bool told = false;
     COMSetting s0 = *profile->GetPort(0);
     CRadio* radio = m_tsProfile->GetRadio();
-    if (s0.Port == 0 && radio && !m_localLink && radio->GetConnection(GetModelCode()) == 9) {
+    if (m_localLink) {
+        // No radio cap to check on the local link; the kind is still worked
+        // out, so a stored cap kind falls back to the plain one.
+        if (radio)
+            radio->GetConnection(GetModelCode());
+    } else if (s0.Port == 0 && radio && radio->GetConnection(GetModelCode()) == 9) {
         // The controller's external radio answers on its own serial port.
         s0.Baud = 115200;
         s0.Port = T2Hardware::IsPs236Controller() ? 1 : 6;
@@ -1060,7 +1076,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
             result = 0;
         }
     }
-    if (result == 1 && s0.Port == -1 && !m_localLink)
+    if (result == 1 && s0.Port == -1)
         setProgressText(progress, 35516);
     if (result == 1 && !openChannel(0, s0, progress))
         result = 0;
@@ -1197,10 +1213,14 @@ int T2::Disconnect(CProgressWnd* progress)
     // mid-exchange; the reader stays up while the radios close, since the
     // module's replies come through it.
     stopStatusThread();
-    m_radioCap->Close();
-    if (m_extRadio->IsAvailable())
-        m_extRadio->Close(*this);
-    m_longRange->Close();
+    // The local link has no radio to close: nothing goes after the model's
+    // close commands.
+    if (!m_localLink) {
+        m_radioCap->Close();
+        if (m_extRadio->IsAvailable())
+            m_extRadio->Close(*this);
+        m_longRange->Close();
+    }
     // The reader before the ports: it must not read from a port being closed.
     stopThreads();
     closePorts();

@@ -643,11 +643,11 @@ std::vector<T2ModelRecord> buildTable()
     add(T2Family::SlashB, Row(0x40010, "Mechanical (/B) 10", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
     add(T2Family::SlashB, Row(0x40002, "Mechanical (/B) 2", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
     add(T2Family::SpaceSeparated, Row(0x40004, "Angle Output (Space)", 1200, 8, 'N', 1, N, CR, 2, 1), [](T2ModelRecord& r) { spaceSeparated(r, false); });
-    add(T2Family::Ralvex, Row(0x10001, "Robotic Series A", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10001, "TPS Robot (Ralvex)", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
     add(T2Family::Ralvex, Row(0x10101, "Robotic Series A+", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
     add(T2Family::Ralvex, Row(0x10040, "Robotic Series B", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
     add(T2Family::Ralvex, Row(0x10010, "Robotic Series C", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(T2Family::Ralvex, Row(0x10080, "Robotic Series D", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10080, "PORVIK Robot 60", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
     add(T2Family::Ralvex, Row(0x10008, "Mechanical Series A", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
     add(T2Family::Ralvex, Row(0x10020, "Mechanical Series B", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
     add(T2Family::Ralvex, Row(0x10100, "Mechanical Series C", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);

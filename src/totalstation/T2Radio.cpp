@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <unistd.h>
+
+#include "platform/io/PeerOwner.h"
 
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -42,6 +45,34 @@ bool T2Hardware::IsLoopbackAddress(const QString& address)
     return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+int T2Hardware::IsTrustedLocalPeer(int fd, QString* reason)
+{
+    unsigned owner = 0;
+    QString why;
+    bool known = false;
+    if (PeerOwnerSource) {
+        known = PeerOwnerSource(fd, &owner, &why);
+    } else {
+        uid_t uid = 0;
+        known = IoPeerSocketOwner(fd, &uid, &why);
+        owner = unsigned(uid);
+    }
+    if (!known) {
+        if (reason)
+            *reason = QStringLiteral("the owner of the local service cannot be told: %1").arg(why);
+        return 0;
+    }
+    if (owner == 0 || owner == unsigned(::getuid()))
+        return 1;
+    uid_t service = 0;
+    if (IoUserId(LocalServiceUser, &service) && unsigned(service) == owner)
+        return 1;
+    if (reason)
+        *reason = QStringLiteral("the local service belongs to user %1, which is not trusted with the instrument")
+                      .arg(owner);
+    return 0;
+}
+
 // ---- port check before a connect --------------------------------------------------
 
 int CRadio::CheckExternalRadioPort(CRadio_PS236EXT& radio, unsigned modelCode, QString* errorText)
@@ -67,6 +98,30 @@ int CRadio::CheckExternalRadioPort(CRadio_PS236EXT& radio, unsigned modelCode, Q
 // ---- external radio module ----------------------------------------------------------
 
 CRadio_PS236EXT::CRadio_PS236EXT() = default;
+
+namespace {
+
+QMutex g_makerLock;
+CRadio_PS236EXT::Maker g_maker;
+
+} // namespace
+
+void CRadio_PS236EXT::SetMaker(Maker maker)
+{
+    QMutexLocker lock(&g_makerLock);
+    g_maker = std::move(maker);
+}
+
+std::unique_ptr<CRadio_PS236EXT> CRadio_PS236EXT::Make()
+{
+    Maker maker;
+    {
+        QMutexLocker lock(&g_makerLock);
+        maker = g_maker;
+    }
+    std::unique_ptr<CRadio_PS236EXT> made = maker ? maker() : nullptr;
+    return made ? std::move(made) : std::make_unique<CRadio_PS236EXT>();
+}
 
 CRadio_PS236EXT::~CRadio_PS236EXT()
 {

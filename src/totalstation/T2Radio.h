@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/win/Module.h"
@@ -31,6 +32,15 @@ struct T2Hardware
     // are used.
     static inline QString LocalAddress = QStringLiteral("127.0.0.1");
     static inline int LocalPort = 50000;
+    // Besides root and the program's own user, the one user whose socket may
+    // be the local service (empty: none). Any local user can listen on the
+    // port first, so the service's owner is checked before a byte is sent.
+    static inline QString LocalServiceUser;
+    // Who owns the far end of a connected socket; unset, the kernel is asked.
+    static inline std::function<bool(int fd, unsigned* uid, QString* error)> PeerOwnerSource;
+    // 1 when the far end of the connected socket is owned by root, this
+    // program's user or LocalServiceUser; else 0 with the reason.
+    static int IsTrustedLocalPeer(int fd, QString* reason);
 
     // The controller model of the unit service (6, 7, 8 have built-in
     // radios) and its PS236 test; unset, the unit service answers.
@@ -59,8 +69,8 @@ public:
     enum State { Idle = 0, InquiryStarted = 1, ReceivingNames = 2, Calling = 4, Connected = 5, Closing = 6 };
 
     // The library and its four entry points; loaded on first use and tried
-    // again after a failure.
-    bool IsAvailable();
+    // again after a failure. A build without the port answers otherwise.
+    virtual bool IsAvailable();
     int GetUartState(unsigned char* state);
     int SetUart(int on);
     int GetPowerState(unsigned char* state);
@@ -86,6 +96,16 @@ public:
     std::vector<std::pair<QString, QString>> OtherDevices() const;
     // Why the library could not be used (empty when it was).
     QString GetLibraryProblem() const;
+
+    // What the driver owns in the module's place: this class unless a build
+    // without the expansion port installs its own maker.
+    using Maker = std::function<std::unique_ptr<CRadio_PS236EXT>()>;
+    static void SetMaker(Maker maker);
+    static std::unique_ptr<CRadio_PS236EXT> Make();
+
+protected:
+    // For variants of the module that talk to it otherwise.
+    void setCommandMode(int on) { m_commandMode = on ? 1 : 0; }
 
 private:
     int send(T2& driver, const char* text, int timeout = 1);

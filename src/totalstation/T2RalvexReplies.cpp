@@ -363,8 +363,8 @@ int T2::ParseRalvexReply(const char* line)
     if (!line || !*line)
         return 0;
     // While the program talks to the external radio module, its lines are
-    // the module's.
-    if (m_extRadio && m_extRadio->IsCommandMode())
+    // the module's; the local service carries the instrument's lines only.
+    if (!m_localLink && m_extRadio && m_extRadio->IsCommandMode())
         return m_extRadio->ParseReply(line);
 
     // The pending text is a copy: the sender clears it when its wait ends.

@@ -115,6 +115,16 @@ QString findCi(const QJsonObject& o, const QString& name)
     return QString();
 }
 
+// A value's stored name; the key's default value is the one named "", which
+// is found like any other.
+std::optional<QString> findValue(const QJsonObject& values, const QString& name)
+{
+    if (name.isEmpty())
+        return values.contains(QString()) ? std::optional<QString>(QString()) : std::nullopt;
+    const QString actual = findCi(values, name);
+    return actual.isEmpty() ? std::nullopt : std::optional<QString>(actual);
+}
+
 QString storeFileNow()
 {
     if (!g_storeFile.isEmpty())
@@ -239,9 +249,7 @@ bool CRegistryKey::SetValue(const QString& name, DWORD type, const QByteArray& d
             return false;
         QJsonObject key = s.keys.value(m_fullPath).toObject();
         QJsonObject values = key.value("values").toObject();
-        QString actual = findCi(values, name);
-        if (actual.isEmpty())
-            actual = name;
+        const QString actual = findValue(values, name).value_or(name);
         values.insert(actual, QJsonObject{{"type", qint64(type)},
                                           {"data", QString::fromLatin1(data.toBase64())}});
         key.insert("values", values);
@@ -260,10 +268,10 @@ bool CRegistryKey::GetValue(const QString& name, DWORD* type, QByteArray* data, 
     QByteArray d;
     withStore(m_file, false, [&](Store& s, bool&) {
         const QJsonObject values = s.keys.value(m_fullPath).toObject().value("values").toObject();
-        const QString actual = findCi(values, name);
-        if (actual.isEmpty())
+        const std::optional<QString> actual = findValue(values, name);
+        if (!actual)
             return true;
-        const QJsonObject v = values.value(actual).toObject();
+        const QJsonObject v = values.value(*actual).toObject();
         t = DWORD(v.value("type").toInteger());
         d = QByteArray::fromBase64(v.value("data").toString().toLatin1());
         found = true;
@@ -351,10 +359,10 @@ bool CRegistryKey::DeleteValue(const QString& name)
     const bool ok = withStore(m_file, true, [&](Store& s, bool& changed) {
         QJsonObject key = s.keys.value(m_fullPath).toObject();
         QJsonObject values = key.value("values").toObject();
-        const QString actual = findCi(values, name);
-        if (actual.isEmpty())
+        const std::optional<QString> actual = findValue(values, name);
+        if (!actual)
             return true;
-        values.remove(actual);
+        values.remove(*actual);
         key.insert("values", values);
         s.keys.insert(m_fullPath, key);
         changed = found = true;

@@ -83,6 +83,24 @@ TEST_F(Registry, NamesIgnoreCaseAndParentsExist)
     EXPECT_TRUE(parent.Open(HKEY_LOCAL_MACHINE, "SOFTWARE"));
 }
 
+// A key's default value has no name: it is written, read, told apart from a
+// missing one and deleted like a named value.
+TEST_F(Registry, TheUnnamedDefaultValueIsAValueLikeAnyOther)
+{
+    CRegistryKey key;
+    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shell\\OnTop"));
+    EXPECT_FALSE(key.HasValue(QString()));
+    EXPECT_TRUE(key.SetDword("Other", 5));
+    EXPECT_FALSE(key.GetDword(QString()).has_value()) << "a named value is not the default";
+    EXPECT_TRUE(key.SetDword(QString(), 1));
+    EXPECT_TRUE(key.SetDword(QString(), 0));
+    EXPECT_EQ(key.GetDword(QString()).value_or(99), 0u);
+    EXPECT_EQ(key.GetDword("Other").value_or(99), 5u);
+    EXPECT_TRUE(key.DeleteValue(QString()));
+    EXPECT_FALSE(key.HasValue(QString()));
+    EXPECT_TRUE(key.HasValue("Other"));
+}
+
 TEST_F(Registry, DeleteValueAndKeyTree)
 {
     CRegistryKey key;

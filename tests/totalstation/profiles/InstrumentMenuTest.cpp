@@ -341,6 +341,26 @@ TEST_F(InstrumentMenu, OnboardFlagsSwitchToGnssInsteadOfDisconnecting)
     EXPECT_EQ(t.IsConnected(), 0);
 }
 
+// On the instrument's own controller there is no laser layout: the item
+// only redraws the bar, however often it is chosen.
+TEST_F(InstrumentMenu, OnboardAutoLocationOnlyRedrawsTheBar)
+{
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        onboard[0] = flag;
+        FakeInstrument inst("\n");
+        T2 t;
+        connect(t, inst, kRalvex, ralvexRobotScript());
+        const int before = t.IsLaserLayoutMode();
+        QueueChooseId(T2::MenuAutoLayout);
+        t.RunInstrumentMenu(nullptr);
+        EXPECT_EQ(calls, std::vector<std::string>{"refreshBar"});
+        EXPECT_EQ(t.IsLaserLayoutMode(), flag == 1 ? before : 1 - before);
+        calls.clear();
+        t.Disconnect();
+    }
+}
+
 TEST_F(InstrumentMenu, WithoutALinkTheInstrumentChoiceOpensInstead)
 {
     T2 t;
