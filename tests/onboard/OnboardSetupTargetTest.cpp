@@ -35,7 +35,10 @@ protected:
         inst.Start();
         t = PrepareDriver(inst, 0x10001);
         ASSERT_NE(t, nullptr);
-        t->SetLocalLink(0); // the scripted instrument is on a serial port
+        // The scripted instrument is on a serial port, not the controller's
+        // own: connecting it opens no basic measurement.
+        t->SetLocalLink(0);
+        app->OnboardInstrument = 0;
         savedLevel = t2Services().runLevelDialog;
         t2Services().runLevelDialog = [](CWnd*) { return 1; };
         ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();

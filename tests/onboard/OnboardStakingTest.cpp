@@ -306,7 +306,10 @@ TEST_F(OnboardStaking, ModeSettersNeverSwitchTheLaserLayoutMode)
 {
     FakeInstrument inst{"\n"};
     app->SetInstrumentType(2);
-    app->GetT2()->SetLocalLink(0); // the scripted instrument is on a serial port
+    // The scripted instrument is on a serial port, not the controller's own:
+    // connecting it opens no basic measurement.
+    app->GetT2()->SetLocalLink(0);
+    app->OnboardInstrument = 0;
     T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->IsConnected());

@@ -13,6 +13,7 @@
 
 #include "app/AppFixture.h"
 #include "app/AppHosts.h"
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "tools/HiDpi.h"
 #include "app/QuorvexApp.h"
@@ -80,6 +81,11 @@ protected:
         app = std::make_unique<CQuorvexApp>();
         // As the program does: the libraries reach it through their hosts.
         InstallProgramHosts(app.get());
+        // The onboard builds connect their instrument during the start; no
+        // instrument service runs beside these tests, so the start first
+        // tells that the link could not be opened.
+        if (BuildProfile::IsOnboard())
+            ModalScript::QueueAnswer([](CDialog*, const QString&) { return int(IDOK); });
         ASSERT_TRUE(app->InitInstance());
         app->FirstLoadLanguage = 0;
         apptest::QueueNewProject("Site1");
