@@ -48,6 +48,9 @@ QString englishText(int id)
     case 92961: return QStringLiteral("Powering GSM");
     case 93200: return QStringLiteral("The setting \"%1\" holds a character the receiver cannot take (a double quote, comma, brace, percent sign or control character).");
     case 15159: return QStringLiteral("Setting up the radio");
+    case 15163: return QStringLiteral("Switching the receiver's modem on");
+    case 16300: return QStringLiteral("The receiver's modem did not switch on.");
+    case 93460: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long.");
     case 15156: return QStringLiteral("Switching the receiver to its radio");
     case 15295: return QStringLiteral("Reading the receiver's radio");
     case 15296: return QStringLiteral("Connecting to the server");

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <atomic>
+#include <initializer_list>
+#include <utility>
 #include <cstdint>
 #include <mutex>
 
@@ -49,16 +51,13 @@ public:
     int DeleteFiles(const char* name, int index) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
-    // pending: the receiver's NTRIP client, the correction links and the base
-    // output (source table via the receiver, radios, modem) are not built;
-    // until then these report failure and send nothing.
-    int GetNtripSourcetableViaReceiver(int) override { return 0; }
-    int ConnectNtripViaReceiver(const char*, int, int) override { return 0; }
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int ggaUpload) override;
     int SupportsCorrectionLink() override { return 1; }
-    int StartDataLink(int, HWND, double, double, double, int) override { return 0; }
-    int StopDataLink() override { return 0; }
-    int SetRoverCorrectionInput(int) override { return 0; }
-    int StartBaseOutput(double, double, double, int) override { return 0; }
+    int StartDataLink(int action, HWND, double latitude, double longitude, double height, int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
     int GetBasePosition(double* lat, double* lon, double* height) override;
     unsigned GetLinkInfoFields() override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
@@ -68,6 +67,14 @@ public:
     // Satellites of one system from an SP80 block reply; 0 when read, 1
     // without a count.
     int ParseSatelliteBlock(const QString& frame, int system);
+
+    // The base position line: whole degrees run straight into minutes with
+    // ten decimals, height with three.
+    static QByteArray BasePositionCommand(double latitude, double longitude, double height);
+    // "3330.0000000000" for 33.5: the minutes rounded as printed, carried
+    // into the degrees.
+    static QByteArray DegreesMinutes(double degrees);
+    QByteArray PortLetter() const { return m_PortLetter; }
 
     std::uint32_t Model() const;
     int FileCount() const { return m_FileCount.load(); }
@@ -82,7 +89,25 @@ protected:
 private:
     ReplyVerdict Send(const char* text, int wait = -1) { return SendCommandLineOnce(text, 0, wait); }
     ReplyVerdict Send(const QByteArray& text, int wait = -1) { return Send(text.constData(), wait); }
+    ReplyVerdict SendSecret(const QByteArray& text, int wait, const QList<QByteArray>& secrets)
+    {
+        return SendCommandLine(text.constData(), 0, wait, 1, 1000, secrets);
+    }
     int ListProMarkFiles();
+    // Steps of StartDataLink; each returns its sum.
+    int LinkPortStep();
+    int LinkRadioStep(int action);
+    int RadioStepSP80(int action);
+    int RadioStepProMark(int action);
+    int LinkInternetStep();
+    int LinkModemStep();
+    int ModemNtrip(const QList<QByteArray>& secrets);
+    int ModemDirectIp(const QList<QByteArray>& secrets);
+    int BaseMessagesSP80(const QByteArray& letter);
+    void BaseMessagesProMark(const QByteArray& letter);
+    // False, with a wait-dialog error naming the first, when a value would
+    // split or end the "$PASHS" line it goes into.
+    bool CheckLinkValues(std::initializer_list<std::pair<const char*, QByteArray>> values);
     void ApplyModelDefaults();
 
     // Reply rules, each for its own kind of frame.
