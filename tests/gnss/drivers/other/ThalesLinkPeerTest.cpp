@@ -20,15 +20,9 @@
 #include "support/WaitBox.h"
 
 using namespace thales;
+using Driver = TestDriver;
 
 namespace {
-
-class Driver : public G2Thales
-{
-public:
-    using G2Thales::G2Thales;
-    ~Driver() override { Shutdown(); }
-};
 
 // Degrees and minutes of our text ("3330.0000000000": the minutes are the
 // last 13 characters) as minutes of arc.

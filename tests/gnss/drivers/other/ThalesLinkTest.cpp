@@ -15,15 +15,9 @@
 #include "support/WaitBox.h"
 
 using namespace thales;
+using Driver = TestDriver;
 
 namespace {
-
-class Driver : public G2Thales
-{
-public:
-    using G2Thales::G2Thales;
-    ~Driver() override { Shutdown(); }
-};
 
 #define SET(field, text) std::strncpy(field, text, sizeof(field) - 1)
 

@@ -17,15 +17,9 @@
 #include "support/TestSupport.h"
 
 using namespace thales;
+using Driver = TestDriver;
 
 namespace {
-
-class Driver : public G2Thales
-{
-public:
-    using G2Thales::G2Thales;
-    ~Driver() override { Shutdown(); }
-};
 
 QByteArray sentence(const QByteArray& body)
 {

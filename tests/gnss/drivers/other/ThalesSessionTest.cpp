@@ -11,15 +11,9 @@
 #include "gnss/drivers/other/OtherDrivers.h"
 
 using namespace thales;
+using Driver = TestDriver;
 
 namespace {
-
-class Driver : public G2Thales
-{
-public:
-    using G2Thales::G2Thales;
-    ~Driver() override { Shutdown(); }
-};
 
 struct ServicesGuard
 {

@@ -95,6 +95,14 @@ inline void holdThreeFiles(Receiver& r)
     r.set("$PASHQ,FLS,2", "$PASHR,FLS,2048000,3,,G0003A.001,204640101,128*00");
 }
 
+// The driver as the tests make it: its reader ends before its parts go.
+class TestDriver : public G2Thales
+{
+public:
+    using G2Thales::G2Thales;
+    ~TestDriver() override { Shutdown(); }
+};
+
 constexpr int kPort = 57;
 
 struct Bench
