@@ -568,6 +568,12 @@ int G2Thales::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload
     if (!p)
         return 0;
     const QByteArray mount(mountpoint ? mountpoint : "");
+    // The name comes from the caster's table: it must not split the
+    // receiver's line nor the caster request.
+    if (!mount.isEmpty() && !G2IsSafeMountpointName(mount)) {
+        WaitError(G2Text(kTextRefusedValue).arg(QStringLiteral("The mountpoint")));
+        return 0;
+    }
     if (p->Correction.Mode == kLinkInternet) {
         G2Internet& net = Internet();
         net.RemoveAllCasters();
@@ -577,11 +583,6 @@ int G2Thales::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload
     }
     if (p->Correction.Mode != kLinkModem)
         return 0;
-    // The name comes from the caster's table: it must not split the line.
-    if (!mount.isEmpty() && !G2IsSafeMountpointName(mount)) {
-        WaitError(G2Text(kTextRefusedValue).arg(QStringLiteral("The mountpoint")));
-        return 0;
-    }
     StopOutput();
     const std::uint32_t model = Model();
     if (model != kSP80 && model != kProMark) {

@@ -492,15 +492,19 @@ TEST(ThalesLink, ValuesThatWouldSplitALineAreRefusedBeforeAnythingIsSent)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.what))) << errors[0].toStdString();
     }
-    // A mountpoint from a caster's table.
+    // A mountpoint from a caster's table, for the receiver's modem or the
+    // controller's own caster request (where CR LF would add header lines).
+    for (const int link : {8, 1024})
     for (const char* mount : {"MNT,1", "MNT*", "M\r\n$PASHS,RST", "MNT;x"}) {
         SCOPED_TRACE(mount);
         WaitBox box;
         Bench b(kSP80);
-        b.config.WorkingProfile.Correction.Mode = 8;
+        b.config.WorkingProfile.Correction.Mode = link;
         Driver d(&b.config);
         ASSERT_TRUE(b.open(d));
+        d.Internet().ForwardMode = 2;
         EXPECT_EQ(d.ConnectNtripViaReceiver(mount, 0, 1), 0);
+        EXPECT_EQ(d.Internet().GetCasterCount(), 0);
         ASSERT_TRUE(b.synced(d));
         EXPECT_EQ(b.lines(), Lines());
         ASSERT_EQ(box.errorList().size(), 1);
