@@ -546,6 +546,14 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
         if (app->TotalStation() && app->TotalStation()->CanAutoLocate(1))
             return;
         break;
+    case Item::DisplayTheme:
+    case Item::SipType:
+    case Item::MemoryStatusCheck:
+        // The onboard controller keeps the system colours, has no choice of
+        // input panel and no memory display; the values stay as read.
+        if (GetDialogHost().IsOnboardShell())
+            return;
+        break;
     default: break;
     }
     switch (spec.kind) {
