@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -180,7 +181,7 @@ TEST_F(OnboardScreens, TheMenuSurfaceKeepsThePlatformColoursAndLeavesTheShellAnd
             text.Create(surface, CRect(4, client.bottom - 40, 200, client.bottom - 4), 4000, QStringLiteral("Note"));
             text.SetWindowText(QStringLiteral("Note"));
             text.ShowWindow(SW_SHOW);
-            qvtest::PumpUntil([] { return false; }, 50);
+            QCoreApplication::processEvents();
             EXPECT_FALSE(text.GetWidget()->isHidden());
             if (auto* label = qobject_cast<QLabel*>(text.GetWidget()))
                 staticFills = label->autoFillBackground();
@@ -321,7 +322,7 @@ TEST_F(OnboardScreens, TheSettingsPagesLeaveOutTheThemeTheInputPanelAndTheMemory
             dlg->GetWidget()->resize(640, 480);
             dlg->Tree().ExpandItem(dlg->SectionHeader(S::Display));
             dlg->Tree().ExpandItem(dlg->SectionHeader(S::Keypad));
-            qvtest::PumpUntil([] { return false; }, 50);
+            QCoreApplication::processEvents();
             dlg->GetWidget()->grab().save(cmdtest::ScreenshotPath("onboard-settings-640x480"));
         }
     }
@@ -349,20 +350,16 @@ class OnboardStoredSettings : public OnboardScreens, public ::testing::WithParam
 protected:
     void SetUp() override
     {
-        QFile ini(folder.program() + "/Korvath.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[SETTINGS]\nFirstLoadLanguage=NO\nMemoryStatusCheck=3\nShowToolTips=YES\n"
+        WriteFile(folder.program() + "/Korvath.ini",
+                  QStringLiteral("[SETTINGS]\nFirstLoadLanguage=NO\nMemoryStatusCheck=3\nShowToolTips=YES\n"
                                  "[DISPLAY]\nDisplayTheme=%1\nSIPType=3\nLargeFont=0\n")
                       .arg(GetParam())
                       .toUtf8());
-        ini.close();
+        if (HasFatalFailure())
+            return;
         OnboardScreens::SetUp();
     }
-    QByteArray Ini() const
-    {
-        QFile f(folder.program() + "/Korvath.ini");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray Ini() const { return ReadAll(folder.program() + "/Korvath.ini"); }
 };
 
 } // namespace
@@ -441,11 +438,9 @@ protected:
         programFolder = app->QueryProgramFolder();
         ASSERT_FALSE(programFolder.isEmpty());
         for (const char* name : {"Camera", "Camera35"}) {
-            QFile f(programFolder + "/" + name);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(kFakeCamera);
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const QString path = programFolder + "/" + name;
+            WriteFile(path, kFakeCamera);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         projectFolder = app->GetProjectFolder();
         ASSERT_FALSE(projectFolder.isEmpty());
@@ -475,11 +470,7 @@ protected:
 TEST_F(OnboardNote, TheCameraButtonStaysOffAndNoCameraProgramIsEverStarted)
 {
     const QString voice = projectFolder + CSound::VoiceNoteName("P7") + ".wav";
-    {
-        QFile f(voice);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(WaveHeader::Recording(0, true));
-    }
+    WriteFile(voice, WaveHeader::Recording(0, true));
     Run("P7", [&](CNoteDlg& d) {
         d.ShowWindow(SW_SHOW);
         EXPECT_TRUE(d.IsVoiceNotePresent());
@@ -506,11 +497,7 @@ TEST_F(OnboardNote, TheCameraButtonStaysOffAndNoCameraProgramIsEverStarted)
 TEST_F(OnboardNote, ACopiedPhotoCanBeDeletedAndUnsafeNamesReachNoFile)
 {
     // A photo copied into the project by hand.
-    {
-        QFile f(projectFolder + "P8.jpg");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("jpeg");
-    }
+    WriteFile(projectFolder + "P8.jpg", "jpeg");
     Run("P8", [&](CNoteDlg& d) {
         EXPECT_TRUE(d.DeletePhotoButton().IsWindowEnabled());
         EXPECT_FALSE(d.TakePhotoButton().IsWindowEnabled());
@@ -523,11 +510,7 @@ TEST_F(OnboardNote, ACopiedPhotoCanBeDeletedAndUnsafeNamesReachNoFile)
     });
     // A file outside the project that a name with separators would reach.
     const QString outside = QDir(projectFolder).absoluteFilePath("../outside.jpg");
-    {
-        QFile f(outside);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("jpeg");
-    }
+    WriteFile(outside, "jpeg");
     for (const QString& name : {QStringLiteral("../outside"), QStringLiteral("a/../../outside")}) {
         SCOPED_TRACE(name.toStdString());
         Run(name, [&](CNoteDlg& d) {
@@ -648,7 +631,7 @@ TEST_F(OnboardRadio, TheRadioPageOffersTheInstrumentRadioOnPortTwoAndNeverTheCap
             }
             if (c.model == 0x10040 && shots++ == 0) {
                 p.GetWidget()->resize(640, 480);
-                qvtest::PumpUntil([] { return false; }, 50);
+                QCoreApplication::processEvents();
                 p.GetWidget()->grab().save(cmdtest::ScreenshotPath("onboard-radio-page-640x480"));
             }
             return IDCANCEL;
