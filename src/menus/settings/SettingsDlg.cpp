@@ -549,8 +549,8 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
     case Item::DisplayTheme:
     case Item::SipType:
     case Item::MemoryStatusCheck:
-        // The onboard controller keeps the system colours, has no choice of
-        // input panel and no memory display; the values stay as read.
+        // The onboard controller keeps the system colours; its input panel
+        // and memory status are not edited here and keep the values read.
         if (GetDialogHost().IsOnboardShell())
             return;
         break;
