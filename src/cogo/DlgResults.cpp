@@ -98,7 +98,9 @@ BOOL CDlgResults::OnInitDialog()
     QString error;
     const bool read = m_fileName.isEmpty() || CResultsText::Read(m_fileName, &m_text, &error);
     m_field.SetFontName(QStringLiteral("Courier New"));
-    m_field.SetFontBold(TRUE);
+    // The onboard screens show the results at the font's regular weight.
+    if (!GetDialogHost().IsOnboardShell())
+        m_field.SetFontBold(TRUE);
     placeField();
     m_field.SetWindowText(m_text);
     m_field.SetSel(-1, -1); // the caret at the end, nothing selected

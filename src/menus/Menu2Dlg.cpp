@@ -1,6 +1,8 @@
 #include "menus/Menu2Dlg.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QToolButton>
 #include <QWidget>
 
@@ -32,6 +34,28 @@ DWORD Ticks()
     return TickSource() ? TickSource()() : GetTickCount();
 }
 
+bool Onboard()
+{
+    return GetDialogHost().IsOnboardShell() != 0;
+}
+
+// Without the program's colour handler a static text fills its own
+// background in the platform's colours instead of showing the surface's.
+class OpaqueStatics : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildPolished)
+            if (auto* label = qobject_cast<QLabel*>(static_cast<QChildEvent*>(e)->child()))
+                label->setAutoFillBackground(true);
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 } // namespace
 
 void CMenu2Dlg::SetTickSource(std::function<DWORD()> source)
@@ -58,6 +82,8 @@ QWidget* CMenu2Dlg::CreateWidget(QWidget* parent)
     // A child pane of the menu dialog, not a window of its own.
     auto* w = new HookedWidget<QWidget>(this, parent);
     w->setFocusPolicy(Qt::NoFocus);
+    if (Onboard())
+        w->installEventFilter(new OpaqueStatics(w));
     return w;
 }
 
@@ -67,6 +93,11 @@ BOOL CMenu2Dlg::OnInitDialog()
     m_scrollBar = std::make_unique<CScrollBar>();
     m_scrollBar->Create(this, CRect(), ScrollBarId);
     m_scrollBar->ShowWindow(SW_HIDE);
+
+    // The onboard shell has no hot keys, no full-screen service and no menu
+    // bar to hide, and the surface stays where the menu put it.
+    if (Onboard())
+        return TRUE;
 
     // The hardware keys come to the menu while it is up.
     CDialogHost& host = GetDialogHost();
@@ -217,6 +248,12 @@ void CMenu2Dlg::EnsureLaidOut()
 void CMenu2Dlg::OnPaint(CDC& dc)
 {
     EnsureLaidOut();
+    if (Onboard()) {
+        // The platform's own colours, whatever colour set the program holds.
+        const QColor c = GetWidget()->palette().color(QPalette::Window);
+        dc.FillSolidRect(GetClientRect(), RGB(c.red(), c.green(), c.blue()));
+        return;
+    }
     dc.FillSolidRect(GetClientRect(), DlgBackColour());
 }
 

@@ -151,7 +151,8 @@ void CNoteDlg::UpdateControls()
     m_deleteVoice.EnableWindow(m_voicePresent);
     m_stop.EnableWindow(pushed);
     const NoteServices& s = noteServices();
-    if (!(s.cameraPresent && s.cameraPresent()))
+    // The onboard controllers have no camera, whatever the device reports.
+    if (GetDialogHost().IsOnboardShell() || !(s.cameraPresent && s.cameraPresent()))
         m_takePhoto.EnableWindow(FALSE);
     QString photo;
     m_deletePhoto.EnableWindow(PhotoPathSafe(&photo) && QFileInfo(photo).isFile());
@@ -240,6 +241,11 @@ void CNoteDlg::RunCamera(const QString& program)
 
 void CNoteDlg::OnTakePhoto()
 {
+    // Onboard no camera program is looked for or started.
+    if (GetDialogHost().IsOnboardShell()) {
+        UpdateControls();
+        return;
+    }
     const NoteServices& s = noteServices();
     if (!(s.cameraPresent && s.cameraPresent()))
         return;

@@ -14,6 +14,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
 #include "tools/figures/FigInfo.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/Offsets.h"
 
@@ -438,14 +439,18 @@ void CGroupCodePanel::Show(CWnd* parent)
         }
         m_made = true;
         ShowWindow(SW_SHOW);
-        if (host.isFullScreen()) {
-            // The shell's bars stay hidden over the panel. A desktop has no
-            // menu worker window to hide.
-            QWidget* w = GetWidget();
-            SHFullScreen(w ? w->window() : nullptr, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+        // The onboard shell has no full-screen service and no menu bar; the
+        // panel stays in the stacking the main window gave it.
+        if (!GetDialogHost().IsOnboardShell()) {
+            if (host.isFullScreen()) {
+                // The shell's bars stay hidden over the panel. A desktop has
+                // no menu worker window to hide.
+                QWidget* w = GetWidget();
+                SHFullScreen(w ? w->window() : nullptr, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+            }
+            if (QWidget* w = GetWidget())
+                w->raise();
         }
-        if (QWidget* w = GetWidget())
-            w->raise();
     }
     LayOut();
     Refresh();

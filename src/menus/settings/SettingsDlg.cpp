@@ -546,6 +546,14 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
         if (app->TotalStation() && app->TotalStation()->CanAutoLocate(1))
             return;
         break;
+    case Item::DisplayTheme:
+    case Item::SipType:
+    case Item::MemoryStatusCheck:
+        // The onboard controller keeps the system colours; its input panel
+        // and memory status are not edited here and keep the values read.
+        if (GetDialogHost().IsOnboardShell())
+            return;
+        break;
     default: break;
     }
     switch (spec.kind) {

@@ -56,5 +56,8 @@ CSurveyUtilityBase* T2PageUnits()
 
 bool T2ExpansionRadioAvailable()
 {
+    // The onboard controllers carry no radio cap, whatever library is set.
+    if (GetDialogHost().IsOnboardShell())
+        return false;
     return CRadio::ExternalRadioAvailable && CRadio::ExternalRadioAvailable();
 }

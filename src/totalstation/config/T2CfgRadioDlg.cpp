@@ -17,7 +17,11 @@ void CT2CfgRadioDlg::OptionKinds(std::uint32_t model, int kinds[4])
     kinds[0] = 1;
     kinds[1] = kinds[2] = kinds[3] = 0;
     if (CRadio::IsRoboticRadioModel(model)) {
-        if (T2ExpansionRadioAvailable())
+        // Onboard the second choice is the instrument's own radio on the
+        // controller's port 2; the hand-held one is the expansion-port cap.
+        if (GetDialogHost().IsOnboardShell())
+            kinds[1] = 4;
+        else if (T2ExpansionRadioAvailable())
             kinds[1] = 9;
     } else if (model == 0x20001) {
         kinds[1] = 3;
@@ -47,8 +51,9 @@ BOOL CT2CfgRadioDlg::OnInitDialog()
     const std::uint32_t model = m_t2.GetModelCode();
     int kinds[4];
     OptionKinds(model, kinds);
+    const bool longRange = CRadio::IsRoboticRadioModel(model) && kinds[1] == 9;
     const QString captions[4] = {CLoadStr(TextCable),
-                                 CRadio::IsRoboticRadioModel(model) ? QStringLiteral("Long Range Bluetooth")
+                                 longRange                          ? QStringLiteral("Long Range Bluetooth")
                                  : model == 0x20001                 ? CLoadStr(TextRemoteRadio)
                                                                     : CLoadStr(TextRadio),
                                  CLoadStr(TextControllerRadio), CLoadStr(TextControllerRemote)};
@@ -116,9 +121,9 @@ void CT2CfgRadioDlg::OnOption(int n)
     if (CRadio* radio = m_t2.GetRadioSettings())
         radio->SetConnection(kinds[n]);
     // The long-range radio sits on the controller's radio port.
-    if (kinds[n] == 9)
+    if (kinds[n] == 9 || kinds[n] == 4)
         if (COMSetting* port = m_t2.GetProfilePort(0))
-            port->Port = 0;
+            port->Port = kinds[n] == 9 ? 0 : 2;
     m_t2.Disconnect();
     UpdateControls();
 }
