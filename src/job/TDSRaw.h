@@ -52,6 +52,10 @@ public:
     // when that failed (told as a failed write).
     int SetFlushEachWrite(int flag);
     int GetFlushEachWrite() const { return m_flushEachWrite; }
+    // After a batch of appends: waits until they are on the disk, 0 when one
+    // did not get there; they are made durable by the next sync, at the
+    // latest when the file closes.
+    int SyncAppendedData();
 
     // A record that did not reach the file is told once, with the file and
     // the system's reason, until a record is written again. The host fills
@@ -148,6 +152,8 @@ public:
     QString FormatAngle(double degrees, int decimals = -1) const;
     double ParseAngle(double value) const;
     void ClearDefaultDescription(Pnt& point) const;
+    // The text a point gets when it is given none.
+    QString DefaultDescription() const;
 
     // Copies the file to the first free "_bak%d" name, then rewrites it with
     // the given lines. Nothing is rewritten without lines or without a backup.
@@ -175,6 +181,8 @@ public:
     void WriteSPFromCgPoint(const CgPoint& point);
     // 1 when the record reached the file.
     int WriteAPRecord(Pnt& point);
+    // The same of a point given by its parts, without building one.
+    int WriteAPRecord(QStringView id, double northing, double easting, double elevation, QStringView description);
     void WriteDPRecord(const QString& pointId);
     void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
                                   const QString& dateTime, double pdop, int satellites, double devNorth,
@@ -292,7 +300,10 @@ private:
     void NoteAfter(const Pnt& point);
     QString LengthText(double metres) const;
     double ToJobLength(double metres) const;
-    int ReadPlainRecord(QString& record, qint64* position);
+    int ReadPlainRecord(QString& record, qint64* position, bool skipUnread = false);
+    int ReadRecordOf(QString& record, qint64* position, bool skipUnread);
+    bool PassReadsNoText() const;
+    bool PassSkipsCode(const char* text, qsizetype length) const;
     int ReadCipherRecord(QString& record, qint64* position);
     int FillReadBuffer(qint64 offset, qint64 wanted);
     int DecodeBlock(const QByteArray& cipher, QString& record) const;
@@ -366,8 +377,11 @@ private:
     // While a run over the file goes: the codes whose records the
     // interpreter takes unseen (26 x 26 flags), or null.
     const bool* m_unseenCodes = nullptr;
+    // The station state of the run, asked for once.
+    DuzStat* m_passStation = nullptr;
     CRawReportTarget* m_gnssTarget = nullptr;
     std::unique_ptr<CRawOutputFile> m_output;
     int m_passRunning = 0;
+    QString m_passDefaultDescription;
     PxlState m_pxl;
 };

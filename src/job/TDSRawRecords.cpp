@@ -48,7 +48,7 @@ void appendText(QByteArray& out, const QString& value, bool field)
 
 // FieldText or FreeText of a plain ASCII value into p, with room for it;
 // nullptr for any other value.
-char* putText(char* p, const char* end, const QString& value, bool field)
+char* putText(char* p, const char* end, QStringView value, bool field)
 {
     if (end - p < value.size())
         return nullptr;
@@ -66,7 +66,8 @@ char* putText(char* p, const char* end, const QString& value, bool field)
 // The AP record of the point into buf, as the general writer would build
 // it; 0 when a text is not short plain ASCII or a coordinate needs the
 // exact printer.
-qsizetype plainApRecord(char* buf, size_t size, const Pnt& point)
+qsizetype plainApRecord(char* buf, size_t size, QStringView id, double northing, double easting, double elevation,
+                        QStringView description)
 {
     char* p = buf;
     const char* const end = buf + size - 3 * 24 - 16;
@@ -75,9 +76,9 @@ qsizetype plainApRecord(char* buf, size_t size, const Pnt& point)
         p += n;
     };
     put("AP,PN", 5);
-    if (!(p = putText(p, end, point.GetIdTxt(), true)))
+    if (!(p = putText(p, end, id, true)))
         return 0;
-    const double values[3] = {point.GetY(), point.GetX(), point.GetZ()};
+    const double values[3] = {northing, easting, elevation};
     const char* const tags[3] = {",N ", ",E ", ",EL"};
     for (int i = 0; i < 3; ++i) {
         put(tags[i], 3);
@@ -87,7 +88,7 @@ qsizetype plainApRecord(char* buf, size_t size, const Pnt& point)
         p += n;
     }
     put(",--", 3);
-    if (!(p = putText(p, buf + size, point.GetDesc(), false)))
+    if (!(p = putText(p, buf + size, description, false)))
         return 0;
     return p - buf;
 }
@@ -426,7 +427,8 @@ int CTDSRaw::WriteAPRecord(Pnt& point)
     // these for every GNSS point of the log. Short ASCII texts and plain
     // coordinates, nearly all of them, are put together on the stack.
     char buf[512];
-    if (const qsizetype n = plainApRecord(buf, sizeof buf, point))
+    if (const qsizetype n = plainApRecord(buf, sizeof buf, point.GetIdTxt(), point.GetY(), point.GetX(), point.GetZ(),
+                                          point.GetDesc()))
         return WriteRecordUtf8(QByteArrayView(buf, n));
     QByteArray record;
     record.reserve(96);
@@ -441,6 +443,17 @@ int CTDSRaw::WriteAPRecord(Pnt& point)
     record.append(",--");
     appendText(record, point.GetDesc(), false);
     return WriteRecordUtf8(record);
+}
+
+int CTDSRaw::WriteAPRecord(QStringView id, double northing, double easting, double elevation, QStringView description)
+{
+    if (!description.isEmpty() && description == DefaultDescription())
+        description = QStringView();
+    char buf[512];
+    if (const qsizetype n = plainApRecord(buf, sizeof buf, id, northing, easting, elevation, description))
+        return WriteRecordUtf8(QByteArrayView(buf, n));
+    Pnt point(id.toString(), easting, northing, elevation, description.toString());
+    return WriteAPRecord(point);
 }
 
 void CTDSRaw::WriteDPRecord(const QString& pointId)

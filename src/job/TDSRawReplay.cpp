@@ -273,11 +273,14 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         r.unreadable.clear();
     }
 
-    // An append that did not reach the file is a point not processed.
+    // An append that did not reach the disk is a point not processed. The
+    // wait is for the records' bytes; the journal's commit of the grown file,
+    // which under a busy disk costs more than the pass, comes with the
+    // file's next sync or its closing.
     if (flushEach >= 0) {
-        if (!SetFlushEachWrite(1))
+        if (!SyncAppendedData())
             m_replay.showNotice = 1;
-        SetFlushEachWrite(flushEach);
+        m_flushEachWrite = flushEach;
     }
     if (m_replay.showNotice)
         RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
@@ -324,12 +327,17 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         m_interpreter->PassStarting(*this);
         m_unseenCodes = m_interpreter->UnseenCodes(*this);
     }
+    m_passDefaultDescription = CLoadStr(22087);
+    m_passStation = ReplayStation();
     m_passRunning = 1;
     QString line;
     qint64 position = 0;
     int lastStep = 0;
     int records = 0;
-    while (ReadRecord(line, &position)) {
+    // A re-adjustment's own AP records and notes, appended behind the log,
+    // are the recompute's to read, not the pass's.
+    const qint64 end = r.transformationPass && !m_enciphered ? size : -1;
+    while ((end < 0 || m_readOffset < end) && ReadRecordOf(line, &position, true)) {
         ++records;
         if (size <= 0)
             continue;
@@ -385,7 +393,7 @@ void CTDSRaw::DispatchRecord(const QString& line)
         if (m_gnssTarget)
             m_gnssTarget->AddRawLine(line);
     } else if (!unseen(m_unseenCodes, line)) {
-        ReplayRecord(line, ReplayStation());
+        ReplayRecord(line, m_passStation);
     }
 }
 

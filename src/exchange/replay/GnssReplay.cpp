@@ -46,11 +46,6 @@ double rawAngleToDegrees(const CTDSRaw& raw, double value)
     return base == UA_Dms || base == UA_Radian || base == UA_Gon ? raw.ParseAngle(value) : value;
 }
 
-bool hasGrid(const RawReplayState::GnssPosition& g)
-{
-    return g.northing != NOVALUE && g.easting != NOVALUE && g.elevation != NOVALUE;
-}
-
 // "GNSS point %1 could not be re-adjusted ..."
 constexpr int kTextNotReadjusted = 25752;
 
@@ -80,6 +75,15 @@ int CGnssReplayHooks::Handle(RawHandler handler, RawReplayContext& context, cons
     case RawHandler::GnssPointEnd:
         // An epoch belongs to the one point recorded after it.
         context.state.gnss = RawReplayState::GnssPosition();
+        if (!context.readOnly && m_epochOpen) {
+            m_offsets.resize(size_t(m_epochFirstOffset));
+            m_epochOpen = false;
+        }
+        return next(handler, context, line);
+    case RawHandler::PassEnd:
+        // An epoch left at the end serves no point of the next pass.
+        m_epochOpen = false;
+        Finish(context);
         return next(handler, context, line);
     default: return next(handler, context, line);
     }
@@ -107,12 +111,21 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
         g.longitude = lon;
     if (haveHeight)
         g.height = height;
-    if (c.state.transformationPass) {
-        g.northing = g.easting = g.elevation = NOVALUE;
-        if (result)
-            GridPosition(c);
+    if (c.state.transformationPass && !c.readOnly) {
+        // The grid position is worked out with the point's, in its batch;
+        // offsets after the epoch wait for it.
+        if (m_epochOpen)
+            m_offsets.resize(size_t(m_epochFirstOffset));
+        m_epochOpen = result != 0;
+        m_epochLatitude = lat;
+        m_epochLongitude = lon;
+        m_epochHeight = height;
+        m_epochFirstOffset = qsizetype(m_offsets.size());
     }
     if (line.size() >= 2 && line[0] == u'B' && line[1] == u'P')
+        return result;
+    // A re-adjustment uses no precision; only a check asks after them.
+    if (c.state.transformationPass && !c.readOnly)
         return result;
 
     // The precisions: one horizontal value, or north and east apart.
@@ -143,73 +156,137 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
     return result;
 }
 
-void CGnssReplayHooks::GridPosition(RawReplayContext& c)
-{
-    RawReplayState::GnssPosition& g = c.state.gnss;
-    const CSurveyUtility* units = c.raw.Utility();
-    // A position outside the system's range is answered without values:
-    // none is taken, rather than a point moved to 0,0.
-    double n = NOVALUE, e = NOVALUE, z = NOVALUE;
-    const double metres = units->ConvertDistance(g.height, UL_Job, UL_Metre);
-    const int converted = m_services.wgsToGrid ? m_services.wgsToGrid(g.latitude, g.longitude, metres, &n, &e, &z) : 4;
-    if (converted == 4 || n == NOVALUE || e == NOVALUE || z == NOVALUE)
-        return; // stays without a grid position: its point gets a note
-    e = units->ConvertDistance(e, UL_Metre, UL_Job);
-    n = units->ConvertDistance(n, UL_Metre, UL_Job);
-    z = units->ConvertDistance(z, UL_Metre, UL_Job);
-    if (CTransform* t = m_services.transform ? m_services.transform() : nullptr)
-        t->TransformPoint(e, n, z);
-    g.northing = n;
-    g.easting = e;
-    g.elevation = z;
-}
-
 int CGnssReplayHooks::Offset(RawReplayContext& c, const QString& line)
 {
     double azimuth = 0.0, zenith = 0.0, slope = 0.0, hi = 0.0, hr = 0.0;
     RecordFields f(line);
     const bool read = f.read(2, u"AZ", azimuth) & f.read(3, u"ZE", zenith) & f.read(4, u"SD", slope)
                       & f.read(5, u"HI", hi) & f.read(6, u"HR", hr);
-    RawReplayState::GnssPosition& g = c.state.gnss;
-    if (!c.state.transformationPass || !hasGrid(g))
-        return read ? 1 : 0;
-    azimuth = rawAngleToDegrees(c.raw, azimuth);
-    zenith = rawAngleToDegrees(c.raw, zenith) * 0.017453292519943334;
-    const double horizontal = slope * std::sin(zenith);
-    const double vertical = slope * std::cos(zenith);
-    const Pnt from(QString(), g.easting, g.northing, g.elevation);
-    Pnt moved = from;
-    if (dcalc_trav(from, azimuth, horizontal, moved, 1)) {
-        g.easting = moved.GetX();
-        g.northing = moved.GetY();
-    }
-    g.elevation += (hi - hr) + vertical;
+    // Only an epoch of a re-adjustment is moved, and only once its grid
+    // position is known.
+    if (c.state.transformationPass && !c.readOnly && m_epochOpen)
+        m_offsets.push_back({rawAngleToDegrees(c.raw, azimuth), rawAngleToDegrees(c.raw, zenith), slope, hi, hr});
     return read ? 1 : 0;
+}
+
+void CGnssReplayHooks::Finish(RawReplayContext& c)
+{
+    if (m_pending.empty()) {
+        if (!m_epochOpen) {
+            m_offsets.clear();
+            m_epochFirstOffset = 0;
+        }
+        return;
+    }
+    CTDSRaw& raw = m_pendingRaw ? *m_pendingRaw : c.raw;
+    const CSurveyUtility* units = raw.Utility();
+    struct Grid
+    {
+        double n, e, z;
+        bool ok;
+    };
+    // The conversions first, together.
+    std::vector<Grid> grids(m_pending.size());
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        const Pending& p = m_pending[i];
+        Grid& grid = grids[i];
+        grid = {NOVALUE, NOVALUE, NOVALUE, false};
+        if (!p.epoch)
+            continue;
+        // A position outside the system's range is answered without values:
+        // none is taken, rather than a point moved to 0,0.
+        const double metres = units->ConvertDistance(p.height, UL_Job, UL_Metre);
+        const int converted = m_services.wgsToGrid
+                                  ? m_services.wgsToGrid(p.latitude, p.longitude, metres, &grid.n, &grid.e, &grid.z)
+                                  : 4;
+        grid.ok = converted != 4 && grid.n != NOVALUE && grid.e != NOVALUE && grid.z != NOVALUE;
+    }
+    CTransform* t = m_services.transform ? m_services.transform() : nullptr;
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        const Pending& p = m_pending[i];
+        Grid g = grids[i];
+        bool written = false;
+        if (g.ok) {
+            double e = units->ConvertDistance(g.e, UL_Metre, UL_Job);
+            double n = units->ConvertDistance(g.n, UL_Metre, UL_Job);
+            double z = units->ConvertDistance(g.z, UL_Metre, UL_Job);
+            if (t)
+                t->TransformPoint(e, n, z);
+            for (qsizetype k = p.firstOffset; k < p.firstOffset + p.offsets; ++k) {
+                const PendingOffset& o = m_offsets[size_t(k)];
+                const double zenith = o.zenith * 0.017453292519943334;
+                const double horizontal = o.slope * std::sin(zenith);
+                const double vertical = o.slope * std::cos(zenith);
+                const Pnt from(QString(), e, n, z);
+                Pnt moved = from;
+                if (dcalc_trav(from, o.azimuth, horizontal, moved, 1)) {
+                    e = moved.GetX();
+                    n = moved.GetY();
+                }
+                z += (o.hi - o.hr) + vertical;
+            }
+            // Appended at the end of the file, which the recompute after the
+            // pass reads.
+            Pnt stored;
+            if (raw.FindReplayedPoint(p.name, stored)) {
+                stored.SetXYZ(e, n, z);
+                written = raw.WriteAPRecord(stored) == 1;
+            } else {
+                const QStringView description = QStringView(m_descriptions).mid(p.descriptionAt, p.descriptionSize);
+                written = raw.WriteAPRecord(p.name, n, e, z, description) == 1;
+            }
+        }
+        if (!written) {
+            raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(p.name));
+            c.state.showNotice = 1;
+        }
+    }
+    m_pending.clear();
+    m_descriptions.resize(0);
+    // The open epoch's offsets stay; the others are done.
+    if (m_epochOpen && m_epochFirstOffset > 0) {
+        m_offsets.erase(m_offsets.begin(), m_offsets.begin() + m_epochFirstOffset);
+        m_epochFirstOffset = 0;
+    } else if (!m_epochOpen) {
+        m_offsets.clear();
+        m_epochFirstOffset = 0;
+    }
+    m_pendingRaw = nullptr;
 }
 
 int CGnssReplayHooks::Readjust(RawReplayContext& c, const QString& line)
 {
-    Pnt point;
-    const int result = CRawRecordReplay::ReadRecordPoint(line, point);
-    point.SetIdTxt(point.GetIdTxt().trimmed());
-    // A check changes no file.
-    if (c.readOnly)
-        return result;
-    const RawReplayState::GnssPosition& g = c.state.gnss;
-    bool written = false;
-    if (hasGrid(g)) {
-        Pnt stored;
-        if (c.raw.FindReplayedPoint(point.GetIdTxt(), stored))
-            point = stored;
-        point.SetXYZ(g.easting, g.northing, g.elevation);
-        // Appended at the end; the reading goes on where it was and meets
-        // these records last, when no row takes them.
-        written = c.raw.WriteAPRecord(point) == 1;
+    // Read as the point reader reads a coordinate record (name, N, E, EL,
+    // description), without building the point: every GNSS point of the
+    // log passes here.
+    RecordFields f(line);
+    QString nameHolder, descriptionHolder;
+    const QStringView name = f.view(1, u"", nameHolder).trimmed();
+    // The logged coordinates give way to the new ones: only a check, which
+    // changes no file, reads them.
+    if (c.readOnly) {
+        f.number(2, u"N ", NOVALUE);
+        f.number(3, u"E ", NOVALUE);
+        f.number(4, u"EL", NOVALUE);
+        f.view(5, u"--", descriptionHolder);
+        return f.result();
     }
-    if (!written) {
-        c.raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(point.GetIdTxt()));
-        c.state.showNotice = 1;
-    }
+    const QStringView description = f.view(5, u"--", descriptionHolder);
+    const int result = f.result();
+    if (m_pendingRaw && m_pendingRaw != &c.raw)
+        Finish(c);
+    m_pendingRaw = &c.raw;
+    // Without an epoch since the point before, the point gets its note in
+    // its turn.
+    const qsizetype offsets = m_epochOpen ? qsizetype(m_offsets.size()) - m_epochFirstOffset : 0;
+    m_pending.push_back({m_epochOpen, m_epochLatitude, m_epochLongitude, m_epochHeight, m_epochFirstOffset, offsets,
+                         name.toString(), m_descriptions.size(), description.size()});
+    m_descriptions.append(description);
+    // The epoch is used up: the next one's offsets follow this point's.
+    m_epochOpen = false;
+    m_epochFirstOffset = qsizetype(m_offsets.size());
+    if (qsizetype(m_pending.size()) >= kBatch)
+        Finish(c);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "exchange/replay/RawRecordReplay.h"
 
@@ -46,8 +47,36 @@ public:
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);
-    void GridPosition(RawReplayContext& context);
+    // The pending points' grid positions, their offsets applied, and their
+    // AP records (or notes) in the order of their GS and GK records.
+    void Finish(RawReplayContext& context);
+
+    // A re-adjustment converts its epochs by the batch: the conversion's
+    // tables stay in the cache, which interleaved with reading they do not.
+    struct PendingOffset
+    {
+        double azimuth, zenith, slope, hi, hr; // degrees, job lengths
+    };
+    struct Pending
+    {
+        bool epoch; // the point had an epoch read since the point before
+        double latitude, longitude, height;
+        qsizetype firstOffset, offsets;
+        QString name;
+        qsizetype descriptionAt, descriptionSize; // into m_descriptions
+    };
+    static constexpr qsizetype kBatch = 512;
 
     Services m_services;
     CRawRecordHooks* m_next;
+    // The re-adjustment's open epoch, and the points held back.
+    CTDSRaw* m_pendingRaw = nullptr;
+    bool m_epochOpen = false;
+    double m_epochLatitude = 0.0, m_epochLongitude = 0.0, m_epochHeight = 0.0;
+    qsizetype m_epochFirstOffset = 0;
+    std::vector<PendingOffset> m_offsets;
+    std::vector<Pending> m_pending;
+    // The pending points' descriptions one after another: one piece of
+    // memory for the batch.
+    QString m_descriptions;
 };

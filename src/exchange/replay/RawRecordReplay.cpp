@@ -247,7 +247,20 @@ bool rowApplies(Condition condition, const RawReplayState& r, COsSurvey* survey)
 
 bool startsWith(const QString& line, const char* prefix)
 {
-    return line.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    // Every note of a pass asks: plain ASCII is told apart here, anything
+    // else is Qt's case folding.
+    const qsizetype n = qsizetype(std::strlen(prefix));
+    if (line.size() < n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = line[i].unicode();
+        if (ch >= 0x80)
+            return line.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(ch) != lower(char16_t(prefix[i])))
+            return false;
+    }
+    return true;
 }
 
 // The survey notes by their name, the text between "--" and the first
@@ -342,7 +355,11 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
 int CRawRecordReplay::Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat)
 {
     RawReplayState& live = raw.ReplayState();
-    const auto liveOrientationOf = [this] { return m_services.orientation ? m_services.orientation() : nullptr; };
+    const auto liveOrientationOf = [this] {
+        if (m_inPass)
+            return m_passLiveOrientation;
+        return m_services.orientation ? m_services.orientation() : nullptr;
+    };
 
     if (live.surveyData) {
         // An export: the station state and orientation are the copies taken
@@ -375,6 +392,8 @@ int CRawRecordReplay::Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat
 void CRawRecordReplay::PassStarting(CTDSRaw&)
 {
     m_passCopies = false;
+    m_passLiveOrientation = m_services.orientation ? m_services.orientation() : nullptr;
+    m_inPass = true;
 }
 
 const bool* CRawRecordReplay::UnseenCodes(CTDSRaw& raw)
@@ -391,8 +410,21 @@ const bool* CRawRecordReplay::UnseenCodes(CTDSRaw& raw)
     return m_unseen.data();
 }
 
-void CRawRecordReplay::PassEnded(CTDSRaw&)
+void CRawRecordReplay::PassEnded(CTDSRaw& raw)
 {
+    // Hooks that hold work back for the pass (a re-adjustment's appends)
+    // finish it here, inside the pass.
+    if (m_hooks) {
+        RawReplayState& live = raw.ReplayState();
+        const bool exporting = live.surveyData != 0;
+        DuzStat none;
+        COrientate orientation;
+        RawReplayContext c{raw, live, exporting ? m_passStat : none, false,
+                           exporting ? m_passOrientation : orientation, exporting};
+        m_hooks->Handle(RawHandler::PassEnd, c, QString());
+    }
+    m_inPass = false;
+    m_passLiveOrientation = nullptr;
     m_passCopies = false;
     m_passStat = DuzStat();
     m_passOrientation = COrientate();

@@ -44,6 +44,7 @@ enum class RawHandler {
     AveragingPoint,    // the note after it
     RefLineStake,      // "--RefLineStake"
     GnssPointEnd,      // GS, GK: after their row, in every pass
+    PassEnd,           // after the last record of a pass; no line
 };
 
 // What one call works on. Outside a live replay (a typed record checked,
@@ -157,6 +158,9 @@ private:
     // The station state and orientation an export works on: copies taken
     // when its pass starts.
     bool m_passCopies = false;
+    // The live orientation, asked for once per pass.
+    bool m_inPass = false;
+    COrientate* m_passLiveOrientation = nullptr;
     DuzStat m_passStat;
     bool m_passHasStation = false;
     COrientate m_passOrientation;

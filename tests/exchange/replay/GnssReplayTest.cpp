@@ -452,3 +452,85 @@ TEST_F(GnssReplay, ApCoordinatesAsFourDecimals)
     raw.Close();
     EXPECT_EQ(records(), expected);
 }
+
+// The record of a point given by its parts is the record of the point:
+// plain and other texts, commas and line ends in them, the default
+// description, inside a pass and outside one.
+TEST_F(GnssReplay, ApRecordOfPartsMatchesTheRecordOfThePoint)
+{
+    rawPath = job.dir.file("parts.raw");
+    ASSERT_EQ(raw.OpenForJob(rawPath, 0), 1);
+    ASSERT_EQ(raw.Open(1), 1);
+    const QString defaultDescription = raw.DefaultDescription();
+    struct Case
+    {
+        QString id, description;
+        double n, e, z;
+    };
+    const Case cases[] = {
+        {"G1", "GNSS", 4810000.12345, 920000.5, 400.25},
+        {"a,b", "x,y\nz", -1.23455, 0.00015, 2.5e-5},
+        {QString::fromUtf8("Pünkt"), QString::fromUtf8("Straße"), 1.0, 2.0, 3.0},
+        {"D", defaultDescription, 1.0, 2.0, 3.0},
+        {"", "", 4.0e15, 0.0, -0.0},
+    };
+    for (const Case& c : cases) {
+        Pnt p(c.id, c.e, c.n, c.z, c.description);
+        ASSERT_EQ(raw.WriteAPRecord(p), 1);
+        ASSERT_EQ(raw.WriteAPRecord(c.id, c.n, c.e, c.z, c.description), 1);
+    }
+    raw.Close();
+    const QStringList all = records();
+    ASSERT_EQ(all.size(), 2 * int(std::size(cases)));
+    for (int i = 0; i < all.size(); i += 2)
+        EXPECT_EQ(all[i + 1], all[i]) << all[i].toStdString();
+    ASSERT_FALSE(defaultDescription.isEmpty());
+    EXPECT_TRUE(all[7].endsWith(",--")) << "the default description is not written: " << all[7].toStdString();
+}
+
+// More points than one batch of the re-adjustment: every point gets the
+// position of its own epoch and its own offsets, and the AP records and the
+// notes of the points without an epoch follow the order of the points.
+TEST_F(GnssReplay, ReadjustmentOfManyPointsKeepsEachPointsEpochAndOrder)
+{
+    job.app.utility.SetUnitAng(UA_Dms);
+    constexpr int kPoints = 1300;
+    QStringList lines;
+    for (int i = 0; i < kPoints; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i);
+        if (i % 7 != 3) {
+            lines << epochLine(QString::number(40.0 + i * 0.001, 'f', 11), QStringLiteral("9.20000000000"));
+            // Due east, level: one metre east, the heights 1.5 and 2.0.
+            if (i % 5 == 0)
+                lines << QStringLiteral("GO,PN%1,AZ90.0000,ZE90.0000,SD1.0000,HI1.500,HR2.000,--").arg(id);
+        }
+        lines << QStringLiteral("GS,PN%1,N 2.0000,E 1.0000,EL3.0000,--d%1").arg(id);
+    }
+    // An epoch and an offset after the last point serve nothing.
+    lines << epochLine("41.00000000000", "9.20000000000")
+          << QStringLiteral("GO,PNX,AZ90.0000,ZE90.0000,SD1.0000,HI1.500,HR2.000,--");
+    openRaw(lines, false);
+    const int before = int(records().size());
+    conversions = 0;
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+    const QStringList added = records().mid(before);
+    ASSERT_EQ(added.size(), kPoints);
+    int epochs = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i);
+        SCOPED_TRACE(id.toStdString());
+        if (i % 7 == 3) {
+            EXPECT_EQ(added[i], QStringLiteral("--GNSS point %1 could not be re-adjusted.").arg(id));
+            continue;
+        }
+        ++epochs;
+        const bool moved = i % 5 == 0;
+        ASSERT_TRUE(added[i].startsWith(QStringLiteral("AP,PN%1,").arg(id))) << added[i].toStdString();
+        EXPECT_TRUE(added[i].endsWith(QStringLiteral(",--d%1").arg(id))) << added[i].toStdString();
+        EXPECT_NEAR(field(added[i], 2, "N "), (40.0 + i * 0.001) * 100000.0, 1e-3);
+        EXPECT_NEAR(field(added[i], 3, "E "), 920000.0 + (moved ? 1.0 : 0.0), 1e-3);
+        EXPECT_NEAR(field(added[i], 4, "EL"), 400.0 - (moved ? 0.5 : 0.0), 1e-3);
+    }
+    EXPECT_EQ(conversions, epochs) << "one conversion for each point's epoch, none for the epoch after the last";
+    ASSERT_EQ(prompts.size(), 1);
+}
