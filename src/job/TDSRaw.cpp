@@ -114,26 +114,6 @@ public:
             m_ok = true;
             return false;
         }
-        m_syncOwed = false;
-        return flushed;
-    }
-    // Flushes and waits until the file's bytes are on the disk, so that a
-    // failed write shows now; the file system's own records of them (size,
-    // blocks) are made durable by the next sync, at the latest on closing.
-    bool SyncData()
-    {
-        const bool flushed = Flush();
-        m_unsentFrom = -1;
-        m_unsent = 0;
-        if (m_fd < 0)
-            return flushed;
-        m_syncOwed = true;
-        const unsigned flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-        if (::sync_file_range(m_fd, 0, 0, flags) != 0) {
-            fail(errno);
-            m_ok = true;
-            return false;
-        }
         return flushed;
     }
     QString error;
@@ -201,11 +181,6 @@ public:
         if (m_fd < 0)
             return true;
         bool ok = Flush();
-        if (m_syncOwed && ::fdatasync(m_fd) != 0) {
-            fail(errno);
-            ok = false;
-        }
-        m_syncOwed = false;
         if (::close(m_fd) != 0) {
             fail(errno);
             ok = false;
@@ -266,9 +241,6 @@ private:
     bool m_ok = true;
     off_t m_unsentFrom = -1;
     qint64 m_unsent = 0;
-    // Bytes put on the disk by SyncData whose file-system records are not
-    // yet made durable.
-    bool m_syncOwed = false;
     // The file's size after the last flush that wrote, -1 when not known.
     qint64 m_writtenSize = -1;
 };
@@ -707,15 +679,6 @@ void CTDSRaw::Close()
         m_file.reset();
     }
     m_readBuf.clear();
-}
-
-int CTDSRaw::SyncAppendedData()
-{
-    if (m_file && !m_file->SyncData()) {
-        WriteOutcome(false, m_file->error);
-        return 0;
-    }
-    return 1;
 }
 
 int CTDSRaw::SetFlushEachWrite(int flag)

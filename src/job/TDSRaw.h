@@ -52,10 +52,6 @@ public:
     // when that failed (told as a failed write).
     int SetFlushEachWrite(int flag);
     int GetFlushEachWrite() const { return m_flushEachWrite; }
-    // After a batch of appends: waits until they are on the disk, 0 when one
-    // did not get there; they are made durable by the next sync, at the
-    // latest when the file closes.
-    int SyncAppendedData();
 
     // A record that did not reach the file is told once, with the file and
     // the system's reason, until a record is written again. The host fills

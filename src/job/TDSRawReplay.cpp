@@ -274,13 +274,12 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
     }
 
     // An append that did not reach the disk is a point not processed. The
-    // wait is for the records' bytes; the journal's commit of the grown file,
-    // which under a busy disk costs more than the pass, comes with the
-    // file's next sync or its closing.
+    // grown file is committed whole here: a crash after the pass must not
+    // lose the records it reported as written.
     if (flushEach >= 0) {
-        if (!SyncAppendedData())
+        if (!SetFlushEachWrite(1))
             m_replay.showNotice = 1;
-        m_flushEachWrite = flushEach;
+        SetFlushEachWrite(flushEach);
     }
     if (m_replay.showNotice)
         RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
