@@ -410,31 +410,6 @@ struct LineSplit
     bool lineEnds = false;                                // holds \r or \n
 };
 
-// The first character at or after p that is not above ',', or end.
-inline const char16_t* nextBelowDash(const char16_t* p, const char16_t* end)
-{
-#if defined(__SSE2__)
-    // Eight at a time; the signed compare also stops at characters from
-    // U+8000 on, which the loop below passes over.
-    const __m128i dash = _mm_set1_epi16(0x2D);
-    while (end - p >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmplt_epi16(v, dash));
-        if (mask != 0) {
-            p += __builtin_ctz(unsigned(mask)) / 2;
-            if (*p <= u',')
-                return p;
-            ++p;
-            continue;
-        }
-        p += 8;
-    }
-#endif
-    while (p < end && *p > u',')
-        ++p;
-    return p;
-}
-
 const LineSplit& splitOf(QStringView line)
 {
     thread_local LineSplit s;
@@ -444,29 +419,41 @@ const LineSplit& splitOf(QStringView line)
     s.text.assign(line.utf16(), n);
     s.fields.clear();
     s.lineEnds = false;
-    const char16_t* const begin = s.text.data();
-    const char16_t* const end = begin + n;
-    const char16_t* p = begin;
-    while (p < end) {
-        while (p < end && *p == u',')
-            ++p;
-        if (p >= end)
-            break;
-        const char16_t* q = p;
-        // Comma and line ends all lie below '-': runs of characters none of
-        // which is below it are passed over several at a time, and each
-        // character that is (a blank, say) is looked at on its own.
-        for (;;) {
-            q = nextBelowDash(q, end);
-            if (q >= end || *q == u',')
-                break;
-            if (*q == u'\r' || *q == u'\n')
-                s.lineEnds = true;
-            ++q;
+    const char16_t* const text = s.text.data();
+    qsizetype start = 0; // of the field being looked at
+    auto cut = [&](qsizetype comma) {
+        if (comma > start)
+            s.fields.emplace_back(start, comma - start);
+        start = comma + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Fields are short, so a branch per comma costs more than the scan: the
+    // commas of sixteen characters at a time become bits, walked in order.
+    // The narrowing saturates, so no character above U+00FF reads as one.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= qsizetype(n); i += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+        const __m128i bytes = _mm_packus_epi16(lo, hi);
+        unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))))
+            s.lineEnds = true;
+        while (commas) {
+            cut(i + __builtin_ctz(commas));
+            commas &= commas - 1;
         }
-        s.fields.emplace_back(p - begin, q - p);
-        p = q;
     }
+#endif
+    for (; i < qsizetype(n); ++i) {
+        if (text[i] == u',')
+            cut(i);
+        else if (text[i] == u'\r' || text[i] == u'\n')
+            s.lineEnds = true;
+    }
+    cut(qsizetype(n));
     return s;
 }
 
@@ -1017,12 +1004,43 @@ int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
 
 int CTDSRaw::ReadRecord(QString& record, qint64* position)
 {
+    return ReadRecordOf(record, position, false);
+}
+
+// Whether the pass hands no record's text to anyone but the replay.
+bool CTDSRaw::PassReadsNoText() const
+{
+    return !m_replay.editorLoad && !m_replay.pxlExport && !m_replay.gnssReport;
+}
+
+// Whether the replay of the pass would pass over a record with this text:
+// without an interpreter every record, else those of its unseen codes.
+bool CTDSRaw::PassSkipsCode(const char* text, qsizetype length) const
+{
+    if (!m_interpreter)
+        return true;
+    if (!m_unseenCodes || length < 2 || (length > 2 && text[2] != ','))
+        return false;
+    const unsigned a = unsigned(static_cast<unsigned char>(text[0])) - 'A';
+    const unsigned b = unsigned(static_cast<unsigned char>(text[1])) - 'A';
+    return a < 26 && b < 26 && m_unseenCodes[a * 26 + b];
+}
+
+// skipUnread: a record of the pass that nothing would read is counted but
+// its text is not made (most records of a long job, on every open).
+int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
+{
     if (!IsOpen()) {
         record.clear();
         return 0;
     }
     // The record's text goes into the memory record holds already.
-    const int got = m_enciphered ? ReadCipherRecord(record, position) : ReadPlainRecord(record, position);
+    const int got = m_enciphered ? ReadCipherRecord(record, position)
+                                 : ReadPlainRecord(record, position, skipUnread && m_passRunning && PassReadsNoText());
+    if (got == 2) {
+        record.clear();
+        return 1;
+    }
     if (!got)
         record.clear();
     if (!m_passRunning)
@@ -1036,7 +1054,8 @@ int CTDSRaw::ReadRecord(QString& record, qint64* position)
     return got;
 }
 
-int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
+// 2: a record passed over, its text not made (skipUnread).
+int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
 {
     if (m_readEncoding == 0)
         DetectReadEncoding();
@@ -1077,6 +1096,10 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
             return 0;
         }
         qint64 len = n >= 0 ? n : left;
+        if (!wide && skipUnread && PassSkipsCode(p, len)) {
+            m_readOffset += n + 1;
+            return 2;
+        }
         if (wide) {
             record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
             stripLineEnd(record);

@@ -292,7 +292,10 @@ private:
     void NoteAfter(const Pnt& point);
     QString LengthText(double metres) const;
     double ToJobLength(double metres) const;
-    int ReadPlainRecord(QString& record, qint64* position);
+    int ReadPlainRecord(QString& record, qint64* position, bool skipUnread = false);
+    int ReadRecordOf(QString& record, qint64* position, bool skipUnread);
+    bool PassReadsNoText() const;
+    bool PassSkipsCode(const char* text, qsizetype length) const;
     int ReadCipherRecord(QString& record, qint64* position);
     int FillReadBuffer(qint64 offset, qint64 wanted);
     int DecodeBlock(const QByteArray& cipher, QString& record) const;

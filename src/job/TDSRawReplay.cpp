@@ -329,7 +329,7 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
     qint64 position = 0;
     int lastStep = 0;
     int records = 0;
-    while (ReadRecord(line, &position)) {
+    while (ReadRecordOf(line, &position, true)) {
         ++records;
         if (size <= 0)
             continue;

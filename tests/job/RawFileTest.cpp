@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -479,6 +480,35 @@ TEST_F(RawFile, FieldAccess)
     EXPECT_EQ(i, 2);
     EXPECT_EQ(CTDSRaw::GetRecordInt("SL,ST1.0,ODx", 2, "OD", i, 1), 0);
     EXPECT_EQ(i, 2);
+}
+
+// Every field of many lines agrees with a plain comma split: commas at and
+// across the ends of the runs the splitter takes at once, and characters
+// whose low byte is a comma or a line end (U+012C, U+010A, U+010D), which
+// are text.
+TEST_F(RawFile, FieldsAgreeWithAPlainSplit)
+{
+    const char16_t alphabet[] = {u',', u',', u'a', u'Z', u' ', u'-', u'\r', u'\n', 0x012C, 0x010A, 0x010D, 0x8000};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int l = 0; l < 3000; ++l) {
+        QString line = QStringLiteral("a");
+        const int length = int(next() % 70);
+        for (int i = 0; i < length; ++i)
+            line += QChar(alphabet[next() % (sizeof alphabet / sizeof alphabet[0])]);
+        QStringList fields;
+        for (const QString& f : line.split(u',', Qt::SkipEmptyParts)) {
+            QString plain = f;
+            plain.remove(u'\r').remove(u'\n');
+            fields << plain;
+        }
+        for (int k = 0; k <= fields.size(); ++k) {
+            QString out = QStringLiteral("stale");
+            const int got = CTDSRaw::GetRecordField(line, k, QString(), out, 0);
+            ASSERT_EQ(got, k < fields.size() ? 1 : 0) << qPrintable(line) << " field " << k;
+            ASSERT_EQ(out, k < fields.size() ? fields[k] : QString()) << "line " << l << " field " << k;
+        }
+    }
 }
 
 // The reader takes plain decimals a faster way than the C library; every

@@ -495,3 +495,78 @@ TEST_F(RawReplay, RebuildSurveyDataRunsOnePass)
     CTDSRaw missing;
     EXPECT_EQ(missing.RebuildSurveyData(), 0);
 }
+
+namespace {
+
+// Hands over only what the pass must see: its unseen codes are SP and GS.
+class SkippingInterpreter : public FakeInterpreter
+{
+public:
+    SkippingInterpreter()
+    {
+        codes[('S' - 'A') * 26 + ('P' - 'A')] = true;
+        codes[('G' - 'A') * 26 + ('S' - 'A')] = true;
+    }
+    const bool* UnseenCodes(CTDSRaw&) override { return codes; }
+    bool codes[26 * 26] = {};
+};
+
+} // namespace
+
+// Records of unseen codes never reach the interpreter, whatever their bytes;
+// a code is two capitals alone or before a comma. Reading outside a pass
+// still returns every record, and a cut-off last line is still counted.
+TEST(RawReplayUnseen, PassSkipsOnlyTheUnseenCodes)
+{
+    ReplayJob job;
+    const QByteArray bytes = "\xEF\xBB\xBF"
+                             "JB,NMjob\n"
+                             "SP,PN1,N 1.0\n"
+                             "SP\n"
+                             "SP,PN\xC3\xA9,N 2.0\r\n"
+                             "SPX,PN3\n"
+                             "sp,PN4\n"
+                             "S\n"
+                             "\n"
+                             "GS,PN5\r\n"
+                             "GSS\n"
+                             "--SP,note\n"
+                             "SS,OP1\n"
+                             "SP,PN6,cut";
+    job.dir.write(QStringLiteral("unseen.raw"), bytes);
+    const QString path = job.dir.file(QStringLiteral("unseen.raw"));
+    const QStringList handed = {QStringLiteral("JB,NMjob"), QStringLiteral("SPX,PN3"), QStringLiteral("sp,PN4"),
+                                QStringLiteral("S"),        QString(),                 QStringLiteral("GSS"),
+                                QStringLiteral("--SP,note"), QStringLiteral("SS,OP1")};
+    CTDSRaw raw;
+    SkippingInterpreter interp;
+    raw.SetRecordInterpreter(&interp);
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    EXPECT_EQ(interp.seen, handed);
+    EXPECT_EQ(raw.GetDamagedRecordCount(), 1);
+
+    ASSERT_EQ(raw.Open(1), 1);
+    raw.RewindRecords();
+    QStringList all;
+    QString line;
+    while (raw.ReadRecord(line))
+        all << line;
+    raw.Close();
+    const QStringList expected = {QStringLiteral("JB,NMjob"),       QStringLiteral("SP,PN1,N 1.0"),
+                                  QStringLiteral("SP"),             QString::fromUtf8("SP,PN\xC3\xA9,N 2.0"),
+                                  QStringLiteral("SPX,PN3"),        QStringLiteral("sp,PN4"),
+                                  QStringLiteral("S"),              QString(),
+                                  QStringLiteral("GS,PN5"),         QStringLiteral("GSS"),
+                                  QStringLiteral("--SP,note"),      QStringLiteral("SS,OP1")};
+    EXPECT_EQ(all, expected);
+    // Without an interpreter the pass makes no record's text at all, and the
+    // reading after it is whole.
+    CTDSRaw bare;
+    ASSERT_EQ(bare.OpenForJob(path, 1), 1);
+    ASSERT_EQ(bare.Open(1), 1);
+    bare.RewindRecords();
+    QStringList again;
+    while (bare.ReadRecord(line))
+        again << line;
+    EXPECT_EQ(again, expected);
+}
