@@ -251,14 +251,7 @@ quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
 
 QString decodeText(const char* s, qsizetype n)
 {
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(s[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    if (QtPrivate::isAscii(QLatin1StringView(s, n))) {
         return QString::fromLatin1(s, n);
     }
     // Tables written by older programs may hold 8-bit text.
@@ -551,6 +544,14 @@ QString CDbfTable::ReadString(int record, int field) const
         return QString();
     }
     // The padding blanks go at both ends, as the library's own reader does.
+    // Text fields are wide and mostly padding: eight blanks at a time.
+    constexpr quint64 kBlanks = 0x2020202020202020ull;
+    for (quint64 w = 0; n >= 8; n -= 8) {
+        std::memcpy(&w, s + n - 8, 8);
+        if (w != kBlanks) {
+            break;
+        }
+    }
     while (n > 0 && s[n - 1] == ' ') {
         --n;
     }

@@ -317,6 +317,50 @@ TEST(DbfTable, NumbersIgnoreTheUserLocale)
 // The readers take values straight from the record; they must read every
 // field as the library's own attribute readers do (padding at both ends,
 // a NUL ending the value, starred or blank numbers empty).
+// Wide text fields, whose padding is passed over several blanks at a time:
+// padding of every length up to the width, blanks inside the text, a NUL.
+TEST(DbfTable, ReadsWideTextsAsTheLibraryReadsThem)
+{
+    constexpr int kWidth = 21;
+    QList<QByteArray> texts;
+    for (int pad = 0; pad <= kWidth; ++pad) {
+        texts << QByteArray(kWidth - pad, 'a').append(QByteArray(pad, ' '));
+        texts << QByteArray(" b  c").append(QByteArray(kWidth - 5, ' ')).left(kWidth);
+        texts << (QByteArray(pad, ' ') + QByteArray("d e").append(QByteArray(kWidth, ' '))).left(kWidth);
+    }
+    texts << QByteArray("ab  \0cd", 7).append(QByteArray(kWidth - 7, ' ')) << QByteArray("\xc3\xa9").append(QByteArray(kWidth - 2, ' '));
+    qvtest::TempFolder dir;
+    const QString path = dir.file("w.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {{"W", 'C', kWidth, 0}}));
+        for (int r = 0; r < texts.size(); ++r) {
+            ASSERT_TRUE(t.WriteString(r, 0, "x"));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < texts.size(); ++r) {
+        ASSERT_EQ(texts[r].size(), kWidth);
+        bytes.replace(header + r * (kWidth + 1) + 1, kWidth, texts[r]);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    DBFHandle lib = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(lib, nullptr);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    for (int r = 0; r < texts.size(); ++r) {
+        EXPECT_EQ(t.ReadString(r, 0), QString::fromUtf8(DBFReadStringAttribute(lib, r, 0))) << texts[r].constData();
+    }
+    DBFClose(lib);
+}
+
 TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
 {
     const QByteArray texts[] = {"  ab    ", "        ", QByteArray("ab\0cd   ", 8), "\xc3\xa9      ", " x  y   ", "12345678"};
