@@ -3,11 +3,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <locale.h>
 #include <string>
 
 #include "platform/codebase/DbfTable.h"
@@ -359,6 +361,66 @@ TEST(DbfTable, ReadsWideTextsAsTheLibraryReadsThem)
         EXPECT_EQ(t.ReadString(r, 0), QString::fromUtf8(DBFReadStringAttribute(lib, r, 0))) << texts[r].constData();
     }
     DBFClose(lib);
+}
+
+// Numbers of every length and place of the point read as strtod reads them
+// in the "C" locale: the short plain ones a faster way, the rest as before.
+TEST(DbfTable, ReadsNumbersAsStrtodReadsThem)
+{
+    constexpr int kWidth = 24;
+    QList<QByteArray> texts = {"0", "-0", "-0.000000", "5.", ".5", "-.5", ".", "-", "+2.5", "1.2.3", "4000123.123456",
+                               "999999999999999", "9999999999999999", "0.1234567890123456", "123456789012345.6",
+                               "9007199254740993", "1e3", "12abc", "1,5", "00000000000000012.5"};
+    std::uint64_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+    for (int i = 0; i < 400; ++i) {
+        const int digits = 1 + int(next() % 18);
+        QByteArray t;
+        for (int d = 0; d < digits; ++d) {
+            t += char('0' + next() % 10);
+        }
+        if (next() % 4) {
+            t.insert(qsizetype(next() % quint64(digits + 1)), '.');
+        }
+        if (next() % 2) {
+            t.prepend('-');
+        }
+        texts << t;
+    }
+    qvtest::TempFolder dir;
+    const QString path = dir.file("n.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {{"N", 'N', kWidth, 6}}));
+        for (int r = 0; r < texts.size(); ++r) {
+            ASSERT_TRUE(t.WriteDouble(r, 0, 0));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < texts.size(); ++r) {
+        ASSERT_LE(texts[r].size(), kWidth);
+        const QByteArray padded = QByteArray(kWidth - texts[r].size(), ' ') + texts[r];
+        bytes.replace(header + r * (kWidth + 1) + 1, kWidth, padded);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    for (int r = 0; r < texts.size(); ++r) {
+        QByteArray text = texts[r];
+        text.replace(',', '.'); // a decimal comma is read as a point
+        const double want = strtod_l(text.constData(), nullptr, c);
+        const double got = t.ReadDouble(r, 0);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0) << texts[r].constData() << " read " << got;
+    }
+    freelocale(c);
 }
 
 TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
