@@ -38,6 +38,30 @@ QString makeTable(const qvtest::TempFolder& dir, const QString& name = QStringLi
 
 QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
+// A table of one field whose records hold exactly these bytes (each the
+// field's width), as another program may have written them.
+void writeRawField(const QString& path, const CDbfTable::Field& field, const QList<QByteArray>& texts)
+{
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {field}));
+        for (int r = 0; r < texts.size(); ++r) {
+            ASSERT_TRUE(field.type == 'C' ? t.WriteString(r, 0, "x") : t.WriteDouble(r, 0, 0));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < texts.size(); ++r) {
+        ASSERT_EQ(texts[r].size(), field.width);
+        bytes.replace(header + r * (field.width + 1) + 1, field.width, texts[r]);
+    }
+    f.seek(0);
+    f.write(bytes);
+}
+
 } // namespace
 
 TEST(DbfTable, WritesAndReadsBack)
@@ -333,25 +357,8 @@ TEST(DbfTable, ReadsWideTextsAsTheLibraryReadsThem)
     texts << QByteArray("ab  \0cd", 7).append(QByteArray(kWidth - 7, ' ')) << QByteArray("\xc3\xa9").append(QByteArray(kWidth - 2, ' '));
     qvtest::TempFolder dir;
     const QString path = dir.file("w.dbf");
-    {
-        CDbfTable t;
-        ASSERT_TRUE(t.Create(path, {{"W", 'C', kWidth, 0}}));
-        for (int r = 0; r < texts.size(); ++r) {
-            ASSERT_TRUE(t.WriteString(r, 0, "x"));
-        }
-        ASSERT_TRUE(t.Close());
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
-    for (int r = 0; r < texts.size(); ++r) {
-        ASSERT_EQ(texts[r].size(), kWidth);
-        bytes.replace(header + r * (kWidth + 1) + 1, kWidth, texts[r]);
-    }
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    writeRawField(path, {"W", 'C', kWidth, 0}, texts);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     DBFHandle lib = DBFOpen(QFile::encodeName(path).constData(), "rb");
     ASSERT_NE(lib, nullptr);
@@ -389,26 +396,13 @@ TEST(DbfTable, ReadsNumbersAsStrtodReadsThem)
     }
     qvtest::TempFolder dir;
     const QString path = dir.file("n.dbf");
-    {
-        CDbfTable t;
-        ASSERT_TRUE(t.Create(path, {{"N", 'N', kWidth, 6}}));
-        for (int r = 0; r < texts.size(); ++r) {
-            ASSERT_TRUE(t.WriteDouble(r, 0, 0));
-        }
-        ASSERT_TRUE(t.Close());
+    QList<QByteArray> padded;
+    for (const QByteArray& t : texts) {
+        ASSERT_LE(t.size(), kWidth);
+        padded << QByteArray(kWidth - t.size(), ' ') + t;
     }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
-    for (int r = 0; r < texts.size(); ++r) {
-        ASSERT_LE(texts[r].size(), kWidth);
-        const QByteArray padded = QByteArray(kWidth - texts[r].size(), ' ') + texts[r];
-        bytes.replace(header + r * (kWidth + 1) + 1, kWidth, padded);
-    }
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    writeRawField(path, {"N", 'N', kWidth, 6}, padded);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     CDbfTable t;
     ASSERT_TRUE(t.Open(path, true));
