@@ -40,6 +40,32 @@ bool better(double d, const CgPoint* p, double best, const CgPoint* bestPoint)
     return d == best && p->getName() < bestPoint->getName();
 }
 
+// Neighbouring records mostly repeat their code, description and time: the
+// point takes the text its neighbour (or its own description) holds, so a
+// job keeps one copy of it instead of one a point, fewer blocks to make now
+// and to free when the job is closed.
+void shareTexts(JobPoint* p, const JobPoint* prev)
+{
+    if (p->hasValue_Code() && p->getCode() == p->getDesc()) {
+        p->setCode(p->getDesc());
+    }
+    if (!prev) {
+        return;
+    }
+    if (p->hasValue_Desc() && p->getDesc() == prev->getDesc()) {
+        p->setDesc(prev->getDesc());
+        if (p->hasValue_Code() && p->getCode() == p->getDesc()) {
+            p->setCode(p->getDesc());
+        }
+    }
+    if (p->hasValue_Code() && p->getCode() == prev->getCode()) {
+        p->setCode(prev->getCode());
+    }
+    if (p->hasValue_TimeStamp() && p->getTimeStamp() == prev->getTimeStamp()) {
+        p->setTimeStamp(prev->getTimeStamp());
+    }
+}
+
 } // namespace
 
 CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>())
@@ -274,6 +300,7 @@ int CgPointsQV::LoadFromDatabase()
     while (ok == 1) {
         auto* p = new JobPoint(this);
         m_db->RecGet(p);
+        shareTexts(p, points.empty() ? nullptr : points.back());
         points.push_back(p);
         ++read;
         const int percent = int(double(read) / double(count) * 100.0);

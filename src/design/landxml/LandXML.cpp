@@ -246,6 +246,8 @@ int LandXML::ParseFile(const QString& path)
     m_progress->SetRange(0, 100, 1);
     m_progressStep = m_fileSize / 100;
     m_nextThreshold = m_fileSize - m_progressStep;
+    m_stepsDue = 0;
+    m_progressClock.invalidate();
 
     LXParser parser;
     parser.SetUserData(this);
@@ -291,11 +293,22 @@ void LandXML::Progress()
     if (!m_progress) {
         return;
     }
-    if (m_fileSize - m_filePos < m_nextThreshold) {
-        m_progress->StepIt();
-        m_progress->PeekAndPump(FALSE);
-        m_nextThreshold -= m_progressStep;
+    if (m_fileSize - m_filePos >= m_nextThreshold) {
+        return;
     }
+    m_nextThreshold -= m_progressStep;
+    ++m_stepsDue;
+    // A repaint costs as much as reading thousands of elements: the bar
+    // takes the steps passed since it last moved at most every 40 ms.
+    if (m_progressClock.isValid() && m_progressClock.elapsed() < 40) {
+        return;
+    }
+    m_progressClock.start();
+    const int step = m_progress->SetStep(m_stepsDue);
+    m_progress->StepIt();
+    m_progress->SetStep(step);
+    m_stepsDue = 0;
+    m_progress->PeekAndPump(FALSE);
 }
 
 void LandXML::ProgressText(int textId)

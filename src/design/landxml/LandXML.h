@@ -2,6 +2,7 @@
 
 // Format: the LandXML 1.2 schema.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -149,6 +150,9 @@ private:
     qint64 m_filePos = 0;
     qint64 m_progressStep = 0;
     qint64 m_nextThreshold = 0;
+    // Steps passed since the bar last moved, and when it did.
+    int m_stepsDue = 0;
+    QElapsedTimer m_progressClock;
     int m_element = -1;
     int m_cgPointCount = 0;
     // Points left out of the load, each with what was wrong with it, told

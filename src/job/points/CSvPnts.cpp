@@ -388,6 +388,13 @@ qint64 plainNumber(const QString& name)
     return v;
 }
 
+// Only points carry the point kind, and nearly every entry is one: the kind
+// answers without the cost of a cast for each of a large job's names.
+bool isPoint(const Object* o)
+{
+    return o && (o->getKind() == LXK_CgPoint || dynamic_cast<const CgPoint*>(o));
+}
+
 } // namespace
 
 QString CSvPnts::GetNextFreeName(const QString& start) const
@@ -413,7 +420,7 @@ QString CSvPnts::GetNextFreeName(const QString& start) const
         taken[0] = true; // name itself, found above
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             const qint64 v = plainNumber(it.key());
-            if (v <= from || (v - from) % step != 0 || !dynamic_cast<CgPoint*>(it.value()))
+            if (v <= from || (v - from) % step != 0 || !isPoint(it.value()))
                 continue;
             const qint64 k = (v - from) / step;
             if (k < qint64(room))

@@ -198,6 +198,47 @@ void hookError(const char* message) { t_libError = QString::fromLocal8Bit(messag
 // Numbers are read whatever the user's locale. A table written under a
 // locale with a decimal comma (older versions of this program did) keeps its
 // fractions.
+// A plain decimal ("-12.345", as the tables' writers put numbers) read as
+// from_chars reads it: fifteen digits at most fit a double exactly, as does
+// any power of ten up to 1e22, so the one division rounds correctly. False
+// for any other form.
+bool plainDecimal(const char* p, const char* end, double& out)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative) {
+        ++p;
+    }
+    quint64 m = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++digits > 15) {
+                return false;
+            }
+            m = m * 10 + quint64(*p - '0');
+            if (decimals >= 0) {
+                ++decimals;
+            }
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    double v = double(m);
+    if (decimals > 0) {
+        v /= kPow10[decimals];
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
 double hookAtof(const char* s)
 {
     while (*s == ' ' || *s == '\t') {
@@ -211,6 +252,9 @@ double hookAtof(const char* s)
         ++end;
     }
     double v = 0.0;
+    if (plainDecimal(s, end, v)) {
+        return v;
+    }
     const auto r = std::from_chars(s, end, v);
     if (r.ec == std::errc::invalid_argument) {
         return 0.0;
@@ -251,14 +295,7 @@ quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
 
 QString decodeText(const char* s, qsizetype n)
 {
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(s[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    if (QtPrivate::isAscii(QLatin1StringView(s, n))) {
         return QString::fromLatin1(s, n);
     }
     // Tables written by older programs may hold 8-bit text.
@@ -551,6 +588,14 @@ QString CDbfTable::ReadString(int record, int field) const
         return QString();
     }
     // The padding blanks go at both ends, as the library's own reader does.
+    // Text fields are wide and mostly padding: eight blanks at a time.
+    constexpr quint64 kBlanks = 0x2020202020202020ull;
+    for (quint64 w = 0; n >= 8; n -= 8) {
+        std::memcpy(&w, s + n - 8, 8);
+        if (w != kBlanks) {
+            break;
+        }
+    }
     while (n > 0 && s[n - 1] == ' ') {
         --n;
     }

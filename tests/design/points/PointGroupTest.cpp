@@ -415,6 +415,55 @@ TEST_F(PointGroup, LoadKeepsTheFirstRecordOfANameAndSearchesSeeLaterChanges)
     EXPECT_TRUE(group->ContainsPoint(at("A1")));
 }
 
+// Neighbours' equal texts are held once after a load; each point still reads
+// back exactly its own record, and a text one point lacks stays absent.
+TEST_F(PointGroup, LoadedPointsKeepTheirOwnTexts)
+{
+    struct Rec
+    {
+        const char* name;
+        const char* desc;
+        const char* code;
+        const char* stamp;
+    };
+    const Rec recs[] = {
+        {"1", "FENCE", "FENCE", "2026-12-21T03:00:00"}, {"2", "FENCE", "", "2026-12-21T03:00:00"},
+        {"3", "TREE", "FENCE", "2026-12-21T03:00:00"},  {"4", "", "", ""},
+        {"5", "", "FENCE", "2026-12-21T03:00:01"},      {"6", "TREE", "TREE", "2026-12-21T03:00:01"},
+    };
+    {
+        CCgPointDB db;
+        ASSERT_EQ(db.DBCreate(dir.file("job.dbf")), 1);
+        int status = -1;
+        QString error;
+        ASSERT_EQ(db.DBOpen(dir.file("job.dbf"), status, error), 1);
+        for (const Rec& r : recs) {
+            JobPoint p;
+            p.Init(Pnt(r.name, 1.0, 2.0, 3.0), 1);
+            p.setName(QString::fromLatin1(r.name));
+            p.setDesc(QString::fromLatin1(r.desc));
+            p.setCode(QString::fromLatin1(r.code));
+            p.setTimeStamp(QString::fromLatin1(r.stamp));
+            ASSERT_EQ(db.RecAdd(&p, 1), 1) << r.name;
+        }
+    }
+    open();
+    ASSERT_EQ(group->GetPointCount(), int(std::size(recs)));
+    for (const Rec& r : recs) {
+        SCOPED_TRACE(r.name);
+        const JobPoint* p = at(QString::fromLatin1(r.name));
+        ASSERT_NE(p, nullptr);
+        const QString desc = QString::fromLatin1(r.desc);
+        // A point without a code takes its description as its code.
+        const QString code = *r.code ? QString::fromLatin1(r.code) : desc;
+        EXPECT_EQ(p->hasValue_Desc(), !desc.isEmpty());
+        EXPECT_EQ(p->getDesc(), desc);
+        EXPECT_EQ(p->getCode(), code);
+        EXPECT_EQ(p->hasValue_TimeStamp(), *r.stamp != 0);
+        EXPECT_EQ(p->hasValue_TimeStamp() ? p->getTimeStamp() : QString(), QString::fromLatin1(r.stamp));
+    }
+}
+
 // A bulk store: the look-up indexes are dropped and built once when next
 // needed, new names go where the look-up before them found their place, and
 // every point stored before, during and after is found by any spelling of

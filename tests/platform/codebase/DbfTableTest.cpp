@@ -3,11 +3,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <locale.h>
 #include <string>
 
 #include "platform/codebase/DbfTable.h"
@@ -35,6 +37,30 @@ QString makeTable(const qvtest::TempFolder& dir, const QString& name = QStringLi
 }
 
 QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// A table of one field whose records hold exactly these bytes (each the
+// field's width), as another program may have written them.
+void writeRawField(const QString& path, const CDbfTable::Field& field, const QList<QByteArray>& texts)
+{
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {field}));
+        for (int r = 0; r < texts.size(); ++r) {
+            ASSERT_TRUE(field.type == 'C' ? t.WriteString(r, 0, "x") : t.WriteDouble(r, 0, 0));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < texts.size(); ++r) {
+        ASSERT_EQ(texts[r].size(), field.width);
+        bytes.replace(header + r * (field.width + 1) + 1, field.width, texts[r]);
+    }
+    f.seek(0);
+    f.write(bytes);
+}
 
 } // namespace
 
@@ -317,6 +343,80 @@ TEST(DbfTable, NumbersIgnoreTheUserLocale)
 // The readers take values straight from the record; they must read every
 // field as the library's own attribute readers do (padding at both ends,
 // a NUL ending the value, starred or blank numbers empty).
+// Wide text fields, whose padding is passed over several blanks at a time:
+// padding of every length up to the width, blanks inside the text, a NUL.
+TEST(DbfTable, ReadsWideTextsAsTheLibraryReadsThem)
+{
+    constexpr int kWidth = 21;
+    QList<QByteArray> texts;
+    for (int pad = 0; pad <= kWidth; ++pad) {
+        texts << QByteArray(kWidth - pad, 'a').append(QByteArray(pad, ' '));
+        texts << QByteArray(" b  c").append(QByteArray(kWidth - 5, ' ')).left(kWidth);
+        texts << (QByteArray(pad, ' ') + QByteArray("d e").append(QByteArray(kWidth, ' '))).left(kWidth);
+    }
+    texts << QByteArray("ab  \0cd", 7).append(QByteArray(kWidth - 7, ' ')) << QByteArray("\xc3\xa9").append(QByteArray(kWidth - 2, ' '));
+    qvtest::TempFolder dir;
+    const QString path = dir.file("w.dbf");
+    writeRawField(path, {"W", 'C', kWidth, 0}, texts);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    DBFHandle lib = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(lib, nullptr);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    for (int r = 0; r < texts.size(); ++r) {
+        EXPECT_EQ(t.ReadString(r, 0), QString::fromUtf8(DBFReadStringAttribute(lib, r, 0))) << texts[r].constData();
+    }
+    DBFClose(lib);
+}
+
+// Numbers of every length and place of the point read as strtod reads them
+// in the "C" locale: the short plain ones a faster way, the rest as before.
+TEST(DbfTable, ReadsNumbersAsStrtodReadsThem)
+{
+    constexpr int kWidth = 24;
+    QList<QByteArray> texts = {"0", "-0", "-0.000000", "5.", ".5", "-.5", ".", "-", "+2.5", "1.2.3", "4000123.123456",
+                               "999999999999999", "9999999999999999", "0.1234567890123456", "123456789012345.6",
+                               "9007199254740993", "1e3", "12abc", "1,5", "00000000000000012.5"};
+    std::uint64_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+    for (int i = 0; i < 400; ++i) {
+        const int digits = 1 + int(next() % 18);
+        QByteArray t;
+        for (int d = 0; d < digits; ++d) {
+            t += char('0' + next() % 10);
+        }
+        if (next() % 4) {
+            t.insert(qsizetype(next() % quint64(digits + 1)), '.');
+        }
+        if (next() % 2) {
+            t.prepend('-');
+        }
+        texts << t;
+    }
+    qvtest::TempFolder dir;
+    const QString path = dir.file("n.dbf");
+    QList<QByteArray> padded;
+    for (const QByteArray& t : texts) {
+        ASSERT_LE(t.size(), kWidth);
+        padded << QByteArray(kWidth - t.size(), ' ') + t;
+    }
+    writeRawField(path, {"N", 'N', kWidth, 6}, padded);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    for (int r = 0; r < texts.size(); ++r) {
+        QByteArray text = texts[r];
+        text.replace(',', '.'); // a decimal comma is read as a point
+        const double want = strtod_l(text.constData(), nullptr, c);
+        const double got = t.ReadDouble(r, 0);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0) << texts[r].constData() << " read " << got;
+    }
+    freelocale(c);
+}
+
 TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
 {
     const QByteArray texts[] = {"  ab    ", "        ", QByteArray("ab\0cd   ", 8), "\xc3\xa9      ", " x  y   ", "12345678"};
