@@ -87,11 +87,6 @@ struct T2ProgramServices
     std::function<int()> forwardEscapeToInstrument;
     std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
     std::function<void(const Pnt& point)> postViewRecenter;
-    // How the observation controller's set-up leaves the horizontal circle
-    // (0 in azimuths, 1 zero at the backsight, 2 untouched): the scan turns
-    // it into azimuths for 1 and 2. UI thread; unset reads as 1, the
-    // controller's value after a reset.
-    std::function<int()> scanSetupMode;
 
     // The instrument menu's neighbours (UI thread). The application's
     // second onboard flag: with the first, the menu switches to GNSS.

@@ -1,5 +1,4 @@
 #include "totalstation/T2.h"
-#include "totalstation/T2ProgramServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +43,11 @@ bool takeOrientation(COrientate& out)
     return true;
 }
 
-bool circleNeedsTurning()
+// Set-ups 1 and 2 leave the circle out of azimuths: the scan area's
+// directions would not be the instrument's.
+bool circleNeedsTurning(const T2ScanSupport* scan)
 {
-    const T2ProgramServices& services = t2Services();
-    const int mode = services.scanSetupMode ? services.scanSetupMode() : 1;
+    const int mode = scan ? scan->GetSetupMode() : 1;
     return mode == 1 || mode == 2;
 }
 
@@ -151,7 +151,7 @@ int T2::OrientForScan(QString* errorText)
         setError(errorText, TextNoStation);
         return 0;
     }
-    if (!circleNeedsTurning())
+    if (!circleNeedsTurning(scan))
         return 1;
 
     const double azimuth = orientation.BacksightAzimuth;
@@ -176,7 +176,7 @@ int T2::RestoreScanOrientation()
     COrientate orientation;
     if (!takeOrientation(orientation))
         return 0;
-    if (!circleNeedsTurning())
+    if (!circleNeedsTurning(m_scanFace.load(std::memory_order_acquire)))
         return 1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const double azimuth = orientation.BacksightAzimuth;

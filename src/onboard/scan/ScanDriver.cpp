@@ -224,9 +224,11 @@ int CScanDriver::StartScan()
         return 0;
     }
     for (int i = 0; i < p->GetPointCount(); ++i) {
+        // Degrees (the correction added) turned into radians with the
+        // instrument's own factor, so that the lines are the ones it expects.
         double hz = 0.0, v = 0.0;
-        p->GetPoint(i, hz, v);
-        if (!sendStep(t, AddScanPointRequest(hz, v), "AddScanPoint", title))
+        p->GetPointData(i, &hz, &v);
+        if (!sendStep(t, AddScanPointRequest(hz * kDegToRad, v * kDegToRad), "AddScanPoint", title))
             return 0;
     }
     if (!sendStep(t, AngleResolutionRequest(p->GetHzResolution() * kDegToRad, p->GetVResolution() * kDegToRad),
@@ -503,6 +505,13 @@ int CScanDriver::StoreOrientationOffset(double degrees)
     return 1;
 }
 
+int CScanDriver::GetSetupMode() const
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    auto* controller = app ? dynamic_cast<TraverseCtrl*>(app->GetTraverseCtrlBase()) : nullptr;
+    return controller ? controller->GetPreparedSetup().CircleMode : 1;
+}
+
 namespace onboard {
 
 void InstallScanDriver()
@@ -510,11 +519,6 @@ void InstallScanDriver()
     T2::SetScanDriverFactory([](T2& owner) -> std::unique_ptr<T2ScanSupport> {
         return std::make_unique<CScanDriver>(&owner);
     });
-    t2Services().scanSetupMode = [] {
-        CQVBaseApp* app = QVGetBaseApp();
-        auto* controller = app ? dynamic_cast<TraverseCtrl*>(app->GetTraverseCtrlBase()) : nullptr;
-        return controller ? controller->GetPreparedSetup().CircleMode : 1;
-    };
 }
 
 } // namespace onboard
