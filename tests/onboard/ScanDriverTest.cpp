@@ -789,4 +789,27 @@ TEST(ScanDriverFactory, OnlyAnInstalledFactoryGivesADriver)
     onboard::InstallScanDriver();
 }
 
+// The hand-held program carries no scan driver at all; the onboard one does.
+TEST(ScanDriverFactory, OnlyTheOnboardProgramsLinkTheScanDriver)
+{
+    const QString nm = QStandardPaths::findExecutable("nm");
+    if (nm.isEmpty())
+        GTEST_SKIP() << "nm is not installed";
+    struct Case
+    {
+        const char* program;
+        bool linked;
+    };
+    for (const Case c : {Case{QV_HANDHELD_PROGRAM, false}, Case{QV_ONBOARD_PROGRAM, true}}) {
+        SCOPED_TRACE(c.program);
+        QProcess p;
+        p.start(nm, {"-C", QString::fromLocal8Bit(c.program)});
+        ASSERT_TRUE(p.waitForFinished(50000));
+        ASSERT_EQ(p.exitCode(), 0);
+        const QByteArray symbols = p.readAllStandardOutput();
+        ASSERT_FALSE(symbols.isEmpty());
+        EXPECT_EQ(symbols.contains("CScanDriver::StartScan"), c.linked);
+    }
+}
+
 } // namespace
