@@ -23,6 +23,9 @@
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2Radio.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/Target.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -369,18 +372,28 @@ TEST_F(ScanDriverTest, AnAbortWithTheLinkGoneReturnsToIdle)
 
 TEST_F(ScanDriverTest, EveryOperationNeedsTheConnectedScanner)
 {
-    t->Disconnect();
-    for (int op = 0; op < 6; ++op) {
+    // Another model first, then no link at all.
+    t->GetTsProfile()->SetModel(0x10008);
+    for (int op = 0; op < 12; ++op) {
         SCOPED_TRACE(op);
+        if (op == 6) {
+            t->GetTsProfile()->SetModel(kScanner);
+            t->Disconnect();
+        }
+        const int mark = Mark();
         Box box;
         ExpectBox(box);
         double d = 0;
-        const int r = op == 0 ? scan->StartScan() : op == 1 ? scan->PauseScan() : op == 2 ? scan->ResumeScan()
-                    : op == 3 ? scan->GetScanDataFileName() : op == 4 ? scan->MeasureDistance(d) : scan->CheckLevel();
+        const int which = op % 6;
+        const int r = which == 0 ? scan->StartScan() : which == 1 ? scan->PauseScan() : which == 2 ? scan->ResumeScan()
+                    : which == 3 ? scan->GetScanDataFileName() : which == 4 ? scan->MeasureDistance(d)
+                                 : scan->CheckLevel();
         EXPECT_EQ(r, 0);
         EXPECT_EQ(box.text, CLoadStr(15748));
-        if (op == 4)
+        if (op % 6 == 4)
             EXPECT_EQ(d, CScanDriver::NoDistance);
+        EXPECT_TRUE(SentSince(mark).isEmpty());
+        EXPECT_EQ(scan->GetState(), CScanDriver::StateIdle);
     }
 }
 
@@ -734,10 +747,21 @@ TEST_F(ScanDriverTest, AnAreaPointIsAnAnglesShot)
 
 TEST_F(ScanDriverTest, ADistanceIsMeasuredReflectorless)
 {
+    // A feet job: the distance still comes in metres.
+    app->GetUtility()->SetUnitLen(UL_IntlFoot, 0);
     double d = 0;
     ASSERT_EQ(scan->MeasureDistance(d), 1);
+    app->GetUtility()->SetUnitLen(UL_Metre, 0);
     // The scripted instrument's distance answer is 10 m.
     EXPECT_NEAR(d, 10.0, 1e-6);
+    // The foresight is the family's reflectorless target, at height 0.
+    CTargetCollection* targets = app->GetSettingsXml()->GetTargetCollection();
+    ASSERT_NE(targets, nullptr);
+    const CTarget* target = targets->GetCurrentTarget(1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetType(), int(CTarget::Reflectorless));
+    EXPECT_EQ(target->GetManufacturer(), t->GetTargetFamily());
+    EXPECT_EQ(target->GetHeight(), 0.0);
 }
 
 // ---- threads ---------------------------------------------------------------------------
@@ -771,6 +795,22 @@ TEST_F(ScanDriverTest, TheCopyGoesWhileProgressKeepsComing)
     run = false;
     poller.join();
     scan->SetParameters(&params);
+}
+
+// Without the program there is no observation controller: nothing to orient
+// by and, quietly, nothing to restore.
+TEST(ScanDriverFactory, NoControllerNoOrientation)
+{
+    ASSERT_EQ(QVGetBaseApp(), nullptr);
+    T2 bare;
+    ASSERT_NE(bare.GetScanDriver(), nullptr);
+    CScanParameters record;
+    bare.GetScanDriver()->SetParameters(&record);
+    QString error;
+    EXPECT_EQ(bare.OrientForScan(&error), 0);
+    EXPECT_EQ(error, CLoadStr(16080));
+    EXPECT_EQ(bare.RestoreScanOrientation(), 0); // a box would fail the strict script
+    bare.GetScanDriver()->SetParameters(nullptr);
 }
 
 TEST(ScanDriverFactory, OnlyAnInstalledFactoryGivesADriver)

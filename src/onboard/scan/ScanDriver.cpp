@@ -18,6 +18,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -67,21 +68,6 @@ QByteArray format(const char* pattern, auto... values)
 }
 
 bool linkUp(T2* t) { return t->IsConnected() == 1 && !t->IsLinkLost(); }
-
-// Holds the map's redraws while a dialog runs over it.
-struct RedrawHold
-{
-    RedrawHold()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->SuspendViewRedraws();
-    }
-    ~RedrawHold()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->ResumeViewRedraws();
-    }
-};
 
 // The longest file name an SC record can carry beside its other fields at
 // their widest.
@@ -418,7 +404,7 @@ int CScanDriver::CheckLevel()
             CPrompt prompt(CLoadStr(TextLevelTitle));
             if (prompt.AskYesNo(CLoadStr(TextNotLevel)) != 1)
                 break;
-            RedrawHold hold;
+            NDCRedrawGuard hold;
             RunT2LevelDialog(nullptr);
             window = t->ShowProgress(0, 0, CLoadStr(TextInstrument), QString());
             level = bar->CheckLevelBeforeMeasure(window);
