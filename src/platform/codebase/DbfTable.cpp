@@ -37,12 +37,19 @@ struct FileCtx
     qint64 bufLen = 0;
     std::vector<char> pending;
     qint64 pendingStart = 0;
+    // Written but not yet started on its way to the disk.
+    qint64 unsyncedStart = -1;
+    qint64 unsyncedEnd = 0;
 };
 
 thread_local QString t_libError;
 
 constexpr qint64 kReadAhead = 64 * 1024;
 constexpr size_t kWriteBehind = 256 * 1024;
+// Each start of a write to the disk costs a request to the device (on a
+// virtual disk a trip out of the machine), so full blocks are sent on in
+// larger runs.
+constexpr qint64 kStartWriting = 4 * 1024 * 1024;
 
 FileCtx* ctxOf(SAFile f) { return reinterpret_cast<FileCtx*>(f); }
 
@@ -152,10 +159,20 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         if (!writePending(c)) {
             return 0;
         }
-        // A full block of a bulk write starts on its way to the disk now, so
-        // that the flush at the end of the work waits for little more than
-        // the last one.
-        ::sync_file_range(c->fd, start, length, SYNC_FILE_RANGE_WRITE);
+        // Full blocks of a bulk write start on their way to the disk in runs,
+        // so that the flush at the end of the work waits for little more
+        // than the last run.
+        if (c->unsyncedStart < 0) {
+            c->unsyncedStart = start;
+            c->unsyncedEnd = start + length;
+        } else {
+            c->unsyncedStart = std::min(c->unsyncedStart, start);
+            c->unsyncedEnd = std::max(c->unsyncedEnd, start + length);
+        }
+        if (c->unsyncedEnd - c->unsyncedStart >= kStartWriting) {
+            ::sync_file_range(c->fd, c->unsyncedStart, c->unsyncedEnd - c->unsyncedStart, SYNC_FILE_RANGE_WRITE);
+            c->unsyncedStart = -1;
+        }
     }
     return size ? SAOffset(want / qint64(size)) : 0;
 }

@@ -8,6 +8,29 @@
 
 class JobPoint;
 
+// A point name in the record look-up. Its hash puts names that differ only
+// in their last character (a run of numbered points) in neighbouring
+// buckets, so that storing such a run touches one stretch of the table
+// rather than a cache line of its own per point.
+struct PointNameKey
+{
+    QString name;
+    PointNameKey() = default;
+    PointNameKey(const QString& n) : name(n) {}
+    PointNameKey(QString&& n) : name(std::move(n)) {}
+    friend bool operator==(const PointNameKey& a, const PointNameKey& b) { return a.name == b.name; }
+};
+
+inline size_t qHash(const PointNameKey& k, size_t seed = 0) noexcept
+{
+    const qsizetype n = k.name.size();
+    if (n == 0) {
+        return qHash(QStringView(), seed);
+    }
+    const size_t stem = qHash(QStringView(k.name).first(n - 1), seed);
+    return (stem & ~size_t(15)) | size_t(k.name.at(n - 1).unicode() & 15);
+}
+
 // The job's coordinate database: one dBASE table "<project>.dbf" with one
 // record per point name. Fields are found by name, so tables written by other
 // programs with the same field names read as well.
@@ -111,7 +134,7 @@ private:
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCountV2];
-    QHash<QString, int> m_index; // name -> record
+    QHash<PointNameKey, int> m_index; // name -> record
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
     long m_found = -1;
