@@ -113,6 +113,11 @@ public:
     static bool RewriteInLayout(const QString& path, const QList<Field>& fields, const CopyRecord& copy,
                                 const QString& what, QString* error);
 
+    // The digits of "%.<decimals>f" in the "C" locale: the length written
+    // (no terminating zero), or -1 when the number is not finite or the room
+    // is too small.
+    static int FormatFixed(double value, int decimals, char* out, int room);
+
 private:
     const char* fieldBytes(int record, int field, int& length) const;
     bool checkFile(const QString& path);
