@@ -148,10 +148,16 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         c->pendingStart = c->pos;
     }
     const size_t at = size_t(c->pos - c->pendingStart);
-    if (at + size_t(want) > c->pending.size()) {
-        c->pending.resize(at + size_t(want));
+    const char* in = static_cast<const char*>(p);
+    if (at == c->pending.size()) {
+        // The usual case, an append: no zero-filling ahead of the copy.
+        c->pending.insert(c->pending.end(), in, in + want);
+    } else {
+        if (at + size_t(want) > c->pending.size()) {
+            c->pending.resize(at + size_t(want));
+        }
+        std::memcpy(c->pending.data() + at, in, size_t(want));
     }
-    std::memcpy(c->pending.data() + at, p, size_t(want));
     c->pos += want;
     if (c->pending.size() >= kWriteBehind) {
         const qint64 start = c->pendingStart;
