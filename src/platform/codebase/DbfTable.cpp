@@ -929,6 +929,19 @@ bool CDbfTable::SetWriteBehind(bool on)
     return true;
 }
 
+void CDbfTable::StartWriting()
+{
+    if (!m_handle || m_readOnly) {
+        return;
+    }
+    // A refusal stays marked on the file for the flush to report.
+    auto* c = ctxOf(H(m_handle)->fp);
+    if (writePending(c)) {
+        ::sync_file_range(c->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        c->unsyncedStart = -1;
+    }
+}
+
 bool CDbfTable::Flush()
 {
     if (!m_handle) {

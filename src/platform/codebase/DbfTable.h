@@ -100,6 +100,10 @@ public:
     // refused write fails a later write or the next Flush instead of its own
     // call. For bulk work that flushes at its end. Off writes what gathered.
     bool SetWriteBehind(bool on);
+    // Sends what gathered to the file and starts it on its way to the disk
+    // without waiting, so that flushes of several tables overlap; a refused
+    // write shows at the next flush.
+    void StartWriting();
     // Rewrites the file without its deleted records; the old file is replaced
     // only when the new one is complete. Record numbers change.
     bool Pack();

@@ -81,6 +81,7 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    void StartWriting() { m_table.StartWriting(); }
     // Room for this many more records in the look-up, so that a bulk append
     // does not grow it step by step.
     void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
