@@ -351,8 +351,16 @@ int fixedInRange(double value, int decimals, char* out, int room)
             ++q;
         }
     } // else below half of the last place: zero
-    const quint64 whole = quint64(q / kPow10[decimals]);
-    const quint64 fraction = quint64(q % kPow10[decimals]);
+    // Most numbers fit 64 bits, where dividing is much cheaper.
+    quint64 whole = 0;
+    quint64 fraction = 0;
+    if (quint64(q >> 64) == 0) {
+        whole = quint64(q) / kPow10[decimals];
+        fraction = quint64(q) % kPow10[decimals];
+    } else {
+        whole = quint64(q / kPow10[decimals]);
+        fraction = quint64(q % kPow10[decimals]);
+    }
     char text[48];
     char* at = text;
     if (std::signbit(value)) {
