@@ -198,6 +198,12 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     // table writes gather meanwhile. False when the tables refused them.
     auto batch = [&](bool on) {
         bool written = true;
+        // Both tables' last writes go out together; each flush then waits
+        // for little more than its own.
+        if (!on && figures)
+            figures->dbStartWriting();
+        if (!on && group && group->GetDatabase())
+            group->GetDatabase()->StartWriting();
         if (group) {
             if (on && group->GetDatabase())
                 group->GetDatabase()->SetWriteBehind(true);

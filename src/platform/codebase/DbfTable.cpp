@@ -37,12 +37,19 @@ struct FileCtx
     qint64 bufLen = 0;
     std::vector<char> pending;
     qint64 pendingStart = 0;
+    // Written but not yet started on its way to the disk.
+    qint64 unsyncedStart = -1;
+    qint64 unsyncedEnd = 0;
 };
 
 thread_local QString t_libError;
 
 constexpr qint64 kReadAhead = 64 * 1024;
 constexpr size_t kWriteBehind = 256 * 1024;
+// Each start of a write to the disk costs a request to the device (on a
+// virtual disk a trip out of the machine), so full blocks are sent on in
+// larger runs.
+constexpr qint64 kStartWriting = 4 * 1024 * 1024;
 
 FileCtx* ctxOf(SAFile f) { return reinterpret_cast<FileCtx*>(f); }
 
@@ -141,10 +148,16 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         c->pendingStart = c->pos;
     }
     const size_t at = size_t(c->pos - c->pendingStart);
-    if (at + size_t(want) > c->pending.size()) {
-        c->pending.resize(at + size_t(want));
+    const char* in = static_cast<const char*>(p);
+    if (at == c->pending.size()) {
+        // The usual case, an append: no zero-filling ahead of the copy.
+        c->pending.insert(c->pending.end(), in, in + want);
+    } else {
+        if (at + size_t(want) > c->pending.size()) {
+            c->pending.resize(at + size_t(want));
+        }
+        std::memcpy(c->pending.data() + at, in, size_t(want));
     }
-    std::memcpy(c->pending.data() + at, p, size_t(want));
     c->pos += want;
     if (c->pending.size() >= kWriteBehind) {
         const qint64 start = c->pendingStart;
@@ -152,10 +165,20 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         if (!writePending(c)) {
             return 0;
         }
-        // A full block of a bulk write starts on its way to the disk now, so
-        // that the flush at the end of the work waits for little more than
-        // the last one.
-        ::sync_file_range(c->fd, start, length, SYNC_FILE_RANGE_WRITE);
+        // Full blocks of a bulk write start on their way to the disk in runs,
+        // so that the flush at the end of the work waits for little more
+        // than the last run.
+        if (c->unsyncedStart < 0) {
+            c->unsyncedStart = start;
+            c->unsyncedEnd = start + length;
+        } else {
+            c->unsyncedStart = std::min(c->unsyncedStart, start);
+            c->unsyncedEnd = std::max(c->unsyncedEnd, start + length);
+        }
+        if (c->unsyncedEnd - c->unsyncedStart >= kStartWriting) {
+            ::sync_file_range(c->fd, c->unsyncedStart, c->unsyncedEnd - c->unsyncedStart, SYNC_FILE_RANGE_WRITE);
+            c->unsyncedStart = -1;
+        }
     }
     return size ? SAOffset(want / qint64(size)) : 0;
 }
@@ -314,11 +337,11 @@ bool formatNumber(double value, int width, int decimals, char* out, size_t room)
         return false;
     }
     char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) {
+    const int written = CDbfTable::FormatFixed(value, decimals, digits, int(sizeof digits));
+    if (written < 0) {
         return false;
     }
-    const size_t n = size_t(r.ptr - digits);
+    const size_t n = size_t(written);
     const size_t pad = n < size_t(width) ? size_t(width) - n : 0;
     if (pad + n + 1 > room) {
         return false;
@@ -327,6 +350,76 @@ bool formatNumber(double value, int width, int decimals, char* out, size_t room)
     std::memcpy(out + pad, digits, n);
     out[pad + n] = '\0';
     return true;
+}
+
+// Coordinates and counts of a table are well inside 1e15 with few decimals.
+// There the rounded digits come exactly from the double's own binary
+// fraction in 128-bit integers, several times quicker than the general
+// conversion; the rounding is to_chars' own (half to even on the exact
+// value).
+int fixedInRange(double value, int decimals, char* out, int room)
+{
+    static constexpr quint64 kPow5[16] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
+                                          390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull,
+                                          1220703125ull, 6103515625ull, 30517578125ull};
+    static constexpr quint64 kPow10[16] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                           10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                           100000000000ull, 1000000000000ull, 10000000000000ull,
+                                           100000000000000ull, 1000000000000000ull};
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    quint64 mantissa = bits & ((quint64(1) << 52) - 1);
+    if (biased != 0) {
+        mantissa |= quint64(1) << 52;
+    }
+    // |value| * 10^decimals = mantissa * 5^decimals * 2^shift
+    const int shift = (biased == 0 ? 1 : biased) - 1075 + decimals;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPow5[decimals];
+    unsigned __int128 q = 0;
+    if (shift >= 0) {
+        q = scaled << shift;
+    } else if (shift > -100) {
+        const int k = -shift;
+        q = scaled >> k;
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << k) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (k - 1);
+        if (rest > half || (rest == half && (q & 1))) {
+            ++q;
+        }
+    } // else below half of the last place: zero
+    // Most numbers fit 64 bits, where dividing is much cheaper.
+    quint64 whole = 0;
+    quint64 fraction = 0;
+    if (quint64(q >> 64) == 0) {
+        whole = quint64(q) / kPow10[decimals];
+        fraction = quint64(q) % kPow10[decimals];
+    } else {
+        whole = quint64(q / kPow10[decimals]);
+        fraction = quint64(q % kPow10[decimals]);
+    }
+    char text[48];
+    char* at = text;
+    if (std::signbit(value)) {
+        *at++ = '-';
+    }
+    at = std::to_chars(at, text + sizeof text, whole).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        char* end = at + decimals;
+        quint64 f = fraction;
+        for (char* d = end; d != at;) {
+            *--d = char('0' + f % 10);
+            f /= 10;
+        }
+        at = end;
+    }
+    const int n = int(at - text);
+    if (n > room) {
+        return -1;
+    }
+    std::memcpy(out, text, size_t(n));
+    return n;
 }
 
 // UTF-8 of the text, cut to at most width bytes without splitting a character.
@@ -345,6 +438,18 @@ QByteArray fitUtf8(const QString& text, int width)
 }
 
 } // namespace
+
+int CDbfTable::FormatFixed(double value, int decimals, char* out, int room)
+{
+    if (!std::isfinite(value) || room < 0) {
+        return -1;
+    }
+    if (decimals >= 0 && decimals <= 15 && std::fabs(value) < 1e15) {
+        return fixedInRange(value, decimals, out, room);
+    }
+    const auto r = std::to_chars(out, out + room, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? int(r.ptr - out) : -1;
+}
 
 CDbfTable::CDbfTable() = default;
 
@@ -875,6 +980,19 @@ bool CDbfTable::SetWriteBehind(bool on)
         return checkWrite(true, "write");
     }
     return true;
+}
+
+void CDbfTable::StartWriting()
+{
+    if (!m_handle || m_readOnly) {
+        return;
+    }
+    // A refusal stays marked on the file for the flush to report.
+    auto* c = ctxOf(H(m_handle)->fp);
+    if (writePending(c)) {
+        ::sync_file_range(c->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        c->unsyncedStart = -1;
+    }
 }
 
 bool CDbfTable::Flush()

@@ -100,6 +100,10 @@ public:
     // refused write fails a later write or the next Flush instead of its own
     // call. For bulk work that flushes at its end. Off writes what gathered.
     bool SetWriteBehind(bool on);
+    // Sends what gathered to the file and starts it on its way to the disk
+    // without waiting, so that flushes of several tables overlap; a refused
+    // write shows at the next flush.
+    void StartWriting();
     // Rewrites the file without its deleted records; the old file is replaced
     // only when the new one is complete. Record numbers change.
     bool Pack();
@@ -112,6 +116,11 @@ public:
     using CopyRecord = std::function<bool(const CDbfTable& old, int record, CDbfTable& fresh, int out)>;
     static bool RewriteInLayout(const QString& path, const QList<Field>& fields, const CopyRecord& copy,
                                 const QString& what, QString* error);
+
+    // The digits of "%.<decimals>f" in the "C" locale: the length written
+    // (no terminating zero), or -1 when the number is not finite or the room
+    // is too small.
+    static int FormatFixed(double value, int decimals, char* out, int room);
 
 private:
     const char* fieldBytes(int record, int field, int& length) const;

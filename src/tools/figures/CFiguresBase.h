@@ -54,6 +54,7 @@ public:
     // Bulk work that flushes at its end: the table's writes gather, and a
     // refused one shows at that flush.
     void dbSetWriteBehind(bool on) { m_db.SetWriteBehind(on); }
+    void dbStartWriting() { m_db.StartWriting(); }
     // Room for this many more nodes, ahead of a bulk append.
     void dbReserve(long more) { m_db.Reserve(more); }
     int IsFlushImmediate() const { return m_flushImmediate; }

@@ -76,7 +76,7 @@ void FigureDB::buildIndex()
         if (m_table.IsDeleted(r)) {
             continue;
         }
-        const qint64 k = key(int(m_table.ReadDouble(r, m_fields[FFigure])), int(m_table.ReadDouble(r, m_fields[FSequence])));
+        const FigureNodeKey k = key(int(m_table.ReadDouble(r, m_fields[FFigure])), int(m_table.ReadDouble(r, m_fields[FSequence])));
         // A node stored twice by another program: the first record holds it.
         if (!m_index.contains(k)) {
             m_index.insert(k, r);
@@ -103,7 +103,7 @@ void FigureDB::buildOrder()
     std::vector<std::pair<int, qint64>> byRecord;
     byRecord.reserve(m_index.size());
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
-        byRecord.emplace_back(it.value(), it.key());
+        byRecord.emplace_back(it.value(), it.key().value);
     }
     std::sort(byRecord.begin(), byRecord.end());
     for (const auto& [record, k] : byRecord) {
@@ -325,9 +325,9 @@ int FigureDB::RecUpdate(const SegmentPnt& node)
     }
     const SegmentRec rec = SegmentRec::FromNode(node);
     const int record = m_current;
-    const qint64 oldKey =
+    const FigureNodeKey oldKey =
         key(int(m_table.ReadDouble(record, m_fields[FFigure])), int(m_table.ReadDouble(record, m_fields[FSequence])));
-    const qint64 newKey = key(rec.figureNumber, rec.sequence);
+    const FigureNodeKey newKey = key(rec.figureNumber, rec.sequence);
     // A record moved to another figure or place is found there afterwards;
     // one that held that place before gives way, as a rewrite would.
     if (newKey != oldKey) {
@@ -357,7 +357,7 @@ int FigureDB::AddRecord(const SegmentRec& rec)
         m_error = QStringLiteral("The figure table is not open for writing.");
         return 0;
     }
-    const qint64 k = key(rec.figureNumber, rec.sequence);
+    const FigureNodeKey k = key(rec.figureNumber, rec.sequence);
     // One probe of the look-up finds the node's record or makes its entry.
     const qsizetype before = m_index.size();
     int& slot = m_index[k];
@@ -398,7 +398,7 @@ int FigureDB::DeleteSegment(const SegmentPnt& node)
     if (!node.figure) {
         return 0;
     }
-    const qint64 k = key(node.figure->number, node.sequence);
+    const FigureNodeKey k = key(node.figure->number, node.sequence);
     const auto it = m_index.constFind(k);
     if (it == m_index.cend()) {
         return 1;
@@ -413,13 +413,13 @@ int FigureDB::DeleteSegment(const SegmentPnt& node)
 
 int FigureDB::DeleteFigure(int figure)
 {
-    std::vector<qint64> keys;
+    std::vector<FigureNodeKey> keys;
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
-        if (int(it.key() >> 32) == figure) {
+        if (it.key().Figure() == figure) {
             keys.push_back(it.key());
         }
     }
-    for (qint64 k : keys) {
+    for (FigureNodeKey k : keys) {
         if (!deleteRecord(m_index.value(k))) {
             return 0;
         }

@@ -8,6 +8,25 @@
 
 struct SegmentPnt;
 
+// A node's place in the figure look-up: figure number and node sequence.
+// Its hash keeps runs of 16 sequences of one figure in neighbouring buckets,
+// so that appending a figure's nodes touches one stretch of the table rather
+// than a cache line of its own per node.
+struct FigureNodeKey
+{
+    qint64 value = 0;
+    int Figure() const { return int(value >> 32); }
+    int Sequence() const { return int(quint32(value & 0xFFFFFFFF)); }
+    friend bool operator==(FigureNodeKey a, FigureNodeKey b) { return a.value == b.value; }
+};
+
+inline size_t qHash(FigureNodeKey k, size_t seed = 0) noexcept
+{
+    const quint32 sequence = quint32(k.value & 0xFFFFFFFF);
+    const size_t run = qHash((k.value & ~qint64(0xFFFFFFFF)) | qint64(sequence >> 4), seed);
+    return (run & ~size_t(15)) | size_t(sequence & 15);
+}
+
 // One stored node: the figure data is repeated on every node of the figure.
 struct SegmentRec
 {
@@ -62,6 +81,7 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    void StartWriting() { m_table.StartWriting(); }
     // Room for this many more records in the look-up, so that a bulk append
     // does not grow it step by step.
     void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
@@ -91,12 +111,12 @@ private:
     int writeRecord(int record, const SegmentRec& rec);
     bool putFields(int record, const SegmentRec& rec, bool staged);
     int deleteRecord(int record);
-    static qint64 key(int figure, int sequence) { return (qint64(figure) << 32) | quint32(sequence); }
+    static FigureNodeKey key(int figure, int sequence) { return {(qint64(figure) << 32) | quint32(sequence)}; }
 
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    QHash<qint64, int> m_index; // (figure, sequence) -> record
+    QHash<FigureNodeKey, int> m_index; // (figure, sequence) -> record
     std::vector<int> m_order;   // reading order, rebuilt after changes
     bool m_orderDirty = true;
     long m_pos = -1;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/codebase/DbfTable.h"
@@ -381,4 +382,64 @@ TEST_F(FigureTable, BulkAndSingleWritesMakeTheFileOfFieldWrites)
             }
         }
     }
+}
+
+// The look-up keeps a figure's consecutive nodes together; nodes that meet
+// in one stretch of it (many figures, long figures, negative and very large
+// sequences, the same sequence in many figures) must each still find their
+// own record, through changes and a reopening.
+TEST_F(FigureTable, EveryNodeFindsItsOwnRecordWhereNodesCrowdTogether)
+{
+    struct Run
+    {
+        int figure, first, count;
+    };
+    const Run runs[] = {{1, 1, 2000}, {2, 1, 3}, {3, -40, 80}, {32767, 999998000, 600}, {4, 1, 1},
+                        {5, 16, 16}, {6, 1, 17}};
+    auto pointOf = [](int figure, int sequence) { return QStringLiteral("%1/%2").arg(figure).arg(sequence); };
+    std::vector<std::pair<int, int>> nodes;
+    for (const Run& r : runs)
+        for (int i = 0; i < r.count; ++i)
+            nodes.emplace_back(r.figure, r.first + i);
+    // Many short figures besides: the same sequences in each.
+    for (int f = 100; f < 700; ++f)
+        for (int s = 1; s <= 5; ++s)
+            nodes.emplace_back(f, s);
+    auto check = [&](FigureDB& db) {
+        SegmentRec got;
+        for (const auto& [f, s] : nodes) {
+            ASSERT_EQ(db.RecFind(f, s), 1) << f << ":" << s;
+            ASSERT_EQ(db.RecGet(got), 1);
+            ASSERT_EQ(got.pointName, pointOf(f, s));
+        }
+        EXPECT_EQ(db.RecFind(1, 2001), 0);
+        EXPECT_EQ(db.RecFind(3, 40), 0);
+        EXPECT_EQ(db.RecFind(699, 6), 0);
+        EXPECT_EQ(db.RecFind(7, 1), 0);
+    };
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        db.Reserve(long(nodes.size()));
+        for (const auto& [f, s] : nodes)
+            ASSERT_EQ(db.AddRecord(rec(f, s, pointOf(f, s).toUtf8().constData())), 1);
+        EXPECT_EQ(db.RecCount(), long(nodes.size()));
+        check(db);
+        // A rewrite of a stored node finds its record instead of adding one.
+        ASSERT_EQ(db.AddRecord(rec(3, 0, "3/0")), 1);
+        EXPECT_EQ(db.RecCount(), long(nodes.size()));
+        ASSERT_EQ(db.DeleteFigure(2), 1);
+        EXPECT_EQ(db.RecCount(), long(nodes.size()) - 3);
+        EXPECT_EQ(db.RecFind(1, 1), 1);
+        EXPECT_EQ(db.RecFind(2, 1), 0);
+        ASSERT_EQ(db.AddRecord(rec(2, 1, "2/1")), 1);
+        ASSERT_EQ(db.AddRecord(rec(2, 2, "2/2")), 1);
+        ASSERT_EQ(db.AddRecord(rec(2, 3, "2/3")), 1);
+        EXPECT_EQ(db.DBClose(), 1);
+    }
+    FigureDB db;
+    int status = -1;
+    ASSERT_EQ(db.DBOpen(path, status), 1);
+    EXPECT_EQ(db.RecCount(), long(nodes.size()));
+    check(db);
 }

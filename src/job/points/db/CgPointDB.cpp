@@ -367,10 +367,36 @@ bool CCgPointDB::CoordinateFits(double value)
 double CCgPointDB::LowestCoordinate() { return -999999999999.0; }
 double CCgPointDB::HighestCoordinate() { return 9999999999999.0; }
 
+namespace {
+
+// The length of the text's UTF-8 without making it; a lone surrogate counts
+// as the replacement character that the conversion writes for it.
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype n = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            n += 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else {
+            n += 3;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
     // A name cut to fit would be another point's name when read back.
-    if (p->getName().toUtf8().size() > m_table.FieldWidth(m_fields[FId])) {
+    if (utf8Length(p->getName()) > m_table.FieldWidth(m_fields[FId])) {
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }

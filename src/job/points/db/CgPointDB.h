@@ -8,14 +8,39 @@
 
 class JobPoint;
 
-// The job's coordinate database: one dBASE table "<project>.dbf" with one
-// record per point name. Fields are found by name, so tables written by other
-// programs with the same field names read as well.
-//
-// Layout (field, type): PNTID C32, DESC C64, NORTH N20.6, EAST N20.6,
-// ELEV N20.6, CODE C32, PNTSURV N4, GEOMETRY N4, DTMATTR N4, TIMESTAMP C19,
-// STATE C16, ROLE N4, ZONE N6, STAKEORD N9, NOTE C64. A coordinate without a
-// value is an empty field. The older layout lacks STAKEORD and NOTE.
+// A point name in the record look-up. Its hash puts names that differ only
+// in their last character (a run of numbered points) in neighbouring
+// buckets, so that storing such a run touches one stretch of the table
+// rather than a cache line of its own per point. The hash of the name less
+// its last character is kept with it: names that meet in a bucket mostly
+// differ there, without reading either name's text.
+struct PointNameKey
+{
+    QString name;
+    quint32 stem = 0;
+    char16_t last = 0;
+    PointNameKey() = default;
+    PointNameKey(const QString& n) : name(n) { split(); }
+    PointNameKey(QString&& n) : name(std::move(n)) { split(); }
+    friend bool operator==(const PointNameKey& a, const PointNameKey& b)
+    {
+        return a.stem == b.stem && a.last == b.last && a.name == b.name;
+    }
+
+private:
+    void split()
+    {
+        const qsizetype n = name.size();
+        stem = quint32(qHash(QStringView(name).first(n > 0 ? n - 1 : 0), 0));
+        last = n > 0 ? name.at(n - 1).unicode() : 0;
+    }
+};
+
+inline size_t qHash(const PointNameKey& k, size_t seed = 0) noexcept
+{
+    return (qHash(k.stem, seed) & ~size_t(15)) | size_t(k.last & 15);
+}
+
 class CCgPointDB
 {
 public:
@@ -51,6 +76,7 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    void StartWriting() { m_table.StartWriting(); }
     // Room for this many more names in the look-up, so that a bulk append
     // does not grow it (hashing every name again) step by step.
     void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
@@ -111,7 +137,7 @@ private:
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCountV2];
-    QHash<QString, int> m_index; // name -> record
+    QHash<PointNameKey, int> m_index; // name -> record
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
     long m_found = -1;
