@@ -102,6 +102,9 @@ CDialog::~CDialog()
 
 QWidget* CDialog::CreateWidget(QWidget* parent)
 {
+    // Its keys reach the top-level dialog's hook, which offers them on.
+    if (m_child && parent)
+        return new HookedWidget<QWidget>(this, parent);
     auto* w = new DialogWidget(this, parent);
     new KeyHook(this, w);
     return w;
@@ -164,6 +167,19 @@ BOOL CDialog::CreateModeless(CWnd* pParent)
 {
     if (!IsCreated() && !Create(pParent ? pParent : m_pOwner, CRect()))
         return FALSE;
+    OnInitDialog();
+    return TRUE;
+}
+
+BOOL CDialog::CreateChild(CWnd* pParent, const CRect& rect)
+{
+    if (IsCreated() || !pParent)
+        return FALSE;
+    m_child = true;
+    if (!Create(pParent, rect)) {
+        m_child = false;
+        return FALSE;
+    }
     OnInitDialog();
     return TRUE;
 }

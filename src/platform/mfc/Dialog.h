@@ -14,6 +14,10 @@ public:
 
     virtual int DoModal();
     BOOL CreateModeless(CWnd* pParent = nullptr);
+    // A dialog inside another window (a page of a tab control): a plain
+    // child widget at rect, initialised, neither modal nor top-level.
+    BOOL CreateChild(CWnd* pParent, const CRect& rect = CRect());
+    bool IsChildDialog() const { return m_child; }
     void EndDialog(int result);
     bool IsModalRunning() const { return m_loop != nullptr; }
     UINT GetTemplateId() const { return m_templateId; }
@@ -47,6 +51,7 @@ private:
     QEventLoop* m_loop = nullptr;
     int m_result = IDCANCEL;
     bool m_scripted = true;
+    bool m_child = false;
     bool m_inScriptedRun = false;
     bool m_scriptedEnded = false;
 };
