@@ -1,5 +1,6 @@
 #include "app/BuildProfile.h"
 #include "onboard/gnss/OnboardReceivers.h"
+#include "onboard/scan/ScanDriver.h"
 
 namespace BuildProfile {
 
@@ -7,6 +8,10 @@ QString BuildName() { return QStringLiteral("Corbilane"); }
 int PlatformCode() { return 4; }
 unsigned StartupModelCode() { return 0x00010001u; }
 bool IsOnboard() { return true; }
-void RegisterBuildDrivers() { onboard::InstallOnboardReceivers(); }
+void RegisterBuildDrivers()
+{
+    onboard::InstallOnboardReceivers();
+    onboard::InstallScanDriver();
+}
 
 } // namespace BuildProfile

@@ -52,6 +52,7 @@ T2::T2()
     clearModel(m_model);
     clearLaser(m_laser);
     ResetState();
+    makeScanDriver();
     T2* none = nullptr;
     if (g_radioOwner.compare_exchange_strong(none, this))
         CRadio::ExternalRadioAvailable = [] {
@@ -64,6 +65,9 @@ T2::~T2()
 {
     UnregisterProfileSections();
     Disconnect(nullptr);
+    // The threads have stopped: nothing reaches the scan driver any more.
+    m_scanFace.store(nullptr);
+    m_scan.reset();
     T2* self = this;
     if (g_radioOwner.compare_exchange_strong(self, nullptr))
         CRadio::ExternalRadioAvailable = nullptr;

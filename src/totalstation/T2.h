@@ -27,10 +27,12 @@
 #include "totalstation/T2CommandBuffer.h"
 #include "totalstation/T2ModelRecord.h"
 #include "totalstation/T2Records.h"
+#include "totalstation/T2ScanSupport.h"
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/Profiles.h"
 
 class CBasicMeasure;
+class CScanDriver;
 class CDialog;
 class CRotator;
 struct T2LaserReply;
@@ -591,6 +593,25 @@ public:
     // the observation bar, the stake bar and the basic measurement.
     void DeliverMeasurement(const Shot& shot, int newShot);
 
+    // ---- scanning (T2Scan.cpp) ------------------------------------------------------
+    // The instrument-mounted builds install the factory before they make the
+    // driver; without one there is no scan driver.
+    static void SetScanDriverFactory(T2ScanDriverFactory factory);
+    // The scan driver; null in a build without scanning.
+    CScanDriver* GetScanDriver();
+    // Request 2010: the station's easting, northing and elevation and the
+    // instrument height (job unit) in metres. 1 when the instrument replied
+    // with return code 0; 0 when nothing was sent (no point, not the
+    // scanning model), no reply came or the instrument refused.
+    int SetStation(const Pnt* station, double instrumentHeight);
+    // Sends the station and, where the set-up left the circle out of
+    // azimuths, turns the circle into azimuths for the scan. 1 done; 0 with
+    // the reason in errorText (may be null).
+    int OrientForScan(QString* errorText);
+    // Turns the circle back after a scan; 1 when done or nothing to do, 0
+    // after a message box (or without one when there is no controller).
+    int RestoreScanOrientation();
+
     // ---- motion and lock (T2Motion.cpp) ----------------------------------------
     // Arrow keys 37-40 turn, any other key stops; speed steps 0-5 (outside
     // clamped). Models without motor speeds keep the speeds for the status
@@ -911,6 +932,12 @@ private:
     std::once_flag m_basicMeasureMade;
     std::unique_ptr<CBasicMeasure> m_basicMeasure;
     std::unique_ptr<CRotator> m_rotator;
+    // The scan driver: owned, published for the reader and status threads.
+    std::unique_ptr<T2ScanSupport> m_scan;
+    std::atomic<T2ScanSupport*> m_scanFace{nullptr};
+    std::mutex m_scanMakeLock;
+    // Made when a factory is installed, at construction or on first ask.
+    void makeScanDriver();
     // The instrument settings page, made on first use and kept.
     std::unique_ptr<CDialog> m_settingsPage;
 };
