@@ -147,6 +147,7 @@ int CDialog::DoModal()
     }
     QEventLoop loop;
     m_loop = &loop;
+    m_ending = false;
     m_result = IDCANCEL;
     if (GetWidget()) {
         GetWidget()->setWindowModality(Qt::ApplicationModal);
@@ -190,10 +191,12 @@ void CDialog::EndDialog(int result)
     m_scriptedEnded = m_inScriptedRun;
     if (auto opening = endedWhileOpening().find(this); opening != endedWhileOpening().end())
         *opening = result;
-    if (m_loop)
+    if (m_loop) {
+        m_ending = true;
         m_loop->exit(result);
-    else
+    } else {
         ShowWindow(SW_HIDE);
+    }
 }
 
 BOOL CDialog::OnInitDialog()

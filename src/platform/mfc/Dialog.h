@@ -20,6 +20,9 @@ public:
     bool IsChildDialog() const { return m_child; }
     void EndDialog(int result);
     bool IsModalRunning() const { return m_loop != nullptr; }
+    // The modal run in progress was ended (it returns once its handler
+    // is done).
+    bool IsEnding() const { return m_loop != nullptr && m_ending; }
     UINT GetTemplateId() const { return m_templateId; }
 
     // The result says whether the dialog set the focus itself (FALSE) or
@@ -52,6 +55,7 @@ private:
     int m_result = IDCANCEL;
     bool m_scripted = true;
     bool m_child = false;
+    bool m_ending = false;
     bool m_inScriptedRun = false;
     bool m_scriptedEnded = false;
 };
