@@ -96,7 +96,8 @@ bool intFieldsFit(const char* line, int request)
     case 5139:
     case 6021:
     case 17018:
-    case 23313: return T2::IntFieldsFit(line, ',', {field(1)});
+    case 23313:
+    case 23816: return T2::IntFieldsFit(line, ',', {field(1)});
     default: return true;
     }
 }
@@ -279,6 +280,14 @@ T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pen
     case 23314:
         if (rc == 0)
             r.HexBlock = text(1);
+        break;
+    case 23816:
+        if (rc == 0)
+            r.ScanProgress = integer(1);
+        break;
+    case 23817:
+        if (rc == 0 && fields >= 4)
+            r.ScanFileName = text(1);
         break;
     case 23619:
     case 23624:
@@ -531,6 +540,17 @@ int T2::ParseRalvexReply(const char* line)
             const QByteArray& hex = *r.HexBlock;
             for (int k = 0; k + 1 < hex.size(); k += 2)
                 m_hexBlock->SetByteFromHex(k / 2, hex[k], hex[k + 1]);
+        }
+        break;
+    case 23816:
+    case 23817:
+        // The reader hands the values to the scan record only while one is
+        // attached; a refusal leaves the record as it was.
+        if (T2ScanSupport* scan = m_scanFace.load(std::memory_order_acquire)) {
+            if (r.ScanProgress)
+                scan->StoreProgress(*r.ScanProgress);
+            if (r.ScanFileName)
+                scan->StoreScanFileName(QString::fromLatin1(*r.ScanFileName));
         }
         break;
     case 23619:

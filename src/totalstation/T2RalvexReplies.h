@@ -40,6 +40,10 @@ struct T2RalvexReply
     std::optional<int> RequestValue;                       // 2026, 23313
     std::optional<QByteArray> HexBlock;                    // 23314, hexadecimal digits
     std::optional<double> PairFirst, PairSecond;           // 23619, 23624
+    // The running scan's percentage and the name of its data file as the
+    // instrument wrote it (quotes kept); only with return code 0.
+    std::optional<int> ScanProgress;                       // 23816
+    std::optional<QByteArray> ScanFileName;                // 23817
 };
 
 // Reads a line against the pending request's text; a line that answers

@@ -30,6 +30,9 @@ public:
     // The correction of the circle turned for the scan, decimal degrees;
     // 0 when no scan record is attached.
     virtual int StoreOrientationOffset(double degrees) = 0;
+    // How the observation controller's set-up left the horizontal circle: 0
+    // in azimuths, 1 reading 0 at the backsight, 2 untouched (UI thread).
+    virtual int GetSetupMode() const = 0;
 };
 
 // Makes the scan driver of a total-station driver.

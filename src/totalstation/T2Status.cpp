@@ -103,6 +103,11 @@ void T2::StatusCycle()
         ReadAnglesAndTilt();
         return;
     }
+    // A running scan has the instrument to itself: only its progress is asked.
+    if (T2ScanSupport* scan = m_scanFace.load(std::memory_order_acquire); scan && scan->GetState() == 1) {
+        scan->QueryProgress(this);
+        return;
+    }
     if (m_rotator->IsActive()) {
         m_rotator->Step();
         return;

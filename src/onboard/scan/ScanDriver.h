@@ -77,6 +77,9 @@ public:
     void StoreProgress(int percent) override;
     void StoreScanFileName(const QString& name) override;
     int StoreOrientationOffset(double degrees) override;
+    // The prepared set-up's circle mode of the observation controller; 1,
+    // its value after a reset, without one.
+    int GetSetupMode() const override;
 
     // The request lines, byte for byte as they go to the instrument.
     static QByteArray CreateScanRequest(int createType);
