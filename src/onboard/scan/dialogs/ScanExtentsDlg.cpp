@@ -71,8 +71,8 @@ void CScanExtentsDlg::LayOut()
     const int width = client.Width() - 2 * margin;
     int y = client.top + GetHeaderHeight() + DlgScaleY(6);
     const int line = DlgScaleY(20);
-    m_hint.MoveWindow(left, y, width, line * 3);
-    y += line * 3 + DlgScaleY(4);
+    m_hint.MoveWindow(left, y, width, line * 2);
+    y += line * 2 + DlgScaleY(4);
     m_count.MoveWindow(left, y, width, line);
     y += line + DlgScaleY(6);
     const int gap = DlgScaleX(6);

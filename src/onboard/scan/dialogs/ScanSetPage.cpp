@@ -235,9 +235,6 @@ void CScanSetPage_Res::LayOut()
     const int buttonW = DlgScaleX(56);
     y = PlaceRow(top, &m_label[FieldRef], &m_edit[FieldRef]);
     // The reference field leaves room for the measure button.
-    const CRect ref = m_edit[FieldRef].GetWindowRect();
-    const CRect refInPage = ref.IsRectEmpty() ? CRect() : ref;
-    (void)refInPage;
     if (QWidget* e = m_edit[FieldRef].GetWidget()) {
         const QRect g = e->geometry();
         const int right = client.right - DlgScaleX(6);
