@@ -802,6 +802,7 @@ TEST_F(ScanDriverTest, TheCopyGoesWhileProgressKeepsComing)
 TEST(ScanDriverFactory, NoControllerNoOrientation)
 {
     ASSERT_EQ(QVGetBaseApp(), nullptr);
+    onboard::InstallScanDriver(); // the program's start would have
     T2 bare;
     ASSERT_NE(bare.GetScanDriver(), nullptr);
     CScanParameters record;
