@@ -102,6 +102,9 @@ CDialog::~CDialog()
 
 QWidget* CDialog::CreateWidget(QWidget* parent)
 {
+    // Its keys reach the top-level dialog's hook, which offers them on.
+    if (m_child && parent)
+        return new HookedWidget<QWidget>(this, parent);
     auto* w = new DialogWidget(this, parent);
     new KeyHook(this, w);
     return w;
@@ -144,6 +147,7 @@ int CDialog::DoModal()
     }
     QEventLoop loop;
     m_loop = &loop;
+    m_ending = false;
     m_result = IDCANCEL;
     if (GetWidget()) {
         GetWidget()->setWindowModality(Qt::ApplicationModal);
@@ -168,16 +172,31 @@ BOOL CDialog::CreateModeless(CWnd* pParent)
     return TRUE;
 }
 
+BOOL CDialog::CreateChild(CWnd* pParent, const CRect& rect)
+{
+    if (IsCreated() || !pParent)
+        return FALSE;
+    m_child = true;
+    if (!Create(pParent, rect)) {
+        m_child = false;
+        return FALSE;
+    }
+    OnInitDialog();
+    return TRUE;
+}
+
 void CDialog::EndDialog(int result)
 {
     m_result = result;
     m_scriptedEnded = m_inScriptedRun;
     if (auto opening = endedWhileOpening().find(this); opening != endedWhileOpening().end())
         *opening = result;
-    if (m_loop)
+    if (m_loop) {
+        m_ending = true;
         m_loop->exit(result);
-    else
+    } else {
         ShowWindow(SW_HIDE);
+    }
 }
 
 BOOL CDialog::OnInitDialog()

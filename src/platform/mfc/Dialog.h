@@ -14,8 +14,15 @@ public:
 
     virtual int DoModal();
     BOOL CreateModeless(CWnd* pParent = nullptr);
+    // A dialog inside another window (a page of a tab control): a plain
+    // child widget at rect, initialised, neither modal nor top-level.
+    BOOL CreateChild(CWnd* pParent, const CRect& rect = CRect());
+    bool IsChildDialog() const { return m_child; }
     void EndDialog(int result);
     bool IsModalRunning() const { return m_loop != nullptr; }
+    // The modal run in progress was ended (it returns once its handler
+    // is done).
+    bool IsEnding() const { return m_loop != nullptr && m_ending; }
     UINT GetTemplateId() const { return m_templateId; }
 
     // The result says whether the dialog set the focus itself (FALSE) or
@@ -47,6 +54,8 @@ private:
     QEventLoop* m_loop = nullptr;
     int m_result = IDCANCEL;
     bool m_scripted = true;
+    bool m_child = false;
+    bool m_ending = false;
     bool m_inScriptedRun = false;
     bool m_scriptedEnded = false;
 };
