@@ -440,6 +440,7 @@ int CMainFrame::OnCreate()
         app->ScreenWidth = w;
         app->ScreenHeight = h;
         app->Landscape = w > h ? 1 : 0;
+        app->ApplyScreenScaling(w, h);
     }
 
     // The onboard shell has no command bar and no hot keys for the program.

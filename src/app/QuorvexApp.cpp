@@ -279,6 +279,23 @@ int CQuorvexApp::ExitInstance()
     return CQVBaseApp::ExitInstance();
 }
 
+void CQuorvexApp::ApplyScreenScaling(int width, int height)
+{
+    GetHiDpi()->InitScaling(width, height);
+    InitButtonFonts();
+    // Controls that no screen gives a font of its own take the application's;
+    // it follows the scale so that they match the scaled ones beside them.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        static const QFont baseFont = QApplication::font();
+        QFont f = baseFont;
+        if (baseFont.pointSizeF() > 0)
+            f.setPointSizeF(baseFont.pointSizeF() * GetHiDpi()->GetScaleY());
+        else if (baseFont.pixelSize() > 0)
+            f.setPixelSize(GetHiDpi()->ScaleY(baseFont.pixelSize()));
+        QApplication::setFont(f);
+    }
+}
+
 BOOL CQuorvexApp::InitInstance()
 {
     CQVBaseApp::InitInstance();

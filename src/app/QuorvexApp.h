@@ -337,6 +337,9 @@ public:
     // user; a file held back after a damaged load counts as done.
     int SaveSettings(const QString& path = QString(), int report = 1);
     void CheckFontSizes();
+    // The screen the main window stands for sets the scaling of every size
+    // and font made after it (the base's button fonts are remade).
+    void ApplyScreenScaling(int width, int height);
     QString KorvathIniPath() const { return ProgramFolder + QStringLiteral("/Korvath.ini"); }
     int LoadLanguageResources();
     QString ReadLanguageLines(int fromFile);
