@@ -148,6 +148,9 @@ CQuorvexApp::CQuorvexApp()
 
 CQuorvexApp::~CQuorvexApp()
 {
+    // The application font goes back as it was before this program scaled it.
+    if (m_unscaledFont && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setFont(*m_unscaledFont);
     // Anything the exit routine did not reach (InitInstance failed early and
     // the loop never ran) still goes before the destructor's own list.
     DeleteOwned();
@@ -285,15 +288,16 @@ void CQuorvexApp::ApplyScreenScaling(int width, int height)
     InitButtonFonts();
     // Controls that no screen gives a font of its own take the application's;
     // it follows the scale so that they match the scaled ones beside them.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        static const QFont baseFont = QApplication::font();
-        QFont f = baseFont;
-        if (baseFont.pointSizeF() > 0)
-            f.setPointSizeF(baseFont.pointSizeF() * GetHiDpi()->GetScaleY());
-        else if (baseFont.pixelSize() > 0)
-            f.setPixelSize(GetHiDpi()->ScaleY(baseFont.pixelSize()));
-        QApplication::setFont(f);
-    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!m_unscaledFont)
+        m_unscaledFont = std::make_unique<QFont>(QApplication::font());
+    QFont f = *m_unscaledFont;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * GetHiDpi()->GetScaleY());
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(GetHiDpi()->ScaleY(f.pixelSize()));
+    QApplication::setFont(f);
 }
 
 BOOL CQuorvexApp::InitInstance()

@@ -232,6 +232,8 @@ public:
     int SIPType = 1;
     // The open project's feature list was loaded: attributes may be recorded.
     int featureListLoaded = 0;
+    // The application font before ApplyScreenScaling first scaled it.
+    std::unique_ptr<QFont> m_unscaledFont;
     int ScreenWidth = 320;
     int ScreenHeight = 240;
     QString JobCoordSysName;

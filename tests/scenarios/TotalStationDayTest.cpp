@@ -72,7 +72,7 @@ const LaserWorld kLaserRoom{kStation.elev, 0.0, 0.0, true, kStation.elev + 3.0, 
 // measurement mode, and the stake bar's Measure and Store, in the
 // right-hand column (x from the right edge).
 constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
-constexpr int kStakeMeasureY = 196, kStakeStoreY = 110;
+constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
 // The instrument bar, the right-hand column of the main window (base pixels
 // wide, on the whole height), and its Connect, from the bottom, when no
 // instrument is connected.
