@@ -28,6 +28,7 @@
 
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
+#include "app/frame/ScreenScale.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
@@ -148,9 +149,8 @@ CQuorvexApp::CQuorvexApp()
 
 CQuorvexApp::~CQuorvexApp()
 {
-    // The application font goes back as it was before this program scaled it.
-    if (m_unscaledFont && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setFont(*m_unscaledFont);
+    // The next program object in this process starts from the unscaled font.
+    screenscale::RestoreFont();
     // Anything the exit routine did not reach (InitInstance failed early and
     // the loop never ran) still goes before the destructor's own list.
     DeleteOwned();
@@ -280,24 +280,6 @@ int CQuorvexApp::ExitInstance()
     DeleteOwned();
     m_instanceGuard.reset();
     return CQVBaseApp::ExitInstance();
-}
-
-void CQuorvexApp::ApplyScreenScaling(int width, int height)
-{
-    GetHiDpi()->InitScaling(width, height);
-    InitButtonFonts();
-    // Controls that no screen gives a font of its own take the application's;
-    // it follows the scale so that they match the scaled ones beside them.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    if (!m_unscaledFont)
-        m_unscaledFont = std::make_unique<QFont>(QApplication::font());
-    QFont f = *m_unscaledFont;
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() * GetHiDpi()->GetScaleY());
-    else if (f.pixelSize() > 0)
-        f.setPixelSize(GetHiDpi()->ScaleY(f.pixelSize()));
-    QApplication::setFont(f);
 }
 
 BOOL CQuorvexApp::InitInstance()

@@ -232,8 +232,6 @@ public:
     int SIPType = 1;
     // The open project's feature list was loaded: attributes may be recorded.
     int featureListLoaded = 0;
-    // The application font before ApplyScreenScaling first scaled it.
-    std::unique_ptr<QFont> m_unscaledFont;
     int ScreenWidth = 320;
     int ScreenHeight = 240;
     QString JobCoordSysName;
@@ -339,9 +337,6 @@ public:
     // user; a file held back after a damaged load counts as done.
     int SaveSettings(const QString& path = QString(), int report = 1);
     void CheckFontSizes();
-    // The screen the main window stands for sets the scaling of every size
-    // and font made after it (the base's button fonts are remade).
-    void ApplyScreenScaling(int width, int height);
     QString KorvathIniPath() const { return ProgramFolder + QStringLiteral("/Korvath.ini"); }
     int LoadLanguageResources();
     QString ReadLanguageLines(int fromFile);
