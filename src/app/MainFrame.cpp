@@ -24,6 +24,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/frame/HotKeys.h"
+#include "app/frame/ScreenScale.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
 #include "cogo/ParcelTool.h"
@@ -440,6 +441,9 @@ int CMainFrame::OnCreate()
         app->ScreenWidth = w;
         app->ScreenHeight = h;
         app->Landscape = w > h ? 1 : 0;
+        // Sizes and fonts from here on are for the screen the window stands
+        // for, not the start-up default.
+        screenscale::Apply(app, w, h);
     }
 
     // The onboard shell has no command bar and no hot keys for the program.

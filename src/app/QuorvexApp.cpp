@@ -28,6 +28,7 @@
 
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
+#include "app/frame/ScreenScale.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
@@ -148,6 +149,8 @@ CQuorvexApp::CQuorvexApp()
 
 CQuorvexApp::~CQuorvexApp()
 {
+    // The next program object in this process starts from the unscaled font.
+    screenscale::RestoreFont();
     // Anything the exit routine did not reach (InitInstance failed early and
     // the loop never ran) still goes before the destructor's own list.
     DeleteOwned();

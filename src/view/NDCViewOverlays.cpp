@@ -3,6 +3,7 @@
 // the texts written straight onto the window.
 
 #include "view/NDCView.h"
+#include "view/PromptLines.h"
 
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
@@ -404,7 +405,9 @@ void NDCView::DrawPromptText(QPainter& painter)
         return;
     const QFontMetrics metrics(painter.font());
     painter.setPen(m_promptColour);
-    const QStringList lines = m_promptText.split(QLatin1Char('\n'));
+    // An upright screen is narrower than most prompts: they wrap.
+    const int width = painter.device() ? painter.device()->width() : 0;
+    const QStringList lines = WrapPromptLines(m_promptText, metrics, width, ScaleX(5));
     const int h = metrics.height();
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(ScaleX(5), i * h + metrics.ascent(), lines[i]);

@@ -144,6 +144,8 @@ TEST_F(InverseBar, UnknownIdIsToldAndTheFieldEmptied)
 
 TEST_F(InverseBar, AWaitingFieldGetsTheExactDirectionOrDistance)
 {
+    // The base screen (the frame scaled for its VGA window).
+    app->GetHiDpi()->InitScaling(320, 240);
     CgPoint* a = Point("1", 1000, 2000, 5);
     CgPoint* b = Point("2", 1003, 2004, 5);
     struct Case

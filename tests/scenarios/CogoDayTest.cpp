@@ -11,17 +11,15 @@ using namespace scenario;
 
 namespace {
 
-// Where the bars' controls and the menu entries are on the 640 by 480
-// screen: the bars keep to 400 pixels from the left.
+// Where the bars' controls are (x in 400ths of a bar, y in base pixels from
+// the bottom) and the calculations menu's entries (two columns of rows
+// that scroll: x in parts of the width, y in base pixels).
 constexpr int kFromX = 150, kFieldsFromBottom = 43;
 constexpr int kHistoryX = 389, kHistoryFromBottom = 65;
 constexpr int kCloseX = 362, kCloseFromBottom = 17;
-constexpr int kInverseX = 160, kInverseY = 143;
-constexpr int kAreaX = 160, kAreaY = 287;
+constexpr int kInverseY = 38, kRotTransY = 109, kAreaY = 180;
 constexpr int kDoneX = 373, kDoneFromBottom = 20;
-constexpr int kRotTransX = 160, kRotTransY = 215;
-constexpr int kPageEntryX = 160, kPageEntryY = 215;
-constexpr int kTranslateX = 320, kTranslateY = 63;
+constexpr int kTranslateY = 32;
 
 class CogoDay : public ScenarioTest
 {
@@ -39,13 +37,13 @@ TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
     pressMenuRow(menu, 3, 10); // Calculations
     SCREEN(page, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
-    desktop.click(page, kInverseX, kInverseY);
+    desktop.click(page, page.width / 4, sy(kInverseY));
     SCREEN(map, kMainWindow);
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
     shot(QStringLiteral("inverse-bar"));
     // An id the job does not hold is told when the field is left, and the
     // field emptied.
-    desktop.fill(map, kFromX, map.height - kFieldsFromBottom, QStringLiteral("NOPE"));
+    desktop.fill(map, barX(map, kFromX), map.height - sy(kFieldsFromBottom), QStringLiteral("NOPE"));
     desktop.key(QStringLiteral("Tab"));
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
         << "no not-found message; shown: " << desktop.describe().toStdString();
@@ -54,25 +52,25 @@ TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
     shot(QStringLiteral("inverse-field-emptied"));
     // The history button: the results window, empty, and no file made.
-    desktop.click(map, kHistoryX, map.height - kHistoryFromBottom);
+    desktop.click(map, barX(map, kHistoryX), map.height - sy(kHistoryFromBottom));
     SCREEN(results, QStringLiteral("Inverse"));
     shot(QStringLiteral("inverse-history"));
     EXPECT_FALSE(QFile::exists(history));
     pressBottom(results, 0, 1); // Back
     ASSERT_TRUE(desktop.waitOnTop(kMainWindow)) << desktop.describe().toStdString();
     // Close: no field waited for the bar, so the menu comes back.
-    desktop.click(map, kCloseX, map.height - kCloseFromBottom);
+    desktop.click(map, barX(map, kCloseX), map.height - sy(kCloseFromBottom));
     SCREEN(again, QStringLiteral("Calculations"));
 
     // The area: no boundary yet, Define to the bar, Done back, Cancel out.
-    desktop.click(again, kAreaX, kAreaY);
+    desktop.click(again, again.width / 4, sy(kAreaY));
     SCREEN(area, QStringLiteral("Area Calculation"));
     shot(QStringLiteral("area-empty"));
     pressBottom(area, 0, 2); // Define
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
     SCREEN(picking, kMainWindow);
     shot(QStringLiteral("area-bar"));
-    desktop.click(picking, kDoneX, picking.height - kDoneFromBottom);
+    desktop.click(picking, barX(picking, kDoneX), picking.height - sy(kDoneFromBottom));
     SCREEN(results2, QStringLiteral("Area Calculation"));
     shot(QStringLiteral("area-again"));
     pressBottom(results2, 1, 2); // Back
@@ -89,13 +87,13 @@ TEST_F(CogoDay, RotateTranslateScaleFromTheCalculationsMenu)
     pressMenuRow(menu, 3, 10); // Calculations
     SCREEN(page, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
-    desktop.click(page, kRotTransX, kRotTransY);
+    desktop.click(page, page.width / 4, sy(kRotTransY));
     SCREEN(moves, QStringLiteral("Rotate / Translate"));
     shot(QStringLiteral("rotate-translate-menu"));
-    desktop.click(moves, kPageEntryX, kPageEntryY);
+    pressMenuRow(moves, 0, 2);
     SCREEN(rts, QStringLiteral("Rotate/Translate/Scale"));
     shot(QStringLiteral("rotate-translate-scale"));
-    desktop.click(rts, kTranslateX, kTranslateY);
+    desktop.click(rts, rts.width / 2, sy(kTranslateY));
     shot(QStringLiteral("rotate-translate-scale-translate"));
     // Apply asks for the points by id; with nothing to move nothing is
     // told and the page closes.

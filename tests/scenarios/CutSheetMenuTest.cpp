@@ -28,7 +28,7 @@ TEST_F(CutSheetMenu, AReportIsWrittenAndShown)
     shot(QStringLiteral("cut-sheet-reports"));
     pressBottom(dialog, 0, 3); // Create
     SCREEN(chooser, QStringLiteral("Save the Cut Sheet"));
-    desktop.fill(chooser, 360, 434, QStringLiteral("stakes.csv")); // Name
+    desktop.fill(chooser, 360, chooser.height - sy(46), QStringLiteral("stakes.csv")); // Name
     shot(QStringLiteral("cut-sheet-file"));
     pressBottom(chooser, 0, 2); // Save
     SCREEN(viewer, QStringLiteral("stakes.csv"));

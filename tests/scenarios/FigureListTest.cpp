@@ -9,9 +9,11 @@ using namespace scenario;
 namespace {
 
 // The figure field is the upper right part of the topo bar at the bottom of
-// the 640 by 480 screen: right of the three line buttons, in the upper row.
+// the screen: right of the three line buttons, in the upper row (x in 400ths
+// of the bar, y in base pixels from the bottom).
 constexpr int kFigureX = 250, kFigureFromBottom = 50;
-// The list's New button, the third of its row of five under the header.
+// The list's New button, the third of its row of five under the header (y in
+// base pixels).
 constexpr int kNewX = 370, kNewY = 40;
 
 class FigureList : public ScenarioTest
@@ -24,12 +26,12 @@ TEST_F(FigureList, OpenedFromTheTopoBarStartsAFigure)
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("Lines")));
     SCREEN(map, kMainWindow);
     shot(QStringLiteral("map"));
-    ASSERT_TRUE(tapUntil(map, kFigureX, map.height - kFigureFromBottom,
+    ASSERT_TRUE(tapUntil(map, barX(map, kFigureX), map.height - sy(kFigureFromBottom),
                          [&] { return desktop.waitOnTop(QStringLiteral("Figure List"), 0); }))
         << desktop.describe().toStdString();
     SCREEN(list, QStringLiteral("Figure List"));
     shot(QStringLiteral("figure-list-empty"));
-    ASSERT_TRUE(tapUntil(list, kNewX, kNewY, [&] { return desktop.waitOnTop(QStringLiteral("New Figure"), 0); }))
+    ASSERT_TRUE(tapUntil(list, kNewX, sy(kNewY), [&] { return desktop.waitOnTop(QStringLiteral("New Figure"), 0); }))
         << desktop.describe().toStdString();
     SCREEN(newFigure, QStringLiteral("New Figure"));
     shot(QStringLiteral("new-figure"));

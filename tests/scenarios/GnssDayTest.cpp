@@ -152,7 +152,7 @@ protected:
     // The receiver chosen in the Instrument screen and connected.
     void connectReceiver()
     {
-        ASSERT_TRUE(connectInstrument(20, 93)); // GNSS Rover
+        ASSERT_TRUE(connectInstrument(sx(20), sy(93))); // GNSS Rover
         // The connection is noted in the raw file once the receiver talks.
         ASSERT_TRUE(waitUntil([&] { return raw().contains("--Instrument Selected: Type=GNSS"); }))
             << desktop.describe().toStdString();
@@ -165,7 +165,7 @@ protected:
     void startNtrip()
     {
         SCREEN(map, kMainWindow);
-        desktop.click(map, 624, 17); // the GNSS menu
+        desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
         SCREEN(tasks, QStringLiteral("GNSS Tasks"));
         pressMenuRow(tasks, 2, 7); // Correction Link
         SCREEN(link, QStringLiteral("Correction Link"));
@@ -183,20 +183,20 @@ protected:
     void measureAndStore(const QString& id, const QString& code, int count)
     {
         SCREEN(map, kMainWindow);
-        desktop.click(map, 607, 322); // Measure
+        desktop.click(map, map.width - sx(33), sy(202)); // Measure
         SCREEN(measure, QStringLiteral("GNSS Measurement"));
         shot(QStringLiteral("measuring"));
         // The surveyor waits for the status to say the occupation is
         // complete: the five epochs of the tolerance, and as many again.
         const int epochs = receiver.FixedEpochs();
         ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
-        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
             << desktop.describe().toStdString();
         SCREEN(store, QStringLiteral("Store Point"));
         shot(QStringLiteral("store-point"));
-        desktop.fill(store, 230, 32, id);
-        desktop.fill(store, 206, 55, code);
+        desktop.fill(store, 230, sy(32), id);
+        desktop.fill(store, 206, sy(55), code);
         pressBottom(store, 0, 2); // Store
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
         ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
@@ -223,24 +223,24 @@ protected:
         chooseRoverMode(1); // Offset Point
         ASSERT_FALSE(HasFailure());
         SCREEN(map, kMainWindow);
-        desktop.click(map, 607, 322); // Measure
+        desktop.click(map, map.width - sx(33), sy(202)); // Measure
         SCREEN(offset, QStringLiteral("GNSS Offset"));
-        desktop.fill(offset, 230, 43, QStringLiteral("30"));
-        desktop.fill(offset, 230, 87, QStringLiteral("10"));
-        desktop.fill(offset, 230, 131, QStringLiteral("-2"));
-        desktop.click(offset, 65, 175); // Measure
+        desktop.fill(offset, 230, sy(37), QStringLiteral("30"));
+        desktop.fill(offset, 230, sy(68), QStringLiteral("10"));
+        desktop.fill(offset, 230, sy(100), QStringLiteral("-2"));
+        desktop.click(offset, 65, sy(135)); // Measure
         SCREEN(measure, QStringLiteral("GNSS Measurement"));
         const int epochs = receiver.FixedEpochs();
         ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
-        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
                              [&] { return !desktop.find(QStringLiteral("GNSS Measurement")); }))
             << desktop.describe().toStdString();
         shot(QStringLiteral("offset"));
-        ASSERT_TRUE(tapUntil(offset, offset.width / 4, offset.height - 18,
+        ASSERT_TRUE(tapUntil(offset, offset.width / 4, offset.height - sy(17),
                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
             << desktop.describe().toStdString();
         SCREEN(store, QStringLiteral("Store Point"));
-        desktop.fill(store, 230, 32, id);
+        desktop.fill(store, 230, sy(32), id);
         pressBottom(store, 0, 2); // Store
         ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
         SCREEN(back, QStringLiteral("GNSS Offset"));
@@ -379,11 +379,11 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
     ASSERT_TRUE(waitUntil([&] { return receiver.Quality() != 4; })) << "still fixed without corrections";
     {
         SCREEN(map, kMainWindow);
-        desktop.click(map, 607, 322); // Measure
+        desktop.click(map, map.width - sx(33), sy(202)); // Measure
         SCREEN(measure, QStringLiteral("GNSS Measurement"));
         // Without corrections the fixed tolerance takes no epoch: Store
         // stays disabled however often it is tapped.
-        EXPECT_FALSE(tapUntil(measure, measure.width / 4, measure.height - 18,
+        EXPECT_FALSE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
                               [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }, 4000));
         shot(QStringLiteral("measuring-unfixed"));
         pressBottom(measure, 1, 2); // Cancel
@@ -404,7 +404,7 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
     const int frames = receiver.Frames();
     {
         SCREEN(map, kMainWindow);
-        desktop.click(map, 624, 17); // the GNSS menu
+        desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
         SCREEN(tasks, QStringLiteral("GNSS Tasks"));
         shot(QStringLiteral("tasks-after-loss"));
         pressMenuRow(tasks, 6, 8); // NTRIP Mountpoint
@@ -414,7 +414,7 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
         // Its settings as the profile has them, then connect: the second
         // tap is handled after the first has shown them. (A pixel aside, so
         // the pointer moves.)
-        desktop.click(mountpoints, mountpoints.width / 4 + 1, mountpoints.height - 18);
+        desktop.click(mountpoints, mountpoints.width / 4 + 1, mountpoints.height - sy(17));
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP Mountpoints"))) << desktop.describe().toStdString();
         shot(QStringLiteral("mountpoint-connected"));
     }

@@ -9,10 +9,11 @@ using namespace scenario;
 
 namespace {
 
-// The Demo kind on the Instrument screen.
+// The Demo kind on the Instrument screen (base pixels).
 constexpr int kDemoX = 150, kDemoY = 73;
-// The instrument bar's instrument button (main window, on the whole screen).
-constexpr int kInstrumentX = 623, kInstrumentY = 17;
+// The instrument bar's instrument button (main window, on the whole screen;
+// base pixels from the right edge and the top).
+constexpr int kInstrumentFromRight = 17, kInstrumentY = 17;
 
 class InstrumentMenu : public ScenarioTest
 {
@@ -26,10 +27,10 @@ TEST_F(InstrumentMenu, TheDemoIsDisconnectedFromItsMenu)
     ASSERT_TRUE(main);
     pressMenuRow(main, 5, 10); // Connect Instrument
     SCREEN(choice, QStringLiteral("Instrument"));
-    desktop.click(choice, kDemoX, kDemoY);
+    desktop.click(choice, sx(kDemoX), sy(kDemoY));
     // The demo list offers the GNSS demo first, then the total station's.
     const int shown = desktop.visibleCount();
-    desktop.click(choice, 320, 121);
+    desktop.click(choice, 320, sy(121));
     ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the demo list did not open";
     desktop.key(QStringLiteral("End"));
     desktop.key(QStringLiteral("Return"));
@@ -41,7 +42,7 @@ TEST_F(InstrumentMenu, TheDemoIsDisconnectedFromItsMenu)
     pressBottom(offer, 1, 2); // No
     SCREEN(map, kMainWindow);
     shot(QStringLiteral("connected"));
-    desktop.click(map, kInstrumentX, kInstrumentY);
+    desktop.click(map, map.width - sx(kInstrumentFromRight), sy(kInstrumentY));
     SCREEN(menu, QStringLiteral("Instrument Functions"));
     shot(QStringLiteral("instrument-menu"));
     // The demo can do nothing but measure: its EDM page and Disconnect.
@@ -51,7 +52,7 @@ TEST_F(InstrumentMenu, TheDemoIsDisconnectedFromItsMenu)
     shot(QStringLiteral("disconnected"));
     // The bar's idle Instrument: without a link the instrument choice opens
     // in place of the menu.
-    desktop.click(after, 607, 120);
+    desktop.click(after, after.width - sx(33), sy(120));
     SCREEN(choiceAgain, QStringLiteral("Instrument"));
     shot(QStringLiteral("instrument-choice"));
     pressBottom(choiceAgain, 0, 2); // close

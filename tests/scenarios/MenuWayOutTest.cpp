@@ -22,7 +22,7 @@ TEST_F(MenuWayOut, CurveCalculatorLeavesTheMapUsable)
     pressMenuRow(menu, 3, 10); // Calculations
     SCREEN(calculations, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
-    desktop.click(calculations, 480, 251); // Curve Editor, the fourth of the second column
+    desktop.click(calculations, calculations.width * 3 / 4, sy(145)); // Curve Editor, the fourth of the second column
     SCREEN(calculator, QStringLiteral("Curve Calculator"));
     shot(QStringLiteral("curve-calculator"));
     pressBottom(calculator, 2, 3); // the right button

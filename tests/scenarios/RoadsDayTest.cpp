@@ -9,9 +9,9 @@ using namespace scenario;
 
 namespace {
 
-// The list's button column on the 640 by 480 screen: a third of the width
-// at the right, under the title, one button row of 33 pixels after another
-// (Edit, New, Delete, Map, Back).
+// The list's button column: a third of the width at the right, under the
+// title, one button row of 33 base pixels after another (Edit, New, Delete,
+// Map, Back).
 constexpr int kNewY = 72, kBackY = 171;
 
 class RoadsDay : public ScenarioTest
@@ -28,7 +28,7 @@ TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
     SCREEN(list, QStringLiteral("Road Manager"));
     shot(QStringLiteral("road-manager-empty"));
     const int buttonX = list.width - list.width / 6;
-    desktop.click(list, buttonX, kNewY);
+    desktop.click(list, buttonX, sy(kNewY));
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 3; })) << desktop.describe().toStdString();
     shot(QStringLiteral("road-manager-new-name"));
     desktop.key(QStringLiteral("ctrl+a"));
@@ -39,7 +39,7 @@ TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
     pressBottom(settings, 2, 3); // Cancel
     SCREEN(again, QStringLiteral("Road Manager"));
     shot(QStringLiteral("road-manager-north"));
-    desktop.click(again, buttonX, kBackY); // Back
+    desktop.click(again, buttonX, sy(kBackY)); // Back
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
     // Back on the menu it was opened from, then the map.
     SCREEN(mainAgain, QStringLiteral("Main Menu - "));

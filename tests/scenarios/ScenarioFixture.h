@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -75,7 +77,25 @@ class ScenarioTest : public ::testing::Test
 {
 protected:
     // The controller's screen: VGA unless a scenario holds it upright.
-    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480) : desktop(screenWidth, screenHeight) {}
+    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480)
+        : desktop(screenWidth, screenHeight), m_screenWidth(screenWidth), m_screenHeight(screenHeight)
+    {
+    }
+
+    // The program draws its screens for a 320 x 240 base (240 x 320 upright)
+    // scaled to the real screen; a person's tap on a part that the program
+    // places n base pixels from an edge lands sx(n) or sy(n) screen pixels
+    // from it.
+    int sx(int n) const
+    {
+        const int base = m_screenHeight > m_screenWidth ? 240 : 320;
+        return int(std::lround(double(n) * m_screenWidth / base));
+    }
+    int sy(int n) const
+    {
+        const int base = m_screenHeight > m_screenWidth ? 320 : 240;
+        return int(std::lround(double(n) * m_screenHeight / base));
+    }
 
     void SetUp() override
     {
@@ -113,17 +133,36 @@ protected:
         return w;
     }
 
+    // The map's tool bars lay their controls out across at most 400 base
+    // pixels: a point n of 400 across such a bar.
+    int barX(const Window& w, int n) const { return n * std::min(w.width, sx(400)) / 400; }
+
     // Buttons of the bottom row, index of count, left to right.
     void pressBottom(const Window& w, int index, int count) const
     {
-        desktop.click(w, w.width * (2 * index + 1) / (2 * count), w.height - 18);
+        desktop.click(w, w.width * (2 * index + 1) / (2 * count), w.height - sy(17));
     }
-    // Rows of a button menu: index of count, centred between the title and
-    // the bottom row.
-    void pressMenuRow(const Window& w, int index, int count) const
+    // Items of a button menu, index of count in the menu's order, placed as
+    // the program places them between the title and the bottom row: one
+    // centred column when they all fit, else two columns read across (down
+    // the left column first with the menu's two-column order).
+    void pressMenuRow(const Window& w, int index, int count, bool twoColumnOrder = false) const
     {
-        const int centre = (w.height - 14) / 2;
-        desktop.click(w, w.width / 2, centre + (2 * index - (count - 1)) * 18);
+        const int item = sy(w.width > w.height ? 35 : 40);
+        const int pitch = item + 1;
+        const int top = sy(20);
+        const int bottom = w.height - sy(34);
+        if (bottom - top >= count * pitch + 1) {
+            const int y = top + (bottom - top - count * pitch + 1) / 2;
+            desktop.click(w, w.width / 2, y + index * pitch + item / 2);
+            return;
+        }
+        const int rows = (count + 1) / 2;
+        int button = index;
+        if (twoColumnOrder)
+            button = index < rows ? 2 * index : 2 * (index - rows) + 1;
+        const int y = top + (bottom - top - rows * pitch + 1) / 2;
+        desktop.click(w, button % 2 == 0 ? w.width / 4 : w.width * 3 / 4, y + (button / 2) * pitch + item / 2);
     }
 
     // Taps a point again and again, as a person does when nothing seems to
@@ -154,12 +193,12 @@ protected:
         const Window map = screen(kMainWindow);
         if (!map)
             return map;
-        desktop.click(map, 15, map.height - 17);
+        desktop.click(map, sx(15), map.height - sy(17));
         // A tap that lands while the map is still settling after a start or a
         // project open can be lost, as on the device: tapped again once, but
         // only while the map is still what is on top.
         if (!desktop.waitOnTop(QStringLiteral("Main Menu - "), 10000) && desktop.waitOnTop(kMainWindow, 0))
-            desktop.click(map, 15 + 1, map.height - 17);
+            desktop.click(map, sx(15) + 1, map.height - sy(17));
         return screen(QStringLiteral("Main Menu - "));
     }
 
@@ -169,7 +208,7 @@ protected:
     // name. False, with a failure added, when it went on or no message came.
     bool nameRefusedOnTheNamePage(const Window& wizard, const QString& name)
     {
-        desktop.fill(wizard, 320, 34, name);
+        desktop.fill(wizard, 320, sy(34), name);
         const qsizetype before = desktop.windows().size();
         pressBottom(wizard, 0, 3); // OK
         if (!waitUntil([&] { return desktop.windows().size() > before; })) {
@@ -211,7 +250,7 @@ protected:
             return false;
         if (!refusedName.isEmpty() && !nameRefusedOnTheNamePage(wizard, refusedName))
             return false;
-        desktop.fill(wizard, 320, 34, name);
+        desktop.fill(wizard, 320, sy(34), name);
         pressBottom(wizard, 1, 3); // Project Settings
         const Window settings = screen(QStringLiteral("Project Settings"));
         if (!settings)
@@ -221,7 +260,7 @@ protected:
         if (!units)
             return false;
         const int shown = desktop.visibleCount();
-        desktop.click(units, 214, 34); // the distance unit's list
+        desktop.click(units, 214, sy(34)); // the distance unit's list
         if (!waitUntil([&] { return desktop.visibleCount() > shown; })) {
             ADD_FAILURE() << "the unit list did not open";
             return false;
@@ -307,7 +346,7 @@ protected:
         shot(QStringLiteral("project-manager"));
         // The second start fills the screen as the first did.
         EXPECT_EQ(projects.height, 480);
-        desktop.click(projects, 200, 87); // the first project of the list
+        desktop.click(projects, 200, sy(78)); // the first project of the list
         pressBottom(projects, 3, 4);      // Open
         const Window offer = screen(QStringLiteral("Connect"));
         if (!offer)
@@ -333,6 +372,8 @@ protected:
     std::unique_ptr<FieldProgram> program;
 
 private:
+    int m_screenWidth;
+    int m_screenHeight;
     QString m_shots;
     int m_shotCount = 0;
 };

@@ -68,14 +68,16 @@ const Shot kStaked{"P6", "FH", kStakeTarget.truth};
 const Shot kWallPoint{"WP1", "WALL", {1008.500, 2001.000, 101.200}};
 const LaserWorld kLaserRoom{kStation.elev, 0.0, 0.0, true, kStation.elev + 3.0, true, 1008.5, 2000.0, 0.0};
 
-// The main window's bars: the instrument bar's Measure, and the stake bar's
-// Measure and Store, in the right-hand column.
-constexpr int kMeasureX = 607, kMeasureY = 322;
-constexpr int kStakeMeasureY = 392, kStakeStoreY = 220;
-// The instrument bar, the right-hand column of the main window (on the whole
-// screen), and its Connect when no instrument is connected.
-const QRect kInstrumentBar(576, 0, 64, 480);
-constexpr int kConnectY = 440;
+// The main window's bars, in base pixels: the instrument bar's Measure and
+// measurement mode, and the stake bar's Measure and Store, in the
+// right-hand column (x from the right edge).
+constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
+constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
+// The instrument bar, the right-hand column of the main window (base pixels
+// wide, on the whole height), and its Connect, from the bottom, when no
+// instrument is connected.
+constexpr int kInstrumentBarWidth = 64;
+constexpr int kConnectFromBottom = 20;
 // The instrument's wake-up request, the first of a connection, and the
 // program's message when the instrument does not answer it.
 constexpr int kWakeUp = 111;
@@ -85,6 +87,12 @@ class TotalStationDay : public ScenarioTest
 {
 protected:
     RobotStation robot{kStation, kInstrumentHeight, 0.0};
+
+    // The coordinate database's rows are as high as the scaled font with its
+    // padding, under the header strip and the column titles.
+    static constexpr int kDbRowHeight = 33;
+
+    QRect instrumentBar() const { return QRect(640 - sx(kInstrumentBarWidth), 0, sx(kInstrumentBarWidth), 480); }
 
     void SetUp() override
     {
@@ -136,11 +144,11 @@ protected:
     {
         pressBottom(db, 3, 6); // Add
         SCREEN(store, QStringLiteral("Store Point"));
-        desktop.fill(store, 230, 32, QString::fromLatin1(s.id));
-        desktop.fill(store, 206, 55, QString::fromLatin1(s.code));
-        desktop.fill(store, 230, 78, QString::number(s.truth.north, 'f', 3));
-        desktop.fill(store, 230, 101, QString::number(s.truth.east, 'f', 3));
-        desktop.fill(store, 230, 124, QString::number(s.truth.elev, 'f', 3));
+        desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
+        desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
+        desktop.fill(store, 230, sy(78), QString::number(s.truth.north, 'f', 3));
+        desktop.fill(store, 230, sy(101), QString::number(s.truth.east, 'f', 3));
+        desktop.fill(store, 230, sy(124), QString::number(s.truth.elev, 'f', 3));
         pressBottom(store, 0, 2); // Store
         // The store screen comes again for the next point; the surveyor is done.
         ASSERT_TRUE(waitUntil([&] {
@@ -196,7 +204,7 @@ protected:
     // the mode the instrument searches in.
     void enterRobotProfile(const ::scenario::Window& choice)
     {
-        desktop.click(choice, 108, 153); // New
+        desktop.click(choice, 108, sy(153)); // New
         SCREEN(name, QStringLiteral("New Profile"));
         shot(QStringLiteral("new-profile"));
         desktop.key(QStringLiteral("ctrl+a")); // the entry has the keys, its offer selected
@@ -204,18 +212,18 @@ protected:
         pressBottom(name, 0, 2); // OK
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("New Profile")));
         SCREEN(back, QStringLiteral("Instrument"));
-        desktop.click(back, 528, 153); // Edit
+        desktop.click(back, 528, sy(153)); // Edit
         SCREEN(setup, QStringLiteral("Instrument Setup"));
         pressMenuRow(setup, 0, 5); // Make and Port
         SCREEN(make, QStringLiteral("Model and Communication"));
         shot(QStringLiteral("make-page"));
         const int shown = desktop.visibleCount();
-        desktop.click(make, 410, 78); // the port list
+        desktop.click(make, 410, sy(78)); // the port list
         ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the port list did not open";
         desktop.key(QStringLiteral("End"));
         desktop.key(QStringLiteral("Return")); // COMXX
         ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; }));
-        desktop.fill(make, 606, 78, QString::number(kRobotPort)); // the typed port
+        desktop.fill(make, 606, sy(78), QString::number(kRobotPort)); // the typed port
         desktop.key(QStringLiteral("Tab"));
         shot(QStringLiteral("make-page-typed-port"));
         pressBottom(make, 2, 3); // Back
@@ -224,7 +232,7 @@ protected:
         pressMenuRow(setupAgain, 4, 5); // Search
         SCREEN(search, QStringLiteral("Search Settings"));
         const int before = desktop.visibleCount();
-        desktop.click(search, 440, 33); // the mode list
+        desktop.click(search, 440, sy(33)); // the mode list
         ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > before; })) << "the mode list did not open";
         desktop.key(QStringLiteral("Home"));
         desktop.key(QStringLiteral("Return")); // Range Search
@@ -244,14 +252,14 @@ protected:
         ASSERT_TRUE(menu);
         pressMenuRow(menu, 5, 10); // Connect Instrument
         SCREEN(choice, QStringLiteral("Instrument"));
-        desktop.click(choice, 20, 53); // Total Station
+        desktop.click(choice, sx(20), sy(53)); // Total Station
         ASSERT_NO_FATAL_FAILURE(enterRobotProfile(choice));
         shot(QStringLiteral("instrument"));
         pressBottom(choice, 1, 2); // Connect
         SCREEN(level, QStringLiteral("Electronic Level"));
         // The level's bubble is drawn, green inside the tolerance, once the
         // instrument's first tilt reading has come.
-        EXPECT_TRUE(waitUntil([&] { return greenPixels(desktop.grab(QRect(0, 20, 160, 160))) > 20; }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return greenPixels(desktop.grab(QRect(0, sy(20), sx(160), sy(160)))) > 20; }, 10000))
             << "the level never showed the instrument's tilt";
         shot(QStringLiteral("level"));
         pressBottom(level, 0, 1); // Next
@@ -267,17 +275,17 @@ protected:
     {
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connected"));
-        desktop.click(map, 607, 147); // the measurement mode
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
         SCREEN(modes, QStringLiteral("Station Set-up"));
         pressMenuRow(modes, 0, 4); // Station Set-up
         SCREEN(setup, QStringLiteral("Station Setup"));
-        desktop.fill(setup, 376, 33, QStringLiteral("STN"));
-        desktop.fill(setup, 376, 85, QStringLiteral("BS"));
-        desktop.fill(setup, 376, 163, QString::number(kInstrumentHeight, 'f', 3));
+        desktop.fill(setup, 376, sy(33), QStringLiteral("STN"));
+        desktop.fill(setup, 376, sy(85), QStringLiteral("BS"));
+        desktop.fill(setup, 376, sy(163), QString::number(kInstrumentHeight, 'f', 3));
         shot(QStringLiteral("setup"));
         // The target button beside the target height: the manager opens on
         // the backsight, and the surveyor keeps the target it shows.
-        desktop.click(setup, setup.width - 39, 190);
+        desktop.click(setup, setup.width - sx(20), sy(190));
         SCREEN(targets, QStringLiteral("Target Manager"));
         shot(QStringLiteral("target-manager"));
         pressBottom(targets, 0, 3); // OK
@@ -285,7 +293,7 @@ protected:
         pressBottom(setup, 0, 2); // OK
         SCREEN(backsight, kMainWindow);
         robot.HoldPrismOn(QStringLiteral("BS"));
-        desktop.click(backsight, kMeasureX, kMeasureY);
+        desktop.click(backsight, backsight.width - sx(kMeasureFromRight), sy(kMeasureY));
         SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
         shot(QStringLiteral("backsight"));
         pressBottom(bsSummary, 0, 3); // Apply
@@ -301,11 +309,11 @@ protected:
             SCREEN(map, kMainWindow);
             robot.HoldPrismOn(QString::fromLatin1(s.id));
             const int distances = robot.DistanceCount();
-            desktop.click(map, kMeasureX, kMeasureY);
+            desktop.click(map, map.width - sx(kMeasureFromRight), sy(kMeasureY));
             SCREEN(store, QStringLiteral("Store Point"));
             EXPECT_GT(robot.DistanceCount(), distances);
-            desktop.fill(store, 230, 32, QString::fromLatin1(s.id));
-            desktop.fill(store, 206, 55, QString::fromLatin1(s.code));
+            desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
+            desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
             if (s.id == kShots[0].id)
                 shot(QStringLiteral("measuring"));
             pressBottom(store, 0, 2); // Store
@@ -324,7 +332,7 @@ protected:
     {
         const ::scenario::Window db = pointsDatabase();
         ASSERT_TRUE(db);
-        desktop.click(db, 30, 49 + 3 * 19); // the row of P3
+        desktop.click(db, 30, sy(20) + 4 * kDbRowHeight + kDbRowHeight / 2); // the row of P3
         pressBottom(db, 0, 6);              // the other buttons
         shot(QStringLiteral("stake-choice"));
         pressBottom(db, 1, 6); // Stake
@@ -349,7 +357,7 @@ protected:
             return map;
         robot.HoldPrismOn(stand);
         const int distances = robot.DistanceCount();
-        desktop.click(map, kMeasureX, kStakeMeasureY);
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeMeasureY));
         if (!waitUntil([&] { return robot.DistanceCount() > distances; })) {
             ADD_FAILURE() << "the stake measurement measured no distance";
             return {};
@@ -362,7 +370,7 @@ protected:
         shot(step.isEmpty() ? QStringLiteral("stake-view-on-point") : step);
         ::scenario::Window report;
         waitUntil([&] {
-            desktop.click(map, kMeasureX, kStakeStoreY);
+            desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeStoreY));
             return bool(report = desktop.waitOnTop(QStringLiteral("Point Stake Report"), 1500));
         });
         if (!report)
@@ -374,7 +382,7 @@ protected:
     // the graphical stake view lies over the map.
     int mapPixelsOf(QRgb colour) const
     {
-        const QImage image = desktop.grab(QRect(0, 0, kInstrumentBar.left(), 480));
+        const QImage image = desktop.grab(QRect(0, 0, instrumentBar().left(), instrumentBar().height()));
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -482,7 +490,7 @@ protected:
             chooser = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
             return chooser && chooser.id != options.id;
         })) << desktop.describe().toStdString();
-        desktop.fill(chooser, 360, 434, file); // Name
+        desktop.fill(chooser, 360, chooser.height - sy(46), file); // Name
         shot(QStringLiteral("export-file"));
         pressBottom(chooser, 0, 2); // Save
         const QString path = program->projectsFolder() + QStringLiteral("/Day1/") + file;
@@ -508,20 +516,20 @@ protected:
     void loseAndRegainTheLink()
     {
         SCREEN(map, kMainWindow);
-        const QImage linkedBar = desktop.grab(kInstrumentBar);
+        const QImage linkedBar = desktop.grab(instrumentBar());
         ASSERT_FALSE(linkedBar.isNull());
         const int stored = storedPoints();
         robot.LoseLink();
         QImage lostBar;
         ASSERT_TRUE(waitUntil([&] {
-            lostBar = desktop.grab(kInstrumentBar);
+            lostBar = desktop.grab(instrumentBar());
             return !lostBar.isNull() && lostBar != linkedBar;
         })) << "the program did not show the lost link; requests unanswered: " << robot.UnheardRequests();
         EXPECT_GT(robot.UnheardRequests(), 0);
         shot(QStringLiteral("link-lost"));
         EXPECT_EQ(storedPoints(), stored);
 
-        desktop.click(map, kMeasureX, kConnectY); // Connect
+        desktop.click(map, map.width - sx(kMeasureFromRight), map.height - sy(kConnectFromBottom)); // Connect
         ASSERT_TRUE(waitUntil([&] { return robot.UnheardRequests(kWakeUp) > 0; }, 45000))
             << "no wake-up was sent; shown: " << desktop.describe().toStdString();
         robot.RestoreLink();
@@ -531,16 +539,16 @@ protected:
         pressBottom(told, 0, 1); // OK
         ASSERT_TRUE(desktop.waitGone(kConnectProblem));
         SCREEN(mapAgain, kMainWindow);
-        EXPECT_EQ(desktop.grab(kInstrumentBar), lostBar);
+        EXPECT_EQ(desktop.grab(instrumentBar()), lostBar);
 
         const int wakeUps = robot.Requests(kWakeUp);
-        desktop.click(mapAgain, kMeasureX, kConnectY); // Connect
+        desktop.click(mapAgain, mapAgain.width - sx(kMeasureFromRight), mapAgain.height - sy(kConnectFromBottom)); // Connect
         // The connection's level screen and set-up offer, as in the morning.
         SCREEN(level, QStringLiteral("Electronic Level"));
         pressBottom(level, 0, 1); // Next
         SCREEN(offer, QStringLiteral("Tarvolin Setup"));
         pressBottom(offer, 1, 2); // No
-        ASSERT_TRUE(waitUntil([&] { return desktop.grab(kInstrumentBar) == linkedBar; }))
+        ASSERT_TRUE(waitUntil([&] { return desktop.grab(instrumentBar()) == linkedBar; }))
             << "the stake bar's instrument buttons did not come back; shown: " << desktop.describe().toStdString();
         EXPECT_GT(robot.Requests(kWakeUp), wakeUps);
         shot(QStringLiteral("link-regained"));
@@ -585,11 +593,11 @@ protected:
         shot(QStringLiteral("stake-list-empty"));
         // The buttons' rows: Find over Pick, Stake over the right button,
         // the sort buttons above them.
-        const int findRow = list.height - 48, sortRow = list.height - 72;
+        const int findRow = list.height - sy(48), sortRow = list.height - sy(72);
         desktop.click(list, list.width / 8, findRow); // Find
         SCREEN(find, QStringLiteral("Find Points"));
-        desktop.click(find, 60, 81); // By IDs
-        desktop.fill(find, 450, 81, QStringLiteral("P2-P4"));
+        desktop.click(find, 60, sy(81)); // By IDs
+        desktop.fill(find, 450, sy(81), QStringLiteral("P2-P4"));
         shot(QStringLiteral("stake-list-find"));
         pressBottom(find, 0, 2); // OK
         // The dialog tells how many it found.
@@ -642,12 +650,12 @@ protected:
         // The stake list is empty: the surveyor turns its use off.
         SCREEN(told, QStringLiteral("Staking"));
         shot(QStringLiteral("laser-empty-stake-list"));
-        desktop.click(told, 12, told.height - 50); // Turn off 'Use Layout List'
+        desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
         pressBottom(told, 0, 1); // OK
         // The wall dialog offers the nearest point; the surveyor types the
         // wall point and lets the run measure the wall.
         SCREEN(wall, QStringLiteral("Point on Wall"));
-        desktop.fill(wall, 300, 35, QString::fromLatin1(kWallPoint.id));
+        desktop.fill(wall, 300, sy(35), QString::fromLatin1(kWallPoint.id));
         desktop.key(QStringLiteral("Tab"));
         shot(QStringLiteral("laser-wall-dialog"));
         const int distances = robot.DistanceCount();
@@ -845,7 +853,7 @@ protected:
         if (!map)
             return false;
         robot.HoldPrismOn(stand);
-        desktop.click(map, kMeasureX, kMeasureY);
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kMeasureY));
         const ::scenario::Window store = screen(QStringLiteral("Store Point"));
         if (!store)
             return false;

@@ -57,7 +57,7 @@ TEST_F(UprightScreen, EveryScreenOfAFirstDayFitsAndTheProjectOpensAgain)
     expectFillsTheScreen(projects);
     EXPECT_EQ(desktop.measured(projects).height, kHeight);
     shot(QStringLiteral("project-manager"));
-    desktop.click(projects, 200, 87); // the project of the list
+    desktop.click(projects, 200, sy(78)); // the project of the list
     pressBottom(projects, 3, 4);      // Open
     // No instrument was chosen on the first day: the choice is offered.
     SCREEN(choice, QStringLiteral("Instrument"));

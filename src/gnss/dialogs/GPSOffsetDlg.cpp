@@ -11,6 +11,7 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -132,10 +133,10 @@ void CGPSOffsetDlg::Layout()
 {
     CRect area = GetClientRect();
     LayoutControls(area);
-    const int gap = 4;
-    const bool wide = area.Width() > area.Height() + 40;
+    const int gap = DlgScaleY(4);
+    const bool wide = area.Width() > area.Height() + DlgScaleX(40);
     const int rows = wide ? 6 : 11;
-    const int rowH = std::clamp(area.Height() / rows - gap, 20, 40);
+    const int rowH = std::clamp(area.Height() / rows - gap, DlgScaleY(20), DlgScaleY(40));
     const int colW = wide ? area.Width() / 2 : area.Width();
     auto place = [&](CWnd& label, CWnd& value, int left, int y) {
         const int labelW = (colW - 3 * gap) * 45 / 100;
@@ -145,7 +146,7 @@ void CGPSOffsetDlg::Layout()
     int y = area.top + gap;
     for (int i = 0; i < 3; ++i, y += rowH + gap)
         place(m_Captions[i], m_Edits[i], area.left, y);
-    const int buttonH = std::max(rowH, 36);
+    const int buttonH = std::max(rowH, DlgScaleY(36));
     m_MeasureBtn.MoveWindow(CRect(area.left + gap, y, area.left + colW * 2 / 5, y + buttonH));
     m_StartEndBtn.MoveWindow(CRect(area.left + colW * 2 / 5 + gap, y, area.left + colW - gap, y + buttonH));
     int left = area.left;

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "platform/mfc/WidgetHooks.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
 
 namespace {
 
@@ -68,7 +70,12 @@ BOOL CProgressWnd::Create(CWnd* parent, const QString& title, BOOL smooth, BOOL 
         m_smooth = smooth != FALSE;
         m_withCancel = withCancel != FALSE;
     }
-    if (!CWnd::Create(parent, CRect(0, 0, 260, 110)))
+    // Its text is in the scaled application font: the box scales with it.
+    const CQVBaseApp* app = QVGetBaseApp();
+    const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    const int w = dpi ? dpi->ScaleX(260) : 260;
+    const int h = dpi ? dpi->ScaleY(110) : 110;
+    if (!CWnd::Create(parent, CRect(0, 0, w, h)))
         return FALSE;
     Refresh();
     Show();

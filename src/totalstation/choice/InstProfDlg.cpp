@@ -703,7 +703,10 @@ void CInstProfDlg::LayoutChoice()
 {
     CRect free = GetClientRect();
     LayoutControls(free);
-    const bool hd = GetTemplateId() == TemplateIdHD;
+    // The one-column list of kinds is for a high-resolution screen tall
+    // enough to hold it above the profile rows; a landscape one keeps the
+    // two columns, or the profile buttons would go under the bottom row.
+    const bool hd = GetTemplateId() == TemplateIdHD && free.bottom >= DlgScaleY(47 + KindCount * 20 + 92);
     const int step = DlgScaleY(20);
     const int radioH = DlgScaleY(18);
     int bottomOfRadios = 0;

@@ -20,11 +20,27 @@
 #include "view/dxf/NDCDxf.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPixmap>
 
 #include <algorithm>
 
 namespace {
+
+// A caption longer than its button (a narrow upright screen) takes a smaller
+// font rather than running past the button's edges.
+void FitCaption(CButton& button, int width)
+{
+    QWidget* w = button.GetWidget();
+    if (!w || !w->parentWidget())
+        return;
+    QFont f = w->parentWidget()->font();
+    const QString text = button.GetWindowText();
+    const int room = width - DlgScaleX(2);
+    for (int i = 0; i < 8 && f.pointSizeF() > 1.0 && QFontMetrics(f).horizontalAdvance(text) > room; ++i)
+        f.setPointSizeF(std::max(1.0, f.pointSizeF() * room / QFontMetrics(f).horizontalAdvance(text) - 0.25));
+    w->setFont(f);
+}
 
 bool SameText(const QString& a, const QString& b)
 {
@@ -111,6 +127,7 @@ void CBackGndMgrDlg::OnPaint(CDC& dc)
     int x = client.left + 1;
     for (UINT id : {IdAdd, IdRemove, IdProperties}) {
         GetButton(id).MoveWindow(x, y, width, barHeight);
+        FitCaption(GetButton(id), width);
         x += width + 1;
     }
     if (CWnd* right = GetRightButton())

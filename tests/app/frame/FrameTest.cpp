@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +8,13 @@
 #include "FrameFixture.h"
 #include "app/QuorvexView.h"
 #include "app/frame/EditPickTarget.h"
+#include "app/frame/ScreenScale.h"
 #include "job/rawedit/RawToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/shell/Shell.h"
 #include "tools/controls/EditEx.h"
+#include "tools/HiDpi.h"
 #include "ui/KeyMapDlg.h"
 
 namespace {
@@ -554,6 +557,79 @@ TEST_F(FrameInput, KeysAndWheelOfTheWindowPassThePreTranslation)
     QKeyEvent accented(QEvent::KeyPress, Qt::Key_Aacute, Qt::NoModifier, QStringLiteral("\u00C1"));
     QCoreApplication::sendEvent(w, &accented);
     EXPECT_FALSE(CInputPanel::Instance().IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+using namespace frametest;
+
+// The screen the main window stands for, and the scale every base size and
+// font takes on it: the base screen either way up scales by 1, a VGA screen
+// either way up by 2.
+struct ScreenCase {
+    int width, height;
+    double scale;
+};
+
+class ScreenScaleFrame : public FrameFixture, public ::testing::WithParamInterface<ScreenCase>
+{
+protected:
+    void Prepare(CQuorvexApp& a) override
+    {
+        FrameFixture::Prepare(a);
+        a.ResolutionTestH = GetParam().width;
+        a.ResolutionTestV = GetParam().height;
+    }
+};
+
+TEST_P(ScreenScaleFrame, SizesAndFontsFollowTheWindowsScreen)
+{
+    const ScreenCase c = GetParam();
+    const CHiDpi* dpi = app->GetHiDpi();
+    ASSERT_NE(dpi, nullptr);
+    EXPECT_EQ(dpi->GetScreenWidth(), c.width);
+    EXPECT_EQ(dpi->GetScreenHeight(), c.height);
+    EXPECT_DOUBLE_EQ(dpi->GetScaleX(), c.scale);
+    EXPECT_DOUBLE_EQ(dpi->GetScaleY(), c.scale);
+    EXPECT_EQ(dpi->IsHD(), c.scale > 1.0 ? 1 : 0);
+    // The dialog header and the bottom buttons that every screen has.
+    EXPECT_EQ(dpi->ScaleY(20), int(20 * c.scale));
+    EXPECT_EQ(dpi->ScaleY(32), int(32 * c.scale));
+    // Button captions: 9 points at the base.
+    EXPECT_DOUBLE_EQ(app->GetButtonFont().pointSizeF(), 9.0 * c.scale);
+
+    // The font that controls without one of their own take is the unscaled
+    // one times the scale: back at the base it is the unscaled font again,
+    // and scaling once more starts from there rather than compounding.
+    const double scaled = QApplication::font().pointSizeF();
+    screenscale::Apply(app.get(), 320, 240);
+    const double base = QApplication::font().pointSizeF();
+    EXPECT_DOUBLE_EQ(scaled, base * c.scale);
+    screenscale::Apply(app.get(), c.width, c.height);
+    EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), scaled);
+    EXPECT_DOUBLE_EQ(app->GetButtonFont().pointSizeF(), 9.0 * c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenScaleFrame,
+                         ::testing::Values(ScreenCase{640, 480, 2.0}, ScreenCase{480, 640, 2.0},
+                                           ScreenCase{320, 240, 1.0}, ScreenCase{240, 320, 1.0}));
+
+// A program object gives the application font back as it found it, so that
+// the next one in the same process scales from the same start.
+TEST(ScreenScale, RestoreGivesTheUnscaledFontBack)
+{
+    ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+    const QFont before = QApplication::font();
+    CQVBaseApp base;
+    screenscale::Apply(&base, 640, 480);
+    EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), before.pointSizeF() * 2.0);
+    screenscale::RestoreFont();
+    EXPECT_EQ(QApplication::font(), before);
+    // Nothing to give back a second time.
+    screenscale::RestoreFont();
+    EXPECT_EQ(QApplication::font(), before);
 }
 
 } // namespace

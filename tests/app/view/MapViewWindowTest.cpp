@@ -4,6 +4,7 @@
 // the main window kept above the input panel. The run on a private X server
 // at the end drags and taps with xdotool.
 
+#include "view/PromptLines.h"
 #include "app/PickBarsFixture.h"
 
 #include "app/QuorvexView.h"
@@ -831,9 +832,15 @@ TEST_F(MapWindow, InPortraitTheMapFillsTheWindowAndTheToolPromptFits)
     for (auto tool : {&CQuorvexView::SetPanOperator, &CQuorvexView::SetZoomOperator,
                       &CQuorvexView::SetZoomBoxOperator, &CQuorvexView::SetOrbitOperator}) {
         (window->*tool)(1);
+        // The scaled prompt is wider than an upright screen: it is drawn in
+        // lines that each fit, every word kept, and it stays a short block.
+        const QString prompt = view->GetPromptText();
         const QFontMetrics metrics(view->GetHudFont());
-        EXPECT_LT(metrics.horizontalAdvance(view->GetPromptText()), widget->width())
-            << view->GetPromptText().toStdString();
+        const QStringList lines = WrapPromptLines(prompt, metrics, widget->width(), app->GetHiDpi()->ScaleX(5));
+        EXPECT_LE(lines.size(), 3) << prompt.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LT(metrics.horizontalAdvance(line), widget->width()) << line.toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), prompt.simplified());
     }
     window->SetZoomOperator(1);
     view->SafeUpdate(1);

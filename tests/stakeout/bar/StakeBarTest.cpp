@@ -28,6 +28,7 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
+#include "app/frame/ScreenScale.h"
 
 namespace {
 
@@ -256,6 +257,52 @@ TEST_F(StakeBarApp, LayoutOfThreeOptionalButtonsAndTheWidthCap)
         EXPECT_FALSE(bar->Button(B::IdStore)->IsWindowVisible());
     }
     frame->ShowStakeAlignmentBar(0, nullptr, 0);
+}
+
+// The bar on a VGA screen held either way, scaled as the program scales it:
+// inside the screen at the bottom, as high as the scale makes it, its shown
+// buttons inside it and clear of each other. The pictures are kept to be
+// looked at.
+TEST_F(StakeBarApp, BothWaysUpOnAScaledScreenEveryButtonFits)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    app->SetInstrumentType(2);
+    const Pnt target("P3", 2000.0, 1000.0, 100.0);
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(w).arg(h).toStdString());
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->ScreenWidth = w;
+        app->ScreenHeight = h;
+        app->Landscape = w > h ? 1 : 0;
+        screenscale::Apply(app.get(), w, h);
+        frame->ShowStakeBarFree(1);
+        bar->StakePoint(&target);
+        frame->RecalcLayout();
+        frame->GetWidget()->show();
+        bar->LayOut();
+        ASSERT_TRUE(qvtest::PumpUntil([&] {
+            return bar->IsBarShown() && !bar->LayoutDirty() && bar->GetWidget()->geometry().bottom() == h - 1;
+        }));
+        const QRect barRect = bar->GetWidget()->geometry();
+        EXPECT_GE(barRect.left(), 0);
+        EXPECT_LE(barRect.right(), w - 1);
+        EXPECT_EQ(barRect.bottom(), h - 1);
+        std::vector<QRect> shown;
+        for (const auto& [id, visible] : bar->ButtonVisibility()) {
+            if (!visible)
+                continue;
+            const QRect r = bar->Button(id)->GetWidget()->geometry();
+            EXPECT_TRUE(QRect(QPoint(0, 0), barRect.size()).contains(r)) << id;
+            EXPECT_GE(r.height(), app->GetHiDpi()->ScaleY(20)) << id << ": taller than a base-scaled row";
+            for (const QRect& other : shown)
+                EXPECT_FALSE(r.intersects(other)) << id;
+            shown.push_back(r);
+        }
+        EXPECT_FALSE(shown.empty());
+        bar->GetWidget()->grab().toImage().save(QStringLiteral("%1/stake-bar-%2x%3.png").arg(dir).arg(w).arg(h));
+    }
+    frame->ShowStakeBarFree(0);
 }
 
 TEST_F(StakeBarApp, ObservationsBeforeTheTimerAreOnlyKept)

@@ -1,0 +1,18 @@
+#pragma once
+
+class CQVBaseApp;
+
+// The program's sizes are written for the base screen; once the main window
+// knows the screen it stands for, everything made after follows that screen.
+namespace screenscale {
+
+// Scales sizes, the base's button fonts and the application font (which
+// every control without a font of its own takes) for a screen of width x
+// height pixels. A second call scales from the unscaled font again.
+void Apply(CQVBaseApp* app, int width, int height);
+
+// The application font as it was before the first Apply; nothing when
+// Apply never scaled it.
+void RestoreFont();
+
+} // namespace screenscale
