@@ -391,6 +391,7 @@ TEST_F(ScanManual, ATwoPointAreaIsKeptAndAnyOtherBecomesTheDonut)
 TEST_F(ScanExtents, ScreenshotsOfTheAreaPages)
 {
     app->SetScreen(640, 480, true);
+    const scandlgtest::ProgramScreen screen(app.get(), 640, 480);
     record.SetScanType(CScanParameters::TypeRectangle);
     Show([&] {
         dlg.GetWidget()->resize(640, 480);

@@ -13,12 +13,23 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame/ScreenScale.h"
 #include "onboard/scan/ScanParameters.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace scandlgtest {
+
+// The screen as the program's frame sets it up, application font included,
+// so that a picture shows what the user sees; the font is given back after.
+struct ProgramScreen
+{
+    ProgramScreen(CQVBaseApp* app, int width, int height) { screenscale::Apply(app, width, height); }
+    ~ProgramScreen() { screenscale::RestoreFont(); }
+    ProgramScreen(const ProgramScreen&) = delete;
+    ProgramScreen& operator=(const ProgramScreen&) = delete;
+};
 
 // A message box as the user saw it.
 struct Box

@@ -514,6 +514,7 @@ TEST_F(ScanSettings, EnterMovesTheFocusToTheNextControl)
 TEST_F(ScanSettings, ScreenshotsOfEachTab)
 {
     app->SetScreen(640, 480, true);
+    const scandlgtest::ProgramScreen screen(app.get(), 640, 480);
     record.SetScanType(CScanParameters::TypePolygon);
     const char* names[4] = {"scan_settings_type", "scan_settings_resolution", "scan_settings_distance",
                             "scan_settings_video"};
