@@ -18,6 +18,7 @@
 #include "support/LoopbackInstrument.h"
 #include "support/StatusStepper.h"
 #include "support/TestSupport.h"
+#include "ScanConnectedApp.h"
 #include "ScanInstrument.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr std::uint32_t kScanner = 0x10040;
+using scantest::kScanner;
 
 QList<QByteArray> linesOf(std::initializer_list<const char*> lines)
 {
@@ -47,7 +48,7 @@ struct Box
     QString text;
 };
 
-class ScanDriverTest : public cmdtest::RunningApp
+class ScanDriverTest : public scantest::ScanConnectedApp
 {
 protected:
     void SetUp() override
@@ -55,22 +56,10 @@ protected:
         RunningApp::SetUp();
         if (HasFatalFailure())
             return;
-        CGPSSerial::SetSettleMilliseconds(0);
-        service = std::make_unique<ScriptedLocalService>(ScanInstrument::Script(scanner));
-        ASSERT_NE(service->Port(), 0);
-        t = app->GetT2();
-        ASSERT_NE(t, nullptr);
-        ASSERT_EQ(t->SelectModel(kScanner, 1), 1);
-        t->SetLocalLink(1);
-        t->SetPauseFunction([](int) {});
-        t->SetStatusWait(stepper.wait());
-        t->GetTsProfile()->GetPort(1)->Port = 0;
-        app->OnboardInstrument = 0;
-        savedLevel = t2Services().runLevelDialog;
-        t2Services().runLevelDialog = [](CWnd*) { return 1; };
-        ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
+        ConnectScanner(ScanInstrument::Script(scanner));
+        if (HasFatalFailure())
+            return;
         scan = t->GetScanDriver();
-        ASSERT_NE(scan, nullptr);
         scan->SetParameters(&params);
 
         // A metre job: the station goes as it is stored.
@@ -100,14 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        if (scan)
-            scan->SetParameters(nullptr);
-        if (t) {
-            t->Disconnect();
-            t2Services().runLevelDialog = savedLevel;
-        }
-        T2Hardware::LocalPort = 50000;
-        service.reset();
+        DisconnectScanner();
         RunningApp::TearDown();
     }
 
@@ -129,14 +111,9 @@ protected:
         ASSERT_EQ(scan->GetState(), CScanDriver::StateScanning);
     }
 
-    std::shared_ptr<ScanInstrument> scanner = std::make_shared<ScanInstrument>();
-    std::unique_ptr<ScriptedLocalService> service;
-    CycleStepper stepper;
-    T2* t = nullptr;
     CScanDriver* scan = nullptr;
     TraverseCtrl* ctrl = nullptr;
     CScanParameters params;
-    std::function<int(CWnd*)> savedLevel;
 };
 
 // ---- request lines and the start sequence ---------------------------------------

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ScanConnectedApp.h"
 #include "ScanInstrument.h"
 #include "app/commands/CommandsFixture.h"
 #include "onboard/scan/ScanDriver.h"
@@ -28,9 +29,9 @@
 
 namespace {
 
-constexpr std::uint32_t kScanner = 0x10040;
+using scantest::kScanner;
 
-class ScanPagesInstrument : public cmdtest::RunningApp
+class ScanPagesInstrument : public scantest::ScanConnectedApp
 {
 protected:
     void SetUp() override
@@ -38,42 +39,23 @@ protected:
         RunningApp::SetUp();
         if (HasFatalFailure())
             return;
-        CGPSSerial::SetSettleMilliseconds(0);
         auto base = ScanInstrument::Script(scanner);
         // The reflectorless distance answers 20 m rather than the usual 10.
-        service = std::make_unique<ScriptedLocalService>([base](const QByteArray& cmd) {
+        ConnectScanner([base](const QByteArray& cmd) {
             QList<QByteArray> out = base(cmd);
             if (cmd.startsWith("%R1Q,2108,"))
                 for (QByteArray& line : out)
                     line.replace(",1.5,10", ",1.5,20");
             return out;
         });
-        ASSERT_NE(service->Port(), 0);
-        t = app->GetT2();
-        ASSERT_NE(t, nullptr);
-        ASSERT_EQ(t->SelectModel(kScanner, 1), 1);
-        t->SetLocalLink(1);
-        t->SetPauseFunction([](int) {});
-        t->SetStatusWait(stepper.wait());
-        t->GetTsProfile()->GetPort(1)->Port = 0;
-        app->OnboardInstrument = 0;
-        savedLevel = t2Services().runLevelDialog;
-        t2Services().runLevelDialog = [](CWnd*) { return 1; };
-        ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
-        ASSERT_NE(t->GetScanDriver(), nullptr);
+        if (HasFatalFailure())
+            return;
         app->GetUtility()->SetUnitLen(UL_Metre, 0);
     }
     void TearDown() override
     {
-        if (t) {
-            if (CScanDriver* d = t->GetScanDriver())
-                d->SetParameters(nullptr);
-            t->Disconnect();
-            t2Services().runLevelDialog = savedLevel;
-        }
+        DisconnectScanner();
         app->GetUtility()->SetUnitLen(UL_Metre, 0);
-        T2Hardware::LocalPort = 50000;
-        service.reset();
         RunningApp::TearDown();
     }
     int Mark() const { return int(service->inst.Commands().size()); }
@@ -87,11 +69,6 @@ protected:
     }
     static void Click(CWnd& button) { QTest::mouseClick(button.GetWidget(), Qt::LeftButton); }
 
-    std::shared_ptr<ScanInstrument> scanner = std::make_shared<ScanInstrument>();
-    std::unique_ptr<ScriptedLocalService> service;
-    CycleStepper stepper;
-    T2* t = nullptr;
-    std::function<int(CWnd*)> savedLevel;
     CScanParameters record;
 };
 
