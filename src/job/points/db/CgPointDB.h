@@ -41,6 +41,14 @@ inline size_t qHash(const PointNameKey& k, size_t seed = 0) noexcept
     return (qHash(k.stem, seed) & ~size_t(15)) | size_t(k.last & 15);
 }
 
+// The job's coordinate database: one dBASE table "<project>.dbf" with one
+// record per point name. Fields are found by name, so tables written by other
+// programs with the same field names read as well.
+//
+// Layout (field, type): PNTID C32, DESC C64, NORTH N20.6, EAST N20.6,
+// ELEV N20.6, CODE C32, PNTSURV N4, GEOMETRY N4, DTMATTR N4, TIMESTAMP C19,
+// STATE C16, ROLE N4, ZONE N6, STAKEORD N9, NOTE C64. A coordinate without a
+// value is an empty field. The older layout lacks STAKEORD and NOTE.
 class CCgPointDB
 {
 public:
