@@ -1,22 +1,32 @@
 #include "tools/lx/LXCollections.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 void DeleteMapValues(NameMap& map)
 {
-    // An object held under two names goes once. Sorted addresses find the
-    // repeats without a set of all objects, and freeing in address order
-    // walks the heap forwards.
+    // An object held under two names goes once, in the order of its first
+    // key: destructors that note their going (and the tests of them) see the
+    // map's order, never the heap's. A sorted copy tells whether any object
+    // repeats without a set built per object; only then is one made.
     std::vector<Object*> owned;
     owned.reserve(size_t(map.size()));
     for (Object* o : std::as_const(map))
         if (o)
             owned.push_back(o);
-    std::sort(owned.begin(), owned.end());
-    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
-    for (Object* o : owned)
-        delete o;
+    std::vector<Object*> sorted(owned);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+        for (Object* o : owned)
+            delete o;
+    } else {
+        std::unordered_set<Object*> gone;
+        gone.reserve(sorted.size());
+        for (Object* o : owned)
+            if (gone.insert(o).second)
+                delete o;
+    }
     map.clear();
 }
 
