@@ -209,7 +209,12 @@ TEST_F(ScanRecord, IndexesOutsideTheAreaGiveNothingAndChangeNothing)
         EXPECT_EQ(s.GetPointData(index, &hz, &v, &d, &a, &b), 0);
         EXPECT_EQ(std::make_tuple(hz, v, d, a, b), std::make_tuple(7.0, 8.0, 9.0, 10, 11)) << index;
     }
-    EXPECT_TRUE(ScanSnapshot(s) == ScanSnapshot(Area(0, {{1.0, 2.0}, {3.0, 4.0}})));
+    // The two records are made apart in time: their start and end times may differ by a tick.
+    const ScanSnapshot got(s);
+    ScanSnapshot want(Area(0, {{1.0, 2.0}, {3.0, 4.0}}));
+    want.start = got.start;
+    want.end = got.end;
+    EXPECT_TRUE(got == want);
 }
 
 TEST_F(ScanRecord, PointsReadOutWithTheOffsetAndNoReduction)
