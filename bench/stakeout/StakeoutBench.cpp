@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -71,6 +73,10 @@ Program& program()
 {
     static Program* p = [] {
         auto* prog = new Program;
+        // The program is never torn down (its windows outlive main), so its
+        // 30 MB job would stay in the temporary folder after every run.
+        static const QString made = prog->root.path();
+        std::atexit([] { QDir(made).removeRecursively(); });
         const QString folder = prog->root.path() + "/Programs/App";
         copyFolder(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"), folder + "/kvresources");
         copyFolder(QStringLiteral(QV_SOURCE_DIR "/resources/csmap"), folder + "/Mapping", {"*.csd"});
