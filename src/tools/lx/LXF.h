@@ -12,6 +12,8 @@ class LXF : public Object
 public:
     explicit LXF(Object* parent = nullptr) : Object(parent) { m_kind = LXK_F; }
     void Add(int index) { m_indices.append(index); }
+    // Replaces the indices by count of them, in one allocation.
+    void setIndices(const int* v, int count) { m_indices = QList<int>(v, v + count); }
     const QList<int>& indices() const { return m_indices; }
     // Reads up to four indices; with fewer than three adds none. Returns the
     // number added.
