@@ -138,11 +138,13 @@ const char* scanInteger(const char* p, const char* end, T& out)
     const char* q = p + (negative ? 1 : 0);
     const char* first = q;
     const U limit = negative ? U(std::numeric_limits<T>::max()) + 1 : U(std::numeric_limits<T>::max());
+    const U cutoff = limit / 10;
+    const U lastDigit = limit % 10;
     U v = 0;
     bool fits = true;
     for (; q < end && *q >= '0' && *q <= '9'; ++q) {
         const U digit = U(*q - '0');
-        if (v > (limit - digit) / 10) {
+        if (v > cutoff || (v == cutoff && digit > lastDigit)) {
             fits = false;
         } else {
             v = v * 10 + digit;

@@ -247,6 +247,32 @@ TEST(Faces, FaceNeedsThreeIndicesAndTakesAtMostFour)
     }
 }
 
+// Corners kept in the face and those added past four come back in order,
+// the same through either accessor, and are written so.
+TEST(Faces, CornersComeBackInTheOrderGivenHoweverMany)
+{
+    const std::vector<std::vector<int>> cases = {{}, {7, 8, 9}, {1, 2, 3, 4}, {5, 4, 3, 2, 1}, {9, 9, 9, 9, 9, 9, 9, 9, 9}};
+    for (const std::vector<int>& corners : cases) {
+        SCOPED_TRACE(corners.size());
+        const QList<int> expected(corners.cbegin(), corners.cend());
+        LXF added;
+        for (int c : corners)
+            added.Add(c);
+        LXF given;
+        given.Add(42);
+        given.setIndices(corners.data(), int(corners.size()));
+        for (const LXF* f : {&added, &given}) {
+            EXPECT_EQ(f->indices(), expected);
+            const std::span<const int> view = f->indexView();
+            EXPECT_EQ(QList<int>(view.begin(), view.end()), expected);
+        }
+        QStringList text;
+        for (int c : corners)
+            text << QString::number(c);
+        EXPECT_EQ(xmlOf(added), QStringLiteral("<F>") + text.join(QLatin1Char(' ')) + QStringLiteral("</F>"));
+    }
+}
+
 TEST(Geometry, CurveWritesAttributesThenStartCenterEndPi)
 {
     Curve c;
