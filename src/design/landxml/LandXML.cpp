@@ -54,6 +54,9 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <limits>
+#include <string>
+#include <type_traits>
 #include <cmath>
 
 #include "design/AlignmentQV.h"
@@ -124,12 +127,72 @@ QString nameOr(const LXAttrList& attrs, const QString& fallback)
 // them: each may follow white space, the first character that starts no
 // number ends the list. Independent of the C locale, which Qt leaves to the
 // user's settings. Values that are not finite end the list too.
+// A decimal integer as from_chars reads it (a leading minus, then digits; no
+// number when it does not fit): faces hold hundred thousands of them, and
+// the library's general one is several times slower. Past the number, or null.
+template <typename T>
+const char* scanInteger(const char* p, const char* end, T& out)
+{
+    using U = std::make_unsigned_t<T>;
+    const bool negative = p < end && *p == '-';
+    const char* q = p + (negative ? 1 : 0);
+    const char* first = q;
+    const U limit = negative ? U(std::numeric_limits<T>::max()) + 1 : U(std::numeric_limits<T>::max());
+    const U cutoff = limit / 10;
+    const U lastDigit = limit % 10;
+    U v = 0;
+    bool fits = true;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+        const U digit = U(*q - '0');
+        if (v > cutoff || (v == cutoff && digit > lastDigit)) {
+            fits = false;
+        } else {
+            v = v * 10 + digit;
+        }
+    }
+    if (q == first || !fits) {
+        return nullptr;
+    }
+    out = negative ? T(U(0) - v) : T(v);
+    return q;
+}
+
+template <typename T>
+int scanNumbers(const char* p, const char* end, T* out, int max)
+{
+    int n = 0;
+    while (n < max) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
+            ++p;
+        }
+        if (p < end && *p == '+') {
+            ++p;
+        }
+        T v{};
+        if constexpr (std::is_floating_point_v<T>) {
+            const auto r = std::from_chars(p, end, v);
+            if (r.ec != std::errc() || r.ptr == p || !std::isfinite(v)) {
+                break;
+            }
+            p = r.ptr;
+        } else {
+            const char* next = scanInteger(p, end, v);
+            if (!next) {
+                break;
+            }
+            p = next;
+        }
+        out[n++] = v;
+    }
+    return n;
+}
+
+// The same of a text, its characters taken as 8-bit ones; a character
+// beyond them is '?', which ends a number as the character would.
 template <typename T>
 int scanNumbers(const QString& text, T* out, int max)
 {
-    // The text as 8-bit characters, a character beyond them as '?' (which
-    // ends a number as the character would); a short text, as a point's
-    // or a face's is, on the stack.
+    // A short text, as a point's or a face's is, on the stack.
     char shortText[256];
     QByteArray longText;
     const qsizetype size = text.size();
@@ -141,30 +204,14 @@ int scanNumbers(const QString& text, T* out, int max)
     const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = u[i] < 0x100 ? char(u[i]) : '?';
-    const char* p = bytes;
-    const char* end = p + size;
-    int n = 0;
-    while (n < max) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
-            ++p;
-        }
-        if (p < end && *p == '+') {
-            ++p;
-        }
-        T v{};
-        const auto r = std::from_chars(p, end, v);
-        if (r.ec != std::errc() || r.ptr == p) {
-            break;
-        }
-        if constexpr (std::is_floating_point_v<T>) {
-            if (!std::isfinite(v)) {
-                break;
-            }
-        }
-        out[n++] = v;
-        p = r.ptr;
-    }
-    return n;
+    return scanNumbers(bytes, bytes + size, out, max);
+}
+
+// Of UTF-8 bytes: every byte of a character beyond ASCII ends a number too.
+template <typename T>
+int scanNumbers(const std::string& bytes, T* out, int max)
+{
+    return scanNumbers(bytes.data(), bytes.data() + bytes.size(), out, max);
 }
 
 } // namespace
@@ -180,13 +227,23 @@ int LandXML::FindElement(const QString& name)
 
 int LandXML::ElementIndex(const QString& name)
 {
+    // Only a name that owns its data is kept by it: while kept here, no
+    // other text can take over that memory.
+    const bool owned = name.data_ptr().isMutable();
+    RecentName& slot = m_recentNames[(quintptr(name.constData()) >> 4) & (m_recentNames.size() - 1)];
+    if (owned && slot.name.constData() == name.constData() && slot.name.size() == name.size()) {
+        return slot.index;
+    }
     // Files repeat a handful of names many thousand times.
     auto it = m_names.constFind(name);
-    if (it != m_names.constEnd()) {
-        return it.value();
+    const int index = it != m_names.constEnd() ? it.value() : FindElement(name);
+    if (it == m_names.constEnd()) {
+        m_names.insert(name, index);
     }
-    const int index = FindElement(name);
-    m_names.insert(name, index);
+    if (owned) {
+        slot.name = name;
+        slot.index = index;
+    }
     return index;
 }
 
@@ -252,7 +309,7 @@ int LandXML::ParseFile(const QString& path)
     LXParser parser;
     parser.SetUserData(this);
     parser.SetElementHandler(&LandXML::startHandler, &LandXML::endHandler);
-    parser.SetCharacterDataHandler(&LandXML::charHandler);
+    parser.SetRawCharacterDataHandler(&LandXML::charHandler);
 
     QByteArray block(BlockSize, Qt::Uninitialized);
     for (;;) {
@@ -283,9 +340,9 @@ void LandXML::endHandler(void* self, const QString& name)
     static_cast<LandXML*>(self)->OnEnd(name);
 }
 
-void LandXML::charHandler(void* self, const QString& text)
+void LandXML::charHandler(void* self, const char* utf8, int length)
 {
-    static_cast<LandXML*>(self)->m_text += text;
+    static_cast<LandXML*>(self)->m_bytes.append(utf8, size_t(length));
 }
 
 void LandXML::Progress()
@@ -327,6 +384,7 @@ void LandXML::ProgressText(const QString& text)
 
 void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
 {
+    m_bytes.clear();
     m_text.resize(0);
     m_element = ElementIndex(name);
     Progress();
@@ -1107,7 +1165,7 @@ void LandXML::EndP()
         return;
     }
     double v[3];
-    const int n = scanNumbers<double>(m_text, v, 3);
+    const int n = scanNumbers<double>(m_bytes, v, 3);
     if (n >= 2) {
         m_p->setNorthing(v[0]);
         m_p->setEasting(v[1]);
@@ -1123,11 +1181,9 @@ void LandXML::EndF()
         return;
     }
     int v[4];
-    const int n = scanNumbers<int>(m_text, v, 4);
+    const int n = scanNumbers<int>(m_bytes, v, 4);
     if (n >= 3) {
-        for (int i = 0; i < n; ++i) {
-            m_f->Add(v[i]);
-        }
+        m_f->setIndices(v, n);
     }
     m_f = nullptr;
 }
@@ -1189,8 +1245,13 @@ void LandXML::OnEnd(const QString& name)
     // Profile, ProfSurf, Zones, Zone and the zone runs have no end: they keep
     // their slot until the next element of their kind.
     if (m_element >= 0 && m_element < LXK_Count)
-        if (const auto end = ElementTable()[m_element].end)
+        if (const auto end = ElementTable()[m_element].end) {
+            // Points and faces read their numbers from the bytes; the
+            // thousands of them make no text.
+            if (m_element != LXK_P && m_element != LXK_F)
+                m_text = QString::fromUtf8(m_bytes.data(), qsizetype(m_bytes.size()));
             end(*this, m_text);
+        }
 }
 
 namespace {
@@ -1287,6 +1348,7 @@ const std::array<LandXML::ElementHandlers, LXK_Count>& LandXML::ElementTable()
         t[LXK_Definition].end = [](LandXML& x, Text s) { EndWithText(x.m_definition, s); };
         t[LXK_Pnts].end = [](LandXML& x, Text) {
             if (x.m_pnts) {
+                x.m_pnts->settle();
                 x.m_pnts->setCache();
             }
             x.m_pnts = nullptr;

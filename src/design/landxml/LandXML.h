@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "design/DesignHost.h"
 #include "tools/lx/LXElements.h"
@@ -97,7 +98,7 @@ private:
 
     static void startHandler(void* self, const QString& name, const LXAttrList& attrs);
     static void endHandler(void* self, const QString& name);
-    static void charHandler(void* self, const QString& text);
+    static void charHandler(void* self, const char* utf8, int length);
 
     void OnStart(const QString& name, const LXAttrList& attrs);
     void OnEnd(const QString& name);
@@ -159,9 +160,19 @@ private:
     // to the user once the file is read.
     QStringList m_skipped;
     QString m_cgPointKey;
-    // The element text after the last start tag; kept whole however long.
+    // The element text after the last start tag, kept whole however long:
+    // its bytes, and the text made of them for the ends that take one.
+    std::string m_bytes;
     QString m_text;
     QHash<QString, int> m_names;
+    // Names as the parser hands them over share the parser's copy: the same
+    // data is the same name, found without hashing it.
+    struct RecentName
+    {
+        QString name;
+        int index = -1;
+    };
+    std::array<RecentName, 16> m_recentNames;
 
     // Current objects, one per element kind that holds children or text.
     Alignments* m_alignments = nullptr;

@@ -187,7 +187,7 @@ void KeepFileFaces(const QByteArray& name, const Definition& definition, const Q
         return;
     std::vector<int> corners;
     for (const LXF* face : definition.FacesMap().first()->Flist()) {
-        const QList<int>& ids = face->indices();
+        const std::span<const int> ids = face->indexView();
         if (ids.size() < 3 || !position.contains(ids[0]) || !position.contains(ids[1]) || !position.contains(ids[2]))
             continue;
         for (int k = 0; k < 3; ++k)

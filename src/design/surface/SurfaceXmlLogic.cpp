@@ -306,11 +306,11 @@ int CSurfaceXmlLogic::FindMissingEdges(const Definition* definition, const Cance
         // The ids of a face some way ahead are asked for while this one is
         // looked up.
         if (k + kAhead < list.size()) {
-            const QList<int>& next = list[k + kAhead]->indices();
-            for (qsizetype i = 0; i < std::min<qsizetype>(3, next.size()); ++i)
+            const std::span<const int> next = list[k + kAhead]->indexView();
+            for (size_t i = 0; i < std::min<size_t>(3, next.size()); ++i)
                 m_byId.Prefetch(next[i], 0);
         }
-        const QList<int>& ids = list[k]->indices();
+        const std::span<const int> ids = list[k]->indexView();
         if (ids.size() < 3)
             continue;
         const CPointDouble* p[3] = {GetPointById(ids[0]), GetPointById(ids[1]), GetPointById(ids[2])};

@@ -533,22 +533,88 @@ void Faces::toXml(FStream& s) const
     s.write("</Faces>");
 }
 
+LXPnts::~LXPnts()
+{
+    settle();
+    for (const Table::Entry& e : m_points.m_entries) {
+        delete e.second;
+    }
+}
+
 void LXPnts::add(LXP* p)
 {
     if (!p) {
         return;
     }
-    LXP* old = m_points.value(p->getId(), nullptr);
-    m_points.insert(p->getId(), p);
-    if (old && old != p) {
-        delete old;
+    std::vector<Table::Entry>& list = m_points.m_entries;
+    const qint64 id = p->getId();
+    // Files list their points by rising id: those are stored in order as
+    // they come, and the same id twice in a row replaces at once.
+    if (!list.empty() && list.back().first == id && m_points.m_ordered) {
+        LXP* old = list.back().second;
+        list.back().second = p;
+        if (old != p) {
+            delete old;
+        }
+        return;
     }
+    if (!list.empty() && list.back().first > id) {
+        m_points.m_ordered = false;
+    }
+    list.emplace_back(id, p);
+}
+
+void LXPnts::settle() const
+{
+    if (m_points.m_ordered) {
+        return;
+    }
+    std::vector<Table::Entry>& list = m_points.m_entries;
+    // Stable: of one id, the point added last stays last.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Table::Entry& a, const Table::Entry& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size();) {
+        size_t j = i + 1;
+        while (j < list.size() && list[j].first == list[i].first) {
+            ++j;
+        }
+        LXP* last = list[j - 1].second;
+        for (size_t k = i; k + 1 < j; ++k) {
+            // A point added again and again under its id is deleted once,
+            // and not at all when it is the one kept.
+            if (list[k].second != last && list[k].second != list[k + 1].second) {
+                delete list[k].second;
+            }
+        }
+        list[kept++] = list[j - 1];
+        i = j;
+    }
+    list.resize(kept);
+    m_points.m_ordered = true;
+}
+
+LXP* LXPnts::Table::value(qint64 id, LXP* fallback) const
+{
+    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), id,
+                                     [](const Entry& e, qint64 key) { return e.first < key; });
+    return it != m_entries.cend() && it->first == id ? it->second : fallback;
+}
+
+QList<qint64> LXPnts::Table::keys() const
+{
+    QList<qint64> ids;
+    ids.reserve(size());
+    for (const Entry& e : m_entries) {
+        ids.append(e.first);
+    }
+    return ids;
 }
 
 void LXPnts::toXml(FStream& s) const
 {
     s.write("<Pnts>");
-    for (const LXP* p : m_points) {
+    for (const LXP* p : getP()) {
         p->toXml(s);
     }
     s.write("</Pnts>");

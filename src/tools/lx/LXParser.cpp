@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -40,12 +41,29 @@ struct LXParser::Impl
     // each is made a text once. A file of endless new names stops adding.
     static constexpr size_t kMaxNames = 4096;
     std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
+    // The names met last, by their first two characters: start and end tags
+    // of a long list alternate between two or three names, which then cost
+    // one comparison instead of a hash of the name.
+    struct Recent
+    {
+        std::string key;
+        QString text;
+    };
+    std::array<Recent, 32> recent;
     QString nameOf(const char* name)
     {
+        const unsigned c0 = static_cast<unsigned char>(name[0]);
+        const unsigned c1 = c0 ? static_cast<unsigned char>(name[1]) : 0;
+        Recent& slot = recent[(c0 * 31 + c1) & (recent.size() - 1)];
+        if (!slot.key.empty() && std::strcmp(slot.key.c_str(), name) == 0)
+            return slot.text;
         const std::string_view key(name);
         auto it = names.find(key);
-        if (it != names.end())
+        if (it != names.end()) {
+            slot.key.assign(key);
+            slot.text = it->second;
             return it->second;
+        }
         QString text = QString::fromUtf8(name, qsizetype(key.size()));
         if (names.size() < kMaxNames)
             names.emplace(std::string(key), text);
@@ -109,10 +127,17 @@ void LXParser::onStart(void* self, const char* name, const char** attrs)
     }
     Impl& d = *p->m_impl;
     LXAttrList& list = d.attrs;
-    list.clear();
-    for (int i = 0; attrs && attrs[i]; i += 2) {
-        list.append({d.nameOf(attrs[i]), QString::fromUtf8(attrs[i + 1])});
+    // The values go into the texts of the last element's list: a handler
+    // that kept none leaves them to be filled again without allocating.
+    qsizetype count = 0;
+    for (int i = 0; attrs && attrs[i]; i += 2, ++count) {
+        if (count == list.size())
+            list.append(LXAttr());
+        LXAttr& a = list[count];
+        a.name = d.nameOf(attrs[i]);
+        setText(a.value, attrs[i + 1], qsizetype(std::strlen(attrs[i + 1])));
     }
+    list.resize(count);
     p->m_start(p->m_user, d.nameOf(name), list);
 }
 
@@ -127,7 +152,9 @@ void LXParser::onEnd(void* self, const char* name)
 void LXParser::onChars(void* self, const char* s, int len)
 {
     auto* p = static_cast<LXParser*>(self);
-    if (p->m_chars) {
+    if (p->m_rawChars) {
+        p->m_rawChars(p->m_user, s, len);
+    } else if (p->m_chars) {
         setText(p->m_impl->chars, s, len);
         p->m_chars(p->m_user, p->m_impl->chars);
     }

@@ -18,6 +18,7 @@ public:
     using StartHandler = void (*)(void* userData, const QString& name, const LXAttrList& attrs);
     using EndHandler = void (*)(void* userData, const QString& name);
     using CharacterDataHandler = void (*)(void* userData, const QString& text);
+    using RawCharacterDataHandler = void (*)(void* userData, const char* utf8, int length);
 
     // encoding: null lets the document's declaration decide.
     explicit LXParser(const char* encoding = nullptr);
@@ -33,6 +34,10 @@ public:
         m_end = end;
     }
     void SetCharacterDataHandler(CharacterDataHandler h) { m_chars = h; }
+    // Text as the UTF-8 bytes expat hands over, in place of the handler
+    // above: a reader that wants numbers of most elements makes no text of
+    // them.
+    void SetRawCharacterDataHandler(RawCharacterDataHandler h) { m_rawChars = h; }
 
     // Feeds one block; isFinal marks the last. Returns 1, or 0 on an error.
     int Parse(const char* data, int length, bool isFinal);
@@ -55,4 +60,5 @@ private:
     StartHandler m_start = nullptr;
     EndHandler m_end = nullptr;
     CharacterDataHandler m_chars = nullptr;
+    RawCharacterDataHandler m_rawChars = nullptr;
 };

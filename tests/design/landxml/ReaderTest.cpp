@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <functional>
+#include <limits>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -178,6 +179,49 @@ TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
              EXPECT_EQ(faces[1]->indices(), (QList<int>{1, 2, 3, 4}));
              EXPECT_EQ(faces[2]->indices(), (QList<int>{5, 6, 7}));
              EXPECT_EQ(faces[3]->indices(), (QList<int>{1, 2, 3}));
+         }},
+        {"F indices past what an int holds leave the face empty; signs are read",
+         surfaceWith("<P id=\"1\">0 0 0</P>",
+                     "<F>1 2 2147483648</F><F>-1 +2 3</F><F>1 2 -2147483648</F><F>1 2 99999999999999999999</F>"
+                     "<F>1 2 2147483647</F><F>1 - 3</F>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->FacesMap().size() == 1);
+             const QList<LXF*>& faces = d->FacesMap().first()->Flist();
+             ASSERT_EQ(faces.size(), 6);
+             EXPECT_TRUE(faces[0]->indices().isEmpty());
+             EXPECT_EQ(faces[1]->indices(), (QList<int>{-1, 2, 3}));
+             EXPECT_EQ(faces[2]->indices(), (QList<int>{1, 2, std::numeric_limits<int>::min()}));
+             EXPECT_TRUE(faces[3]->indices().isEmpty());
+             EXPECT_EQ(faces[4]->indices(), (QList<int>{1, 2, std::numeric_limits<int>::max()}));
+             EXPECT_TRUE(faces[5]->indices().isEmpty());
+         }},
+        {"P ids out of order and an id given twice: in order, the later point kept",
+         surfaceWith("<P id=\"3\">3 3 3</P><P id=\"1\">1 1 1</P><P id=\"3\">9 9 9</P><P id=\"2\">2 2 2</P>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts());
+             EXPECT_EQ(d->getPnts()->getP().keys(), (QList<qint64>{1, 2, 3}));
+             EXPECT_EQ(d->getPnts()->find(3)->getNorthing(), 9.0);
+             EXPECT_EQ(d->getPnts()->getP().first()->getNorthing(), 1.0);
+         }},
+        {"a character beyond ASCII ends the numbers of a P or an F; entities are text",
+         surfaceWith("<P id=\"1\">1\xc2\xa0" "2 3</P><P id=\"2\">4 5\xc3\xa9 6</P><P id=\"3\">&#55; 8 9</P>",
+                     "<F>1 2 3\xc3\xa9</F><F>1 2\xe2\x80\x83" "3</F><F>&#49; 2 3</F>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts() && d->FacesMap().size() == 1);
+             EXPECT_FALSE(d->getPnts()->find(1)->hasPosition());
+             LXP* p = d->getPnts()->find(2);
+             EXPECT_EQ(p->getNorthing(), 4.0);
+             EXPECT_EQ(p->getEasting(), 5.0);
+             EXPECT_EQ(p->getElevation(), -99999999.0);
+             EXPECT_EQ(d->getPnts()->find(3)->getNorthing(), 7.0);
+             const QList<LXF*>& faces = d->FacesMap().first()->Flist();
+             ASSERT_EQ(faces.size(), 3);
+             EXPECT_EQ(faces[0]->indices(), (QList<int>{1, 2, 3}));
+             EXPECT_TRUE(faces[1]->indices().isEmpty());
+             EXPECT_EQ(faces[2]->indices(), (QList<int>{1, 2, 3}));
          }},
         {"Surfaces elements of different names merge into one set",
          "<LandXML><Surfaces name=\"one\"><Surface name=\"A\"/></Surfaces>"

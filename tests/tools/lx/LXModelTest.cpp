@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
+
+#include <vector>
+
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/Alignment.h"
@@ -16,6 +20,7 @@
 #include "tools/lx/LXP.h"
 #include "tools/lx/LXPnts.h"
 #include "tools/lx/LXStream.h"
+#include "tools/lx/LiveObjects.h"
 #include "tools/lx/PVI.h"
 #include "tools/lx/ParaCurve.h"
 #include "tools/lx/ProfAlign.h"
@@ -141,6 +146,84 @@ TEST(SurfacePoints, IdsAreNeverCutTo16Bits)
     EXPECT_TRUE(xmlOf(pnts).contains(QStringLiteral("<P id=\"5000000000\">10 20 30</P>")));
 }
 
+// Whatever the order the points come in, the list is in order of the ids,
+// each id keeps the point added last, and the points it replaced are gone.
+TEST(SurfacePoints, AnyOrderOfIdsEndsInOrderWithTheLastPointOfEachId)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<qint64> ids; // one new point each, in this order
+        QList<qint64> keys;
+    };
+    const Case cases[] = {
+        {"rising", {1, 2, 3, 10}, {1, 2, 3, 10}},
+        {"falling", {9, 7, 5, 1}, {1, 5, 7, 9}},
+        {"shuffled with ids given again", {4, 2, 4, 9, 2, 2, 1}, {1, 2, 4, 9}},
+        {"an id again at once", {1, 2, 2, 3}, {1, 2, 3}},
+        {"negative and past 32 bits", {Q_INT64_C(5000000000), -3, 0, -3}, {-3, 0, Q_INT64_C(5000000000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<LXP*> made;
+        QMap<qint64, LXP*> lastOf;
+        {
+            LXPnts pnts;
+            for (size_t i = 0; i < c.ids.size(); ++i) {
+                auto* p = new LXP(&pnts);
+                p->setId(c.ids[i]);
+                p->setNorthing(double(i));
+                pnts.add(p);
+                made.push_back(p);
+                lastOf[c.ids[i]] = p;
+            }
+            EXPECT_EQ(pnts.getP().keys(), c.keys);
+            ASSERT_EQ(pnts.getP().size(), c.keys.size());
+            EXPECT_EQ(pnts.getP().first(), lastOf.first());
+            for (auto it = pnts.getP().cbegin(); it != pnts.getP().cend(); ++it) {
+                EXPECT_EQ(it.value(), lastOf.value(it.key()));
+                EXPECT_EQ(pnts.find(it.key()), it.value());
+            }
+            for (LXP* p : made) {
+                const bool kept = lastOf.value(p->getId()) == p;
+                EXPECT_EQ(IsLiveObject(p), kept) << "point " << p->getId();
+            }
+            EXPECT_EQ(pnts.find(c.keys.last() + 1), nullptr);
+            // Written in the order of the ids.
+            const QString xml = xmlOf(pnts);
+            qsizetype at = -1;
+            for (qint64 id : c.keys) {
+                const qsizetype next = xml.indexOf(QStringLiteral("<P id=\"%1\"").arg(id));
+                EXPECT_GT(next, at) << id;
+                at = next;
+            }
+        }
+        for (LXP* p : lastOf)
+            EXPECT_FALSE(IsLiveObject(p)) << "the list deletes its points";
+    }
+}
+
+// A point added again under its id is the one kept, and never deleted by
+// the list while it holds it.
+TEST(SurfacePoints, OnePointAddedTwiceStaysAlive)
+{
+    for (bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "rising ids" : "ids out of order");
+        LXPnts pnts;
+        auto* p = new LXP(&pnts);
+        p->setId(5);
+        auto* other = new LXP(&pnts);
+        other->setId(inOrder ? 1 : 9);
+        pnts.add(other);
+        pnts.add(p);
+        pnts.add(p);
+        ASSERT_EQ(pnts.getP().size(), 2);
+        EXPECT_EQ(pnts.find(5), p);
+        EXPECT_TRUE(IsLiveObject(p));
+        EXPECT_TRUE(IsLiveObject(other));
+    }
+}
+
 TEST(SurfacePoints, IdAttributeReadsPastThirtyTwoBits)
 {
     LXP p;
@@ -161,6 +244,32 @@ TEST(Faces, FaceNeedsThreeIndicesAndTakesAtMostFour)
         LXF f;
         f.OnEndElement(QString::fromLatin1(c.text));
         EXPECT_EQ(f.indices().size(), c.count) << c.text;
+    }
+}
+
+// Corners kept in the face and those added past four come back in order,
+// the same through either accessor, and are written so.
+TEST(Faces, CornersComeBackInTheOrderGivenHoweverMany)
+{
+    const std::vector<std::vector<int>> cases = {{}, {7, 8, 9}, {1, 2, 3, 4}, {5, 4, 3, 2, 1}, {9, 9, 9, 9, 9, 9, 9, 9, 9}};
+    for (const std::vector<int>& corners : cases) {
+        SCOPED_TRACE(corners.size());
+        const QList<int> expected(corners.cbegin(), corners.cend());
+        LXF added;
+        for (int c : corners)
+            added.Add(c);
+        LXF given;
+        given.Add(42);
+        given.setIndices(corners.data(), int(corners.size()));
+        for (const LXF* f : {&added, &given}) {
+            EXPECT_EQ(f->indices(), expected);
+            const std::span<const int> view = f->indexView();
+            EXPECT_EQ(QList<int>(view.begin(), view.end()), expected);
+        }
+        QStringList text;
+        for (int c : corners)
+            text << QString::number(c);
+        EXPECT_EQ(xmlOf(added), QStringLiteral("<F>") + text.join(QLatin1Char(' ')) + QStringLiteral("</F>"));
     }
 }
 
