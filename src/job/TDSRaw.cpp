@@ -458,6 +458,25 @@ bool setAscii(QString& out, const char* p, qsizetype n)
     return true;
 }
 
+// UTF-8 decoded into the memory the string holds already, by one decoder per
+// thread; false when the bytes are not UTF-8 (the string's text is then
+// undefined and the caller sets it).
+bool setUtf8(QString& out, const char* p, qsizetype n)
+{
+    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    utf8.resetState();
+    const qsizetype need = utf8.requiredSpace(n);
+    char16_t* d = roomFor(out, need);
+    if (!d) {
+        out = withRoom(need);
+        d = out.data_ptr().data();
+    }
+    QChar* const begin = reinterpret_cast<QChar*>(d);
+    QChar* const end = utf8.appendToBuffer(begin, QByteArrayView(p, n));
+    setLength(out, end - begin);
+    return !utf8.hasError();
+}
+
 void stripLineEnd(QString& s)
 {
     while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
@@ -1130,8 +1149,8 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
         return 0;
     }
     // The record's text goes into the memory record holds already.
-    const int got = m_enciphered ? ReadCipherRecord(record, position)
-                                 : ReadPlainRecord(record, position, skipUnread && m_passRunning && PassReadsNoText());
+    const bool skip = skipUnread && m_passRunning && PassReadsNoText();
+    const int got = m_enciphered ? ReadCipherRecord(record, position, skip) : ReadPlainRecord(record, position, skip);
     if (got == 2) {
         record.clear();
         return 1;
@@ -1222,7 +1241,6 @@ int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
     // One buffer per thread for the plain bytes, and one decoder: a block a
     // record, so neither is worth making anew for each.
     thread_local std::vector<unsigned char> plain;
-    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (CBlowFish* bf : {m_cipher.get(), m_defaultCipher.get()}) {
         if (!bf)
             continue;
@@ -1233,14 +1251,8 @@ int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
         if (m < 0)
             continue;
         const char* text = reinterpret_cast<const char*>(plain.data());
-        if (setAscii(record, text, m))
+        if (setAscii(record, text, m) || setUtf8(record, text, m))
             return 1;
-        utf8.resetState();
-        QString decoded = utf8.decode(QByteArrayView(text, m));
-        if (utf8.hasError())
-            continue;
-        record = std::move(decoded);
-        return 1;
     }
     return 0;
 }
@@ -1300,17 +1312,16 @@ void CTDSRaw::BeginCipherReading()
 // The block at start deciphered with the blocks after it in the read buffer,
 // all in one call; a block the job's key does not read goes the long way.
 int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
-                         qsizetype* length)
+                         qsizetype* length, bool skipUnread)
 {
     CipherReading& c = *m_cipherReading;
     if (c.aheadNext >= c.ahead.size() || c.ahead[c.aheadNext].start != start) {
         c.ahead.clear();
         c.aheadNext = 0;
-        c.aheadPlain.clear();
         const qint64 bufEnd = m_readBufStart + m_readBuf.size();
         const char* base = m_readBuf.constData() - m_readBufStart;
-        // The blocks are found first and copied after, into memory sized
-        // once: a resize a block would clear each block's bytes before the
+        // The blocks are found first and copied after, into memory that only
+        // grows: a resize a block would clear each block's bytes before the
         // copy.
         qint64 off = start;
         size_t total = 0;
@@ -1324,10 +1335,11 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
             total += size_t(len);
             off += 2 + len;
         }
-        c.aheadPlain.resize(total);
+        if (c.aheadPlain.size() < total)
+            c.aheadPlain.resize(total);
         for (const CipherReading::Ahead& a : c.ahead)
             std::memcpy(c.aheadPlain.data() + a.plain, base + a.start + 2, size_t(a.length));
-        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), c.aheadPlain.size(), 0)) {
+        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), total, 0)) {
             c.ahead.clear();
             *bytes = nullptr;
             return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
@@ -1339,16 +1351,12 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
     const char* text = reinterpret_cast<const char*>(plain);
     *bytes = text;
     *length = m;
-    if (m >= 0 && setAscii(record, text, m))
+    // A record the pass would pass over needs no text; its bytes are still
+    // tested, so that a damaged one is found as the text would have found it.
+    if (m >= 0 && skipUnread && PassSkipsCode(text, m) && allAscii(text, m))
+        return 2;
+    if (m >= 0 && (setAscii(record, text, m) || setUtf8(record, text, m)))
         return 1;
-    if (m >= 0) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString decoded = utf8.decode(QByteArrayView(text, m));
-        if (!utf8.hasError()) {
-            record = std::move(decoded);
-            return 1;
-        }
-    }
     *bytes = nullptr;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
 }
@@ -1379,7 +1387,8 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
     c.records.push_back({m_readOffset, c.texts.size()});
 }
 
-int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
+// 2: a record passed over, its text not made (skipUnread).
+int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread)
 {
     // Both handles are made with the first; a new key drops the first.
     if (!m_cipher && !EnsureCipher())
@@ -1401,10 +1410,8 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
                 *position = before ? before->next : 0;
             const char* text = kept->texts.data() + from;
             const qsizetype m = qsizetype(t.end - from);
-            if (!setAscii(record, text, m)) {
-                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                record = utf8.decode(QByteArrayView(text, m));
-            }
+            if (!setAscii(record, text, m))
+                setUtf8(record, text, m); // tested when it was kept
             m_readOffset = t.next;
             return 1;
         }
@@ -1426,7 +1433,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
         if (lengthOk) {
             const char* bytes = nullptr;
             qsizetype length = 0;
-            const int decoded = kept ? DecodeAhead(start, n, fileSize, record, &bytes, &length)
+            const int decoded = kept ? DecodeAhead(start, n, fileSize, record, &bytes, &length, skipUnread)
                                      : DecodeBlock(QByteArray::fromRawData(m_readBuf.constData()
                                                                                + (start - m_readBufStart) + 2,
                                                                            n),
@@ -1435,7 +1442,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
                 m_readOffset = start + 2 + n;
                 if (kept && kept->building)
                     KeepText(record, bytes, length);
-                return 1;
+                return decoded;
             }
         }
         if (kept)
