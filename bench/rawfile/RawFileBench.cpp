@@ -44,8 +44,9 @@ void appendRecords(const QString& path, int enciphered)
     raw.SetFlushEachWrite(1);
 }
 
-// Reads every record and splits it into its fields.
-long long readAndSplit(const QString& path, int enciphered)
+// Reads every record and splits it into its fields. Not inlined, so that a
+// profiler can be pointed at it alone.
+__attribute__((noinline)) long long readAndSplit(const QString& path, int enciphered)
 {
     CTDSRaw raw;
     raw.SetEnciphered(enciphered);

@@ -375,21 +375,106 @@ QString decodeUnmarked(const char* p, qsizetype n)
     return QString::fromLatin1(p, n);
 }
 
+// The memory of a string the caller alone holds, with room for n units and
+// the terminating null; null when it must be made anew. Records and fields
+// are set one after another into the same string: Qt's resize and append are
+// calls of their own for each, which cost more than the short copy itself.
+char16_t* roomFor(QString& s, qsizetype n)
+{
+    return s.isDetached() && n < s.capacity() ? s.data_ptr().data() : nullptr;
+}
+
+// The length of a string whose first n units roomFor's memory now holds.
+void setLength(QString& s, qsizetype n)
+{
+    s.data_ptr().size = n;
+    s.data_ptr().data()[n] = u'\0';
+}
+
+// A string of room for n units and some more, so that the records and fields
+// after this one fit in it too.
+QString withRoom(qsizetype n)
+{
+    QString s;
+    s.reserve(std::max<qsizetype>(n + 1, 128));
+    return s;
+}
+
+// Whether n bytes are all ASCII; sixteen a test, the last sixteen of a
+// longer text tested again rather than one by one.
+bool allAscii(const char* p, qsizetype n)
+{
+    unsigned high = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        for (qsizetype i = 0; i + 16 <= n; i += 16)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        return _mm_movemask_epi8(any) == 0;
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]) & 0x80u;
+    return high == 0;
+}
+
+// ASCII bytes widened to UTF-16 units; the last sixteen of a longer text are
+// widened again rather than one by one.
+void widenAscii(char16_t* d, const char* p, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        auto widen16 = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 8), _mm_unpackhi_epi8(v, zero));
+        };
+        for (; i + 16 <= n; i += 16)
+            widen16(i);
+        if (i < n)
+            widen16(n - 16);
+        return;
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
+
 // Plain ASCII text (most records) widened into the memory the string holds
-// already; false, and the string untouched, for any other text. Qt's own
-// Latin-1 routines test and widen many bytes at a time.
+// already; false, and the string untouched, for any other text.
 bool setAscii(QString& out, const char* p, qsizetype n)
 {
-    const QLatin1StringView bytes(p, n);
-    if (!QtPrivate::isAscii(bytes))
+    if (!allAscii(p, n))
         return false;
-    if (out.isDetached() && out.capacity() >= n) {
-        out.resize(0);
-        out.append(bytes);
-    } else {
-        out = QString(bytes);
+    char16_t* d = roomFor(out, n);
+    if (!d) {
+        out = withRoom(n);
+        d = out.data_ptr().data();
     }
+    widenAscii(d, p, n);
+    setLength(out, n);
     return true;
+}
+
+// UTF-8 decoded into the memory the string holds already, by one decoder per
+// thread; false when the bytes are not UTF-8 (the string's text is then
+// undefined and the caller sets it).
+bool setUtf8(QString& out, const char* p, qsizetype n)
+{
+    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    utf8.resetState();
+    const qsizetype need = utf8.requiredSpace(n);
+    char16_t* d = roomFor(out, need);
+    if (!d) {
+        out = withRoom(need);
+        d = out.data_ptr().data();
+    }
+    QChar* const begin = reinterpret_cast<QChar*>(d);
+    QChar* const end = utf8.appendToBuffer(begin, QByteArrayView(p, n));
+    setLength(out, end - begin);
+    return !utf8.hasError();
 }
 
 void stripLineEnd(QString& s)
@@ -405,28 +490,45 @@ void stripLineEnd(QString& s)
 // the same text finds its fields again wherever it is held.
 struct LineSplit
 {
-    std::u16string text;
-    std::vector<std::pair<qsizetype, qsizetype>> fields; // start, length
-    bool lineEnds = false;                                // holds \r or \n
+    // The line, then zeros: the scan reads sixteen units at a time past its
+    // end, and a zero is neither comma nor line end.
+    std::vector<char16_t> text;
+    qsizetype length = -1;
+    // start, length; room for as many fields as the line could hold.
+    std::vector<std::pair<qsizetype, qsizetype>> fields;
+    qsizetype count = 0;
+    bool lineEnds = false; // holds \r or \n
 };
 
-const LineSplit& splitOf(QStringView line)
+constexpr qsizetype kSplitPad = 16;
+
+LineSplit& lineSplit()
 {
     thread_local LineSplit s;
-    const size_t n = size_t(line.size());
-    if (s.text.size() == n && std::memcmp(s.text.data(), line.utf16(), n * sizeof(char16_t)) == 0)
-        return s;
-    s.text.assign(line.utf16(), n);
-    s.fields.clear();
+    return s;
+}
+
+void splitLine(LineSplit& s, QStringView line)
+{
+    const qsizetype n = line.size();
+    if (qsizetype(s.text.size()) < n + kSplitPad)
+        s.text.resize(size_t(n + kSplitPad));
+    if (qsizetype(s.fields.size()) < n + 1)
+        s.fields.resize(size_t(n + 1));
+    std::memcpy(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t));
+    std::memset(s.text.data() + n, 0, kSplitPad * sizeof(char16_t));
+    s.length = n;
+    s.count = 0;
     s.lineEnds = false;
     const char16_t* const text = s.text.data();
+    std::pair<qsizetype, qsizetype>* const fields = s.fields.data();
+    qsizetype count = 0;
     qsizetype start = 0; // of the field being looked at
-    auto cut = [&](qsizetype comma) {
+    const auto cut = [&](qsizetype comma) __attribute__((always_inline)) {
         if (comma > start)
-            s.fields.emplace_back(start, comma - start);
+            fields[count++] = {start, comma - start};
         start = comma + 1;
     };
-    qsizetype i = 0;
 #if defined(__SSE2__)
     // Fields are short, so a branch per comma costs more than the scan: the
     // commas of sixteen characters at a time become bits, walked in order.
@@ -434,26 +536,38 @@ const LineSplit& splitOf(QStringView line)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= qsizetype(n); i += 16) {
+    __m128i ends = _mm_setzero_si128();
+    for (qsizetype i = 0; i < n; i += 16) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
         const __m128i bytes = _mm_packus_epi16(lo, hi);
         unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))))
-            s.lineEnds = true;
+        ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
         while (commas) {
             cut(i + __builtin_ctz(commas));
             commas &= commas - 1;
         }
     }
-#endif
-    for (; i < qsizetype(n); ++i) {
+    s.lineEnds = _mm_movemask_epi8(ends) != 0;
+#else
+    for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == u',')
             cut(i);
         else if (text[i] == u'\r' || text[i] == u'\n')
             s.lineEnds = true;
     }
-    cut(qsizetype(n));
+#endif
+    cut(n);
+    s.count = count;
+}
+
+// The split of the line: the kept one when it is of the same text.
+inline __attribute__((always_inline)) const LineSplit& splitOf(QStringView line)
+{
+    LineSplit& s = lineSplit();
+    const qsizetype n = line.size();
+    if (s.length != n || std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) != 0)
+        splitLine(s, line);
     return s;
 }
 
@@ -1030,13 +1144,13 @@ bool CTDSRaw::PassSkipsCode(const char* text, qsizetype length) const
 // its text is not made (most records of a long job, on every open).
 int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
 {
-    if (!IsOpen()) {
+    if (!m_file || !m_file->IsOpen()) {
         record.clear();
         return 0;
     }
     // The record's text goes into the memory record holds already.
-    const int got = m_enciphered ? ReadCipherRecord(record, position)
-                                 : ReadPlainRecord(record, position, skipUnread && m_passRunning && PassReadsNoText());
+    const bool skip = skipUnread && m_passRunning && PassReadsNoText();
+    const int got = m_enciphered ? ReadCipherRecord(record, position, skip) : ReadPlainRecord(record, position, skip);
     if (got == 2) {
         record.clear();
         return 1;
@@ -1066,7 +1180,9 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
     // pieces would let the rest of a free text read as a record of its own.
     qint64 need = wide ? 2 : 1;
     for (;;) {
-        if (!FillReadBuffer(m_readOffset, need))
+        // Most records lie in the buffer already: no call to find that out.
+        const bool held = m_readOffset >= m_readBufStart && m_readOffset + need <= m_readBufStart + m_readBuf.size();
+        if (!held && !FillReadBuffer(m_readOffset, need))
             return 0;
         const qint64 avail = m_readBufStart + m_readBuf.size();
         if (m_readOffset >= avail)
@@ -1125,7 +1241,6 @@ int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
     // One buffer per thread for the plain bytes, and one decoder: a block a
     // record, so neither is worth making anew for each.
     thread_local std::vector<unsigned char> plain;
-    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (CBlowFish* bf : {m_cipher.get(), m_defaultCipher.get()}) {
         if (!bf)
             continue;
@@ -1136,14 +1251,8 @@ int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
         if (m < 0)
             continue;
         const char* text = reinterpret_cast<const char*>(plain.data());
-        if (setAscii(record, text, m))
+        if (setAscii(record, text, m) || setUtf8(record, text, m))
             return 1;
-        utf8.resetState();
-        QString decoded = utf8.decode(QByteArrayView(text, m));
-        if (utf8.hasError())
-            continue;
-        record = std::move(decoded);
-        return 1;
     }
     return 0;
 }
@@ -1203,29 +1312,34 @@ void CTDSRaw::BeginCipherReading()
 // The block at start deciphered with the blocks after it in the read buffer,
 // all in one call; a block the job's key does not read goes the long way.
 int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
-                         qsizetype* length)
+                         qsizetype* length, bool skipUnread)
 {
     CipherReading& c = *m_cipherReading;
     if (c.aheadNext >= c.ahead.size() || c.ahead[c.aheadNext].start != start) {
         c.ahead.clear();
         c.aheadNext = 0;
-        c.aheadPlain.clear();
         const qint64 bufEnd = m_readBufStart + m_readBuf.size();
         const char* base = m_readBuf.constData() - m_readBufStart;
+        // The blocks are found first and copied after, into memory that only
+        // grows: a resize a block would clear each block's bytes before the
+        // copy.
         qint64 off = start;
+        size_t total = 0;
         while (off + 2 <= bufEnd) {
             const unsigned char* h = reinterpret_cast<const unsigned char*>(base + off);
             const qint64 len = h[0] | (h[1] << 8);
             if (len < 8 || len > BlockBufferSize || (len % 8) != 0 || off + 2 + len > fileSize
                 || off + 2 + len > bufEnd)
                 break;
-            const size_t at = c.aheadPlain.size();
-            c.ahead.push_back({off, len, at});
-            c.aheadPlain.resize(at + size_t(len));
-            std::memcpy(c.aheadPlain.data() + at, base + off + 2, size_t(len));
+            c.ahead.push_back({off, len, total});
+            total += size_t(len);
             off += 2 + len;
         }
-        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), c.aheadPlain.size(), 0)) {
+        if (c.aheadPlain.size() < total)
+            c.aheadPlain.resize(total);
+        for (const CipherReading::Ahead& a : c.ahead)
+            std::memcpy(c.aheadPlain.data() + a.plain, base + a.start + 2, size_t(a.length));
+        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), total, 0)) {
             c.ahead.clear();
             *bytes = nullptr;
             return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
@@ -1237,16 +1351,12 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
     const char* text = reinterpret_cast<const char*>(plain);
     *bytes = text;
     *length = m;
-    if (m >= 0 && setAscii(record, text, m))
+    // A record the pass would pass over needs no text; its bytes are still
+    // tested, so that a damaged one is found as the text would have found it.
+    if (m >= 0 && skipUnread && PassSkipsCode(text, m) && allAscii(text, m))
+        return 2;
+    if (m >= 0 && (setAscii(record, text, m) || setUtf8(record, text, m)))
         return 1;
-    if (m >= 0) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString decoded = utf8.decode(QByteArrayView(text, m));
-        if (!utf8.hasError()) {
-            record = std::move(decoded);
-            return 1;
-        }
-    }
     *bytes = nullptr;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
 }
@@ -1263,8 +1373,7 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
     }
     if (bytes) {
         // The deciphered bytes themselves, read again the way they were read.
-        c.texts.resize(at + size_t(length));
-        std::memcpy(c.texts.data() + at, bytes, size_t(length));
+        c.texts.insert(c.texts.end(), bytes, bytes + length);
     } else {
         // A text that starts with a byte-order mark would lose it when read
         // again; such a file is simply not kept.
@@ -1273,15 +1382,16 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
             return;
         }
         const QByteArray text = record.toUtf8();
-        c.texts.resize(at + size_t(text.size()));
-        std::memcpy(c.texts.data() + at, text.constData(), size_t(text.size()));
+        c.texts.insert(c.texts.end(), text.constData(), text.constData() + text.size());
     }
     c.records.push_back({m_readOffset, c.texts.size()});
 }
 
-int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
+// 2: a record passed over, its text not made (skipUnread).
+int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread)
 {
-    if (!EnsureCipher())
+    // Both handles are made with the first; a new key drops the first.
+    if (!m_cipher && !EnsureCipher())
         return 0;
     if (m_readFileSize < 0) {
         m_readFileSize = m_file->Size();
@@ -1300,10 +1410,8 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
                 *position = before ? before->next : 0;
             const char* text = kept->texts.data() + from;
             const qsizetype m = qsizetype(t.end - from);
-            if (!setAscii(record, text, m)) {
-                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                record = utf8.decode(QByteArrayView(text, m));
-            }
+            if (!setAscii(record, text, m))
+                setUtf8(record, text, m); // tested when it was kept
             m_readOffset = t.next;
             return 1;
         }
@@ -1325,7 +1433,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
         if (lengthOk) {
             const char* bytes = nullptr;
             qsizetype length = 0;
-            const int decoded = kept ? DecodeAhead(start, n, fileSize, record, &bytes, &length)
+            const int decoded = kept ? DecodeAhead(start, n, fileSize, record, &bytes, &length, skipUnread)
                                      : DecodeBlock(QByteArray::fromRawData(m_readBuf.constData()
                                                                                + (start - m_readBufStart) + 2,
                                                                            n),
@@ -1334,7 +1442,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
                 m_readOffset = start + 2 + n;
                 if (kept && kept->building)
                     KeepText(record, bytes, length);
-                return 1;
+                return decoded;
             }
         }
         if (kept)
@@ -1418,10 +1526,10 @@ inline __attribute__((always_inline)) int fieldView(QStringView line, int index,
         return 1;
     }
     const LineSplit& split = splitOf(line);
-    if (index < 0 || size_t(index) >= split.fields.size())
+    if (index < 0 || index >= split.count)
         return 0;
     const qsizetype start = split.fields[size_t(index)].first;
-    QStringView field = line.mid(start, split.fields[size_t(index)].second);
+    QStringView field(line.utf16() + start, split.fields[size_t(index)].second);
     // The free-text field is a record's last: its commas are text.
     if (check == 1 && tag == u"--" && field.startsWith(u"--"))
         field = line.mid(start);
@@ -1483,18 +1591,18 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
         if (out.isDetached() && out.capacity() > spare.capacity())
             spare = std::move(out);
         out = QString();
-    } else if (out.isDetached() && out.capacity() >= n) {
-        std::memmove(static_cast<void*>(out.data()), view.utf16(), size_t(n) * sizeof(char16_t));
-        out.resize(n);
-    } else if (spare.capacity() >= n) {
+    } else if (char16_t* d = roomFor(out, n)) {
+        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(out, n);
+    } else if (roomFor(spare, n)) {
         QString fresh = std::move(spare);
-        fresh.resize(n);
-        std::memcpy(static_cast<void*>(fresh.data()), view.utf16(), size_t(n) * sizeof(char16_t));
+        std::memcpy(fresh.data_ptr().data(), view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(fresh, n);
         out = std::move(fresh);
     } else {
-        QString fresh;
-        fresh.reserve(std::max<qsizetype>(n, 64));
-        fresh.append(view);
+        QString fresh = withRoom(n);
+        std::memcpy(fresh.data_ptr().data(), view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(fresh, n);
         out = std::move(fresh);
     }
     return r;

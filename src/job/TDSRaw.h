@@ -300,11 +300,11 @@ private:
     int ReadRecordOf(QString& record, qint64* position, bool skipUnread);
     bool PassReadsNoText() const;
     bool PassSkipsCode(const char* text, qsizetype length) const;
-    int ReadCipherRecord(QString& record, qint64* position);
+    int ReadCipherRecord(QString& record, qint64* position, bool skipUnread = false);
     int FillReadBuffer(qint64 offset, qint64 wanted);
     int DecodeBlock(const QByteArray& cipher, QString& record) const;
     int DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
-                    qsizetype* length);
+                    qsizetype* length, bool skipUnread);
     void BeginCipherReading();
     void DropCipherReading();
     void KeepText(const QString& record, const char* bytes, qsizetype length);

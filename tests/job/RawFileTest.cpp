@@ -511,6 +511,76 @@ TEST_F(RawFile, FieldsAgreeWithAPlainSplit)
     }
 }
 
+// Records and fields read one after another into the same strings, as a
+// reader that goes through a whole file does: lengths on both sides of the
+// sixteen bytes the reader tests and widens at a time and of the room the
+// strings keep, growing and shrinking in turn, a character outside ASCII at
+// the start, in the middle or among the last bytes, plain and enciphered.
+TEST_F(RawFile, RecordsAndFieldsReadIntoTheSameStrings)
+{
+    QStringList records;
+    const int lengths[] = {3, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 126, 127, 128, 129, 200, 1000};
+    const QString odd[] = {QString(), QString(QChar(0xE9)), QString(QChar(0x6E2C))};
+    int n = 0;
+    for (int length : lengths) {
+        for (const QString& other : odd) {
+            for (int at : {0, length / 2, length - 1}) {
+                if (other.isEmpty() && at > 0)
+                    continue;
+                // "SP,<n>,<filler>,x": fields of their own at both ends.
+                QString r = QStringLiteral("SP,%1,").arg(n++);
+                while (r.size() < length - 2)
+                    r += QChar(char16_t(u'a' + r.size() % 26));
+                r += QStringLiteral(",x");
+                r.truncate(std::max<qsizetype>(length, 3));
+                if (!other.isEmpty())
+                    r[std::min<qsizetype>(std::max(at, 3), r.size() - 1)] = other[0];
+                records << r;
+                records << QStringLiteral("DP,PN%1").arg(n);
+            }
+        }
+    }
+    for (int enciphered : {0, 1}) {
+        const QString path = dir.file(enciphered ? "same.rae" : "same.raw");
+        CTDSRaw writer;
+        writer.SetEnciphered(enciphered);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        ASSERT_EQ(writer.Open(1), 1);
+        for (const QString& r : records)
+            ASSERT_EQ(writer.WriteRecordText(r), 1);
+        writer.Close();
+
+        CTDSRaw reader;
+        reader.SetEnciphered(enciphered);
+        ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+        ASSERT_EQ(reader.Open(1), 1);
+        reader.RewindRecords();
+        QString line, field, again;
+        qsizetype i = 0;
+        while (reader.ReadRecord(line)) {
+            ASSERT_LT(i, records.size());
+            ASSERT_EQ(line, records[i]) << "record " << i << (enciphered ? " enciphered" : " plain");
+            const QStringList fields = records[i].split(u',', Qt::SkipEmptyParts);
+            int k = 0;
+            while (CTDSRaw::GetRecordField(line, k, QString(), field, 0)) {
+                ASSERT_LT(k, fields.size());
+                EXPECT_EQ(field, fields[k]) << "record " << i << " field " << k;
+                ++k;
+            }
+            EXPECT_EQ(k, fields.size()) << "record " << i;
+            EXPECT_TRUE(field.isNull()) << "a field that is not there";
+            // The last field read into the string that holds the line.
+            again = line;
+            again.detach();
+            ASSERT_EQ(CTDSRaw::GetRecordField(again, int(fields.size()) - 1, QString(), again, 0), 1);
+            EXPECT_EQ(again, fields.back()) << "record " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, records.size()) << (enciphered ? "enciphered" : "plain");
+        reader.Close();
+    }
+}
+
 // The reader takes plain decimals a faster way than the C library; every
 // form must still read as strtod in the "C" locale reads it, and the view
 // reader must agree with the copying one.

@@ -570,3 +570,44 @@ TEST(RawReplayUnseen, PassSkipsOnlyTheUnseenCodes)
         again << line;
     EXPECT_EQ(again, expected);
 }
+
+// The same of an enciphered file, whose pass deciphers every block: the
+// records it passes over are still kept for the reading after it, and a
+// text outside ASCII is made as before.
+TEST(RawReplayUnseen, EncipheredPassSkipsTheSameAndKeepsEveryRecord)
+{
+    ReplayJob job;
+    const QString path = job.dir.file(QStringLiteral("unseen.rae"));
+    const QStringList records = {QStringLiteral("JB,NMjob"),  QStringLiteral("SP,PN1,N 1.0"),
+                                 QStringLiteral("SP"),        QString::fromUtf8("SP,PN\xC3\xA9,N 2.0"),
+                                 QStringLiteral("SPX,PN3"),   QStringLiteral("sp,PN4"),
+                                 QStringLiteral("S"),         QStringLiteral("GS,PN5"),
+                                 QStringLiteral("GSS"),       QStringLiteral("--SP,note"),
+                                 QStringLiteral("SS,OP1")};
+    {
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        ASSERT_EQ(writer.Open(1), 1);
+        for (const QString& r : records)
+            ASSERT_EQ(writer.WriteRecordText(r), 1);
+        writer.Close();
+    }
+    for (bool withInterpreter : {true, false}) {
+        CTDSRaw raw;
+        raw.SetEnciphered(1);
+        SkippingInterpreter interp;
+        if (withInterpreter)
+            raw.SetRecordInterpreter(&interp);
+        ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+        if (withInterpreter)
+            EXPECT_EQ(interp.seen,
+                      (QStringList{QStringLiteral("JB,NMjob"), QStringLiteral("SPX,PN3"), QStringLiteral("sp,PN4"),
+                                   QStringLiteral("S"), QStringLiteral("GSS"), QStringLiteral("--SP,note"),
+                                   QStringLiteral("SS,OP1")}));
+        EXPECT_EQ(raw.GetDamagedRecordCount(), 0);
+        ASSERT_EQ(raw.Open(1), 1);
+        EXPECT_EQ(ReadRecordsAgain(raw), records) << (withInterpreter ? "with" : "without") << " an interpreter";
+        raw.Close();
+    }
+}
