@@ -164,17 +164,4 @@ TEST_F(ScanComplete, AFailureIsToldAndThePageStaysWithTheNameSelected)
     }
 }
 
-TEST_F(ScanComplete, Screenshot)
-{
-    scandlgtest::ProgramScreen screen(app.get(), 640, 480);
-    CScanCompleteDlg dlg;
-    Prepare(dlg);
-    dlgtest::RunShown(dlg, [&] {
-        dlg.GetWidget()->resize(640, 480);
-        const QImage img = dlgtest::Shoot(&dlg, QStringLiteral("scan-complete"));
-        EXPECT_FALSE(img.isNull());
-        PressLeft(dlg);
-    });
-}
-
 } // namespace

@@ -149,7 +149,21 @@ protected:
             defaultName = done->ExportNameEdit().GetWindowText();
             exportEnabled = done->ExportNameEdit().IsWindowEnabled() ? 1 : 0;
             raw = RawRecords();
+            done->GetWidget()->resize(640, 480);
+            dlgtest::Shoot(done, QStringLiteral("scan-complete"));
             return int(IDOK);
+        });
+    }
+    // A full dome (no corners) through to the control page, where act
+    // works the page and gives the page's answer.
+    void ToControlPage(std::function<int(CScanControlDlg&)> act)
+    {
+        AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
+        Queue([](CDialog*) { return int(IDCANCEL); });
+        Queue([act = std::move(act)](CDialog* d) {
+            auto* c = dynamic_cast<CScanControlDlg*>(d);
+            EXPECT_NE(c, nullptr) << "not the control page";
+            return c ? act(*c) : int(IDCANCEL);
         });
     }
     // One status cycle with the instrument at this progress; true once the
@@ -196,6 +210,7 @@ QString XPath(const QString& file, const QString& expr)
 // export is a LandXML file with the scan; a second run starts afresh.
 TEST_F(ScanWizard, AScanFromSettingsToExportAndASecondRun)
 {
+    scandlgtest::ProgramScreen screen(app.get(), 640, 480);
     AnswerSettings(CScanParameters::TypeRectangle, IDCANCEL);
     AnswerCorners();
     bool endedItself = false, startedScanning = false;
@@ -313,16 +328,11 @@ TEST_F(ScanWizard, BackFromTheControlPageRestoresTheCircle)
 {
     // The set-up's circle is not in azimuths: the scan turns it.
     ctrl->GetPreparedSetup().CircleMode = 1;
-    AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
-    Queue([](CDialog*) { return int(IDCANCEL); }); // the full dome needs no corners
     int mark = 0;
     bool turned = false;
     Buttons afterAbort{};
-    Queue([&](CDialog* d) {
-        auto* c = dynamic_cast<CScanControlDlg*>(d);
-        EXPECT_NE(c, nullptr);
-        if (!c)
-            return int(IDCANCEL);
+    ToControlPage([&](CScanControlDlg& page) {
+        CScanControlDlg* c = &page;
         Click(*c, CScanControlDlg::IdStart);
         turned = c->GetDriver()->IsOriented() == 1;
         Click(*c, CScanControlDlg::IdAbort);
@@ -367,16 +377,11 @@ TEST_F(ScanWizard, TheControlButtonsFollowTheStateAndNoticesOnlyRefresh)
         {"abort", CScanDriver::StateIdle, {true, false, true, false, false}, CScanControlDlg::TextStart},
     };
     scandlgtest::ProgramScreen screen(app.get(), 640, 480);
-    AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
-    Queue([](CDialog*) { return int(IDCANCEL); });
     std::vector<QString> problems;
     QString idleNotice, pausedNotice;
     bool endedOnNotice = true;
-    Queue([&](CDialog* d) {
-        auto* c = dynamic_cast<CScanControlDlg*>(d);
-        EXPECT_NE(c, nullptr);
-        if (!c)
-            return int(IDCANCEL);
+    ToControlPage([&](CScanControlDlg& page) {
+        CScanControlDlg* c = &page;
         c->GetWidget()->resize(640, 480);
         for (const Row& r : rows) {
             const QByteArray step(r.step);
@@ -428,16 +433,11 @@ TEST_F(ScanWizard, AGivenUpLevelCheckStartsNothing)
     if (!CT2DialogBar::GetInstance())
         GTEST_SKIP() << "no instrument bar";
     scanner->SetTilt(30.0);
-    AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
-    Queue([](CDialog*) { return int(IDCANCEL); });
     QString asked;
     int state = -1;
     QList<QByteArray> sent;
-    Queue([&](CDialog* d) {
-        auto* c = dynamic_cast<CScanControlDlg*>(d);
-        EXPECT_NE(c, nullptr);
-        if (!c)
-            return int(IDCANCEL);
+    ToControlPage([&](CScanControlDlg& page) {
+        CScanControlDlg* c = &page;
         ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
             asked = text;
             return 2; // give up
@@ -462,15 +462,10 @@ TEST_F(ScanWizard, AGivenUpLevelCheckStartsNothing)
 // end, the user is told, nothing is recorded and no completion page opens.
 TEST_F(ScanWizard, ACompleteScanWithoutItsFileNameIsToldNotDropped)
 {
-    AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
-    Queue([](CDialog*) { return int(IDCANCEL); });
     int mark = 0;
     bool ended = false;
-    Queue([&](CDialog* d) {
-        auto* c = dynamic_cast<CScanControlDlg*>(d);
-        EXPECT_NE(c, nullptr);
-        if (!c)
-            return int(IDCANCEL);
+    ToControlPage([&](CScanControlDlg& page) {
+        CScanControlDlg* c = &page;
         Click(*c, CScanControlDlg::IdStart);
         scanner->SetFileName("");
         Progress(*c, 100);
@@ -497,15 +492,10 @@ TEST_F(ScanWizard, ACompleteScanWithoutItsFileNameIsToldNotDropped)
 // With the link gone mid-scan the abort still returns the page to idle.
 TEST_F(ScanWizard, ALostLinkStillLetsThePageBeLeft)
 {
-    AnswerSettings(CScanParameters::TypeFullDome, IDCANCEL);
-    Queue([](CDialog*) { return int(IDCANCEL); });
     Buttons afterAbort{};
     QString told;
-    Queue([&](CDialog* d) {
-        auto* c = dynamic_cast<CScanControlDlg*>(d);
-        EXPECT_NE(c, nullptr);
-        if (!c)
-            return int(IDCANCEL);
+    ToControlPage([&](CScanControlDlg& page) {
+        CScanControlDlg* c = &page;
         Click(*c, CScanControlDlg::IdStart);
         service->service->HangUp();
         EXPECT_TRUE(qvtest::PumpUntil([&] { return t->IsLinkLost() || t->IsConnected() != 1; }, 10000));
