@@ -262,18 +262,6 @@ TEST_F(ScanWizard, AScanFromSettingsToExportAndASecondRun)
     // The driver let go of the wizard's copy.
     EXPECT_EQ(t->GetScanDriver()->GetParameters(), nullptr);
 
-    const QString xml = folder + wanted;
-    ASSERT_TRUE(QFileInfo::exists(xml)) << xml.toStdString();
-    QString lint;
-    const int code = qvtest::RunXmllint({QStringLiteral("--noout"), xml}, &lint);
-    if (code == -1)
-        GTEST_SKIP() << "xmllint is not installed";
-    ASSERT_EQ(code, 0) << lint.toStdString();
-    EXPECT_EQ(XPath(xml, QStringLiteral("count(//*[local-name()='Scan'])")), QStringLiteral("1"));
-    const QString def = QStringLiteral("//*[local-name()='Scan']/*[local-name()='ScanDefinition']/*");
-    EXPECT_EQ(XPath(xml, QStringLiteral("local-name(%1)").arg(def)), QStringLiteral("ScanAreaRectangular"));
-    EXPECT_EQ(XPath(xml, QStringLiteral("count(%1/*[local-name()='ScanDefPoints'])").arg(def)), QStringLiteral("2"));
-
     // The document keeps the settings and the area, not the result.
     const CScanParameters* kept = doc->GetScanParameters();
     EXPECT_EQ(kept->GetScanType(), CScanParameters::TypeRectangle);
@@ -291,6 +279,23 @@ TEST_F(ScanWizard, AScanFromSettingsToExportAndASecondRun)
     EXPECT_EQ(seen.GetProgress(), 0);
     EXPECT_TRUE(seen.GetScanFileName(true).isEmpty());
     EXPECT_EQ(Count(RawRecords(), "SC,"), 1);
+
+    const QString xml = folder + wanted;
+    ASSERT_TRUE(QFileInfo::exists(xml)) << xml.toStdString();
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer ends a process that starts a program once its
+    // threads run; the plain build checks the file with xmllint.
+    GTEST_SKIP() << "xmllint is not run under the thread sanitizer";
+#endif
+    QString lint;
+    const int code = qvtest::RunXmllint({QStringLiteral("--noout"), xml}, &lint);
+    if (code == -1)
+        GTEST_SKIP() << "xmllint is not installed";
+    ASSERT_EQ(code, 0) << lint.toStdString();
+    EXPECT_EQ(XPath(xml, QStringLiteral("count(//*[local-name()='Scan'])")), QStringLiteral("1"));
+    const QString def = QStringLiteral("//*[local-name()='Scan']/*[local-name()='ScanDefinition']/*");
+    EXPECT_EQ(XPath(xml, QStringLiteral("local-name(%1)").arg(def)), QStringLiteral("ScanAreaRectangular"));
+    EXPECT_EQ(XPath(xml, QStringLiteral("count(%1/*[local-name()='ScanDefPoints'])").arg(def)), QStringLiteral("2"));
 }
 
 TEST_F(ScanWizard, LeavingFromTheSettingsKeepsThemAndWritesNothing)
