@@ -1,6 +1,7 @@
 #include "app/BuildProfile.h"
 #include "onboard/gnss/OnboardReceivers.h"
 #include "onboard/scan/ScanDriver.h"
+#include "onboard/scan/wizard/ScanWizard.h"
 
 namespace BuildProfile {
 
@@ -12,6 +13,7 @@ void RegisterBuildDrivers()
 {
     onboard::InstallOnboardReceivers();
     onboard::InstallScanDriver();
+    onboard::InstallScanWizard();
 }
 
 } // namespace BuildProfile

@@ -379,14 +379,22 @@ int CQuorvexApp::ExportLandXml()
     CFileBrowse chooser;
     if (!Choose(*this, chooser, kLandXml))
         return 0;
-    // The survey part of the file comes from the raw file as it is now.
-    if (CTDSRaw* raw = GetRawFile())
-        raw->RebuildSurveyData();
-    if (doc->GetDesignDoc()->SaveToFile(chooser.GetPathName(), 0, 1, 1, 0, 0, 0) == 1)
+    if (WriteLandXml(chooser.GetPathName()) == 1)
         chooser.ReportFileWritten();
     else
         Tell(TextLandXmlTitle, CLoadStr(TextNotWritten).arg(chooser.GetPathName()));
     return 1;
+}
+
+int CQuorvexApp::WriteLandXml(const QString& path)
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !doc->GetDesignDoc())
+        return 0;
+    // The survey part of the file comes from the raw file as it is now.
+    if (CTDSRaw* raw = GetRawFile())
+        raw->RebuildSurveyData();
+    return doc->GetDesignDoc()->SaveToFile(path, 0, 1, 1, 0, 0, 0) == 1 ? 1 : 0;
 }
 
 int CQuorvexApp::ExportPxl()

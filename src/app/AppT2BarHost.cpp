@@ -308,6 +308,7 @@ public:
     // the GNSS auto-recording page are not built.
 
     void RunScanDialog() override { RunT2ScanDialog(nullptr); }
+    void RunScanWizard() override { m_app->RunScanWizard(); }
 
     void SetContinuousRecording(int on) override
     {

@@ -442,6 +442,13 @@ public:
     int RunExportDxfDialog();
     int ExportAscii();
     int ExportLandXml();
+    // The job with its survey data replayed from the raw file, written as
+    // the LandXML export writes it; 1 when written. The scan wizard's
+    // export shares it.
+    int WriteLandXml(const QString& path);
+    // The scan command of the instrument-mounted builds (AppScanWizard.cpp);
+    // nothing in a build without the wizard.
+    void RunScanWizard();
     int ExportFieldBook();
     int ExportPxl();
     int ExportCr5();

@@ -27,6 +27,8 @@ struct ScanInstrument
     QByteArray fileName = "\"\\SCANS\\SCAN0001.SDB\""; // as the instrument writes it
     std::deque<double> readings;        // circle readings (degrees) for the next angle reads
     double reading = 10.0;              // after those: this one
+    std::deque<double> zeniths;         // zenith angles (degrees) for the next angle reads
+    double zenith = 88.0;               // after those: this one
     double tiltMinutes = 0.0;           // both axes
     int progressQueries = 0;
 
@@ -58,6 +60,12 @@ struct ScanInstrument
         std::lock_guard<std::mutex> g(lock);
         readings.assign(next.begin(), next.end());
         reading = after;
+    }
+    void SetZeniths(std::initializer_list<double> next, double after)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        zeniths.assign(next.begin(), next.end());
+        zenith = after;
     }
     void SetTilt(double minutes)
     {
@@ -96,7 +104,12 @@ struct ScanInstrument
                     hz = self->readings.front();
                     self->readings.pop_front();
                 }
-                return {head + "," + QByteArray::number(hz * rad, 'f', 12) + "," + QByteArray::number(88.0 * rad, 'f', 12)
+                double v = self->zenith;
+                if (!self->zeniths.empty()) {
+                    v = self->zeniths.front();
+                    self->zeniths.pop_front();
+                }
+                return {head + "," + QByteArray::number(hz * rad, 'f', 12) + "," + QByteArray::number(v * rad, 'f', 12)
                         + "\r\n"};
             }
             case 2003: {

@@ -24,6 +24,7 @@
 #include "totalstation/config/Target.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/TargetDialogs.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/ProfileRecords.h"
 #include "view/NDCView.h"
@@ -173,6 +174,9 @@ void CT2DialogBar::OnTarget()
     if (!t2)
         return;
     if (host().IsLaserLayoutMode() == 1) {
+        // The instrument-mounted builds have no layout target heights.
+        if (GetDialogHost().IsOnboardShell())
+            return;
         CTH_Data* heights = t2->GetTsProfile() ? t2->GetTsProfile()->GetTargetHeights() : nullptr;
         if (!heights)
             return;

@@ -139,6 +139,8 @@ public:
     virtual void SetupStationWithNewPoint(int kind) { (void)kind; }
     virtual void ShowReferenceLineDialog() {}
     virtual void RunScanDialog() {}
+    // The scan wizard of the instrument-mounted builds.
+    virtual void RunScanWizard() {}
     virtual void RunAutoRecordPage() {}
     virtual void SetContinuousRecording(int on) { (void)on; }
 

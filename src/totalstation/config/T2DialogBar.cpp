@@ -20,6 +20,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/TargetCollection.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -98,6 +99,8 @@ MessageQueue& messageQueue()
 
 // Bar width at the base screen before scaling.
 constexpr int kBaseThickness = 64;
+// The maker's scanning total station.
+constexpr std::uint32_t kScanningModel = 0x00010040u;
 
 } // namespace
 
@@ -1231,7 +1234,13 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         break;
     case 28: {
         T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
-        if (const T2ModelRecord* row = driver ? driver->GetModelRow() : nullptr; row && row->CannotScan) {
+        if (GetDialogHost().IsOnboardShell()) {
+            // On the instrument the scanning model runs its own wizard.
+            if (driver && driver->GetModelCode() == kScanningModel)
+                host().RunScanWizard();
+            else
+                host().RunScanDialog();
+        } else if (const T2ModelRecord* row = driver ? driver->GetModelRow() : nullptr; row && row->CannotScan) {
             CQVBaseApp* app = QVGetBaseApp();
             CPrompt prompt(app ? app->GetProductTitle() : QString(), nullptr, 4);
             prompt.ShowMessage(text(16351));

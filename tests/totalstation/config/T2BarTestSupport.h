@@ -146,6 +146,7 @@ public:
     void SetupStationWithNewPoint(int kind) override { record("newPointSetup", kind); }
     void ShowReferenceLineDialog() override { record("referenceLineDialog"); }
     void RunScanDialog() override { record("scan"); }
+    void RunScanWizard() override { record("scanWizard"); }
     void RunAutoRecordPage() override { record("autoRecordPage"); }
     void SetContinuousRecording(int on) override { record("continuous", on); }
 
