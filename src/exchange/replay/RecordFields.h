@@ -48,7 +48,11 @@ inline const char16_t* atOrBelowComma(const char16_t* p, const char16_t* end)
 class RecordFields
 {
 public:
-    explicit RecordFields(QStringView line) : m_line(line) { split(); }
+    explicit RecordFields(QStringView line) : m_line(line) { split(kMaxSplit); }
+    // Only the first `fields` fields are read: a handler that needs the head
+    // of a long record leaves the rest unsplit. Reading a field past them
+    // counts as a short record.
+    RecordFields(QStringView line, int fields) : m_line(line) { split(std::min(fields, kMaxSplit)); }
 
     template <size_t N>
     QString text(int index, const char16_t (&tag)[N])
@@ -132,7 +136,7 @@ private:
 
     // Pieces as the field reader counts them: a run of commas is one
     // separator.
-    void split()
+    void split(int limit)
     {
         const char16_t* const begin = m_line.utf16();
         const char16_t* const end = begin + m_line.size();
@@ -144,8 +148,13 @@ private:
                 ++p;
             if (p == end)
                 break;
-            if (n == kMaxSplit)
+            if (n == limit) {
+                // The first `limit` are all that is read; a record with more
+                // than the split holds goes to the shared reader.
+                if (limit < kMaxSplit)
+                    break;
                 return;
+            }
             const char16_t* q = p;
             for (;; ++q) {
                 q = recordfields::atOrBelowComma(q, end);
