@@ -680,17 +680,37 @@ TEST(RecordFieldsHead, ReadsAsTheWholeRecord)
         "EP,TM1,LAx,LN3,HT4",
         "EP,TM1,LA2",
         "EP,TM1,LA2,LN3,HT",
+        // Commas and line ends on either side of a step of the split.
+        "EP,TM10:11:12.000,LA34.00000000000,LN-119.80000000000,,,,HT100.0000",
+        "EP,TM10:11:12.0000,LA34.0000000000\n,LN-119.8,HT100.0",
+        "EP,TM10:11:12.00,,LA3,LN4,HT5\r",
+        "EP,TM1,LA2,LN3,HT4,a,b,c,d,e,f,g,h,i,j,k",
+        "EP,TM1,LA2,LN3,HT4,a,b,c,d,e,f,g,h,i,j,k,l",
+        ",,,,,,,,,,,,,,,,EP,TM1,LA2,LN3,HT4",
+        "EP",
+        "EP,",
     };
     for (const char* text : lines) {
         const QString line = QString::fromLatin1(text);
         SCOPED_TRACE(text);
         RecordFields whole(line), head(line, kHead);
         for (int i = 0; i < kHead; ++i) {
+            // The shared field reader is the rule.
+            QStringView byReader;
+            QString readerHolder;
+            const bool there = CTDSRaw::GetFieldView(line, i, QStringView(), byReader, readerHolder, 1) == 1;
+            double byReaderNumber = -1.0;
+            const bool number = CTDSRaw::GetFieldDouble(line, i, u"LA", byReaderNumber, 1) == 1;
             QString a, b;
-            EXPECT_EQ(head.view(i, u"", b), whole.view(i, u"", a)) << i;
+            const QStringView wholeView = whole.view(i, u"", a);
+            EXPECT_EQ(head.view(i, u"", b), wholeView) << i;
+            if (there)
+                EXPECT_EQ(wholeView, byReader) << i;
             double x = -1.0, y = -1.0;
-            EXPECT_EQ(head.read(i, u"LA", y), whole.read(i, u"LA", x)) << i;
-            EXPECT_EQ(y, x) << i;
+            EXPECT_EQ(whole.read(i, u"LA", x), number) << i;
+            EXPECT_EQ(head.read(i, u"LA", y), number) << i;
+            EXPECT_EQ(x, byReaderNumber) << i;
+            EXPECT_EQ(y, byReaderNumber) << i;
         }
         EXPECT_EQ(head.complete(), whole.complete());
         EXPECT_EQ(head.result(), whole.result());
