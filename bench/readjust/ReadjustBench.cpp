@@ -193,6 +193,11 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
         ours.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
     rawReplayServices() = RawReplayServices();
+    // The re-adjusted log kept for comparing with another build's.
+    if (const QString kept = qEnvironmentVariable("READJUST_KEEP"); !kept.isEmpty()) {
+        QFile::remove(kept);
+        QFile::copy(work, kept);
+    }
     const double budget = 1.5 * median(idlePass) + median(conversions);
     state.counters["readjust_ms"] = median(ours);
     state.counters["idle_ms"] = median(idlePass);

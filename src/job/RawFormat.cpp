@@ -175,23 +175,37 @@ int writeFixed4(char* out, double value)
     // value lies beside one: there printf's own exact rounding decides.
     if (!(std::fabs(value) < 1e11))
         return 0;
-    const double p = value * 10000.0;
-    const double r = std::round(p);
+    // The scaled magnitude lies below 2^52, where adding and taking away
+    // 2^52 rounds it to a whole number without a call; only a tie, which is
+    // left to printf, could round either way.
+    const double p = std::fabs(value) * 10000.0;
+    const double r = (p + 0x1p52) - 0x1p52;
     if (std::fabs(p - r) == 0.5)
         return 0;
     // The sign of the value, as printf shows it: -0.00001 is "-0.0000".
     const bool negative = std::signbit(value);
-    unsigned long long n = static_cast<unsigned long long>(std::fabs(r));
+    unsigned long long n = static_cast<unsigned long long>(r);
+    // Two digits a step: every AP record of a re-adjustment has three.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    const auto pair = [](char* at, unsigned v) { std::memcpy(at, kPairs + 2 * v, 2); };
     char buf[24];
     char* const end = buf + sizeof buf;
     char* q = end;
-    for (int i = 0; i < 4; ++i, n /= 10)
-        *--q = char('0' + n % 10);
+    const unsigned fraction = unsigned(n % 10000);
+    n /= 10000;
+    pair(q -= 2, fraction % 100);
+    pair(q -= 2, fraction / 100);
     *--q = '.';
-    do {
-        *--q = char('0' + n % 10);
-        n /= 10;
-    } while (n);
+    while (n >= 100) {
+        pair(q -= 2, unsigned(n % 100));
+        n /= 100;
+    }
+    if (n >= 10)
+        pair(q -= 2, unsigned(n));
+    else
+        *--q = char('0' + n);
     if (negative)
         *--q = '-';
     const int length = int(end - q);

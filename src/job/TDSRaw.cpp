@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -903,6 +907,80 @@ int CTDSRaw::WriteRecordOf(const QString* text, QByteArrayView utf8)
         m_readBuf.clear();
     }
     return WriteOutcome(ok, why);
+}
+
+namespace {
+
+// The end of the record from `from` on (its line end, or the end of the
+// bytes), and whether every byte before it is printable ASCII.
+qsizetype plainRecordEnd(const char* p, qsizetype from, qsizetype size, bool& plain)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen at a time: the compare is signed, so bytes from 0x80 on stop
+    // it as well as the line end and the other controls.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    for (; size - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (const int below = _mm_movemask_epi8(_mm_cmplt_epi8(chunk, blank))) {
+            i += std::countr_zero(unsigned(below));
+            break;
+        }
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(p[i]) >= 0x20 && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    plain = i == size || p[i] == '\n';
+    if (plain)
+        return i;
+    const void* const lineEnd = std::memchr(p + i, '\n', size_t(size - i));
+    return lineEnd ? static_cast<const char*>(lineEnd) - p : size;
+}
+
+} // namespace
+
+int CTDSRaw::WriteRecordsUtf8(QByteArrayView records)
+{
+    const auto each = [this](QByteArrayView rest) {
+        bool ok = true;
+        while (!rest.isEmpty()) {
+            const qsizetype end = rest.indexOf('\n');
+            const qsizetype n = end < 0 ? rest.size() : end;
+            ok = WriteRecordUtf8(rest.first(n)) == 1 && ok;
+            rest = rest.sliced(end < 0 ? n : n + 1);
+        }
+        return ok ? 1 : 0;
+    };
+    // Only an open plain 8-bit or UTF-8 file takes the bytes as they stand;
+    // an enciphered one takes a block a record.
+    if (!IsOpen() || m_enciphered || (m_file->encoding != EncAnsi && m_file->encoding != EncUtf8))
+        return each(records);
+    // Runs of short printable ASCII records go out whole; any other record
+    // is encoded on its own, in its place.
+    bool ok = true;
+    const char* const begin = records.data();
+    const qsizetype size = records.size();
+    qsizetype run = 0; // the first record of the run not yet appended
+    for (qsizetype line = 0; line < size;) {
+        bool plain = false;
+        const qsizetype end = plainRecordEnd(begin, line, size, plain);
+        const bool lineEnd = end < size;
+        plain = plain && end - line <= MaxRecordChars;
+        if (!plain || !lineEnd) {
+            if (line > run)
+                ok = AppendEncoded(QByteArrayView(begin + run, line - run), {}, true) == 1 && ok;
+            const QByteArrayView record(begin + line, end - line);
+            // A last record without its line end gets one.
+            ok = (plain ? AppendEncoded(record, "\n", true) : WriteEncodedUtf8(record)) == 1 && ok;
+            run = lineEnd ? end + 1 : size;
+        }
+        line = lineEnd ? end + 1 : size;
+    }
+    if (run < size)
+        ok = AppendEncoded(QByteArrayView(begin + run, size - run), {}, true) == 1 && ok;
+    if (m_flushEachWrite)
+        ok = m_file->Sync() && ok;
+    return WriteOutcome(ok, m_file->error);
 }
 
 int CTDSRaw::WriteOutcome(bool ok, const QString& why)

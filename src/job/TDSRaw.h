@@ -179,6 +179,17 @@ public:
     int WriteAPRecord(Pnt& point);
     // The same of a point given by its parts, without building one.
     int WriteAPRecord(QStringView id, double northing, double easting, double elevation, QStringView description);
+    // The bytes that record takes in a plain file, its line end included,
+    // put at `out` with room for APRecordRoom bytes; 0 when it must go
+    // through WriteAPRecord instead. A batch of them goes out by
+    // WriteRecordsUtf8.
+    static constexpr qsizetype APRecordRoom = 512;
+    qsizetype APRecordText(char* out, QStringView id, double northing, double easting, double elevation,
+                           QStringView description) const;
+    // Whole records as UTF-8, each with its line end: in one write where the
+    // file holds them as they stand, else one by one in the file's own form.
+    // 1 when every one reached the file.
+    int WriteRecordsUtf8(QByteArrayView records);
     void WriteDPRecord(const QString& pointId);
     void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
                                   const QString& dateTime, double pdop, int satellites, double devNorth,

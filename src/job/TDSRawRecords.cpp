@@ -456,6 +456,18 @@ int CTDSRaw::WriteAPRecord(QStringView id, double northing, double easting, doub
     return WriteAPRecord(point);
 }
 
+qsizetype CTDSRaw::APRecordText(char* out, QStringView id, double northing, double easting, double elevation,
+                               QStringView description) const
+{
+    if (!description.isEmpty() && description == DefaultDescription())
+        description = QStringView();
+    const qsizetype n = plainApRecord(out, size_t(APRecordRoom - 1), id, northing, easting, elevation, description);
+    if (!n)
+        return 0;
+    out[n] = '\n';
+    return n + 1;
+}
+
 void CTDSRaw::WriteDPRecord(const QString& pointId)
 {
     WriteLine("DP,PN%s", F(pointId).constData());

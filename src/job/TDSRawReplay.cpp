@@ -279,7 +279,10 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
     if (flushEach >= 0) {
         if (!SetFlushEachWrite(1))
             m_replay.showNotice = 1;
-        SetFlushEachWrite(flushEach);
+        // Back to collecting if it was collecting; a second sync would find
+        // nothing to commit but would still wait for the disk.
+        if (!flushEach)
+            SetFlushEachWrite(0);
     }
     if (m_replay.showNotice)
         RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));

@@ -70,7 +70,9 @@ class RawAppend : public ::testing::TestWithParam<int>
 public:
     enum Form { Ansi, Utf8, Utf16, Enciphered };
 
-    QByteArray write(const QString& name, bool fast)
+    enum Writer { Formatter, Fast, Batched };
+
+    QByteArray write(const QString& name, Writer writer)
     {
         const QString path = dir.file(name);
         const int form = GetParam();
@@ -85,8 +87,24 @@ public:
             EXPECT_EQ(raw.OpenForJob(path, 1), 1);
             EXPECT_EQ(raw.Open(1), 1);
             raw.SetFlushEachWrite(0);
+            // A batch holds the records it can make as plain text; the
+            // others go out alone, in their place, as a re-adjustment does.
+            QByteArray batch;
+            const auto send = [&raw, &batch] {
+                if (!batch.isEmpty())
+                    EXPECT_EQ(raw.WriteRecordsUtf8(batch), 1);
+                batch.clear();
+            };
             for (Pnt p : points()) {
-                if (fast) {
+                if (writer == Batched) {
+                    char text[CTDSRaw::APRecordRoom];
+                    if (const qsizetype n = raw.APRecordText(text, p.GetIdTxt(), p.GetY(), p.GetX(), p.GetZ(), p.GetDesc())) {
+                        batch.append(text, n);
+                        continue;
+                    }
+                    send();
+                    EXPECT_EQ(raw.WriteAPRecord(p), 1);
+                } else if (writer == Fast) {
                     EXPECT_EQ(raw.WriteAPRecord(p), 1);
                 } else {
                     EXPECT_EQ(raw.WriteLine("AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s",
@@ -95,6 +113,7 @@ public:
                               1);
                 }
             }
+            send();
             raw.Close();
         }
         QFile f(path);
@@ -112,7 +131,9 @@ public:
             Pnt(QString::fromUtf8("Straße"), 1.0, 2.0, 3.0, QString::fromUtf8("Flurstück ½, π")),
             Pnt("G5", 1.0, 2.0, 3.0, QString(1100, QChar(u'x'))),
             Pnt("G6", 1.0, 2.0, 3.0, QString::fromUtf8("\u2028sep")),
+            Pnt("G7", 1.0, 2.0, 3.0, "bell\a and del\x7f"),
             Pnt("", 0.0, 0.0, 0.0, ""),
+            Pnt("G8", 5.0, 6.0, 7.0, "after the empty one"),
         };
     }
 
@@ -122,14 +143,75 @@ public:
 
 TEST_P(RawAppend, ApRecordsAsTheFormatterWritesThem)
 {
-    const QByteArray formatted = write("formatted.raw", false);
-    const QByteArray fast = write("fast.raw", true);
+    const QByteArray formatted = write("formatted.raw", Formatter);
+    const QByteArray fast = write("fast.raw", Fast);
     ASSERT_GT(formatted.size(), 100);
     EXPECT_EQ(fast, formatted);
+    EXPECT_EQ(write("batched.raw", Batched), formatted);
     const QStringList records = ReadAllRecords(dir.file("fast.raw"), GetParam() == Enciphered);
     ASSERT_EQ(records.size(), int(points().size()));
     EXPECT_EQ(records[0], "AP,PNG1,N 3700000.0001,E 500000.1235,EL100.0000,--GNSS");
     EXPECT_EQ(records[2], "AP,PNG2,N 0.0000,E -0.0000,EL-12.3457,--with, commas");
+}
+
+// Records handed over together are the records handed over one by one:
+// plain runs, texts that need encoding or cutting, controls, a last record
+// without its line end.
+TEST_P(RawAppend, RecordsTogetherAsOneByOne)
+{
+    const QList<QByteArray> records = {
+        "SP,PN1,N 1.0000,E 2.0000,EL3.0000,--a",
+        "SP,PN2,N 1.0000,E 2.0000,EL3.0000,--b",
+        "--Stra\xc3\x9f" "e",
+        "--tab\there",
+        "SP,PN3,N 1.0000,E 2.0000,EL3.0000,--" + QByteArray(1100, 'x'),
+        "SP,PN4,N 1.0000,E 2.0000,EL3.0000,--" + QByteArray(CTDSRaw::MaxRecordChars - 36, 'y'),
+        "",
+        "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--no line end",
+    };
+    const auto written = [this](const QString& name, bool together, const QList<QByteArray>& rs) {
+        const QString path = dir.file(name);
+        const int form = GetParam();
+        if (form == Utf8 || form == Utf16) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(form == Utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray("\xFF\xFE", 2));
+        }
+        CTDSRaw raw;
+        raw.SetEnciphered(form == Enciphered);
+        EXPECT_EQ(raw.OpenForJob(path, 1), 1);
+        EXPECT_EQ(raw.Open(1), 1);
+        raw.SetFlushEachWrite(0);
+        if (together) {
+            QByteArray all = rs.join('\n');
+            EXPECT_EQ(raw.WriteRecordsUtf8(all), 1);
+        } else {
+            for (const QByteArray& r : rs)
+                EXPECT_EQ(raw.WriteRecordUtf8(r), 1);
+        }
+        raw.Close();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray one = written("one.raw", false, records);
+    ASSERT_GT(one.size(), 2000);
+    EXPECT_EQ(written("together.raw", true, records), one);
+    // Each record alone at the end, where the last has no line end (no
+    // bytes at all are no record).
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (!records[i].isEmpty())
+            EXPECT_EQ(written(QStringLiteral("alone%1.raw").arg(i), true, {records[i]}),
+                      written(QStringLiteral("single%1.raw").arg(i), false, {records[i]}))
+                << i;
+    const QStringList back = ReadAllRecords(dir.file("together.raw"), GetParam() == Enciphered);
+    EXPECT_EQ(back, ReadAllRecords(dir.file("one.raw"), GetParam() == Enciphered));
+    EXPECT_TRUE(back.contains(QString::fromUtf8("--Straße")));
+    EXPECT_TRUE(back.contains("--tab\there"));
+    const QString atTheLimit = QStringLiteral("SP,PN4,N 1.0000,E 2.0000,EL3.0000,--") + QString(CTDSRaw::MaxRecordChars - 36, u'y');
+    EXPECT_TRUE(back.contains(atTheLimit)) << "a record of the longest length stays whole";
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_EQ(back.last(), "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--no line end");
 }
 
 std::string formName(const ::testing::TestParamInfo<int>& info)

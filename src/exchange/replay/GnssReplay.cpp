@@ -91,8 +91,10 @@ int CGnssReplayHooks::Handle(RawHandler handler, RawReplayContext& context, cons
 
 int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
 {
-    // Split once: every epoch of a re-adjustment reads eight fields.
-    RecordFields f(line);
+    // Split once; a re-adjustment reads the position alone, the head of the
+    // record.
+    const bool readjusting = c.state.transformationPass && !c.readOnly;
+    RecordFields f = readjusting ? RecordFields(line, 5) : RecordFields(line);
     RawReplayState::GnssPosition& g = c.state.gnss;
     double lat = NOVALUE, lon = NOVALUE, height = NOVALUE;
     const bool haveLat = f.read(2, u"LA", lat);
@@ -111,7 +113,7 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
         g.longitude = lon;
     if (haveHeight)
         g.height = height;
-    if (c.state.transformationPass && !c.readOnly) {
+    if (readjusting) {
         // The grid position is worked out with the point's, in its batch;
         // offsets after the epoch wait for it.
         if (m_epochOpen)
@@ -125,7 +127,7 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
     if (line.size() >= 2 && line[0] == u'B' && line[1] == u'P')
         return result;
     // A re-adjustment uses no precision; only a check asks after them.
-    if (c.state.transformationPass && !c.readOnly)
+    if (readjusting)
         return result;
 
     // The precisions: one horizontal value, or north and east apart.
@@ -202,47 +204,74 @@ void CGnssReplayHooks::Finish(RawReplayContext& c)
         grid.ok = converted != 4 && grid.n != NOVALUE && grid.e != NOVALUE && grid.z != NOVALUE;
     }
     CTransform* t = m_services.transform ? m_services.transform() : nullptr;
+    // The records of the batch go out together; a point that gets a note,
+    // or a record that is not plain text, sends those before it first, so
+    // the file keeps the order of the points.
+    m_recordsSize = 0;
+    std::vector<const Pending*> inRecords;
+    const auto notReadjusted = [this, &raw, &c](const Pending& p) {
+        raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(QStringView(m_texts).mid(p.nameAt, p.nameSize)));
+        c.state.showNotice = 1;
+    };
+    const auto sendRecords = [&] {
+        if (!m_recordsSize)
+            return;
+        if (raw.WriteRecordsUtf8(QByteArrayView(m_records.data(), m_recordsSize)) != 1)
+            for (const Pending* p : inRecords)
+                notReadjusted(*p);
+        m_recordsSize = 0;
+        inRecords.clear();
+    };
+    Pnt stored;
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
         Grid g = grids[i];
-        bool written = false;
-        if (g.ok) {
-            double e = units->ConvertDistance(g.e, UL_Metre, UL_Job);
-            double n = units->ConvertDistance(g.n, UL_Metre, UL_Job);
-            double z = units->ConvertDistance(g.z, UL_Metre, UL_Job);
-            if (t)
-                t->TransformPoint(e, n, z);
-            for (qsizetype k = p.firstOffset; k < p.firstOffset + p.offsets; ++k) {
-                const PendingOffset& o = m_offsets[size_t(k)];
-                const double zenith = o.zenith * 0.017453292519943334;
-                const double horizontal = o.slope * std::sin(zenith);
-                const double vertical = o.slope * std::cos(zenith);
-                const Pnt from(QString(), e, n, z);
-                Pnt moved = from;
-                if (dcalc_trav(from, o.azimuth, horizontal, moved, 1)) {
-                    e = moved.GetX();
-                    n = moved.GetY();
-                }
-                z += (o.hi - o.hr) + vertical;
-            }
-            // Appended at the end of the file, which the recompute after the
-            // pass reads.
-            Pnt stored;
-            if (raw.FindReplayedPoint(p.name, stored)) {
-                stored.SetXYZ(e, n, z);
-                written = raw.WriteAPRecord(stored) == 1;
-            } else {
-                const QStringView description = QStringView(m_descriptions).mid(p.descriptionAt, p.descriptionSize);
-                written = raw.WriteAPRecord(p.name, n, e, z, description) == 1;
-            }
+        if (!g.ok) {
+            sendRecords();
+            notReadjusted(p);
+            continue;
         }
-        if (!written) {
-            raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(p.name));
-            c.state.showNotice = 1;
+        double e = units->ConvertDistance(g.e, UL_Metre, UL_Job);
+        double n = units->ConvertDistance(g.n, UL_Metre, UL_Job);
+        double z = units->ConvertDistance(g.z, UL_Metre, UL_Job);
+        if (t)
+            t->TransformPoint(e, n, z);
+        for (qsizetype k = p.firstOffset; k < p.firstOffset + p.offsets; ++k) {
+            const PendingOffset& o = m_offsets[size_t(k)];
+            const double zenith = o.zenith * 0.017453292519943334;
+            const double horizontal = o.slope * std::sin(zenith);
+            const double vertical = o.slope * std::cos(zenith);
+            const Pnt from(QString(), e, n, z);
+            Pnt moved = from;
+            if (dcalc_trav(from, o.azimuth, horizontal, moved, 1)) {
+                e = moved.GetX();
+                n = moved.GetY();
+            }
+            z += (o.hi - o.hr) + vertical;
         }
+        // Appended at the end of the file, which the recompute after the
+        // pass reads; a job point keeps its own name and description.
+        const QString name = QString::fromRawData(m_texts.constData() + p.nameAt, p.nameSize);
+        QStringView id = name;
+        QStringView description = QStringView(m_texts).mid(p.descriptionAt, p.descriptionSize);
+        if (raw.FindReplayedPoint(name, stored)) {
+            id = stored.GetIdTxt();
+            description = stored.GetDesc();
+        }
+        if (qsizetype(m_records.size()) < m_recordsSize + CTDSRaw::APRecordRoom)
+            m_records.resize(size_t(m_recordsSize + CTDSRaw::APRecordRoom) * 2);
+        if (const qsizetype size = raw.APRecordText(m_records.data() + m_recordsSize, id, n, e, z, description)) {
+            m_recordsSize += size;
+            inRecords.push_back(&p);
+            continue;
+        }
+        sendRecords();
+        if (raw.WriteAPRecord(id, n, e, z, description) != 1)
+            notReadjusted(p);
     }
+    sendRecords();
     m_pending.clear();
-    m_descriptions.resize(0);
+    m_texts.resize(0);
     // The open epoch's offsets stay; the others are done.
     if (m_epochOpen && m_epochFirstOffset > 0) {
         m_offsets.erase(m_offsets.begin(), m_offsets.begin() + m_epochFirstOffset);
@@ -280,8 +309,9 @@ int CGnssReplayHooks::Readjust(RawReplayContext& c, const QString& line)
     // its turn.
     const qsizetype offsets = m_epochOpen ? qsizetype(m_offsets.size()) - m_epochFirstOffset : 0;
     m_pending.push_back({m_epochOpen, m_epochLatitude, m_epochLongitude, m_epochHeight, m_epochFirstOffset, offsets,
-                         name.toString(), m_descriptions.size(), description.size()});
-    m_descriptions.append(description);
+                         m_texts.size(), name.size(), m_texts.size() + name.size(), description.size()});
+    m_texts.append(name);
+    m_texts.append(description);
     // The epoch is used up: the next one's offsets follow this point's.
     m_epochOpen = false;
     m_epochFirstOffset = qsizetype(m_offsets.size());

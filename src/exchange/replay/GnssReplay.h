@@ -62,8 +62,8 @@ private:
         bool epoch; // the point had an epoch read since the point before
         double latitude, longitude, height;
         qsizetype firstOffset, offsets;
-        QString name;
-        qsizetype descriptionAt, descriptionSize; // into m_descriptions
+        qsizetype nameAt, nameSize;               // into m_texts
+        qsizetype descriptionAt, descriptionSize; // into m_texts
     };
     static constexpr qsizetype kBatch = 512;
 
@@ -76,7 +76,11 @@ private:
     qsizetype m_epochFirstOffset = 0;
     std::vector<PendingOffset> m_offsets;
     std::vector<Pending> m_pending;
-    // The pending points' descriptions one after another: one piece of
-    // memory for the batch.
-    QString m_descriptions;
+    // The pending points' names and descriptions one after another: one
+    // piece of memory for the batch.
+    QString m_texts;
+    // The batch's AP records, appended in one write: the first
+    // m_recordsSize bytes.
+    std::vector<char> m_records;
+    qsizetype m_recordsSize = 0;
 };

@@ -263,6 +263,18 @@ bool startsWith(const QString& line, const char* prefix)
     return true;
 }
 
+// A note that Note would answer 1 without a hook, told before any context
+// is made: a GNSS log has a statistics note for every point. The two go
+// together.
+bool noteChangesNothing(const QString& line, const RawReplayState& r)
+{
+    if (line.size() < 2 || line[0] != u'-' || line[1] != u'-')
+        return false;
+    if (r.lookupFirst || r.surveyData || r.averagingMethod != 0 || (r.stakeReport && r.value == 24))
+        return false;
+    return !startsWith(line, "--Coordinate Averaging");
+}
+
 // The survey notes by their name, the text between "--" and the first
 // comma, in any case.
 enum class SurveyNote { None, SetupTime, ScanTime, ScanModeRate, ScanDistance, ScanDirection };
@@ -348,6 +360,8 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
     const RawReplayState& r = raw.ReplayState();
     if ((!m_hooks || (line.size() >= 2 && !m_hooks->HearsCode(line[0].unicode(), line[1].unicode())))
         && (!r.surveyData || m_passCopies) && answeredByDefaultHooks(line, r, stat != nullptr))
+        return 1;
+    if (noteChangesNothing(line, r))
         return 1;
     return Interpret(raw, line, stat);
 }
@@ -491,6 +505,8 @@ int CRawRecordReplay::DispatchRow(RawReplayContext& c, QStringView code, const Q
 
 int CRawRecordReplay::Note(RawReplayContext& c, const QString& line)
 {
+    // The notes answered here without a hook are answered before, by
+    // noteChangesNothing: the two lists go together.
     const RawReplayState& r = c.state;
     if (r.lookupFirst && startsWith(line, "--GNSS Statistics RT: "))
         return Hook(RawHandler::StatisticsNote, c, line);

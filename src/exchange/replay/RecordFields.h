@@ -13,28 +13,6 @@
 #include "job/RawFormat.h"
 #include "job/TDSRaw.h"
 
-namespace recordfields {
-
-// The first character from p on that is a comma or lies below it (line
-// ends, blanks and a few signs), or end. Letters, digits, points and minus
-// signs all lie above the comma, so a field is mostly passed over whole.
-inline const char16_t* atOrBelowComma(const char16_t* p, const char16_t* end)
-{
-#if defined(__SSE2__)
-    // Eight at a time. The compare is signed: characters from U+8000 on stop
-    // it as well, and the caller passes over them as over a blank.
-    const __m128i aboveComma = _mm_set1_epi16(u',' + 1);
-    for (; end - p >= 8; p += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (const int below = _mm_movemask_epi8(_mm_cmplt_epi16(chunk, aboveComma)))
-            return p + std::countr_zero(unsigned(below)) / 2;
-    }
-#endif
-    while (p < end && *p > u',')
-        ++p;
-    return p;
-}
-
 // The fields a handler reads, as views of the line. The result is 1 only
 // when every field was there with its tag and every number was a number; a
 // field past the end of the line marks the record short, and a short record
@@ -43,12 +21,14 @@ inline const char16_t* atOrBelowComma(const char16_t* p, const char16_t* end)
 // The line is split once: a handler reads several fields of every record it
 // takes. Lines the split does not cover (line ends inside, notes, very many
 // fields) go through the shared field reader, whose rules the split follows.
-} // namespace recordfields
-
 class RecordFields
 {
 public:
-    explicit RecordFields(QStringView line) : m_line(line) { split(); }
+    explicit RecordFields(QStringView line) : m_line(line) { split(kMaxSplit); }
+    // Only the first `fields` fields are read: a handler that needs the head
+    // of a long record leaves the rest unsplit. Reading a field past them
+    // counts as a short record.
+    RecordFields(QStringView line, int fields) : m_line(line) { split(std::min(fields, kMaxSplit)); }
 
     template <size_t N>
     QString text(int index, const char16_t (&tag)[N])
@@ -131,32 +111,63 @@ private:
     }
 
     // Pieces as the field reader counts them: a run of commas is one
-    // separator.
-    void split()
+    // separator. A line end inside a piece that is read leaves the line to
+    // the shared reader, as does a record of more pieces than the split
+    // holds.
+    void split(int limit)
     {
         const char16_t* const begin = m_line.utf16();
-        const char16_t* const end = begin + m_line.size();
-        if (begin == end || *begin == u'\n' || *begin == u'\r' || (end - begin >= 2 && begin[0] == u'-' && begin[1] == u'-'))
+        const qsizetype size = m_line.size();
+        if (size == 0 || *begin == u'\n' || *begin == u'\r' || (size >= 2 && begin[0] == u'-' && begin[1] == u'-'))
             return;
         int n = 0;
-        for (const char16_t* p = begin; p < end;) {
-            while (p < end && *p == u',')
-                ++p;
-            if (p == end)
-                break;
-            if (n == kMaxSplit)
-                return;
-            const char16_t* q = p;
-            for (;; ++q) {
-                q = recordfields::atOrBelowComma(q, end);
-                if (q == end || *q == u',')
-                    break;
-                if (*q == u'\r' || *q == u'\n')
-                    return;
+        qsizetype start = 0;    // of the piece being looked at
+        qsizetype stop = -1;    // where the piece past the limit starts
+        qsizetype lineEnd = -1; // the first line end
+        // False at the piece past the limit.
+        const auto cut = [&](qsizetype comma) {
+            if (comma > start) {
+                if (n == limit) {
+                    stop = start;
+                    return false;
+                }
+                m_pieces[n++] = Piece{begin + start, comma - start};
             }
-            m_pieces[n++] = Piece{p, q - p};
-            p = q;
+            start = comma + 1;
+            return true;
+        };
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Sixteen characters a step: their commas and line ends become bits,
+        // the commas walked in order, with no branch per character.
+        const __m128i comma = _mm_set1_epi16(u',');
+        const __m128i cr = _mm_set1_epi16(u'\r');
+        const __m128i lf = _mm_set1_epi16(u'\n');
+        for (; size - i >= 16 && stop < 0; i += 16) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i + 8));
+            unsigned commas = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(lo, comma), _mm_cmpeq_epi16(hi, comma))));
+            const unsigned ends = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(lo, cr), _mm_cmpeq_epi16(lo, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi16(hi, cr), _mm_cmpeq_epi16(hi, lf)))));
+            if (ends && lineEnd < 0)
+                lineEnd = i + std::countr_zero(ends);
+            for (; commas && cut(i + std::countr_zero(commas)); commas &= commas - 1) {
+            }
         }
+#endif
+        for (; i < size && stop < 0; ++i) {
+            if (begin[i] == u',')
+                cut(i);
+            else if ((begin[i] == u'\r' || begin[i] == u'\n') && lineEnd < 0)
+                lineEnd = i;
+        }
+        if (stop < 0)
+            cut(size);
+        if (lineEnd >= 0 && (stop < 0 || lineEnd < stop))
+            return;
+        if (stop >= 0 && limit == kMaxSplit)
+            return;
         m_count = n;
         m_split = true;
     }

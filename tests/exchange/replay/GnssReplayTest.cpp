@@ -534,3 +534,65 @@ TEST_F(GnssReplay, ReadjustmentOfManyPointsKeepsEachPointsEpochAndOrder)
     EXPECT_EQ(conversions, epochs) << "one conversion for each point's epoch, none for the epoch after the last";
     ASSERT_EQ(prompts.size(), 1);
 }
+
+// A batch of AP records holds texts of every kind: plain ones go out
+// together, the others (letters beyond ASCII, controls, a record too long
+// for a line) alone in their place, each as WriteAPRecord writes it, in a
+// plain and an enciphered file alike.
+TEST_F(GnssReplay, ReadjustmentBatchOfEveryTextKeepsOrderAndRecords)
+{
+    struct Case
+    {
+        QString id, description;
+    };
+    const Case cases[] = {
+        {"M1", "plain"},
+        {QString::fromUtf8("Pünkt"), "name beyond ASCII"},
+        {"M3", QString::fromUtf8("Straße")},
+        {"M4", "tab\there"},
+        {"M5", QString(980, u'x')},
+        {"M6", "plain again"},
+    };
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        QStringList lines;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            lines << epochLine(QString::number(48.0 + 0.01 * double(i), 'f', 11), QStringLiteral("9.20000000000"));
+            lines << QStringLiteral("GS,PN%1,N 2.0000,E 1.0000,EL3.0000,--%2").arg(cases[i].id, cases[i].description);
+        }
+        openRaw(lines, enciphered);
+        const int before = int(records().size());
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+        const QStringList added = records().mid(before);
+        raw.Close();
+
+        // The same records one by one through the point writer.
+        const QString reference = job.dir.file(enciphered ? "reference.rae" : "reference.raw");
+        {
+            CTDSRaw writer;
+            writer.SetUtility(&job.app.utility);
+            writer.SetEnciphered(enciphered ? 1 : 0);
+            ASSERT_EQ(writer.OpenForJob(reference, RawReplayPlain), 1);
+            ASSERT_EQ(writer.Open(1), 1);
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const QString gs = lines[int(2 * i + 1)];
+                Pnt read;
+                CRawRecordReplay::ReadRecordPoint(gs, read);
+                ASSERT_EQ(writer.WriteAPRecord(read.GetIdTxt().trimmed(), (48.0 + 0.01 * double(i)) * 100000.0,
+                                               920000.0, 400.0, read.GetDesc()),
+                          1);
+            }
+            writer.Close();
+        }
+        CTDSRaw reader;
+        reader.SetEnciphered(enciphered ? 1 : 0);
+        reader.OpenForJob(reference, 0);
+        reader.Open(1);
+        const QStringList expected = ReadRecordsAgain(reader);
+        ASSERT_EQ(expected.size(), int(std::size(cases)));
+        EXPECT_EQ(added, expected);
+        EXPECT_TRUE(added[1].startsWith(QString::fromUtf8("AP,PNPünkt,"))) << added[1].toStdString();
+        EXPECT_EQ(added[4].size(), CTDSRaw::MaxRecordChars) << "the long record is cut as any record is";
+        EXPECT_TRUE(prompts.isEmpty());
+    }
+}

@@ -11,6 +11,7 @@
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"
+#include "exchange/replay/RecordFields.h"
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
 #include "support/Xmllint.h"
@@ -127,6 +128,8 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
     S24.value = 24;
     Switches averaging;
     averaging.averaging = 1;
+    Switches GAveraging = G;
+    GAveraging.averaging = 1;
     Switches survey;
     survey.survey = 1;
     Switches noDate;
@@ -180,6 +183,14 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"--P12", plain, {}},
         {"--RefLineStake,x", S24, {H::RefLineStake}},
         {"--RefLineStake,x", S, {}},
+        // The notes a re-adjustment passes over and the ones it still hands on.
+        {"--GNSS Statistics RT: Fixed", G, {}},
+        {"--Coordinate Averaging", G, {H::AveragingStart}},
+        {"--COORDINATE AVERAGING,Weighted", G, {H::AveragingStart}},
+        {"--Coordinate Averagin", G, {}},
+        {"--P12", GAveraging, {H::AveragingPoint}},
+        {"--P12", G, {}},
+        {"--", G, {}},
     };
     for (const Case& c : cases) {
         for (int result : {1, 0}) {
@@ -652,6 +663,60 @@ TEST(RecordPoint, DescriptionKeepsItsCommas)
         EXPECT_EQ(CRawRecordReplay::ReadRecordPoint(QString::fromLatin1(c.line), p), 1) << c.line;
         EXPECT_EQ(p.GetDesc(), QString::fromLatin1(c.desc)) << c.line;
         EXPECT_EQ(p.GetZ(), 3.0) << c.line;
+    }
+}
+
+// The head of a record read alone reads as it does in the whole split,
+// whatever comes after it; a field past the head is a short record.
+TEST(RecordFieldsHead, ReadsAsTheWholeRecord)
+{
+    constexpr int kHead = 5;
+    const char* const lines[] = {
+        "EP,TM10:11:12.0000,LA34.00000000000,LN-119.80000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0200,DH1.0",
+        "EP,TM1,LA2,LN3,HT4,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s",
+        "EP,TM1,LA2,LN3,HT4,RN0.1\r\n,RE0.2",
+        "EP,TM1,LA2\r,LN3,HT4",
+        "EP,,,TM1,,LA2,LN3,HT4",
+        "EP,TM1,LAx,LN3,HT4",
+        "EP,TM1,LA2",
+        "EP,TM1,LA2,LN3,HT",
+        // Commas and line ends on either side of a step of the split.
+        "EP,TM10:11:12.000,LA34.00000000000,LN-119.80000000000,,,,HT100.0000",
+        "EP,TM10:11:12.0000,LA34.0000000000\n,LN-119.8,HT100.0",
+        "EP,TM10:11:12.00,,LA3,LN4,HT5\r",
+        "EP,TM1,LA2,LN3,HT4,a,b,c,d,e,f,g,h,i,j,k",
+        "EP,TM1,LA2,LN3,HT4,a,b,c,d,e,f,g,h,i,j,k,l",
+        ",,,,,,,,,,,,,,,,EP,TM1,LA2,LN3,HT4",
+        "EP",
+        "EP,",
+    };
+    for (const char* text : lines) {
+        const QString line = QString::fromLatin1(text);
+        SCOPED_TRACE(text);
+        RecordFields whole(line), head(line, kHead);
+        for (int i = 0; i < kHead; ++i) {
+            // The shared field reader is the rule.
+            QStringView byReader;
+            QString readerHolder;
+            const bool there = CTDSRaw::GetFieldView(line, i, QStringView(), byReader, readerHolder, 1) == 1;
+            double byReaderNumber = -1.0;
+            const bool number = CTDSRaw::GetFieldDouble(line, i, u"LA", byReaderNumber, 1) == 1;
+            QString a, b;
+            const QStringView wholeView = whole.view(i, u"", a);
+            EXPECT_EQ(head.view(i, u"", b), wholeView) << i;
+            if (there)
+                EXPECT_EQ(wholeView, byReader) << i;
+            double x = -1.0, y = -1.0;
+            EXPECT_EQ(whole.read(i, u"LA", x), number) << i;
+            EXPECT_EQ(head.read(i, u"LA", y), number) << i;
+            EXPECT_EQ(x, byReaderNumber) << i;
+            EXPECT_EQ(y, byReaderNumber) << i;
+        }
+        EXPECT_EQ(head.complete(), whole.complete());
+        EXPECT_EQ(head.result(), whole.result());
+        QString holder;
+        head.view(kHead, u"", holder);
+        EXPECT_FALSE(head.complete()) << "nothing past the head is read";
     }
 }
 
