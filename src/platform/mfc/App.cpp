@@ -37,6 +37,12 @@ bool AfxEndRequested()
     return g_endRequested;
 }
 
+void AfxForgetEndRequest()
+{
+    g_endRequested = false;
+    g_endPending = false;
+}
+
 AfxModalRun::AfxModalRun(std::function<void()> close) : m_close(std::move(close))
 {
     g_modalRuns.push_back(this);

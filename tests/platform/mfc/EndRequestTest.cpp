@@ -48,9 +48,17 @@ struct OpeningApp : CWinApp
     }
 };
 
+// The request is the process's own: the tests after these must not start
+// as if the program were ending.
+class EndRequest : public ::testing::Test
+{
+protected:
+    void TearDown() override { AfxForgetEndRequest(); }
+};
+
 } // namespace
 
-TEST(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
+TEST_F(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
 {
     OpeningApp app;
     app.Run();
@@ -97,7 +105,7 @@ struct BusyCloseApp : CWinApp
 
 } // namespace
 
-TEST(EndRequest, AMainWindowCloseInsideABusySectionComesAfterIt)
+TEST_F(EndRequest, AMainWindowCloseInsideABusySectionComesAfterIt)
 {
     BusyCloseApp app;
     app.Run();
