@@ -1,4 +1,5 @@
 #include "platform/mfc/App.h"
+#include "platform/mfc/EndRequestReset.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -47,9 +47,6 @@ private:
 
 // True once the program has been asked to end.
 bool AfxEndRequested();
-// Forgets an end request that has been served, for a process that runs one
-// application after another (tests do).
-void AfxForgetEndRequest();
 
 // Registers one modal run (a message box, a modal dialog) for as long as it
 // lasts; a termination request calls close to end it as cancelled.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/App.h"
+#include "platform/mfc/EndRequestReset.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Wnd.h"
 
