@@ -558,13 +558,14 @@ TEST(PirellaModemRestart, ANoticeWhileTheCallerWaitsLeavesTheRestartItsReplies)
     Bench b(kMipModel);
     ModemSim& modem = b.receiver.modemOnCom2(ModemSim::H24);
     RestartDriver d(&b.config);
-    ASSERT_TRUE(listening(b, d, 4008));
-    const qsizetype dialled = modem.commands().size();
     std::atomic<bool> waiting{false};
+    // Set before the reader runs, which starts the restart thread.
     d.beforeRestart = [&] {
         qvtest::WaitUntil([&] { return waiting.load(); }, 10000);
         b.receiver.rx.send(closedNotice());
     };
+    ASSERT_TRUE(listening(b, d, 4008));
+    const qsizetype dialled = modem.commands().size();
     b.receiver.rx.send(closedNotice());
     ASSERT_TRUE(qvtest::WaitUntil([&] { return d.RestartsStarted() >= 1; }, 10000));
     waiting = true;
