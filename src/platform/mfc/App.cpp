@@ -1,4 +1,5 @@
 #include "platform/mfc/App.h"
+#include "platform/mfc/EndRequestReset.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,6 +36,12 @@ void endNow()
 bool AfxEndRequested()
 {
     return g_endRequested;
+}
+
+void AfxForgetEndRequest()
+{
+    g_endRequested = false;
+    g_endPending = false;
 }
 
 AfxModalRun::AfxModalRun(std::function<void()> close) : m_close(std::move(close))

@@ -15,6 +15,13 @@
 
 namespace {
 CQVBaseApp* g_baseApp = nullptr;
+// Every app object alive, oldest first: one made and dropped while another
+// lives hands the base back to it rather than to nobody.
+std::vector<CQVBaseApp*>& liveApps()
+{
+    static std::vector<CQVBaseApp*> apps;
+    return apps;
+}
 }
 
 CQVBaseApp* QVGetBaseApp()
@@ -24,13 +31,15 @@ CQVBaseApp* QVGetBaseApp()
 
 CQVBaseApp::CQVBaseApp() : m_pHiDpi(std::make_unique<CHiDpi>())
 {
+    liveApps().push_back(this);
     g_baseApp = this;
 }
 
 CQVBaseApp::~CQVBaseApp()
 {
+    std::erase(liveApps(), this);
     if (g_baseApp == this)
-        g_baseApp = nullptr;
+        g_baseApp = liveApps().empty() ? nullptr : liveApps().back();
 }
 
 BOOL CQVBaseApp::InitInstance()

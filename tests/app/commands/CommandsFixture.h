@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include "app/AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
+#include "app/frame/PowerThread.h"
 #include "tools/HiDpi.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -72,12 +74,29 @@ inline bool ShowOnScreen(CQuorvexApp* app, CMainFrame* frame, int width, int hei
     return true;
 }
 
+// Power notices from a queue of the test's own instead of the host's system
+// bus: the bus library keeps the first system-bus address it reads for the
+// whole process, so a frame on the host's bus would leave the private bus
+// of a later test in the same process unheard.
+struct QueuedPowerNotices
+{
+    QueuedPowerNotices()
+    {
+        CMainFrame::SetPowerSourceFactory([] { return std::unique_ptr<IPowerNoticeSource>(new CQueuedPowerSource); });
+    }
+    ~QueuedPowerNotices() { CMainFrame::SetPowerSourceFactory(nullptr); }
+    QueuedPowerNotices(const QueuedPowerNotices&) = delete;
+    QueuedPowerNotices& operator=(const QueuedPowerNotices&) = delete;
+};
+
 class RunningApp : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ModalScript::Clear();
+        if (queuedPower)
+            power.emplace();
         app = std::make_unique<CQuorvexApp>();
         // As the program does: the libraries reach it through their hosts.
         InstallProgramHosts(app.get());
@@ -100,6 +119,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
+        power.reset();
         RemoveProgramHosts();
         ModalScript::Clear();
     }
@@ -116,6 +136,9 @@ protected:
     apptest::ProgramFolder folder;
     apptest::EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
     apptest::EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
+    // False: the frame hears the login manager on the system bus.
+    bool queuedPower = true;
+    std::optional<QueuedPowerNotices> power;
     std::unique_ptr<CQuorvexApp> app;
     CQuorvexDoc* doc = nullptr;
 };

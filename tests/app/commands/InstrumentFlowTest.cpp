@@ -253,6 +253,7 @@ TEST_F(InstrumentFlow, ResumeWakesTheInstrumentThatWasConnectedAtSuspend)
 class InstrumentFlowOnBus : public InstrumentFlow
 {
 protected:
+    InstrumentFlowOnBus() { queuedPower = false; }
     void SetUp() override
     {
         if (bus.address().isEmpty())
@@ -340,6 +341,7 @@ TEST(StorePoint, WithoutAProjectNothingIsStoredOrAsked)
     apptest::ProgramFolder folder;
     apptest::EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
     apptest::EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
+    cmdtest::QueuedPowerNotices power;
     {
         CQuorvexApp app;
         InstallProgramHosts(&app);

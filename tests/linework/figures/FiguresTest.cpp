@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "FiguresFixture.h"
+#include "linework/figures/FigureText.h"
 #include "job/points/db/JobPoint.h"
 #include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
@@ -307,7 +308,8 @@ TEST_F(Figures, OpeningDamagedAndOlderTables)
         return 0;
     });
     EXPECT_EQ(openProject(), 0);
-    EXPECT_TRUE(told.contains("[22227]")) << told.toStdString();
+    // The text as this process reads it: its id alone without a text module.
+    EXPECT_TRUE(told.startsWith(FigureText(CFigures::TextOpenFailed))) << told.toStdString();
     EXPECT_EQ(figures->GetFirstFigure(), nullptr);
     EXPECT_EQ(dir.read("job_figures.dbf"), cut);
     EXPECT_EQ(figures->AddPointToFigure(a, 2332, ep, nullptr), nullptr) << "no table, no figure shown as saved";

@@ -132,6 +132,25 @@ TEST_F(NewFig, ChoosingACodeRecomputesTheSequence)
 
 namespace {
 
+// An app object of another test, made and dropped while the dialogs' own
+// lives, must leave the dialog its screen, not none at all.
+TEST_F(NewFig, AnotherAppComingAndGoingLeavesTheDialogItsScreen)
+{
+    dlgtest::App().SetScreen(640, 480, true);
+    {
+        CQVBaseApp other;
+    }
+    EXPECT_EQ(QVGetBaseApp(), &dlgtest::App());
+    currentCode = "EP";
+    CDlgNewFig dlg;
+    int width = 0;
+    Run(dlg, [&] {
+        width = dlg.GetWidget()->grab().width();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(width, 640);
+}
+
 TEST_F(NewFig, Screenshot)
 {
     dlgtest::App().SetScreen(640, 480, true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/App.h"
+#include "platform/mfc/EndRequestReset.h"
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Wnd.h"
 
@@ -48,9 +49,17 @@ struct OpeningApp : CWinApp
     }
 };
 
+// The request is the process's own: the tests after these must not start
+// as if the program were ending.
+class EndRequest : public ::testing::Test
+{
+protected:
+    void TearDown() override { AfxForgetEndRequest(); }
+};
+
 } // namespace
 
-TEST(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
+TEST_F(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
 {
     OpeningApp app;
     app.Run();
@@ -97,7 +106,7 @@ struct BusyCloseApp : CWinApp
 
 } // namespace
 
-TEST(EndRequest, AMainWindowCloseInsideABusySectionComesAfterIt)
+TEST_F(EndRequest, AMainWindowCloseInsideABusySectionComesAfterIt)
 {
     BusyCloseApp app;
     app.Run();

@@ -175,7 +175,13 @@ void G2Pirella::RestartThread()
 
 void G2Pirella::WaitForRestart()
 {
-    std::lock_guard<std::mutex> g(m_RestartLock);
-    if (m_RestartThread.joinable())
-        m_RestartThread.join();
+    // Joined outside the lock: the restart needs the reader, and the reader
+    // takes the lock for every closed-link notice it reads meanwhile.
+    std::thread restart;
+    {
+        std::lock_guard<std::mutex> g(m_RestartLock);
+        restart = std::move(m_RestartThread);
+    }
+    if (restart.joinable())
+        restart.join();
 }

@@ -310,12 +310,17 @@ TEST(PyrloSession, PacketsAndCommandsShareTheLine)
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     std::atomic<bool> stop{false};
+    std::atomic<int> streamed{0};
     std::thread stream([&] {
         for (int i = 0; i < 300 && !stop; ++i) {
             b.rx.send(message("PVT1B", pvtPayload(Pvt{})) + "\r\n");
+            ++streamed;
             std::this_thread::yield();
         }
     });
+    // A loaded machine may start the stream only after the commands end:
+    // they would then never share the line, and no position would come.
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return streamed.load() > 0; }, 10000));
     std::atomic<int> accepted{0};
     std::thread commands([&] {
         for (int i = 0; i < 20; ++i)

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "gnss/core/G2Texts.h"
 #include "support/FakeCaster.h"
@@ -496,10 +498,14 @@ public:
     using Driver::Driver;
     ~RestartDriver() override { Shutdown(); }
     int restartResult = -1;
+    // Runs on the restart thread before the reconnect.
+    std::function<void()> beforeRestart;
 
 protected:
     int RestartLink() override
     {
+        if (beforeRestart)
+            beforeRestart();
         const int r = Driver::RestartLink();
         restartResult = r;
         return r;
@@ -542,6 +548,32 @@ TEST(PirellaModemRestart, AClosedServerLinkListensAgainKeepingItsAddress)
     EXPECT_EQ(d.m_RestartingLink.load(), 0);
     EXPECT_EQ(d.m_Working.m_Correction.m_NetAddress, QLatin1String("10.64.7.9"));
     EXPECT_EQ(d.m_Working.m_Correction.m_NetPort, 4005);
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
+}
+
+// A notice read while the caller waits for the restart must not hold up
+// the reader: the restart's own replies come through it.
+TEST(PirellaModemRestart, ANoticeWhileTheCallerWaitsLeavesTheRestartItsReplies)
+{
+    Bench b(kMipModel);
+    ModemSim& modem = b.receiver.modemOnCom2(ModemSim::H24);
+    RestartDriver d(&b.config);
+    std::atomic<bool> waiting{false};
+    // Set before the reader runs, which starts the restart thread.
+    d.beforeRestart = [&] {
+        qvtest::WaitUntil([&] { return waiting.load(); }, 10000);
+        b.receiver.rx.send(closedNotice());
+    };
+    ASSERT_TRUE(listening(b, d, 4008));
+    const qsizetype dialled = modem.commands().size();
+    b.receiver.rx.send(closedNotice());
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return d.RestartsStarted() >= 1; }, 10000));
+    waiting = true;
+    d.WaitForRestart();
+    EXPECT_EQ(d.restartResult, 1);
+    EXPECT_EQ(d.RestartsStarted(), 1);
+    EXPECT_EQ(modem.commands().mid(dialled),
+              (Lines{"+++", "ate0", "ati7", "at+mipopen=1,1,4008,\"0.0.0.0\",0,0,1,0"}));
     EXPECT_EQ(d.m_AlertFlag.load(), 1);
 }
 
