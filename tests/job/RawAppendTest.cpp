@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -72,7 +73,9 @@ public:
 
     enum Writer { Formatter, Fast, Batched };
 
-    QByteArray write(const QString& name, Writer writer)
+    // A raw file of this form (its byte-order mark first, as the job makes
+    // it) filled by fill, and its bytes as they came to the disk.
+    QByteArray inFile(const QString& name, const std::function<void(CTDSRaw&)>& fill)
     {
         const QString path = dir.file(name);
         const int form = GetParam();
@@ -87,6 +90,17 @@ public:
             EXPECT_EQ(raw.OpenForJob(path, 1), 1);
             EXPECT_EQ(raw.Open(1), 1);
             raw.SetFlushEachWrite(0);
+            fill(raw);
+            raw.Close();
+        }
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QByteArray write(const QString& name, Writer writer)
+    {
+        return inFile(name, [writer](CTDSRaw& raw) {
             // A batch holds the records it can make as plain text; the
             // others go out alone, in their place, as a re-adjustment does.
             QByteArray batch;
@@ -114,11 +128,7 @@ public:
                 }
             }
             send();
-            raw.Close();
-        }
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
+        });
     }
 
     static std::vector<Pnt> points()
@@ -170,29 +180,14 @@ TEST_P(RawAppend, RecordsTogetherAsOneByOne)
         "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--no line end",
     };
     const auto written = [this](const QString& name, bool together, const QList<QByteArray>& rs) {
-        const QString path = dir.file(name);
-        const int form = GetParam();
-        if (form == Utf8 || form == Utf16) {
-            QFile f(path);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(form == Utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray("\xFF\xFE", 2));
-        }
-        CTDSRaw raw;
-        raw.SetEnciphered(form == Enciphered);
-        EXPECT_EQ(raw.OpenForJob(path, 1), 1);
-        EXPECT_EQ(raw.Open(1), 1);
-        raw.SetFlushEachWrite(0);
-        if (together) {
-            QByteArray all = rs.join('\n');
-            EXPECT_EQ(raw.WriteRecordsUtf8(all), 1);
-        } else {
-            for (const QByteArray& r : rs)
-                EXPECT_EQ(raw.WriteRecordUtf8(r), 1);
-        }
-        raw.Close();
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
+        return inFile(name, [together, &rs](CTDSRaw& raw) {
+            if (together) {
+                EXPECT_EQ(raw.WriteRecordsUtf8(rs.join('\n')), 1);
+            } else {
+                for (const QByteArray& r : rs)
+                    EXPECT_EQ(raw.WriteRecordUtf8(r), 1);
+            }
+        });
     };
     const QByteArray one = written("one.raw", false, records);
     ASSERT_GT(one.size(), 2000);
