@@ -385,7 +385,12 @@ QString decodeUnmarked(const char* p, qsizetype n)
 // calls of their own for each, which cost more than the short copy itself.
 char16_t* roomFor(QString& s, qsizetype n)
 {
-    return s.isDetached() && n < s.capacity() ? s.data_ptr().data() : nullptr;
+    // capacity() counts from the start of the memory; a string whose front
+    // was cut off begins further in, and only the room after it is its own.
+    if (!s.isDetached())
+        return nullptr;
+    const qsizetype room = s.capacity() - s.data_ptr().freeSpaceAtBegin();
+    return n < room ? s.data_ptr().data() : nullptr;
 }
 
 // The length of a string whose first n units roomFor's memory now holds.

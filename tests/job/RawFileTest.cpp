@@ -581,6 +581,46 @@ TEST_F(RawFile, RecordsAndFieldsReadIntoTheSameStrings)
     }
 }
 
+// A string whose front was cut off keeps that room before its text: only
+// the room after the text may take a record or a field read into it.
+TEST_F(RawFile, StringsWithRoomOnlyBeforeTheirTextAreNotWrittenPastTheirEnd)
+{
+    const QString record = QStringLiteral("SP,PN1,") + QString(300, u'a') + QStringLiteral(",x");
+    const auto frontCut = [] {
+        QString s(400, u'z');
+        s.remove(0, 390);
+        return s;
+    };
+    const auto within = [](const QString& s) {
+        return s.size() < s.capacity() - s.data_ptr().freeSpaceAtBegin();
+    };
+    for (int enciphered : {0, 1}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        const QString path = dir.file(enciphered ? "front.rae" : "front.raw");
+        CTDSRaw writer;
+        writer.SetEnciphered(enciphered);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        ASSERT_EQ(writer.Open(1), 1);
+        ASSERT_EQ(writer.WriteRecordText(record), 1);
+        writer.Close();
+
+        CTDSRaw reader;
+        reader.SetEnciphered(enciphered);
+        ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+        ASSERT_EQ(reader.Open(1), 1);
+        reader.RewindRecords();
+        QString line = frontCut();
+        ASSERT_TRUE(reader.ReadRecord(line));
+        EXPECT_EQ(line, record);
+        EXPECT_TRUE(within(line)) << "the record ran past the string's memory";
+        QString field = frontCut();
+        ASSERT_EQ(CTDSRaw::GetRecordField(record, 2, QString(), field, 0), 1);
+        EXPECT_EQ(field, QString(300, u'a'));
+        EXPECT_TRUE(within(field)) << "the field ran past the string's memory";
+        reader.Close();
+    }
+}
+
 // The reader takes plain decimals a faster way than the C library; every
 // form must still read as strtod in the "C" locale reads it, and the view
 // reader must agree with the copying one.
