@@ -91,7 +91,11 @@ inline QByteArray convbinTrace(const QString& file, const QString& format, const
 
 // The messages convbin decodes of a recorded log, counted by type as its
 // trace names them ("decode_oem4: type= 42", "decode_rtcm3: len=..
-// type=1004"); empty without convbin.
+// type=1004"); empty without convbin. Only its first reading counts: it
+// scans the file once for its signals and then reads it again to convert,
+// and that second reading reaches the trace or not as the run goes (this
+// convbin can end on a fault after the scan), which would double the counts
+// of some runs.
 inline QMap<int, int> convbinTypes(const QByteArray& log, const QString& format)
 {
     QMap<int, int> out;
@@ -102,6 +106,8 @@ inline QMap<int, int> convbinTypes(const QByteArray& log, const QString& format)
     copy.close();
     static const QRegularExpression re(QStringLiteral("decode_[a-z0-9]+: (?:len=\\s*\\d+ )?type=\\s*(\\d+)"));
     for (const QByteArray& line : convbinTrace(copy.fileName(), format, dir.path()).split('\n')) {
+        if (line.contains("close_strfile:"))
+            break;
         const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
         if (m.hasMatch())
             ++out[m.captured(1).toInt()];
