@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -276,6 +277,20 @@ bool G2BaseHelpers::HasField(const QString& sentence, int n)
 {
     QString f;
     return GetField(sentence, n, f) == 1;
+}
+
+QByteArray G2BaseHelpers::DegreesMinutes(double degrees)
+{
+    const double a = std::fabs(degrees);
+    double whole = std::floor(a);
+    double minutes = std::round((a - whole) * 60.0 * 1e10) / 1e10;
+    if (minutes >= 60.0) {
+        whole += 1.0;
+        minutes -= 60.0;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f%013.10f", whole, minutes);
+    return QByteArray(text);
 }
 
 QString G2BaseHelpers::ZdaDateText(const QString& sentence)

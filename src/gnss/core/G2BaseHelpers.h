@@ -37,6 +37,10 @@ public:
     // The date of a ZDA sentence (day, month, year in fields 3-5) as the
     // ddmmyy text MakeDateTime takes; empty when a field is missing.
     static QString ZdaDateText(const QString& sentence);
+    // The size of an angle as whole degrees and minutes of ten decimals
+    // (dddmm.mmmmmmmmmm, no sign), the minutes rounded as printed so that
+    // 59.99999999999 carries into the degrees instead of reading 60.
+    static QByteArray DegreesMinutes(double degrees);
 
     // --- binary readers, in the byte order given ---
     static unsigned char ByteAt(QByteArrayView message, qsizetype offset);

@@ -71,9 +71,6 @@ public:
     // The base position line: whole degrees run straight into minutes with
     // ten decimals, height with three.
     static QByteArray BasePositionCommand(double latitude, double longitude, double height);
-    // "3330.0000000000" for 33.5: the minutes rounded as printed, carried
-    // into the degrees.
-    static QByteArray DegreesMinutes(double degrees);
     QByteArray PortLetter() const { return m_PortLetter; }
 
     std::uint32_t Model() const;

@@ -93,22 +93,6 @@ QByteArray LoginFields(const structNetworkG2& n)
 
 } // namespace
 
-QByteArray G2Thales::DegreesMinutes(double degrees)
-{
-    const double a = std::fabs(degrees);
-    double whole = std::floor(a);
-    // Rounded as printed, so that 59.99999999999 carries into the degrees
-    // instead of being written as 60.
-    double minutes = std::round((a - whole) * 60.0 * 1e10) / 1e10;
-    if (minutes >= 60.0) {
-        whole += 1.0;
-        minutes -= 60.0;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f%013.10f", whole, minutes);
-    return QByteArray(text);
-}
-
 QByteArray G2Thales::BasePositionCommand(double latitude, double longitude, double height)
 {
     return "$PASHS,POS," + DegreesMinutes(latitude) + (latitude < 0 ? ",S," : ",N,") + DegreesMinutes(longitude) +

@@ -173,18 +173,7 @@ QString FormatBatteryLevel(int level)
 QByteArray FormatNmeaAngle(double degrees)
 {
     const bool negative = std::signbit(degrees) && degrees != 0.0;
-    const double a = std::fabs(degrees);
-    double whole = std::floor(a);
-    // Minutes rounded as printed, so that 59.99999999999 carries into the
-    // degrees instead of printing "60".
-    double minutes = std::round((a - whole) * 60.0 * 1e10) / 1e10;
-    if (minutes >= 60.0) {
-        whole += 1.0;
-        minutes -= 60.0;
-    }
-    QByteArray out = negative ? "-" : "";
-    out += QString::asprintf("%.0f%013.10f", whole, minutes).toLatin1();
-    return out;
+    return (negative ? QByteArray("-") : QByteArray()) + G2BaseHelpers::DegreesMinutes(degrees);
 }
 
 } // namespace tolvane
