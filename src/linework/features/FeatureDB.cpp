@@ -124,6 +124,62 @@ QString CFeatureDB::MakeFieldName(const QString& name)
     return kept.left(10);
 }
 
+QByteArray CFeatureDB::FitUtf8(const QString& text, int bytes)
+{
+    QByteArray b = text.toUtf8();
+    if (b.size() <= bytes)
+        return b;
+    int cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(b[cut]) & 0xC0) == 0x80)
+        --cut;
+    b.truncate(cut);
+    return b;
+}
+
+QString CFeatureDB::UniqueFieldName(const QString& wanted, const QStringList& taken)
+{
+    const QString name = wanted.isEmpty() ? QStringLiteral("FIELD") : wanted;
+    const QString whole = QString::fromUtf8(FitUtf8(name, FieldNameBytes));
+    if (!taken.contains(whole, Qt::CaseInsensitive))
+        return whole;
+    for (int k = 1;; ++k) {
+        const QString suffix = QStringLiteral("_%1").arg(k);
+        const QString candidate = QString::fromUtf8(FitUtf8(name, FieldNameBytes - int(suffix.size()))) + suffix;
+        if (!taken.contains(candidate, Qt::CaseInsensitive))
+            return candidate;
+    }
+}
+
+bool CFeatureDB::IsLatin1Name(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() > 0xFF || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            return false;
+    return true;
+}
+
+void CFeatureDB::FinishFeature(FeatureDef& feature, int isPoint)
+{
+    // The Shapefile export writes the names in ISO-8859-1: a name it could
+    // only spoil is refused here, where the list can still be mended.
+    std::vector<FeatureAttributeDef> kept;
+    for (FeatureAttributeDef& a : feature.attributes) {
+        if (!IsLatin1Name(a.fieldName)) {
+            m_rejectedAttributes << QStringLiteral("%1: %2").arg(feature.name, a.name);
+            continue;
+        }
+        kept.push_back(std::move(a));
+    }
+    feature.attributes = std::move(kept);
+    // Two attributes alike in their first ten letters would share a column.
+    QStringList taken{QString::fromLatin1(KeyColumn(isPoint))};
+    for (FeatureAttributeDef& a : feature.attributes) {
+        a.olderColumn = a.fieldName.toUtf8().left(FieldNameBytes);
+        a.fieldName = UniqueFieldName(a.fieldName, taken);
+        taken << a.fieldName;
+    }
+}
+
 bool CFeatureDB::IsPlainTableName(const QString& name)
 {
     if (name.isEmpty() || name.size() > MaxTableName || name == QLatin1String(".") || name.contains(QLatin1String("..")))
@@ -144,6 +200,7 @@ bool CFeatureDB::LoadFeatureList(const QString& fileName, int isPoint)
 {
     ClearFeatures(isPoint);
     m_rejected.clear();
+    m_rejectedAttributes.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
@@ -258,6 +315,12 @@ bool CFeatureDB::LoadFeatureList(const QString& fileName, int isPoint)
         default: break;
         }
     }
+    // Modifier lines may rename a column until the feature's last line.
+    for (FeatureDef& f : list)
+        FinishFeature(f, isPoint);
+    // Both lists come from the one file: told once, with the points.
+    if (isPoint && !m_rejectedAttributes.isEmpty())
+        Tell(CLoadStr(TextNoKeyTitle), CLoadStr(TextBadFieldNames).arg(m_rejectedAttributes.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -355,36 +418,64 @@ bool CFeatureDB::CreateTable(FeatureDef* feature, int isPoint)
     return true;
 }
 
-bool CFeatureDB::ColumnsFit(const FeatureDef& feature, int isPoint, QString* why) const
+bool CFeatureDB::MapColumns(const FeatureDef& feature, int isPoint, std::vector<int>& columns, QString* why) const
 {
+    columns.clear();
     const CDbfTable* t = feature.table.get();
     if (!t || !t->IsOpen())
         return false;
-    if (t->FieldIndex(KeyColumn(isPoint)) < 0) {
+    const int key = t->FieldIndex(KeyColumn(isPoint));
+    if (key < 0) {
         if (why)
             *why = QString::fromLatin1(KeyColumn(isPoint));
         return false;
     }
+    std::vector<QByteArray> names;
+    for (int i = 0; i < t->FieldCount(); ++i)
+        names.push_back(t->FieldAt(i).name);
+    std::vector<bool> used(names.size(), false);
+    used[size_t(key)] = true;
+    columns.push_back(key);
+    // The first free column of the name: a table of an older program may
+    // hold one name twice, and each of them belongs to its own attribute.
+    auto find = [&](const QByteArray& name) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!used[i] && names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
     for (const FeatureAttributeDef& a : feature.attributes) {
-        const int i = t->FieldIndex(a.fieldName.toUtf8());
-        if (i < 0 || t->FieldAt(i).type != ColumnType(a.kind)) {
+        int i = find(a.fieldName.toUtf8());
+        if (i < 0 && !a.olderColumn.isEmpty())
+            i = find(a.olderColumn);
+        if (i < 0 || t->FieldType(i) != ColumnType(a.kind)) {
             if (why)
                 *why = a.fieldName;
             return false;
         }
+        used[size_t(i)] = true;
+        columns.push_back(i);
     }
     return true;
 }
 
+bool CFeatureDB::ColumnsFit(const FeatureDef& feature, int isPoint, QString* why) const
+{
+    std::vector<int> columns;
+    return MapColumns(feature, isPoint, columns, why);
+}
+
 bool CFeatureDB::WriteRecordFields(FeatureDef* feature, int record, const QString& key, int isPoint)
 {
-    if (!feature || !ColumnsFit(*feature, isPoint, nullptr))
+    std::vector<int> columns;
+    if (!feature || !MapColumns(*feature, isPoint, columns, nullptr))
         return false;
     CDbfTable& t = *feature->table;
-    if (!t.WriteString(record, t.FieldIndex(KeyColumn(isPoint)), key))
+    if (!t.WriteString(record, columns[0], key))
         return false;
-    for (const FeatureAttributeDef& a : feature->attributes) {
-        const int i = t.FieldIndex(a.fieldName.toUtf8());
+    for (size_t n = 0; n < feature->attributes.size(); ++n) {
+        const FeatureAttributeDef& a = feature->attributes[n];
+        const int i = columns[n + 1];
         bool ok = true;
         switch (a.kind) {
         case AttrNumber: ok = t.WriteDouble(record, i, a.number.value); break;
@@ -434,15 +525,17 @@ bool CFeatureDB::DeleteRecord(FeatureDef* feature)
     return feature->table->Delete(foundRecord) && feature->table->Pack();
 }
 
-bool CFeatureDB::ReadRecordFields(FeatureDef* feature, int record)
+bool CFeatureDB::ReadRecordFields(FeatureDef* feature, int record, int isPoint)
 {
     if (!feature || !feature->table || !feature->table->IsOpen())
         return false;
+    std::vector<int> columns;
+    const bool whole = MapColumns(*feature, isPoint, columns, nullptr);
     const CDbfTable& t = *feature->table;
-    for (FeatureAttributeDef& a : feature->attributes) {
-        const int i = t.FieldIndex(a.fieldName.toUtf8());
-        if (i < 0 || t.FieldAt(i).type != ColumnType(a.kind))
-            return false;
+    // The attributes before a missing column are read all the same.
+    for (size_t n = 0; n + 1 < columns.size(); ++n) {
+        FeatureAttributeDef& a = feature->attributes[n];
+        const int i = columns[n + 1];
         switch (a.kind) {
         case AttrNumber: a.number.value = t.ReadDouble(record, i); break;
         case AttrText: a.text.value = t.ReadString(record, i); break;
@@ -459,7 +552,7 @@ bool CFeatureDB::ReadRecordFields(FeatureDef* feature, int record)
         }
         }
     }
-    return true;
+    return whole;
 }
 
 bool CFeatureDB::FindRecord(const QString& key, int isPoint, FeatureDef** out)
@@ -482,7 +575,7 @@ bool CFeatureDB::FindRecord(const QString& key, int isPoint, FeatureDef** out)
             if (out)
                 *out = f;
             foundFeature = int(n);
-            ReadRecordFields(f, r);
+            ReadRecordFields(f, r, isPoint);
             foundRecord = r;
             CloseTable(f);
             return true;

@@ -47,7 +47,11 @@ struct FeatureLogicalValue
 struct FeatureAttributeDef
 {
     QString name;
+    // The column's name, unique within the table (see UniqueFieldName).
     QString fieldName;
+    // The name an older table may give the column: the field name as made
+    // before names were unique, cut to the ten bytes the table keeps.
+    QByteArray olderColumn;
     AttributeKind kind = AttrText;
     int mode = 0;
     FeatureNumberValue number;
@@ -82,6 +86,7 @@ public:
     static constexpr int TextNoKeyTitle = 21895;
     static constexpr int TextNotStored = 92364;
     static constexpr int TextBadTables = 92365;
+    static constexpr int TextBadFieldNames = 92376;
     static constexpr int MaxTableName = 64;
     static const char* const LockText;
     static const char* const AccessErrorTitle;
@@ -98,6 +103,10 @@ public:
     bool LoadFeatureList(const QString& fileName, int isPoint);
     void ClearFeatures(int isPoint);
     const QStringList& RejectedTables() const { return m_rejected; }
+    // Attributes left out because their column name cannot be written in
+    // the code page of an exported table (ISO-8859-1), as "feature: name";
+    // the points' load tells them.
+    const QStringList& RejectedAttributes() const { return m_rejectedAttributes; }
     // Both lists read: attributes may be recorded.
     bool IsLoaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }
@@ -110,7 +119,7 @@ public:
     bool AppendRecord(FeatureDef* feature, const QString& key, int isPoint);
     bool UpdateRecord(FeatureDef* feature, const QString& key, int isPoint);
     bool DeleteRecord(FeatureDef* feature);
-    bool ReadRecordFields(FeatureDef* feature, int record);
+    bool ReadRecordFields(FeatureDef* feature, int record, int isPoint = 1);
     bool FindRecord(const QString& key, int isPoint, FeatureDef** out);
     static void ResetToDefaults(FeatureDef* feature);
     // Runs the attribute dialog; 1 when it ended with OK, with the feature it
@@ -127,6 +136,16 @@ public:
     void FillFeatureCombo(CComboEx* combo, int isPoint, const FeatureDef* preselected);
 
     static QString MakeFieldName(const QString& name);
+    // A column name within the ten bytes a dBASE table keeps for it (UTF-8,
+    // cut at a character boundary) that none of taken has, ignoring case:
+    // the name itself when it is free, else the name cut shorter with "_1",
+    // "_2", ... appended. An empty name is taken as "FIELD".
+    static QString UniqueFieldName(const QString& wanted, const QStringList& taken);
+    // The text cut to the bytes of UTF-8 at a character boundary.
+    static QByteArray FitUtf8(const QString& text, int bytes);
+    // Every character has its code in ISO-8859-1 and none is a control character.
+    static bool IsLatin1Name(const QString& name);
+    static constexpr int FieldNameBytes = 10;
     static QString GetCsvField(const QString& line, int n);
     static int GetCsvInt(const QString& line, int n);
     static double GetCsvDouble(const QString& line, int n);
@@ -147,12 +166,20 @@ private:
     std::vector<FeatureDef>& List(int isPoint) { return isPoint ? m_points : m_figures; }
     const std::vector<FeatureDef>& List(int isPoint) const { return isPoint ? m_points : m_figures; }
     static const char* KeyColumn(int isPoint) { return isPoint ? "NAME" : "FIG_NUM"; }
+    // The table's column of each attribute, key column first; false (with the
+    // name in *why) when one is missing or of another type, the columns of
+    // the attributes before it found. Columns are matched by name once, in
+    // order, each taken by one attribute only.
+    bool MapColumns(const FeatureDef& feature, int isPoint, std::vector<int>& columns, QString* why) const;
     bool ColumnsFit(const FeatureDef& feature, int isPoint, QString* why) const;
+    // Field names made unique, and attributes that no table can name refused.
+    void FinishFeature(FeatureDef& feature, int isPoint);
     bool DeleteFound(int featureIndex, int isPoint);
 
     QString m_folder;
     std::vector<FeatureDef> m_points;
     std::vector<FeatureDef> m_figures;
     QStringList m_rejected;
+    QStringList m_rejectedAttributes;
     bool m_loaded = false;
 };

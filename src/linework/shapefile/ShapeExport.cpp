@@ -272,6 +272,7 @@ bool CShapeExport::ExportTable(const CDbfTable& table, Kind kind, int keyColumn,
     int skipped = 0;
     int replaced = 0;
     std::vector<Column> columns;
+    QStringList names;
     for (int i = 0; whole && i < table.FieldCount(); ++i) {
         const CDbfTable::Field f = table.FieldAt(i);
         if (kind == PointTable && (IsPointTableColumn(f.name) || f.type == 'W'))
@@ -285,7 +286,12 @@ bool CShapeExport::ExportTable(const CDbfTable& table, Kind kind, int keyColumn,
             c.type = f.decimals > 0 ? FTDouble : FTInteger;
         else
             whole = false; // a column Shapefiles cannot carry: no shapes
-        if (whole && DBFAddField(dbf, f.name.constData(), c.type, f.width, f.decimals) < 0)
+        // The name in the file's code page, as the values; a table of an
+        // older program may hold one name twice, which readers would merge.
+        const QString name = CFeatureDB::UniqueFieldName(
+            QString::fromLatin1(ToLatin1(QString::fromUtf8(f.name), &replaced)), names);
+        names << name;
+        if (whole && DBFAddField(dbf, name.toLatin1().constData(), c.type, f.width, f.decimals) < 0)
             whole = false;
         columns.push_back(c);
     }

@@ -370,6 +370,125 @@ TEST_F(Features, DamagedTablesAreRefusedNotOverwritten)
     EXPECT_TRUE(told.isEmpty());
 }
 
+// A list of one point feature SIGN with these text attributes (width 8).
+QByteArray SignList(const QStringList& names)
+{
+    QByteArray list = "$F1,\nSIGN,,1,,,,,\n";
+    for (const QString& n : names)
+        list += "1," + n.toUtf8() + ",8,\n";
+    return list;
+}
+
+TEST_F(Features, AttributesAlikeInTheirFirstTenLettersKeepColumnsOfTheirOwn)
+{
+    // Names alike in ten letters, empty ones, ones of non-ASCII letters only
+    // and 300 long ones: more columns than names made by cutting.
+    QStringList names = {"Colour Code A", "Colour Code B", "Colour_Cod", "", "", QString::fromUtf8("ÄÖÜ"),
+                         QString::fromUtf8("ÄÖÜÄÖÜ"), QString::fromUtf8("ÄÖÜÄÖÜX")};
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("Measurement %1").arg(i);
+    auto db = Load(SignList(names));
+    ASSERT_EQ(db->FeatureCount(1), 1);
+    const FeatureDef* sign = db->GetFeature(0, 1);
+    ASSERT_EQ(sign->attributes.size(), size_t(names.size()));
+    QStringList fields;
+    for (const FeatureAttributeDef& a : sign->attributes)
+        fields << a.fieldName;
+    const struct
+    {
+        int attribute;
+        const char* field;
+    } named[] = {{0, "COLOUR_COD"}, {1, "COLOUR_C_1"}, {2, "COLOUR_C_2"}, {3, "FIELD"},
+                 {4, "FIELD_1"},    {5, "ÄÖÜ"},        {6, "ÄÖÜÄÖ"},      {7, "ÄÖÜÄ_1"}};
+    for (const auto& n : named)
+        EXPECT_EQ(fields[n.attribute], QString::fromUtf8(n.field)) << n.attribute;
+
+    QStringList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << QStringLiteral("v%1").arg(i);
+    ASSERT_EQ(Commit(*db, "P1", 0, 1,
+                     [&](FeatureDef& f) {
+                         for (size_t i = 0; i < f.attributes.size(); ++i)
+                             f.attributes[i].text.value = values[int(i)];
+                     }),
+              1);
+    // As an outside reader sees the table: one column per attribute, each
+    // name once (dBASE names ignore case) and within ten bytes.
+    const QJsonObject table = Dbfread(project.file("SIGN.dbf"));
+    const QJsonArray columns = table["fields"].toArray();
+    ASSERT_EQ(columns.size(), names.size() + 1);
+    QStringList seen;
+    for (const QJsonValue& c : columns) {
+        const QString name = c.toArray()[0].toString();
+        EXPECT_LE(name.toUtf8().size(), 10) << name.toStdString();
+        EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        seen << name;
+    }
+    EXPECT_EQ(seen.mid(1), fields);
+    QJsonArray record{"P1"};
+    for (const QString& v : values)
+        record.append(v);
+    EXPECT_EQ(table["records"].toArray(), QJsonArray({record}));
+
+    // Opened again the list names the same columns and reads every value back.
+    auto again = Load(SignList(names));
+    FeatureDef* found = nullptr;
+    ASSERT_TRUE(again->FindRecord("P1", 1, &found));
+    ASSERT_NE(found, nullptr);
+    for (size_t i = 0; i < found->attributes.size(); ++i) {
+        EXPECT_EQ(found->attributes[i].fieldName, fields[int(i)]) << i;
+        EXPECT_EQ(found->attributes[i].text.value, values[int(i)]) << i;
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+}
+
+TEST_F(Features, ATableWithOneColumnNameTwiceGivesEachAttributeItsOwn)
+{
+    // Made before names were unique: both attributes named COLOUR_COD.
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(project.file("SIGN.dbf"),
+                             {{"NAME", 'C', 32, 0}, {"COLOUR_COD", 'C', 8, 0}, {"COLOUR_COD", 'C', 8, 0}}));
+        t.Close();
+    }
+    auto db = Load(SignList({"Colour Code A", "Colour Code B"}));
+    ASSERT_EQ(Commit(*db, "P1", 0, 1,
+                     [](FeatureDef& f) {
+                         f.attributes[0].text.value = "red";
+                         f.attributes[1].text.value = "blue";
+                     }),
+              1);
+    // Readers that key columns by name see one of the two: read by place.
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(project.file("SIGN.dbf"), true));
+        ASSERT_EQ(t.RecordCount(), 1);
+        EXPECT_EQ(t.ReadString(0, 1), "red");
+        EXPECT_EQ(t.ReadString(0, 2), "blue");
+    }
+    FeatureDef* found = nullptr;
+    ASSERT_TRUE(Load(SignList({"Colour Code A", "Colour Code B"}))->FindRecord("P1", 1, &found));
+    EXPECT_EQ(found->attributes[0].text.value, "red");
+    EXPECT_EQ(found->attributes[1].text.value, "blue");
+}
+
+TEST_F(Features, ANameTheShapefileCodePageCannotHoldIsRefusedAndTold)
+{
+    auto db = Load(SignList({QString::fromUtf8("Höhe"), QString::fromUtf8("Ωμέγα"), QString::fromUtf8("Straße"),
+                             QString::fromUtf8("Weg ⟶ Ziel")}));
+    const FeatureDef* sign = db->GetFeature(0, 1);
+    ASSERT_NE(sign, nullptr);
+    QStringList fields;
+    for (const FeatureAttributeDef& a : sign->attributes)
+        fields << a.fieldName;
+    EXPECT_EQ(fields, QStringList({QString::fromUtf8("HÖHE"), "STRASSE"}));
+    EXPECT_EQ(db->GetFeature(0, 0)->attributes.size(), 2u) << "the figure feature alike";
+    // Told once for the two lists, naming each attribute as the list does.
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("SIGN: Ωμέγα, SIGN: Weg ⟶ Ziel"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("ISO-8859-1")) << told[0].toStdString();
+}
+
 TEST_F(Features, NothingIsWrittenWithoutAListOrAKey)
 {
     auto db = Load();

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -308,6 +311,71 @@ TEST_F(ShapeExport, FeatureTablesCarryTheirColumnsAndSkipRecordsWhosePointIsGone
     EXPECT_FALSE(shapes->AllWritten());
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.last().contains("TREE.shp: 1 records left out")) << "the final prompt lists it";
+}
+
+TEST_F(ShapeExport, AttributeNamesAreReadableAndEveryValueHasItsOwnColumn)
+{
+    SetUpGis();
+    ASSERT_TRUE(shapetest::HavePyshp()) << "python3-pyshp is in scripts/install-deps";
+    // Accents, names alike in ten letters, an empty one, non-ASCII letters
+    // only, and 300 long names.
+    QStringList names = {QString::fromUtf8("Höhe"), "Colour Code A", "Colour Code B", "", QString::fromUtf8("ÄÖÜ")};
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("Measurement %1").arg(i);
+    QByteArray list = "$F1,\nSIGN,,1,,,,,\n";
+    for (const QString& n : names)
+        list += "1," + n.toUtf8() + ",8,\n";
+    dir.write("features.txt", list);
+    CFeatureDB db(dir.path());
+    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 1));
+    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 0));
+    db.SetLoaded(true);
+    point("S1", 5, 6, 7);
+    QStringList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << QStringLiteral("v%1").arg(i);
+    db.FindRecord("S1", 1, nullptr);
+    FeatureDef* sign = db.GetFeature(0, 1);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_EQ(sign->attributes.size(), size_t(names.size()));
+    for (size_t i = 0; i < sign->attributes.size(); ++i)
+        sign->attributes[i].text.value = values[int(i)];
+    db.chosenFeature = 0;
+    ASSERT_EQ(db.CommitRecord("S1", 1), 1);
+    auto shapes = Export(&db);
+
+    // pyshp decodes the names in the code page the language driver 87 names.
+    const shapetest::Run py = shapetest::Tool(
+        "python3", {"-c",
+                    "import json,shapefile,sys\n"
+                    "r=shapefile.Reader(sys.argv[1],encoding='latin1')\n"
+                    "print(json.dumps({'fields':[f[0] for f in r.fields[1:]],"
+                    "'records':[list(x) for x in r.records()]}))\n",
+                    Out("SIGN.shp")});
+    ASSERT_EQ(py.code, 0) << py.err.toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(py.out.toUtf8()).object();
+    QStringList fields;
+    for (const QJsonValue& f : read["fields"].toArray())
+        fields << f.toString();
+    ASSERT_EQ(fields.size(), names.size() + 1) << py.out.left(400).toStdString();
+    EXPECT_EQ(fields.mid(0, 6), QStringList({"NAME", QString::fromUtf8("HÖHE"), "COLOUR_COD", "COLOUR_C_1", "FIELD",
+                                             QString::fromUtf8("ÄÖÜ")}));
+    QStringList seen;
+    for (const QString& f : fields) {
+        EXPECT_LE(f.toLatin1().size(), 10) << f.toStdString();
+        EXPECT_FALSE(seen.contains(f, Qt::CaseInsensitive)) << f.toStdString();
+        seen << f;
+    }
+    QJsonArray record{"S1"};
+    for (const QString& v : values)
+        record.append(v);
+    EXPECT_EQ(read["records"].toArray(), QJsonArray({record}));
+
+    const OgrLayer layer = Ogrinfo(Out("SIGN.shp"));
+    for (const char* line : {"HÖHE: String (8.0)", "COLOUR_C_1: String (8.0)", "HÖHE (String) = v0",
+                             "COLOUR_COD (String) = v1", "COLOUR_C_1 (String) = v2"})
+        EXPECT_TRUE(layer.all.contains(QString::fromUtf8(line))) << line;
+    EXPECT_TRUE(shapes->AllWritten()) << shapes->ReportLines().join("\n").toStdString();
 }
 
 TEST_F(ShapeExport, AFileTheDiskRefusesIsListedAsNotWritten)
