@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -267,7 +268,7 @@ int CProjectFiles::CheckBOM(const QString& path)
     return 1;
 }
 
-bool CProjectFiles::ReadText(const QString& path, QString& text, qint64* bytes)
+bool CProjectFiles::ReadText(const QString& path, QString& text, qint64* bytes, QString* encoding)
 {
     QFile f(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
@@ -277,13 +278,44 @@ bool CProjectFiles::ReadText(const QString& path, QString& text, qint64* bytes)
         return false;
     if (bytes)
         *bytes = data.size();
-    if (data.startsWith("\xEF\xBB\xBF"))
+    QString used;
+    if (data.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(data.mid(3));
-    else if (data.startsWith("\xFF\xFE"))
+        used = QStringLiteral("UTF-8");
+    } else if (data.startsWith("\xFF\xFE")) {
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2), (data.size() - 2) / 2);
-    else
-        text = QString::fromLocal8Bit(data);
+        used = QStringLiteral("UTF-16LE");
+    } else {
+        // A byte that is no UTF-8 would become a replacement character for
+        // good; such a file comes from a Windows code page.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(data);
+        used = QStringLiteral("UTF-8");
+        if (utf8.hasError()) {
+            text = FromWindows1252(data);
+            used = QStringLiteral("Windows-1252");
+        }
+    }
+    if (encoding)
+        *encoding = used;
     return true;
+}
+
+QString CProjectFiles::FromWindows1252(const QByteArray& bytes)
+{
+    // 0x80 to 0x9F; the rest is ISO-8859-1.
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out;
+    out.resize(bytes.size());
+    QChar* to = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        to[i] = b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return out;
 }
 
 int CProjectFiles::IsAsciiOnly(const QString& text)

@@ -80,9 +80,14 @@ public:
     // cannot be read.
     static int CheckBOM(const QString& path);
     // The whole file as text by its byte-order mark (as CheckBOM tells it):
-    // UTF-8, UTF-16LE, else the system's 8-bit encoding. False when it cannot
-    // be read; *bytes, when asked, the file's size.
-    static bool ReadText(const QString& path, QString& text, qint64* bytes = nullptr);
+    // UTF-8 or UTF-16LE. A file without a mark is UTF-8 when it is valid
+    // UTF-8, else Windows-1252 (the code page of the controllers' files, of
+    // which ISO-8859-1 is a part). False when it cannot be read; *bytes, when
+    // asked, the file's size; *encoding the name of the encoding it was read in.
+    static bool ReadText(const QString& path, QString& text, qint64* bytes = nullptr, QString* encoding = nullptr);
+    // The bytes as Windows-1252; the five bytes it leaves unassigned become
+    // the control characters of the same number, as Windows reads them.
+    static QString FromWindows1252(const QByteArray& bytes);
     // 1 when every character is ASCII.
     static int IsAsciiOnly(const QString& text);
     // The text after the last '/'.

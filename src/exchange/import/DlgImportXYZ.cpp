@@ -145,9 +145,12 @@ void CDlgImportXYZ::OnOK()
 {
     DoDataExchange(true);
     const int stored = ImportFile();
+    QString message = CLoadStr(TextImported).arg(stored);
+    // Which encoding the file was taken in, so that wrong letters are no mystery.
+    if (!m_encoding.isEmpty())
+        message += QStringLiteral("\r\n") + CLoadStr(TextEncoding).arg(m_encoding);
     CPrompt prompt(GetTitle());
-    prompt.ShowMessage(CLoadStr(TextImported).arg(stored), QString(), QString(), XGDlg::ImageOk,
-                       XGDlg::ImageOkDisabled);
+    prompt.ShowMessage(message, QString(), QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     CXGDialog::OnOK();
 }
 
@@ -195,7 +198,8 @@ int CDlgImportXYZ::ImportFile()
 {
     QString text;
     qint64 bytes = 0;
-    if (!CProjectFiles::ReadText(m_path, text, &bytes))
+    m_encoding.clear();
+    if (!CProjectFiles::ReadText(m_path, text, &bytes, &m_encoding))
         return 0;
     CSvPnts* points = m_host.Points();
     CTDSRaw* raw = m_host.RawFile();

@@ -37,6 +37,7 @@ public:
         TextTitle = 21401,
         TextImport = 21409,
         TextImported = 22006,
+        TextEncoding = 92375,
         TextNotStored = 25110,
         TextQuestionTitle = 25111,
         TextBadLine = 25112,
@@ -95,6 +96,7 @@ private:
     CImportXyzHost& m_host;
     QString m_folder;
     QString m_path;
+    QString m_encoding; // of the file last read, for the end notice
     int m_autoIds = 0;
     // The coordinate system is prepared once per import, when a line first
     // needs it: 0 not yet, 1 ready, 2 dictionaries unusable, 3 no job system.

@@ -3,7 +3,6 @@
 #include <QList>
 #include <cmath>
 
-#include "job/CsvFields.h"
 #include "tools/FeatureCodeText.h"
 #include "tools/units/StrUtil.h"
 
@@ -16,26 +15,59 @@ struct Field
 {
     QString text;
     qsizetype start; // position in the line as read
+    qsizetype end;   // position after it (its delimiter or the line's end)
+    bool quoted;
 };
 
 // Pieces between delimiters; runs of delimiters count as one, and leading
-// or trailing ones give no field.
-QList<Field> SplitFields(const QString& line, QChar delimiter, int max)
+// or trailing ones give no field. With keepEmpty every two adjacent
+// delimiters after the first character hold a field of one blank, so that
+// the fields after them keep their places. A field that starts with a
+// double quote runs to the quote that closes it (a doubled quote inside is
+// one quote) and holds delimiters as text; false when a quote never closes.
+bool SplitFields(const QString& line, QChar delimiter, int max, bool keepEmpty, QList<Field>& out)
 {
-    QList<Field> out;
     qsizetype i = 0;
     const qsizetype n = line.size();
     while (i < n && out.size() < max) {
-        while (i < n && line.at(i) == delimiter)
+        while (i < n && line.at(i) == delimiter) {
+            if (keepEmpty && i >= 1 && i + 1 < n && line.at(i + 1) == delimiter && out.size() < max)
+                out.append({QStringLiteral(" "), i + 1, i + 1, false});
             ++i;
-        if (i >= n)
+        }
+        if (i >= n || out.size() >= max)
             break;
         const qsizetype start = i;
-        while (i < n && line.at(i) != delimiter)
+        if (line.at(i) != u'"') {
+            while (i < n && line.at(i) != delimiter)
+                ++i;
+            out.append({line.mid(start, i - start), start, i, false});
+            continue;
+        }
+        QString text;
+        bool closed = false;
+        for (++i; i < n; ++i) {
+            if (line.at(i) != u'"') {
+                text += line.at(i);
+                continue;
+            }
+            if (i + 1 < n && line.at(i + 1) == u'"') {
+                text += u'"';
+                ++i;
+                continue;
+            }
+            closed = true;
             ++i;
-        out.append({line.mid(start, i - start), start});
+            break;
+        }
+        if (!closed)
+            return false;
+        // Text between the closing quote and the delimiter stays with the field.
+        while (i < n && line.at(i) != delimiter)
+            text += line.at(i++);
+        out.append({text, start, i, true});
     }
-    return out;
+    return true;
 }
 
 bool IsBlank(const QString& text)
@@ -79,18 +111,22 @@ XyzLine ReadXyzLine(const QString& line, int layout, QChar delimiter, int coordi
     // Extended comma files keep their empty fields in place; the text the
     // description is cut from is the line as read.
     const QString& copy = line;
-    const QString marked = extended && delimiter == u',' ? CsvMarkEmptyFields(line) : line;
-    const QList<Field> fields = SplitFields(marked, delimiter, XyzLayout::MaxFields(layout));
+    QList<Field> fields;
+    // A quote that never closes, or a NUL byte, makes the whole line unreadable.
+    if (!SplitFields(line, delimiter, XyzLayout::MaxFields(layout), extended && delimiter == u',', fields)
+        || line.contains(QChar(0)))
+        out.bad = true;
     out.fields = int(fields.size());
     const bool northFirst = coordinateOrder == 1 || coordinateOrder == 4;
 
     auto description = [&](const Field& f) {
         if (extended) {
-            out.description = f.text.trimmed();
+            out.description = f.quoted ? f.text : f.text.trimmed();
             return;
         }
         // The rest of the line, from this field on, split into code and note.
-        QString rest = str_whitespaceChop(copy.mid(f.start)).left(kDescriptionChars);
+        const QString from = f.quoted ? f.text + copy.mid(f.end) : copy.mid(f.start);
+        QString rest = str_whitespaceChop(from).left(kDescriptionChars);
         QString code, note;
         fcode_brkDesc(rest, code, note);
         if (!code.isEmpty()) {
@@ -134,7 +170,7 @@ XyzLine ReadXyzLine(const QString& line, int layout, QChar delimiter, int coordi
             }
             break;
         case 5: description(f); break;
-        case 6: out.note = f.text.trimmed(); break;
+        case 6: out.note = f.quoted ? f.text : f.text.trimmed(); break;
         case 7:
             if (number)
                 out.latitude = v;

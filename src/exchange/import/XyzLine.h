@@ -13,7 +13,9 @@ struct XyzLine
     enum IdKind { IdGiven = 0, IdBlank = 1, IdNotAscii = 2 };
 
     int fields = 0; // fields read (after the layout's maximum was applied)
-    bool bad = false; // a coordinate of layouts 2 and 3 that is not a number
+    // A coordinate of layouts 2 and 3 that is not a number, a quote that
+    // never closes, or a NUL byte in the line.
+    bool bad = false;
     int idKind = IdGiven;
     QString id;
     // Grid values in the job's length unit; NOVALUE when the line gave none.
@@ -50,7 +52,9 @@ inline int MaxFields(int layout) { return IsExtended(layout) ? 12 : 5; }
 // exponent form.
 bool XyzFieldNumber(const QString& field, double* value);
 
-// Reads the line. coordinateOrder 1 or 4 puts the northing in field 2,
+// Reads the line. A field that starts with a double quote is read to its
+// closing quote, delimiters and doubled quotes inside it included; a line
+// without quotes reads as it always did. coordinateOrder 1 or 4 puts the northing in field 2,
 // anything else the easting. The ID of a blank or non-ASCII field is left
 // empty for the caller to make one (idKind says which).
 XyzLine ReadXyzLine(const QString& line, int layout, QChar delimiter, int coordinateOrder);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,8 @@
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
 #include "support/FileChooserScript.h"
+#include "ui/settings/AsciiOutFormat.h"
+#include "ui/settings/SettingsXML.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/BottomButton.h"
@@ -36,6 +40,13 @@ void QueueReplies(QStringList& asked, std::initializer_list<int> replies)
             asked << text;
             return r;
         });
+}
+
+// The end notice: the count, and the encoding the file was read in.
+QString Imported(int count, const QString& encoding = QStringLiteral("UTF-8"))
+{
+    return CLoadStr(CDlgImportXYZ::TextImported).arg(count) + "\r\n"
+           + CLoadStr(CDlgImportXYZ::TextEncoding).arg(encoding);
 }
 
 class ImportCommand : public RunningApp
@@ -141,7 +152,7 @@ TEST_F(ImportCommand, LinesOfEachLayoutReachThePointsAndTheRawFile)
                   1);
         EXPECT_EQ(asked, QStringList(c.badLines, CLoadStr(CDlgImportXYZ::TextBadLine)));
         ASSERT_EQ(told.size(), 1);
-        EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextImported).arg(c.stored));
+        EXPECT_EQ(told[0], Imported(c.stored));
         QStringList raw;
         for (const char* r : c.raw)
             raw << QString::fromUtf8(r);
@@ -176,7 +187,7 @@ TEST_F(ImportCommand, BlankAndAccentedIdsGetAutomaticIds)
     ASSERT_EQ(told.size(), 2);
     // The replaced ID is told once, at the end of the import, then the count.
     EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextIdsReplaced));
-    EXPECT_EQ(told[1], CLoadStr(CDlgImportXYZ::TextImported).arg(2));
+    EXPECT_EQ(told[1], Imported(2));
     EXPECT_EQ(RawAfterImport(), QStringList({"SP,PNQV_Auto_2,N 100.0000,E 200.0000,EL5.0000,--",
                                              "SP,PNQV_Auto_3,N 110.0000,E 210.0000,EL6.0000,--TREE"}));
 }
@@ -187,7 +198,7 @@ TEST_F(ImportCommand, ASecondImportWithoutOverwriteAsksForEveryLineAndNoEndsIt)
     QStringList asked, told;
     ASSERT_EQ(Import(path, 3, 1, 0, [&] { QueueTold(told, 1); }), 1);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+    EXPECT_EQ(told[0], Imported(3));
 
     told.clear();
     ASSERT_EQ(Import(path, 3, 1, 0, [&] {
@@ -197,7 +208,7 @@ TEST_F(ImportCommand, ASecondImportWithoutOverwriteAsksForEveryLineAndNoEndsIt)
               1);
     EXPECT_EQ(asked, QStringList({CLoadStr(CDlgImportXYZ::TextNotStored).arg(1),
                                   CLoadStr(CDlgImportXYZ::TextNotStored).arg(2)}));
-    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(0));
+    EXPECT_EQ(told.value(0), Imported(0));
     EXPECT_TRUE(RawAfterImport().isEmpty());
 
     // With overwrite on the points take the file's values again.
@@ -205,7 +216,7 @@ TEST_F(ImportCommand, ASecondImportWithoutOverwriteAsksForEveryLineAndNoEndsIt)
     ASSERT_EQ(doc->GetPoints()->AddPoint(&moved, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0), 1);
     told.clear();
     ASSERT_EQ(Import(path, 3, 1, 1, [&] { QueueTold(told, 1); }), 1);
-    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+    EXPECT_EQ(told.value(0), Imported(3));
     EXPECT_DOUBLE_EQ(Find("2")->getPnt().GetY(), 11.0);
 }
 
@@ -254,7 +265,7 @@ TEST_F(ImportCommand, CancelInTheProgressWindowEndsTheImportAfterThePoint)
     EXPECT_EQ(asked, QStringList(CLoadStr(CDlgImportXYZ::TextBadLine)));
     // The progress is looked at once a twentieth of the file (23 of its 475
     // bytes) is read: after point 2, which stays with the one before it.
-    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(2));
+    EXPECT_EQ(told.value(0), Imported(2));
     EXPECT_NE(Find("2"), nullptr);
     EXPECT_EQ(Find("3"), nullptr);
     EXPECT_EQ(app->GetTraverseCtrl()->GetNextPointIdText(), "3");
@@ -293,12 +304,14 @@ TEST_F(ImportCommand, ByteOrderMarksChooseTheEncoding)
     {
         const char* name;
         QByteArray bytes;
-    } files[] = {{"utf8.txt", QByteArray("\xEF\xBB\xBF") + text.toUtf8()}, {"utf16.txt", utf16}};
+        const char* encoding;
+    } files[] = {{"utf8.txt", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), "UTF-8"},
+                 {"utf16.txt", utf16, "UTF-16LE"}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         QStringList told;
         ASSERT_EQ(Import(Write(f.name, f.bytes), 3, 1, 1, [&] { QueueTold(told, 1); }), 1);
-        EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(1));
+        EXPECT_EQ(told.value(0), Imported(1, f.encoding));
         ASSERT_NE(Find("20"), nullptr);
         EXPECT_EQ(Find("20")->getPnt().GetDesc(), QString::fromUtf8("B\u00e4ume"));
     }
@@ -345,7 +358,7 @@ TEST_F(ImportCommand, Wgs84LinesGetTheGridOfTheJobSystem)
     file += "G3,5000,6000,7,GPS,,48,11,500\n";
     QStringList told;
     ASSERT_EQ(Import(Write("wgs.csv", file), 1, 0, 0, [&] { QueueTold(told, 1); }), 1);
-    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+    EXPECT_EQ(told.value(0), Imported(3));
     for (const auto& m : marks) {
         SCOPED_TRACE(m.id);
         CgPoint* cg = Find(m.id);
@@ -376,6 +389,157 @@ TEST_F(ImportCommand, Wgs84LinesGetTheGridOfTheJobSystem)
     EXPECT_TRUE(raw[0].contains(",DH0.0,DV0.0,GM1,")) << raw[0].toStdString();
     EXPECT_TRUE(raw[1].startsWith("GS,PNG1,")) << raw[1].toStdString();
     EXPECT_TRUE(raw[5].startsWith("GS,PNG3,N 5000.0000,E 6000.0000,")) << raw[5].toStdString();
+}
+
+// The note a job point keeps (the plain point's copy has none).
+QString NoteOf(const CgPoint* cg)
+{
+    const auto* job = dynamic_cast<const JobPoint*>(cg);
+    return job ? job->GetNote() : QStringLiteral("<no job point>");
+}
+
+// One point of a file: ID, northing, easting, elevation, description, note.
+struct Row
+{
+    QString id, n, e, z, description, note;
+};
+
+// The rows as python's csv module writes them in the encoding (its own
+// quoting of commas and quotes); odd rows end in LF, even ones in CRLF.
+bool PythonCsv(const QString& path, const QString& encoding, const QList<Row>& rows)
+{
+    QJsonArray all;
+    for (const Row& r : rows)
+        all.append(QJsonArray({r.id, r.n, r.e, r.z, r.description, r.note}));
+    const QString script = QStringLiteral(
+        "import csv,json,sys\n"
+        "rows = json.loads(sys.argv[3])\n"
+        "with open(sys.argv[1], 'w', encoding=sys.argv[2], newline='') as f:\n"
+        "    crlf, lf = csv.writer(f), csv.writer(f, lineterminator='\\n')\n"
+        "    for i, r in enumerate(rows):\n"
+        "        (lf if i % 2 else crlf).writerow(r)\n");
+    QProcess p;
+    p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+            {"-c", script, path, encoding, QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact))});
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST_F(ImportCommand, FilesThatPythonsCsvWritesReadBackAsWritten)
+{
+    const QList<Row> latin = {
+        {"31", "100.5", "200.25", "10", "B\u00f6schung", "Stra\u00dfe, links"},
+        {"32", "101", "201", "11", "KERB,LEFT", "say \"hi\""},
+        {"33", "102", "202", "12", "\u00c4rger \"gro\u00df\"", ""},
+        {"34", "103", "203", "13", "plain", "no quotes"},
+    };
+    QList<Row> western = latin;
+    western.append({"35", "104", "204", "14", "\u20ac 5 \u2013 Ma\u00dfe", "\u201eZitat\u201c"});
+    const struct
+    {
+        const char* python;
+        const char* read;
+        const QList<Row>* rows;
+    } files[] = {{"utf-8", "UTF-8", &western},
+                 {"utf-8-sig", "UTF-8", &western},
+                 {"cp1252", "Windows-1252", &western},
+                 {"latin-1", "Windows-1252", &latin}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.python);
+        const QString path = QDir(doc->GetProjectFolder()).filePath(QStringLiteral("csv-%1.csv").arg(f.python));
+        ASSERT_TRUE(PythonCsv(path, f.python, *f.rows)) << "python3 is in scripts/install-deps";
+        QStringList told;
+        ASSERT_EQ(Import(path, 1, 0, 1, [&] { QueueTold(told, 1); }), 1);
+        EXPECT_EQ(told.value(0), Imported(int(f.rows->size()), f.read));
+        for (const Row& r : *f.rows) {
+            SCOPED_TRACE(r.id.toStdString());
+            CgPoint* cg = Find(r.id);
+            ASSERT_NE(cg, nullptr);
+            const Pnt p = cg->getPnt();
+            EXPECT_EQ(p.GetDesc(), r.description);
+            EXPECT_EQ(NoteOf(cg), r.note);
+            EXPECT_DOUBLE_EQ(p.GetY(), r.n.toDouble());
+            EXPECT_DOUBLE_EQ(p.GetX(), r.e.toDouble());
+            EXPECT_DOUBLE_EQ(p.GetZ(), r.z.toDouble());
+        }
+    }
+}
+
+TEST_F(ImportCommand, UnreadableLinesAreRefusedAndToldAndTheRestIsImported)
+{
+    // A UTF-8 mark, CRLF and LF mixed, a quote that never closes and a NUL byte.
+    QByteArray file = "\xEF\xBB\xBF" "41,1,2,3,\"A,B\",n1\r\n"
+                      "42,1,2,3,\"never closed,n2\n"
+                      "43,1,2,3,C,n3\r\n";
+    file += QByteArray("44,1,2,3,D") + '\0' + QByteArray("E,n4\n");
+    file += "45,1,2,3,\"F\"\"G\"\n";
+    const QString path = Write("bad.csv", file);
+    QStringList asked, told;
+    ASSERT_EQ(Import(path, 1, 0, 0, [&] {
+                  QueueReplies(asked, {1, 1});
+                  QueueTold(told, 1);
+              }),
+              1);
+    EXPECT_EQ(asked, QStringList(2, CLoadStr(CDlgImportXYZ::TextBadLine)));
+    EXPECT_EQ(told.value(0), Imported(3));
+    for (const char* gone : {"42", "44"})
+        EXPECT_EQ(Find(gone), nullptr) << gone;
+    ASSERT_NE(Find("41"), nullptr);
+    EXPECT_EQ(Find("41")->getPnt().GetDesc(), "A,B");
+    EXPECT_EQ(NoteOf(Find("41")), "n1");
+    ASSERT_NE(Find("43"), nullptr);
+    EXPECT_EQ(NoteOf(Find("43")), "n3");
+    ASSERT_NE(Find("45"), nullptr);
+    EXPECT_EQ(Find("45")->getPnt().GetDesc(), "F\"G");
+}
+
+TEST_F(ImportCommand, OurAsciiExportImportsBack)
+{
+    const QList<Row> rows = {
+        {"51", "2000.5", "1000.25", "12.125", "KERB,LEFT", "cracked, replaced"},
+        {"52", "2001", "1001", "13", "6\" PIPE", "say \"hi\""},
+        {"53", "2002", "1002", "14", "B\u00f6schung", ""},
+    };
+    for (const Row& r : rows) {
+        Pnt p(r.id, r.e.toDouble(), r.n.toDouble(), r.z.toDouble(), r.description);
+        p.SetNote(r.note);
+        ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    }
+    // ID, northing, easting, elevation, description and note, comma delimited.
+    CSettingsXML* settings = app->GetSettingsXml();
+    auto* format = new CAsciiOutFormat;
+    const QList<int> codes{1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(format->Set("Back", &codes, 0, 1000, 2000), 1);
+    ASSERT_EQ(settings->GetAsciiOutFormats()->Add(format), 1);
+    QString error;
+    ASSERT_EQ(settings->GetAsciiOutSpec()->SetAll("All", 3, 0, 1, 0, 0, "Back", settings->GetAsciiOutFormats(), &error),
+              1)
+        << error.toStdString();
+    ModalScript::QueueAnswer(IDOK);
+    qvtest::QueueSaveAs("back.csv");
+    QStringList told;
+    QueueTold(told, 1);
+    ASSERT_EQ(app->ExportAscii(), 1);
+    const QString out = QDir(doc->GetProjectFolder()).filePath("back.csv");
+    ASSERT_TRUE(ReadAll(out).contains("\"KERB,LEFT\"")) << ReadAll(out).constData();
+
+    // Other values in the job, then the file over them.
+    for (const Row& r : rows) {
+        Pnt p(r.id, 0, 0, 0, "X");
+        ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 1, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    }
+    told.clear();
+    ASSERT_EQ(Import(out, 1, 0, 1, [&] { QueueTold(told, 1); }), 1);
+    EXPECT_EQ(told.value(0), Imported(3));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id.toStdString());
+        ASSERT_NE(Find(r.id), nullptr);
+        const Pnt p = Find(r.id)->getPnt();
+        EXPECT_EQ(p.GetDesc(), r.description);
+        EXPECT_EQ(NoteOf(Find(r.id)), r.note);
+        EXPECT_DOUBLE_EQ(p.GetY(), r.n.toDouble());
+        EXPECT_DOUBLE_EQ(p.GetX(), r.e.toDouble());
+        EXPECT_DOUBLE_EQ(p.GetZ(), r.z.toDouble());
+    }
 }
 
 } // namespace

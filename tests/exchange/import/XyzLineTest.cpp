@@ -55,6 +55,22 @@ const LineCase kLines[] = {
     {"signed numbers", "15,-10.5,+20,-0.25", 3, ',', 1, 4, false, XyzLine::IdGiven, "15", -10.5, 20, -0.25, "", ""},
     {"runs of blanks", "  16   1   2   3  ", 3, ' ', 1, 4, false, XyzLine::IdGiven, "16", 1, 2, 3, "", ""},
     {"fields past five ignored", "17,1,2,3,A,B,C", 3, ',', 1, 5, false, XyzLine::IdGiven, "17", 1, 2, 3, "A,B,C", ""},
+    // Quoted fields, as spreadsheets and our own export write them.
+    {"quoted comma, extended", "18,1,2,3,\"KERB,LEFT\",\"note, with comma\"", 1, ',', 1, 6, false,
+     XyzLine::IdGiven, "18", 1, 2, 3, "KERB,LEFT", "note, with comma"},
+    {"doubled quotes inside", "19,1,2,3,\"6\"\" PIPE\",\"say \"\"hi\"\"\"", 0, ',', 1, 6, false,
+     XyzLine::IdGiven, "19", 1, 2, 3, "6\" PIPE", "say \"hi\""},
+    {"every field quoted", "\"20\",\"1.5\",\"2.5\",\"3\",\"MH\"", 1, ',', 1, 5, false, XyzLine::IdGiven,
+     "20", 1.5, 2.5, 3, "MH", ""},
+    {"quoted empty keeps its place", "21,1,2,\"\",\"D,E\"", 1, ',', 1, 5, false, XyzLine::IdGiven, "21", 1, 2, N,
+     "D,E", ""},
+    {"quoted comma, standard", "22,1,2,3,\"KERB,LEFT\"", 3, ',', 1, 5, false, XyzLine::IdGiven, "22", 1, 2, 3,
+     "KERB,LEFT", ""},
+    {"quoted blank, blank delimiter", "23 1 2 3 \"CURB LEFT\" x", 1, ' ', 1, 6, false, XyzLine::IdGiven, "23", 1, 2,
+     3, "CURB LEFT", "x"},
+    {"quote inside an unquoted field is text", "24,1,2,3,6\" PIPE", 1, ',', 1, 5, false, XyzLine::IdGiven, "24", 1,
+     2, 3, "6\" PIPE", ""},
+    {"quote never closed", "25,1,2,3,\"KERB,LEFT", 1, ',', 1, 4, true, XyzLine::IdGiven, "25", 1, 2, 3, "", ""},
 };
 
 TEST(XyzLine, LinesOfEachLayoutAndDelimiter)
@@ -71,6 +87,14 @@ TEST(XyzLine, LinesOfEachLayoutAndDelimiter)
         EXPECT_DOUBLE_EQ(v.elevation, c.elevation);
         EXPECT_EQ(v.description, QString::fromUtf8(c.description));
         EXPECT_EQ(v.note, QString::fromUtf8(c.note));
+    }
+}
+
+TEST(XyzLine, ANulByteMakesTheLineUnreadable)
+{
+    for (int layout = 0; layout < 4; ++layout) {
+        const XyzLine v = ReadXyzLine(QStringLiteral("26,1,2,3,A") + QChar(0) + QStringLiteral("B"), layout, u',', 1);
+        EXPECT_TRUE(v.bad) << layout;
     }
 }
 
