@@ -38,6 +38,10 @@ constexpr int kRowHeight = 21;
 
 using baraccess::Scaled;
 
+// Stored points keep six decimals: a station closer than that to the far end
+// would be a second point on the end node.
+constexpr double kEndTolerance = 1e-6;
+
 int editFlags(int mode)
 {
     return mode == 1 ? 260 : mode == 2 ? 258 : 256;
@@ -103,19 +107,19 @@ QList<double> CLinePartitionToolbar::Stations(int mode, double value, double len
         for (int i = 1; i <= n - 1; ++i)
             out.append(i * step);
     } else if (mode == ModeDistance) {
-        if (!(value > 0 && value < length))
+        if (!(value > 0 && value < length - kEndTolerance))
             return out;
-        for (int i = 1; i * value < length; ++i)
+        for (int i = 1; i * value < length - kEndTolerance; ++i)
             out.append(i * value);
     } else if (mode == ModeAngle) {
         if (!(radius > 0))
             return out;
         const double c = radius * 6.2831853071796;
         const double total = length / c * 360;
-        if (!(value > 0 && value < total))
-            return out;
         const double step = value * c * 0.0027777777777777779;
-        for (int i = 1; i * step < length; ++i)
+        if (!(value > 0 && value < total && step < length - kEndTolerance))
+            return out;
+        for (int i = 1; i * step < length - kEndTolerance; ++i)
             out.append(i * step);
     }
     return out;

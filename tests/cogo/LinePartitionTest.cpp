@@ -20,6 +20,15 @@ using L = CLinePartitionToolbar;
 TEST(LinePartitionStations, EachModeDividesWithinItsRange)
 {
     const double quarter = 10 * M_PI / 2; // a quarter circle of radius 10
+    // Half a circle of radius 7 by the bar's own circumference: 15 steps of
+    // 12 degrees fall short of its length by a few ulps only.
+    const double half7 = 7 * 6.2831853071796 / 2;
+    const auto inner = [](double length, int parts) {
+        QList<double> out;
+        for (int i = 1; i < parts; ++i)
+            out.append(length * i / parts);
+        return out;
+    };
     struct Case
     {
         int mode;
@@ -38,6 +47,15 @@ TEST(LinePartitionStations, EachModeDividesWithinItsRange)
         {L::ModeAngle, 30, quarter, 10, {quarter / 3, 2 * quarter / 3}},
         {L::ModeAngle, 90, quarter, 10, {}},
         {L::ModeAngle, 45, quarter, 0, {}}, // no radius
+        // Exact multiples whose last product lands a rounding below the end:
+        // no point on the end node.
+        {L::ModeDistance, 0.7, 2.1, 0, {0.7, 1.4}},
+        {L::ModeDistance, 0.3, 0.9, 0, {0.3, 0.6}},
+        {L::ModeDistance, 0.1, 0.3, 0, {0.1, 0.2}},
+        {L::ModeDistance, 2.1 - 1e-9, 2.1, 0, {}}, // the end itself, within the resolution
+        {L::ModeDistance, 0.7, 2.1 + 2e-6, 0, {0.7, 1.4, 2.1}}, // beyond the resolution: kept
+        {L::ModeAngle, 12, half7, 7, inner(half7, 15)},
+        {L::ModeAngle, 180 - 1e-9, half7, 7, {}},
     };
     for (const Case& c : cases) {
         const QList<double> got = L::Stations(c.mode, c.value, c.length, c.radius);
