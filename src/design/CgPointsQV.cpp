@@ -29,6 +29,16 @@ CgPointsQV::MessageSink& sink()
     return s;
 }
 
+// The cell number of the value is within 32 bits (and the value a number).
+bool inCellReach(double v, double cell) { return cell > 0.0 && std::fabs(v / cell) < 2.0e9; }
+
+// A point whose plan coordinates are no finite numbers (a damaged import)
+// has no cell: it is kept with the points without a position.
+bool cellPlan(const CgPoint* p, double& e, double& n)
+{
+    return PointPlan(p, e, n) && std::isfinite(e) && std::isfinite(n);
+}
+
 quint64 cellKey(qint64 x, qint64 y) { return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y)); }
 
 // Of two equally near points the one first in the name map's walk wins.
@@ -409,7 +419,7 @@ bool CgPointsQV::useIndex() const
         auto* p = static_cast<CgPoint*>(o);
         m_lower.insert(p->getName().toLower(), p);
         double e = 0, n = 0;
-        if (PointPlan(p, e, n)) {
+        if (cellPlan(p, e, n)) {
             m_grid.where.insert(p, 0);
         } else {
             m_grid.unplaced.insert(p);
@@ -733,9 +743,10 @@ void CgPointsQV::indexRebuild() const
         const double w = std::max(maxE - minE, 1e-3);
         const double h = std::max(maxN - minN, 1e-3);
         cell = std::sqrt(w * h * 4.0 / double(points.size()));
-        // Cell numbers must stay within 32 bits.
-        cell = std::max(cell, std::max(std::fabs(minE), std::max(std::fabs(maxE), std::max(std::fabs(minN), std::fabs(maxN)))) / 1.0e9);
     }
+    // Cell numbers must stay within 32 bits, for a lone far point too.
+    if (!points.isEmpty())
+        cell = std::max(cell, std::max(std::fabs(minE), std::max(std::fabs(maxE), std::max(std::fabs(minN), std::fabs(maxN)))) / 1.0e9);
     Grid g;
     g.cell = std::max(cell, 1e-6);
     g.unplaced = std::move(m_grid.unplaced);
@@ -759,12 +770,19 @@ void CgPointsQV::indexInsert(CgPoint* p) const
 void CgPointsQV::gridInsert(CgPoint* p) const
 {
     double e = 0, n = 0;
-    if (!PointPlan(p, e, n)) {
+    if (!cellPlan(p, e, n)) {
         m_grid.unplaced.insert(p);
         return;
     }
     if (m_grid.cell <= 0.0) {
         m_grid.cell = 10.0;
+    }
+    // A point far beyond the cells' reach: cells are chosen again, wide
+    // enough for every point (a cell number must fit its 32 bits).
+    if (!inCellReach(e, m_grid.cell) || !inCellReach(n, m_grid.cell)) {
+        m_grid.where.insert(p, 0);
+        indexRebuild();
+        return;
     }
     const qint64 x = qint64(std::floor(e / m_grid.cell));
     const qint64 y = qint64(std::floor(n / m_grid.cell));
@@ -839,7 +857,8 @@ CgPoint* CgPointsQV::NearestWhere(double north, double east, double elevation, i
             bestD = d;
         }
     };
-    if (!useIndex()) {
+    // A place no cell holds is searched point by point.
+    if (!useIndex() || !inCellReach(east, m_grid.cell) || !inCellReach(north, m_grid.cell)) {
         for (const Object* o : m_points.map()) {
             if (auto* p = dynamic_cast<const CgPoint*>(o)) {
                 consider(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
@@ -27,6 +28,8 @@ void CImportShape::Reset()
     m_lastUpdate = 0;
     m_shapes = 0;
     m_vertices = 0;
+    m_refusedHere = 0;
+    m_refusedRecords.clear();
     m_descriptions.clear();
 }
 
@@ -107,12 +110,22 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     const bool withZ = !record.z.empty();
     const size_t n = record.x.size();
     auto zOf = [&](size_t i) { return withZ ? record.z[i] : NOVALUE; };
+    // A coordinate that is no number would be a point nowhere, which no
+    // drawing, search or export can place: such a vertex is left out.
+    auto refused = [&](size_t i) {
+        if (std::isfinite(record.x[i]) && std::isfinite(record.y[i]) && (!withZ || std::isfinite(record.z[i])))
+            return false;
+        ++m_refusedHere;
+        return true;
+    };
     switch (record.type) {
     case 1:
     case 11:
     case 8:
     case 18:
         for (size_t i = 0; i < n; ++i) {
+            if (refused(i))
+                continue;
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
                                     false, nullptr, nullptr))
                 return false;
@@ -123,6 +136,8 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     case 13: {
         FigInfo* figure = nullptr;
         for (size_t i = 0; i < n; ++i) {
+            if (refused(i))
+                continue;
             ++m_vertices;
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
                                     true, &figure, feature))
@@ -134,10 +149,14 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     case 15: {
         FigInfo* figure = nullptr;
         for (size_t i = 0; i < n; ++i) {
-            ++m_vertices;
             // The closing vertex is the first point again.
-            if (i + 1 == n && n > 1)
+            if (i + 1 == n && n > 1) {
+                ++m_vertices;
                 break;
+            }
+            if (refused(i))
+                continue;
+            ++m_vertices;
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description, true, &figure, feature))
                 return false;
         }
@@ -264,10 +283,13 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
                     feature->SetDescription(description.left(FeatureDescriptionLength));
             }
         }
+        m_refusedHere = 0;
         if (!StoreRecord(record, description, feature)) {
             batch(false);
             return fail(CLoadStr(TextBadRecord));
         }
+        if (m_refusedHere > 0)
+            m_refusedRecords << ordinal + 1;
         if (IsSupportedShapeType(record.type))
             ++m_shapes;
         if (progress && m_consumed - m_lastUpdate > 1000) {
@@ -289,5 +311,14 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
                        .arg(m_shapes)
                        .arg(GetShapeTypeName(m_type))
                        .arg(m_vertices);
+    if (summary && !m_refusedRecords.isEmpty()) {
+        // The first ones tell enough of a file that is wrong throughout.
+        QStringList numbers;
+        for (int r : m_refusedRecords.mid(0, 20))
+            numbers << QString::number(r);
+        if (m_refusedRecords.size() > 20)
+            numbers << QStringLiteral("...");
+        *summary += QStringLiteral("\r\n") + CLoadStr(TextVerticesRefused).arg(numbers.join(QStringLiteral(", ")));
+    }
     return 1;
 }

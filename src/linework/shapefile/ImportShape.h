@@ -44,6 +44,7 @@ public:
     static constexpr int TextCancelled = 15650;
     static constexpr int TextSummary = 15651;
     static constexpr int TextProgress = 15652;
+    static constexpr int TextVerticesRefused = 92377;
     static constexpr int PointDescriptionLength = 65;
     static constexpr int FeatureDescriptionLength = 50;
 
@@ -76,5 +77,9 @@ private:
     qint64 m_lastUpdate = 0;
     int m_shapes = 0;
     int m_vertices = 0;
+    // Vertices of the record being stored that were not finite numbers, and
+    // the numbers (from 1) of the records that had such vertices.
+    int m_refusedHere = 0;
+    QList<int> m_refusedRecords;
     QStringList m_descriptions;
 };

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "PointsTestHost.h"
@@ -225,6 +226,55 @@ TEST_F(PointGroup, NearestSearchAgreesWithAFullScan)
             ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << pass << " " << k;
         }
     }
+}
+
+// A point of a damaged import, its plan coordinates no finite numbers, has
+// no cell: the searches among the others go on as without it.
+TEST_F(PointGroup, APointWithoutFiniteCoordinatesLeavesTheSearchesAlone)
+{
+    open();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(add(QString("g%1").arg(i), (i % 10) * 7.0, (i / 10) * 7.0, 1.0), nullptr);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct
+    {
+        const char* name;
+        double e, n;
+    } odd[] = {{"nanE", nan, 5}, {"nanN", 5, nan}, {"infE", inf, 5}, {"infN", 5, -inf}};
+    for (const auto& o : odd)
+        add(o.name, o.e, o.n, 1.0); // stored or refused: the searches hold either way
+    const struct
+    {
+        double e, n, limit;
+        const char* nearest; // null: none within the limit
+    } probes[] = {{0.1, 0.2, 1e9, "g0"}, {63.5, 62.9, 1e9, "g99"}, {22, 13, 1e9, "g23"}, {-500, 30, 1e9, "g40"},
+                  {1e7, -1e7, 1e9, "g9"}, {0.1, 0.2, 1, "g0"}, {22, 13, 1, nullptr}, {5, 5, 2, nullptr}};
+    for (const auto& p : probes)
+        EXPECT_EQ(group->FindNearestPointAt(p.limit, p.n, p.e, 1.0, 0), p.nearest ? at(p.nearest) : nullptr)
+            << p.e << " " << p.n << " " << p.limit;
+    EXPECT_EQ(group->FindNearestPointAt(1e9, nan, nan, 1.0, 0), nullptr) << "no place is near nothing";
+}
+
+// Points far beyond 32-bit cell numbers of the cells in use, alone or added
+// to a grid already made, are found where they are.
+TEST_F(PointGroup, FarPointsAreFoundAloneAndBesideNearOnes)
+{
+    // A lone far point, then near ones beside it.
+    open();
+    ASSERT_NE(add("far", 1e12, 1e12, 0), nullptr);
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 1e12, 1e12, 0, 0), at("far"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_NE(add(QString("n%1").arg(i), i * 2.0, 0, 0), nullptr);
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 0.1, 10.1, 0, 0), at("n5"));
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 1e12, 1e12, 0, 0), at("far"));
+    // Near points with their fine cells, then a far one.
+    open("near.dbf");
+    for (int i = 0; i < 50; ++i)
+        ASSERT_NE(add(QString("n%1").arg(i), i * 0.01, 0, 0), nullptr);
+    EXPECT_EQ(group->FindNearestPointAt(0.001, 0, 0.05, 0, 0), at("n5"));
+    ASSERT_NE(add("far", -9e11, 8e11, 0), nullptr);
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 8e11, -9e11, 0, 0), at("far"));
+    EXPECT_EQ(group->FindNearestPointAt(0.001, 0, 0.05, 0, 0), at("n5"));
 }
 
 TEST_F(PointGroup, AutoFlushOffWritesOnceAtTheEnd)

@@ -17,6 +17,8 @@
 #include "ShapeTestSupport.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
 #include "job/RawTestSupport.h"
 #include "linework/shapefile/ImportShapeDlg.h"
 #include "linework/shapefile/ShapeReader.h"
@@ -196,6 +198,46 @@ TEST_F(ShapeImport, StoredPointsAreTheVerticesOgrinfoReads)
         }
         EXPECT_TRUE(summary.contains(QString("%1 shapes").arg(c.shapes))) << summary.toStdString();
         EXPECT_EQ(host.shown, 1) << "the next ID is shown once, at the end";
+    }
+}
+
+TEST_F(ShapeImport, VerticesThatAreNoNumbersAreLeftOutAndTheirRecordsTold)
+{
+    NeedPyshp();
+    const struct
+    {
+        const char* what;
+        const char* type;
+        const char* body;
+        const char* records; // told, in the file's numbering from 1
+        int vertices;        // counted as imported (a polygon's closing one too)
+        std::vector<std::vector<double>> stored;
+    } cases[] = {
+        {"points", "POINTZ",
+         "n=float('nan');i=float('inf')\n"
+         "w.pointz(1,2,3);w.record('a')\nw.pointz(n,2,3);w.record('b')\nw.pointz(4,5,i);w.record('c')\n"
+         "w.pointz(6,7,8);w.record('d')",
+         "2, 3", 2, {{1, 2, 3}, {6, 7, 8}}},
+        {"a line", "POLYLINE",
+         "n=float('nan')\nw.line([[[0,0],[1,n],[2,2]]]);w.record('a')\nw.line([[[5,5],[6,6]]]);w.record('b')", "1", 4,
+         {{0, 0, NOVALUE}, {2, 2, NOVALUE}, {5, 5, NOVALUE}, {6, 6, NOVALUE}}},
+        {"a polygon", "POLYGONZ",
+         "n=float('nan')\nw.polyz([[[0,0,1],[0,10,n],[10,0,3],[0,0,1]]]);w.record('a')", "1", 3,
+         {{0, 0, 1}, {10, 0, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        const QString base = dir.file(QString("nan_%1").arg(c.type));
+        ASSERT_EQ(Pyshp(base, c.type, c.body), QString());
+        ASSERT_EQ(Import(base + ".shp"), 1) << error.toStdString();
+        EXPECT_EQ(Stored(), c.stored);
+        EXPECT_EQ(vertices, c.vertices);
+        EXPECT_TRUE(summary.contains(CLoadStr(CImportShape::TextVerticesRefused).arg(c.records)))
+            << summary.toStdString();
+        // The positions left are searched as any others.
+        for (const auto& v : c.stored)
+            EXPECT_NE(store->GetPointGroup()->FindNearestPointAt(0.001, v[1], v[0], v[2], 0), nullptr);
     }
 }
 
