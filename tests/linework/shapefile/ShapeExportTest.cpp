@@ -88,6 +88,14 @@ protected:
         return f;
     }
     void SetUpGis() { ASSERT_TRUE(shapetest::Have("ogrinfo")) << "gdal-bin is in scripts/install-deps"; }
+    // The feature list loaded both ways, as the project opens it.
+    void LoadList(CFeatureDB& db, const QByteArray& list)
+    {
+        dir.write("features.txt", list);
+        ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 1));
+        ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 0));
+        db.SetLoaded(true);
+    }
 
     RawTestApp app;
     std::unique_ptr<CFeatureDB> none;
@@ -255,11 +263,8 @@ TEST(ShapeExportArcs, ArcNodesWithoutAPlainNodeOnEachSideArePlainVertices)
 TEST_F(ShapeExport, FeatureTablesCarryTheirColumnsAndSkipRecordsWhosePointIsGone)
 {
     SetUpGis();
-    dir.write("features.txt", kList);
     CFeatureDB db(dir.path());
-    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 1));
-    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 0));
-    db.SetLoaded(true);
+    LoadList(db, kList);
     point("T1", 5, 6, 7);
     point("T2", 8, 9, 10);
     const Pnt s = point("L1", 0, 0, 0), e = point("L2", 3, 4, 5);
@@ -325,11 +330,8 @@ TEST_F(ShapeExport, AttributeNamesAreReadableAndEveryValueHasItsOwnColumn)
     QByteArray list = "$F1,\nSIGN,,1,,,,,\n";
     for (const QString& n : names)
         list += "1," + n.toUtf8() + ",8,\n";
-    dir.write("features.txt", list);
     CFeatureDB db(dir.path());
-    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 1));
-    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 0));
-    db.SetLoaded(true);
+    LoadList(db, list);
     point("S1", 5, 6, 7);
     QStringList values;
     for (int i = 0; i < names.size(); ++i)
