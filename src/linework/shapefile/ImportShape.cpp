@@ -124,8 +124,12 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     case 8:
     case 18:
         for (size_t i = 0; i < n; ++i) {
-            if (refused(i))
+            // A point counts once stored, a multipoint's vertex once read.
+            if (refused(i)) {
+                if (record.type == 8 || record.type == 18)
+                    ++m_vertices;
                 continue;
+            }
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
                                     false, nullptr, nullptr))
                 return false;
@@ -136,9 +140,9 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     case 13: {
         FigInfo* figure = nullptr;
         for (size_t i = 0; i < n; ++i) {
+            ++m_vertices;
             if (refused(i))
                 continue;
-            ++m_vertices;
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
                                     true, &figure, feature))
                 return false;
@@ -149,14 +153,12 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     case 15: {
         FigInfo* figure = nullptr;
         for (size_t i = 0; i < n; ++i) {
+            ++m_vertices;
             // The closing vertex is the first point again.
-            if (i + 1 == n && n > 1) {
-                ++m_vertices;
+            if (i + 1 == n && n > 1)
                 break;
-            }
             if (refused(i))
                 continue;
-            ++m_vertices;
             if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description, true, &figure, feature))
                 return false;
         }

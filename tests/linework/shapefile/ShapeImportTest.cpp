@@ -210,19 +210,21 @@ TEST_F(ShapeImport, VerticesThatAreNoNumbersAreLeftOutAndTheirRecordsTold)
         const char* type;
         const char* body;
         const char* records; // told, in the file's numbering from 1
-        int vertices;        // counted as imported (a polygon's closing one too)
+        int vertices;        // counted: points once stored, other vertices once read
         std::vector<std::vector<double>> stored;
     } cases[] = {
+        {"multipoints", "MULTIPOINTZ", "n=float('nan')\nw.multipointz([[1,1,1],[n,2,2],[3,3,3]]);w.record('a')", "1", 3,
+         {{1, 1, 1}, {3, 3, 3}}},
         {"points", "POINTZ",
          "n=float('nan');i=float('inf')\n"
          "w.pointz(1,2,3);w.record('a')\nw.pointz(n,2,3);w.record('b')\nw.pointz(4,5,i);w.record('c')\n"
          "w.pointz(6,7,8);w.record('d')",
          "2, 3", 2, {{1, 2, 3}, {6, 7, 8}}},
         {"a line", "POLYLINE",
-         "n=float('nan')\nw.line([[[0,0],[1,n],[2,2]]]);w.record('a')\nw.line([[[5,5],[6,6]]]);w.record('b')", "1", 4,
+         "n=float('nan')\nw.line([[[0,0],[1,n],[2,2]]]);w.record('a')\nw.line([[[5,5],[6,6]]]);w.record('b')", "1", 5,
          {{0, 0, NOVALUE}, {2, 2, NOVALUE}, {5, 5, NOVALUE}, {6, 6, NOVALUE}}},
         {"a polygon", "POLYGONZ",
-         "n=float('nan')\nw.polyz([[[0,0,1],[0,10,n],[10,0,3],[0,0,1]]]);w.record('a')", "1", 3,
+         "n=float('nan')\nw.polyz([[[0,0,1],[0,10,n],[10,0,3],[0,0,1]]]);w.record('a')", "1", 4,
          {{0, 0, 1}, {10, 0, 3}}},
     };
     for (const auto& c : cases) {
