@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,6 +48,38 @@ CSingleInstanceGuard::~CSingleInstanceGuard()
     if (m_fd >= 0) {
         // The file stays: removing it could let a third process lock a new
         // file while a second still waits on the old one.
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+CFileLock::CFileLock(const QString& path) : m_path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        m_elsewhere = err == EWOULDBLOCK;
+        if (!m_elsewhere)
+            m_error = QString::fromLocal8Bit(std::strerror(err));
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    // The holder's process id, for whoever wonders who holds it.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + "\n";
+    if (::ftruncate(m_fd, 0) == 0)
+        (void)!::write(m_fd, pid.constData(), size_t(pid.size()));
+}
+
+CFileLock::~CFileLock()
+{
+    if (m_fd >= 0) {
+        // The file stays, as the instance guard's does.
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }
