@@ -456,6 +456,23 @@ TEST_F(TransformControlDlgTest, OkWithoutAListChangeSavesButDoesNotLogAndCancelC
     EXPECT_EQ(t.ControlPoints.GetCount(), 4);
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformControlDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    for (const auto how : kRefusals) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        CTransform t;
+        t.Method = 2;
+        fillControls(t);
+        open(t).OnOK();
+        disk.Check(CTransformControlDlg::TextTitle);
+    }
+}
+
 TEST_F(TransformControlDlgTest, OkKeepsTheJobSimilarityWhenTheLastSolveFailed)
 {
     CTransform t;

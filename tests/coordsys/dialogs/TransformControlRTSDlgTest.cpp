@@ -385,6 +385,21 @@ TEST_F(TransformControlRTSDlgTest, MovedPointsAreListedOnOpeningDeletedOnesAreNo
     EXPECT_EQ(t.RtsControlPoints.GetCount(), 3) << "a pair whose point is gone stays";
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformControlRTSDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    for (const auto how : kRefusals) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        CTransform t;
+        open(t, nullptr).OnOK();
+        disk.Check(CTransformControlRTSDlg::TextTitle);
+    }
+}
+
 TEST_F(TransformControlRTSDlgTest, ButtonsOkCancelAndTheEditor)
 {
     CTransform t;

@@ -13,6 +13,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace trdlgtest {
@@ -49,6 +50,45 @@ protected:
     qvtest::TempFolder folder;
     int rawRecords = 0;
 };
+
+// The project's settings file, with an old content, on a small disk that
+// refuses the next save (full, or mounted read-only); what the
+// transformation tells about it is kept. Check() asks that it was told once
+// under the title given, with the reason, and that the old file is whole.
+class RefusedSettingsSave
+{
+public:
+    explicit RefusedSettingsSave(qvtest::SmallDisk::Refusal how) : m_disk(64 * 1024)
+    {
+        if (m_disk.mounted()) {
+            QFile f(path());
+            if (f.open(QIODevice::WriteOnly))
+                f.write(kOld);
+        }
+        m_armed = m_disk.refuse(how);
+        TransformServices& s = transformServices();
+        s.projectSettingsPath = [this] { return path(); };
+        s.tell = [this](int title, const QString& text) { told << QString::number(title) + ": " + text; };
+    }
+    bool Armed() const { return m_armed; }
+    std::string Why() const { return m_disk.why().toStdString(); }
+    QString path() const { return m_disk.file(QStringLiteral("job.loc")); }
+    void Check(int title) const
+    {
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        const QString said = QString::number(title) + ": " + CLoadStr(35651).section("%s", 0, 0);
+        EXPECT_TRUE(told[0].startsWith(said)) << told[0].toStdString();
+        EXPECT_GT(told[0].size(), said.size()) << "with the reason";
+        EXPECT_EQ(qvtest::ReadAll(path()), kOld);
+    }
+    QStringList told;
+
+private:
+    static constexpr const char* kOld = "<old settings the refused save must not touch/>\n";
+    qvtest::SmallDisk m_disk;
+    bool m_armed = false;
+};
+inline const qvtest::SmallDisk::Refusal kRefusals[] = {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly};
 
 // Grid-sourced pairs (metres) with a 30 degree turn, scale 1.0002 and a
 // small vertical tilt; enough of them to be solved.

@@ -136,6 +136,21 @@ TEST_F(TransformEntryTest, OnePointLocalizationAtAKnownPosition)
     EXPECT_TRUE(rawText().contains("--Local Transformation"));
 }
 
+// The one-point localization's save refused by the disk is told once, with
+// the reason; the old settings file stays.
+TEST_F(TransformEntryTest, OnePointLocalizationThatCannotBeSavedIsTold)
+{
+    for (const auto how : kRefusals) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        CTransform t;
+        EXPECT_EQ(t.LocalizeOnePoint("R1", "ref", 2000, 1000, 100, 34.2, -117.5, 150, 0, 0), 0);
+        disk.Check(20412);
+    }
+}
+
 TEST_F(TransformEntryTest, ReferencePointCommandLocalizesOnTheChosenPoint)
 {
     CTransform t;

@@ -210,6 +210,21 @@ TEST_F(TransformSettingsDlgTest, OkHandsOverSavesAndLogsOnlyAfterAnAction)
     }
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformSettingsDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    for (const auto how : kRefusals) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        CTransform t;
+        Run(t, [](CTransformSettingsDlg&) { return IDOK; });
+        disk.Check(CTransformSettingsDlg::TextTitle);
+    }
+}
+
 TEST_F(TransformSettingsDlgTest, CancelAsksOnlyAfterAnAction)
 {
     CTransform t;
