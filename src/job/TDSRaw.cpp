@@ -1268,6 +1268,85 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
     return got;
 }
 
+qint64 CTDSRaw::ReadjustedTailStart()
+{
+    if (m_enciphered || !m_file || !m_file->IsOpen())
+        return -1;
+    RewindRecords();
+    DetectReadEncoding();
+    const qint64 first = m_readOffset;
+    const qint64 size = GetFileSize();
+    const int unit = m_readEncoding == EncUtf16 ? 2 : 1;
+    // Whether the line from that offset is an AP record, a note, empty or a
+    // cut-off line: what re-adjustments append.
+    const auto appended = [&](qint64 at, qint64 end) {
+        char head[6] = {};
+        const qint64 want = std::min<qint64>(3 * unit, end - at);
+        if (want <= 0)
+            return true;
+        if (m_file->ReadAt(at, head, want) != want)
+            return false;
+        const auto is = [&](const char* text, int chars) {
+            if (want < chars * unit)
+                return false;
+            for (int i = 0; i < chars; ++i)
+                if (head[i * unit] != text[i] || (unit == 2 && head[i * 2 + 1] != 0))
+                    return false;
+            return true;
+        };
+        return is("AP,", 3) || is("--", 2) || head[0] == '\r' || head[0] == char(0x18);
+    };
+    // Backwards a block at a time; a line starts after each line feed.
+    constexpr qint64 kBlock = 64 * 1024;
+    QByteArray block;
+    qint64 lineEnd = size; // the end of the line after the one looked for
+    qint64 pos = size;
+    while (pos > first) {
+        const qint64 from = std::max(first, pos - kBlock);
+        // UTF-16 units stay whole: the block starts an even count from the mark.
+        const qint64 start = from + ((from - first) % unit);
+        block.resize(pos - start);
+        if (m_file->ReadAt(start, block.data(), block.size()) != block.size())
+            return first;
+        for (qint64 k = block.size() - unit; k >= 0; k -= unit) {
+            if (block[k] != '\n' || (unit == 2 && block[k + 1] != 0))
+                continue;
+            const qint64 lineStart = start + k + unit;
+            if (lineStart < size && !appended(lineStart, lineEnd))
+                return lineEnd >= size ? size : lineEnd + unit;
+            lineEnd = start + k;
+        }
+        pos = start;
+    }
+    return appended(first, lineEnd) ? first : lineEnd + unit;
+}
+
+void CTDSRaw::ReadReadjustedTail()
+{
+    QHash<QString, QString>& tail = m_replay.readjustedTail;
+    tail.clear();
+    if (!m_file || !m_file->IsOpen())
+        return;
+    const qint64 from = ReadjustedTailStart();
+    RewindRecords();
+    if (from > 0) {
+        DetectReadEncoding();
+        m_readOffset = std::max(m_readOffset, from);
+    }
+    const int running = m_passRunning;
+    m_passRunning = 0;
+    QString line;
+    while (ReadRecordOf(line, nullptr, false)) {
+        const QStringView key = RawReplayState::ApRecordKey(line);
+        if (!key.isEmpty())
+            tail.insert(key.toString(), line);
+        else if (!line.startsWith(u"--"))
+            tail.clear(); // a record of the job after them: they are not the end
+    }
+    m_passRunning = running;
+    RewindRecords();
+}
+
 // 2: a record passed over, its text not made (skipUnread).
 int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
 {
