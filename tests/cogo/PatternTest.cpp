@@ -86,12 +86,7 @@ TEST(PatternFile, ARefusedSaveIsToldAndKeepsTheOldFile)
         qvtest::SmallDisk disk(64 * 1024);
         const QString path = disk.file("kerbs.pattern");
         const QByteArray old = "Point pattern version=1 unit=1\n9.000,9.000\n";
-        if (disk.mounted()) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(old);
-        }
-        if (!disk.refuse(refusal))
+        if (!disk.put("kerbs.pattern", old) || !disk.refuse(refusal))
             GTEST_SKIP() << disk.why().toStdString();
         PatternList big;
         for (int i = 0; i < 8000; ++i)

@@ -444,12 +444,7 @@ TEST(Shortcut, ARefusedWriteKeepsTheOldEntry)
         qvtest::SmallDisk disk(16 * 1024);
         const QString entry = disk.file("Tarvolin.desktop");
         const QByteArray old = "[Desktop Entry]\nType=Application\nName=Tarvolin\nExec=/bin/true\n";
-        if (disk.mounted()) {
-            QFile f(entry);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(old);
-        }
-        if (!disk.refuse(refusal))
+        if (!disk.put("Tarvolin.desktop", old) || !disk.refuse(refusal))
             GTEST_SKIP() << disk.why().toStdString();
         EXPECT_FALSE(SHCreateShortcut(entry, "/opt/lumen/" + QString(4000, 'x'), "Tarvolin"));
         EXPECT_EQ(bytes(entry), old);

@@ -460,17 +460,12 @@ TEST_F(TransformControlDlgTest, OkWithoutAListChangeSavesButDoesNotLogAndCancelC
 // settings file stays.
 TEST_F(TransformControlDlgTest, OkWhoseSaveIsRefusedIsTold)
 {
-    for (const auto how : kRefusals) {
-        SCOPED_TRACE(qvtest::SmallDisk::name(how));
-        RefusedSettingsSave disk(how);
-        if (!disk.Armed())
-            GTEST_SKIP() << disk.Why();
+    EachRefusedSave(CTransformControlDlg::TextTitle, [this] {
         CTransform t;
         t.Method = 2;
         fillControls(t);
         open(t).OnOK();
-        disk.Check(CTransformControlDlg::TextTitle);
-    }
+    });
 }
 
 TEST_F(TransformControlDlgTest, OkKeepsTheJobSimilarityWhenTheLastSolveFailed)

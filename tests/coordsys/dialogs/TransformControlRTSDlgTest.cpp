@@ -389,15 +389,10 @@ TEST_F(TransformControlRTSDlgTest, MovedPointsAreListedOnOpeningDeletedOnesAreNo
 // settings file stays.
 TEST_F(TransformControlRTSDlgTest, OkWhoseSaveIsRefusedIsTold)
 {
-    for (const auto how : kRefusals) {
-        SCOPED_TRACE(qvtest::SmallDisk::name(how));
-        RefusedSettingsSave disk(how);
-        if (!disk.Armed())
-            GTEST_SKIP() << disk.Why();
+    EachRefusedSave(CTransformControlRTSDlg::TextTitle, [this] {
         CTransform t;
         open(t, nullptr).OnOK();
-        disk.Check(CTransformControlRTSDlg::TextTitle);
-    }
+    });
 }
 
 TEST_F(TransformControlRTSDlgTest, ButtonsOkCancelAndTheEditor)

@@ -13,8 +13,9 @@
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/units/CSurveyUtility.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace trdlgtest {
 
@@ -60,12 +61,7 @@ class RefusedSettingsSave
 public:
     explicit RefusedSettingsSave(qvtest::SmallDisk::Refusal how) : m_disk(64 * 1024)
     {
-        if (m_disk.mounted()) {
-            QFile f(path());
-            if (f.open(QIODevice::WriteOnly))
-                f.write(kOld);
-        }
-        m_armed = m_disk.refuse(how);
+        m_armed = m_disk.put(QStringLiteral("job.loc"), kOld) && m_disk.refuse(how);
         TransformServices& s = transformServices();
         s.projectSettingsPath = [this] { return path(); };
         s.tell = [this](int title, const QString& text) { told << QString::number(title) + ": " + text; };
@@ -88,7 +84,18 @@ private:
     qvtest::SmallDisk m_disk;
     bool m_armed = false;
 };
-inline const qvtest::SmallDisk::Refusal kRefusals[] = {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly};
+// Runs the save for a full and for a read-only disk, each checked as above.
+inline void EachRefusedSave(int title, const std::function<void()>& save)
+{
+    for (const auto how : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        save();
+        disk.Check(title);
+    }
+}
 
 // Grid-sourced pairs (metres) with a 30 degree turn, scale 1.0002 and a
 // small vertical tilt; enough of them to be solved.

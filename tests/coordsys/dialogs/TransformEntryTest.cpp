@@ -140,15 +140,10 @@ TEST_F(TransformEntryTest, OnePointLocalizationAtAKnownPosition)
 // the reason; the old settings file stays.
 TEST_F(TransformEntryTest, OnePointLocalizationThatCannotBeSavedIsTold)
 {
-    for (const auto how : kRefusals) {
-        SCOPED_TRACE(qvtest::SmallDisk::name(how));
-        RefusedSettingsSave disk(how);
-        if (!disk.Armed())
-            GTEST_SKIP() << disk.Why();
+    EachRefusedSave(20412, [] {
         CTransform t;
         EXPECT_EQ(t.LocalizeOnePoint("R1", "ref", 2000, 1000, 100, 34.2, -117.5, 150, 0, 0), 0);
-        disk.Check(20412);
-    }
+    });
 }
 
 TEST_F(TransformEntryTest, ReferencePointCommandLocalizesOnTheChosenPoint)

@@ -214,15 +214,10 @@ TEST_F(TransformSettingsDlgTest, OkHandsOverSavesAndLogsOnlyAfterAnAction)
 // settings file stays.
 TEST_F(TransformSettingsDlgTest, OkWhoseSaveIsRefusedIsTold)
 {
-    for (const auto how : kRefusals) {
-        SCOPED_TRACE(qvtest::SmallDisk::name(how));
-        RefusedSettingsSave disk(how);
-        if (!disk.Armed())
-            GTEST_SKIP() << disk.Why();
+    EachRefusedSave(CTransformSettingsDlg::TextTitle, [this] {
         CTransform t;
         Run(t, [](CTransformSettingsDlg&) { return IDOK; });
-        disk.Check(CTransformSettingsDlg::TextTitle);
-    }
+    });
 }
 
 TEST_F(TransformSettingsDlgTest, CancelAsksOnlyAfterAnAction)
