@@ -1300,7 +1300,8 @@ qint64 CTDSRaw::ReadjustedTailStart()
     constexpr qint64 kBlock = 64 * 1024;
     QByteArray block;
     qint64 lineEnd = size; // the end of the line after the one looked for
-    qint64 pos = size;
+    // Whole units from the mark on; a stray last byte is no line feed.
+    qint64 pos = first + (size - first) / unit * unit;
     while (pos > first) {
         const qint64 from = std::max(first, pos - kBlock);
         // UTF-16 units stay whole: the block starts an even count from the mark.
@@ -1318,7 +1319,7 @@ qint64 CTDSRaw::ReadjustedTailStart()
         }
         pos = start;
     }
-    return appended(first, lineEnd) ? first : lineEnd + unit;
+    return appended(first, lineEnd) ? first : std::min(size, lineEnd + unit);
 }
 
 void CTDSRaw::ReadReadjustedTail()
