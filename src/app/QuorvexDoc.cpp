@@ -6,6 +6,7 @@
 #include "measure/CoordAvCollectionManager.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/App.h"
+#include "platform/win/NamedObjects.h"
 #include "platform/surface/TwSurface.h"
 #include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/AutoLocator.h"
@@ -421,6 +422,12 @@ BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
     // A power-off while the open's own messages show ends after the open.
     AfxBusySection busy;
     m_files.SetProjectFile(path);
+    // Before anything of the project is read or cleaned up: the save
+    // leftovers may be another program's saves under way.
+    if (!LockProject(m_files, 21736)) {
+        m_files.InitProjectFiles();
+        return FALSE;
+    }
     bool ok = LoadProjectIni(0);
     if (ok) {
         m_rawAtOpen = m_files.GetRawFile(1);
@@ -434,11 +441,33 @@ BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
         // settings file for a project that was never read: a damaged file
         // would be overwritten by defaults.
         m_files.InitProjectFiles();
+        m_lock.reset();
         return FALSE;
     }
     SetPathName(path);
     SaveProjectIni();
     return TRUE;
+}
+
+bool CQuorvexDoc::LockProject(const CProjectFiles& files, int title)
+{
+    const QString path = files.GetPathName(QStringLiteral(".lock"));
+    if (path.isEmpty() || (m_lock && m_lock->Path() == path))
+        return true;
+    auto lock = std::make_unique<CFileLock>(path);
+    if (lock->HeldElsewhere()) {
+        ShowMessage(CLoadStr(title),
+                    QStringLiteral("The project %1 is open in another program (%2). A project is open in one "
+                                   "program at a time; close it there first.")
+                        .arg(files.GetProjectFile(0), files.GetProjectFile(1)));
+        return false;
+    }
+    // A folder that takes no lock file (read-only media) takes no saves
+    // either; the project opens as it always did.
+    if (!lock->Held())
+        qWarning("project %s not locked: %s", qPrintable(path), qPrintable(lock->ErrorText()));
+    m_lock = std::move(lock);
+    return true;
 }
 
 bool CQuorvexDoc::EditProjectFiles()
@@ -502,6 +531,8 @@ bool CQuorvexDoc::CreateProject(CNewProjEngine* engine)
         ShowMessage(CLoadStr(TextNewProjectTitle), why);
         return false;
     }
+    if (!LockProject(engine->GetProjectFiles(), TextNewProjectTitle))
+        return false;
     // A new project starts with a copy of the program-wide group codes.
     {
         CGroupCodeEngine* codes = GetGroupCodeEngine();
@@ -955,5 +986,6 @@ void CQuorvexDoc::DeleteContents()
     delete m_pGroupCodes;
     m_pGroupCodes = nullptr;
     m_featureDb.reset();
+    m_lock.reset();
     CQVBaseDoc::DeleteContents();
 }

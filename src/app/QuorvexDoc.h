@@ -18,6 +18,7 @@ class CGroupCodeEngine;
 class CBackgroundManager;
 class CFeatureDB;
 class CScanParameters;
+class CFileLock;
 
 // The project document: the one open project. It owns the project's file
 // record, point store and design document, carries out creating, opening
@@ -54,6 +55,11 @@ public:
     void PrepareRawFile();
     void CreatePointSurface();
     void AssignProjectFiles(const CProjectFiles* files);
+
+    // Takes the lock of the project of these files (kept when held here
+    // already); false, after telling why under the title, when another
+    // program holds it.
+    bool LockProject(const CProjectFiles& files, int title);
 
     // The project settings file (pass 0: files, job, units; pass 1: layers).
     bool LoadProjectIni(int pass);
@@ -139,6 +145,8 @@ private:
     CProjectLayers m_layers;
     // Background entries whose files could not be loaded at open.
     QList<CProjectLayers::Layer> m_unloadedLayers;
+    // The project's lock file, held while the project is open here.
+    std::unique_ptr<CFileLock> m_lock;
     std::unique_ptr<CBackgroundManager> m_background;
     std::unique_ptr<CFeatureDB> m_featureDb;
     std::unique_ptr<CScanParameters> m_scanParameters;

@@ -111,9 +111,13 @@ void CPatternDlg::Save()
         return;
     m_path = path;
     const CSurveyUtility* u = cogoHost().Units();
-    // A file that cannot be written is left as it is, without a word.
-    if (patternfile::Write(m_path, m_list, u ? CSurveyUtilityBase::GetUnitLenBase(u->GetUnitLen()) : 0))
+    // A refused save keeps the old file and the editor's changes, and says
+    // why, so that the user can save elsewhere.
+    QString why;
+    if (patternfile::Write(m_path, m_list, u ? CSurveyUtilityBase::GetUnitLenBase(u->GetUnitLen()) : 0, &why))
         m_modified = false;
+    else
+        CPrompt(CLoadStr(TextTitle), this).ShowMessage(CLoadStr(TextSaveFailed).arg(m_path, why));
 }
 
 BOOL CPatternDlg::OnCommand(UINT id)

@@ -20,6 +20,7 @@ public:
     enum : UINT { IdDeleteRow = 1188, IdPreview = 2957 };
     static constexpr int TextTitle = 15043;
     static constexpr int TextAskClose = 15046;
+    static constexpr int TextSaveFailed = 92451;
 
     explicit CPatternDlg(CWnd* pParent = nullptr);
     ~CPatternDlg() override;

@@ -1,11 +1,11 @@
 #include "cogo/PatternFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
 
+#include "platform/win/AtomicFile.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -86,11 +86,8 @@ int Read(const QString& path, PatternList& list, const CSurveyUtility* units)
     return int(list.size());
 }
 
-bool Write(const QString& path, const PatternList& list, int unitFamily)
+bool Write(const QString& path, const PatternList& list, int unitFamily, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out = kHeader;
     if (unitFamily != 0)
         out += " unit=" + QByteArray::number(unitFamily);
@@ -98,7 +95,9 @@ bool Write(const QString& path, const PatternList& list, int unitFamily)
     for (const Pattern& e : list)
         if (e.IsComplete())
             out += QString::asprintf("%.3f,%.3f\n", e.x, e.y).toLatin1();
-    return f.write(out) == out.size() && f.commit();
+    // Through the atomic writer: a refused write (a full disk) is told and
+    // leaves the old file whole, where a commit could answer true after it.
+    return qvfile::WriteFileAtomically(path, out, error);
 }
 
 Pnt Layout(const Pnt& base, const Pattern& entry, double directionDeg)

@@ -36,8 +36,9 @@ namespace patternfile {
 // converted to the job's.
 int Read(const QString& path, PatternList& list, const CSurveyUtility* units);
 // Writes the complete entries; unitFamily goes into the header (0: none).
-// False when the file cannot be written.
-bool Write(const QString& path, const PatternList& list, int unitFamily);
+// False when the file cannot be written, the reason in *error; the file
+// there before is then left whole.
+bool Write(const QString& path, const PatternList& list, int unitFamily, QString* error = nullptr);
 // The header's unit family, 0 when the line names none.
 int HeaderUnit(const QByteArray& header);
 // Two leading numbers of a line, commas taken as blanks.

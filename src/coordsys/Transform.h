@@ -235,10 +235,12 @@ public:
     int AllowPointAdjustment = 1;
     double MeasuredPosition[3] = {0, 0, 0};
 
-private:
     // Saves the project's own settings file and tells the user when that
-    // fails (the old file then stays as it was). False on failure.
+    // fails, under the title of that number (the old file then stays as it
+    // was). False on failure.
     bool SaveProjectSettingsTold(int titleId);
+
+private:
     // Set while an import saves on its own, so that one failure is told once.
     bool m_saveToldByCaller = false;
 

@@ -10,6 +10,8 @@ using namespace transformdetail;
 
 namespace {
 
+constexpr int kTextLocalizationTitle = 20412;
+
 // The pair of that local name, or null.
 CCtrlPnt* pairNamed(CTransControl& pairs, const QString& name)
 {
@@ -107,7 +109,7 @@ int CTransform::LocalizeOnePoint(const QString& id, const QString& desc, double 
     Method = 2;
     AllowPointAdjustment = 0;
     Publish();
-    SaveSettings(QString());
+    SaveProjectSettingsTold(kTextLocalizationTitle);
     WriteRawRecord();
     return result;
 }

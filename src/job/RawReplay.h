@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -82,6 +83,14 @@ struct RawReplayState
     int averagingMethod = 0;
     // A handler met a point it could not process.
     int problem = 0;
+    // Why points of a re-adjustment were not processed: the system's text
+    // of a refused append, empty when none was refused.
+    QString noticeReason;
+    // The last AP record of each point among the AP records and notes that
+    // end the file, keyed by the record's head up to its north ("AP,PN<id>").
+    // A re-adjustment after one that failed part-way appends only records
+    // not there already.
+    QHash<QString, QString> readjustedTail;
     // Records of the first pass whose values did not read and so changed
     // nothing; the user is told of them when the pass ends.
     QStringList unreadable;
@@ -91,6 +100,16 @@ struct RawReplayState
         recalculate = overwrite = transformationPass = editorLoad = stakeReport = pxlExport = 0;
         interpreterSwitch = lookupFirst = gnssReport = lookupSecond = surveyData = 0;
         secondPassWanted = secondPassRunning = showNotice = 0;
+        noticeReason.clear();
+        readjustedTail.clear();
+    }
+    // The key of an AP record in readjustedTail; empty for any other text.
+    static QStringView ApRecordKey(QStringView record)
+    {
+        if (!record.startsWith(u"AP,"))
+            return {};
+        const qsizetype north = record.indexOf(u",N ");
+        return north < 0 ? QStringView() : record.first(north);
     }
 };
 

@@ -299,13 +299,29 @@ namespace {
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 const char kUtf16Bom[] = "\xFF\xFE";
 
+// Ends a line that was cut off before the next record is appended: such a
+// line holds a cut value ("EL100.0" of "EL100.0300") and, once it has its
+// line end, would read as a whole record. No record holds it.
+constexpr char16_t kCutMark = 0x18;
+QString damagedNote(const QString& text)
+{
+    return QStringLiteral("--Damaged record, not read: ") + text;
+}
+// An enciphered record that cannot be deciphered shows where it lay.
+QString damagedBlockNote(qint64 offset, qint64 length)
+{
+    return damagedNote(QStringLiteral("%1 bytes at byte %2").arg(length).arg(offset));
+}
+
 // The key of files written before the key became a setting.
 const char kDefaultKeySetting[] = {'Q', 'v', 'R', '#', '8', 'm', 'T', 'k'};
 
+// Characters a record never holds: line ends, and the mark of a cut-off line.
 bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == '\n' || u == '\r' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return u == '\n' || u == '\r' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029
+        || u == kCutMark;
 }
 
 // At most `limit` UTF-16 units, never half of a surrogate pair.
@@ -1031,8 +1047,9 @@ int CTDSRaw::AppendEncoded(QByteArrayView bytes, QByteArrayView lineEnd, bool ok
 {
     QByteArray joined;
     if (ok && m_file->tornTail) {
-        // After a cut-off last line: the record goes on a line of its own.
-        joined = m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
+        // After a cut-off last line: that line is marked as cut off, and the
+        // record goes on a line of its own.
+        joined = m_file->encoding == EncUtf16 ? QByteArray("\x18\0\n\0", 4) : QByteArray("\x18\n");
         joined.append(bytes);
         joined.append(lineEnd);
         bytes = joined;
@@ -1251,6 +1268,86 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
     return got;
 }
 
+qint64 CTDSRaw::ReadjustedTailStart()
+{
+    if (m_enciphered || !m_file || !m_file->IsOpen())
+        return -1;
+    RewindRecords();
+    DetectReadEncoding();
+    const qint64 first = m_readOffset;
+    const qint64 size = GetFileSize();
+    const int unit = m_readEncoding == EncUtf16 ? 2 : 1;
+    // Whether the line from that offset is an AP record, a note, empty or a
+    // cut-off line: what re-adjustments append.
+    const auto appended = [&](qint64 at, qint64 end) {
+        char head[6] = {};
+        const qint64 want = std::min<qint64>(3 * unit, end - at);
+        if (want <= 0)
+            return true;
+        if (m_file->ReadAt(at, head, want) != want)
+            return false;
+        const auto is = [&](const char* text, int chars) {
+            if (want < chars * unit)
+                return false;
+            for (int i = 0; i < chars; ++i)
+                if (head[i * unit] != text[i] || (unit == 2 && head[i * 2 + 1] != 0))
+                    return false;
+            return true;
+        };
+        return is("AP,", 3) || is("--", 2) || head[0] == '\r' || head[0] == char(0x18);
+    };
+    // Backwards a block at a time; a line starts after each line feed.
+    constexpr qint64 kBlock = 64 * 1024;
+    QByteArray block;
+    qint64 lineEnd = size; // the end of the line after the one looked for
+    // Whole units from the mark on; a stray last byte is no line feed.
+    qint64 pos = first + (size - first) / unit * unit;
+    while (pos > first) {
+        const qint64 from = std::max(first, pos - kBlock);
+        // UTF-16 units stay whole: the block starts an even count from the mark.
+        const qint64 start = from + ((from - first) % unit);
+        block.resize(pos - start);
+        if (m_file->ReadAt(start, block.data(), block.size()) != block.size())
+            return first;
+        for (qint64 k = block.size() - unit; k >= 0; k -= unit) {
+            if (block[k] != '\n' || (unit == 2 && block[k + 1] != 0))
+                continue;
+            const qint64 lineStart = start + k + unit;
+            if (lineStart < size && !appended(lineStart, lineEnd))
+                return lineEnd >= size ? size : lineEnd + unit;
+            lineEnd = start + k;
+        }
+        pos = start;
+    }
+    return appended(first, lineEnd) ? first : std::min(size, lineEnd + unit);
+}
+
+void CTDSRaw::ReadReadjustedTail()
+{
+    QHash<QString, QString>& tail = m_replay.readjustedTail;
+    tail.clear();
+    if (!m_file || !m_file->IsOpen())
+        return;
+    const qint64 from = ReadjustedTailStart();
+    RewindRecords();
+    if (from > 0) {
+        DetectReadEncoding();
+        m_readOffset = std::max(m_readOffset, from);
+    }
+    const int running = m_passRunning;
+    m_passRunning = 0;
+    QString line;
+    while (ReadRecordOf(line, nullptr, false)) {
+        const QStringView key = RawReplayState::ApRecordKey(line);
+        if (!key.isEmpty())
+            tail.insert(key.toString(), line);
+        else if (!line.startsWith(u"--"))
+            tail.clear(); // a record of the job after them: they are not the end
+    }
+    m_passRunning = running;
+    RewindRecords();
+}
+
 // 2: a record passed over, its text not made (skipUnread).
 int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
 {
@@ -1287,14 +1384,48 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
             need = left * 2 + 64 * 1024; // the line goes on past the buffer
             continue;
         }
-        if (n < 0) {
-            // A last line without its line end is a record cut off by a
-            // kill or a full disk ("EL100" of "EL100.17"): damaged, not read.
-            ++m_damagedRecords;
-            m_readOffset = avail;
-            return 0;
+        // A last line without its line end is a record cut off by a kill or
+        // a full disk ("EL100" of "EL100.17"); one marked as cut off was such
+        // a line before the job went on. Either is damaged, never read as
+        // data; the editor shows it as a note, so that it is seen and a save
+        // keeps it as text.
+        bool cut = n < 0;
+        if (!cut && !wide) {
+            qint64 end = n;
+            while (end > 0 && p[end - 1] == '\r')
+                --end;
+            cut = end > 0 && p[end - 1] == char(kCutMark);
+        } else if (!cut) {
+            qint64 end = n;
+            while (end >= 2 && p[end - 2] == '\r' && p[end - 1] == 0)
+                end -= 2;
+            cut = end >= 2 && p[end - 2] == char(kCutMark) && p[end - 1] == 0;
         }
-        qint64 len = n >= 0 ? n : left;
+        if (cut) {
+            ++m_damagedRecords;
+            const qint64 len = n < 0 ? left : n;
+            m_readOffset += n < 0 ? left : n + (wide ? 2 : 1);
+            if (m_passRunning && m_replay.editorLoad) {
+                if (wide)
+                    record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
+                else if (m_readEncoding == EncUtf8)
+                    record = QString::fromUtf8(p, len);
+                else
+                    record = decodeUnmarked(p, len);
+                stripLineEnd(record);
+                if (record.endsWith(QChar(kCutMark)))
+                    record.chop(1);
+                record = damagedNote(record);
+                return 1;
+            }
+            if (n < 0)
+                return 0;
+            if (position)
+                *position = m_readOffset;
+            need = wide ? 2 : 1;
+            continue;
+        }
+        qint64 len = n;
         if (!wide && skipUnread && PassSkipsCode(p, len)) {
             m_readOffset += n + 1;
             return 2;
@@ -1314,7 +1445,7 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
             else
                 record = decodeUnmarked(p, len);
         }
-        m_readOffset += n >= 0 ? n + (wide ? 2 : 1) : left;
+        m_readOffset += n + (wide ? 2 : 1);
         return 1;
     }
 }
@@ -1537,12 +1668,18 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
         // byte, since the length itself may be what was damaged.
         if (lengthOk && BlockIsGood(start + 2 + n, fileSize)) {
             m_readOffset = start + 2 + n;
-            continue;
+        } else {
+            qint64 next = start + 1;
+            while (next + 2 <= fileSize && !BlockIsGood(next, fileSize))
+                ++next;
+            // No good block after it: the rest is this damaged one, not a
+            // second.
+            m_readOffset = next + 2 <= fileSize ? next : fileSize;
         }
-        qint64 next = start + 1;
-        while (next + 2 <= fileSize && !BlockIsGood(next, fileSize))
-            ++next;
-        m_readOffset = next;
+        if (m_passRunning && m_replay.editorLoad) {
+            record = damagedBlockNote(start, m_readOffset - start);
+            return 1;
+        }
     }
     record.clear();
     if (m_readOffset < fileSize) {
@@ -1552,7 +1689,12 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
         ++m_damagedRecords;
         qWarning("raw file %s: damaged record at byte %lld skipped", qPrintable(m_path),
                  static_cast<long long>(m_readOffset));
+        const qint64 start = m_readOffset;
         m_readOffset = fileSize;
+        if (m_passRunning && m_replay.editorLoad) {
+            record = damagedBlockNote(start, fileSize - start);
+            return 1;
+        }
     }
     if (kept && kept->building) {
         // Kept only when the file did not change while it was read.

@@ -186,6 +186,9 @@ public:
     static constexpr qsizetype APRecordRoom = 512;
     qsizetype APRecordText(char* out, QStringView id, double northing, double easting, double elevation,
                            QStringView description) const;
+    // That record's text, whatever it holds, without its line end.
+    QByteArray APRecordBytes(QStringView id, double northing, double easting, double elevation,
+                             QStringView description) const;
     // Whole records as UTF-8, each with its line end: in one write where the
     // file holds them as they stand, else one by one in the file's own form.
     // 1 when every one reached the file.
@@ -309,6 +312,11 @@ private:
     double ToJobLength(double metres) const;
     int ReadPlainRecord(QString& record, qint64* position, bool skipUnread = false);
     int ReadRecordOf(QString& record, qint64* position, bool skipUnread);
+    // Where the run of AP records and notes that ends a plain file begins;
+    // -1 for an enciphered file, which can only be read from its start.
+    qint64 ReadjustedTailStart();
+    // Fills the replay state's readjustedTail from the file as it is now.
+    void ReadReadjustedTail();
     bool PassReadsNoText() const;
     bool PassSkipsCode(const char* text, qsizetype length) const;
     int ReadCipherRecord(QString& record, qint64* position, bool skipUnread = false);

@@ -420,6 +420,28 @@ void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)
     WriteSPRecord(p);
 }
 
+namespace {
+
+QByteArray apRecordBytes(const QString& id, double northing, double easting, double elevation,
+                         const QString& description)
+{
+    QByteArray record;
+    record.reserve(96);
+    record.append("AP,PN");
+    appendText(record, id, true);
+    record.append(",N ");
+    rawfmt::appendFixed4(record, northing);
+    record.append(",E ");
+    rawfmt::appendFixed4(record, easting);
+    record.append(",EL");
+    rawfmt::appendFixed4(record, elevation);
+    record.append(",--");
+    appendText(record, description, false);
+    return record;
+}
+
+} // namespace
+
 int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
@@ -430,19 +452,18 @@ int CTDSRaw::WriteAPRecord(Pnt& point)
     if (const qsizetype n = plainApRecord(buf, sizeof buf, point.GetIdTxt(), point.GetY(), point.GetX(), point.GetZ(),
                                           point.GetDesc()))
         return WriteRecordUtf8(QByteArrayView(buf, n));
-    QByteArray record;
-    record.reserve(96);
-    record.append("AP,PN");
-    appendText(record, point.GetIdTxt(), true);
-    record.append(",N ");
-    rawfmt::appendFixed4(record, point.GetY());
-    record.append(",E ");
-    rawfmt::appendFixed4(record, point.GetX());
-    record.append(",EL");
-    rawfmt::appendFixed4(record, point.GetZ());
-    record.append(",--");
-    appendText(record, point.GetDesc(), false);
-    return WriteRecordUtf8(record);
+    return WriteRecordUtf8(apRecordBytes(point.GetIdTxt(), point.GetY(), point.GetX(), point.GetZ(), point.GetDesc()));
+}
+
+QByteArray CTDSRaw::APRecordBytes(QStringView id, double northing, double easting, double elevation,
+                                  QStringView description) const
+{
+    if (!description.isEmpty() && description == DefaultDescription())
+        description = QStringView();
+    char buf[512];
+    if (const qsizetype n = plainApRecord(buf, sizeof buf, id, northing, easting, elevation, description))
+        return QByteArray(buf, n);
+    return apRecordBytes(id.toString(), northing, easting, elevation, description.toString());
 }
 
 int CTDSRaw::WriteAPRecord(QStringView id, double northing, double easting, double elevation, QStringView description)

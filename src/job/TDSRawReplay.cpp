@@ -2,6 +2,7 @@
 // handed to the consumer of the pass's mode, and the services the record
 // interpreter and the raw-file editor use on the raw file object.
 #include <QApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,9 @@ enum Texts {
     TextSecondPass = 25725,
     TextNoticeTitle = 25726,
     TextNotice = 25727,
+    TextReadjustNotice = 92452,
+    TextReasonRefused = 92453,
+    TextReasonNoPosition = 92454,
     TextPxlTitle = 22050,
     TextPxlShortened = 91390,
     TextReportNotWritten = 91391,
@@ -208,6 +212,8 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             SetFlushEachWrite(0);
             if (const auto& open = rawReplayServices().openGnssDictionaries)
                 open(QStringLiteral("Raw File"));
+            // What a pass before appended stays and is not appended again.
+            ReadReadjustedTail();
             break;
         case RawReplayEditorLoad:
             r.editorLoad = 1;
@@ -277,15 +283,26 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
     // grown file is committed whole here: a crash after the pass must not
     // lose the records it reported as written.
     if (flushEach >= 0) {
-        if (!SetFlushEachWrite(1))
+        if (!SetFlushEachWrite(1)) {
             m_replay.showNotice = 1;
+            if (m_replay.noticeReason.isEmpty())
+                m_replay.noticeReason = GetLastWriteError();
+        }
         // Back to collecting if it was collecting; a second sync would find
         // nothing to commit but would still wait for the disk.
         if (!flushEach)
             SetFlushEachWrite(0);
     }
-    if (m_replay.showNotice)
+    if (m_replay.showNotice && mode == RawReplayTransformation) {
+        // The user is to learn which file and why, so as to mend it and run
+        // the re-adjustment again.
+        const QString why = !m_replay.noticeReason.isEmpty() ? CLoadStr(TextReasonRefused).arg(m_replay.noticeReason)
+                                                              : CLoadStr(TextReasonNoPosition);
+        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),
+                        CLoadStr(TextReadjustNotice).arg(QDir::toNativeSeparators(m_path), why));
+    } else if (m_replay.showNotice) {
         RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
+    }
 
     if (m_output) {
         const bool pxl = m_replay.pxlExport != 0;

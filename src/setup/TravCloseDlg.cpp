@@ -255,8 +255,28 @@ void CTravCloseDlg::WriteReport()
 
 void CTravCloseDlg::writeAP(Pnt point)
 {
+    m_adjusted.insert(point.GetIdTxt(), point);
     if (CTDSRaw* raw = rawFile())
         raw->WriteAPRecord(point);
+}
+
+void CTravCloseDlg::takeAdjusted()
+{
+    const auto take = [this](Pnt& p) {
+        const auto it = p.GetIdTxt().isEmpty() ? m_adjusted.constEnd() : m_adjusted.constFind(p.GetIdTxt());
+        if (it == m_adjusted.constEnd())
+            return;
+        p.SetX(it->GetX());
+        p.SetY(it->GetY());
+        p.SetZ(it->GetZ());
+    };
+    if (m_list)
+        for (const auto& rec : *m_list)
+            take(rec->pnt);
+    if (m_state) {
+        take(m_state->curStation);
+        take(m_state->curForesight);
+    }
 }
 
 void CTravCloseDlg::adjust(Adjustment kind)
@@ -271,6 +291,7 @@ void CTravCloseDlg::adjust(Adjustment kind)
     WriteReport();
     if (CTDSRaw* raw = rawFile())
         raw->WriteNote(CLoadStr(kNotes[kind]));
+    m_adjusted.clear();
     switch (kind) {
     case Compass: compass(); break;
     case Angles: angles(); break;
@@ -286,6 +307,10 @@ void CTravCloseDlg::adjust(Adjustment kind)
     s.closeStation = station;
     s.closeRef = reference;
     s.closeAzimuth = azimuth;
+    // The replay builds the list from the traverse's own records, which come
+    // before the adjustment's: their positions are the observed ones, and
+    // the closure shown is to be that of the adjusted traverse.
+    takeAdjusted();
     ComputeClosure();
 }
 

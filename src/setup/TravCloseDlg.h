@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include "tools/Pnt.h"
@@ -72,6 +73,9 @@ private:
     void pushTexts();
     void enableButtons();
     void writeAP(Pnt point);
+    // The list's points and the current station and foresight take the
+    // positions the adjustment wrote.
+    void takeAdjusted();
     DuzStat* state() const;
     int angleStations() const;
     bool hasElevations() const;
@@ -83,6 +87,8 @@ private:
     const Pnt* m_known = nullptr;
     const Pnt* m_observed = nullptr;
     double m_angular = 0.0;
+    // The positions of the last adjustment's records, by point name.
+    QHash<QString, Pnt> m_adjusted;
     static constexpr int kTexts = 8;
     QString m_text[kTexts];
     CStaticEx m_caption[kTexts];

@@ -76,6 +76,34 @@ TEST(PatternFile, WritesCompleteEntriesUnderAHeaderWithTheUnit)
     EXPECT_FALSE(patternfile::Write(dir.file("no/such/folder/w.pattern"), list, 1));
 }
 
+// A save the disk refuses says why and leaves the file there before whole;
+// the write was once taken as done after it had failed.
+TEST(PatternFile, ARefusedSaveIsToldAndKeepsTheOldFile)
+{
+    const PatternList list = {Pattern{1, 2, 1, 1}, Pattern{-3, 4, 1, 1}};
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(64 * 1024);
+        const QString path = disk.file("kerbs.pattern");
+        const QByteArray old = "Point pattern version=1 unit=1\n9.000,9.000\n";
+        if (!disk.put("kerbs.pattern", old) || !disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        PatternList big;
+        for (int i = 0; i < 8000; ++i)
+            big.append(Pattern{double(i), 1234.5, 1, 1});
+        QString why;
+        EXPECT_FALSE(patternfile::Write(path, big, 1, &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(qvtest::ReadAll(path), old);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(".saving-"), QStringList());
+        if (refusal == qvtest::SmallDisk::Full) {
+            disk.release();
+            EXPECT_TRUE(patternfile::Write(path, list, 1, &why)) << why.toStdString();
+            EXPECT_EQ(qvtest::ReadAll(path), "Point pattern version=1 unit=1\n1.000,2.000\n-3.000,4.000\n");
+        }
+    }
+}
+
 TEST(PatternFile, LayoutTurnsWithTheDirection)
 {
     const Pnt base("B", 100, 200, 7.5);
@@ -275,6 +303,38 @@ TEST_F(PatternBar, TheEditorSavesWhatItIsGivenAndOpensItAgain)
     Command(bar, P::IdOpen);
     ASSERT_EQ(bar->GetList().size(), 1);
     EXPECT_DOUBLE_EQ(bar->GetList()[0].y, 2);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+// A save the disk refuses is told once, with the file and the reason, and
+// the editor keeps its changes.
+TEST_F(PatternBar, TheEditorTellsASaveThatFailed)
+{
+    Enter();
+    Command(bar, P::IdEdit);
+    CPatternDlg* dlg = bar->GetEditor();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Grid().SetItemText(1, 0, "1.5");
+    dlg->OnEndEdit(1, 0);
+    dlg->Grid().SetItemText(1, 1, "2");
+    dlg->OnEndEdit(1, 1);
+    // The project's folder refuses every write.
+    const QString chosen = QDir(folder).filePath("kerbs.pattern");
+    qvtest::ReadOnlyMount readOnly(folder);
+    if (!readOnly.mounted())
+        GTEST_SKIP() << readOnly.why().toStdString();
+    qvtest::QueueSaveAs("kerbs.pattern");
+    QStringList told;
+    ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+        told << text;
+        return IDOK;
+    });
+    Command(dlg, XGDlg::IdMiddle);
+    ASSERT_EQ(told.size(), 1) << "told once";
+    EXPECT_TRUE(told[0].contains(chosen)) << told[0].toStdString();
+    EXPECT_GT(told[0].size(), CLoadStr(CPatternDlg::TextSaveFailed).size()) << "with the reason";
+    EXPECT_TRUE(dlg->IsModified());
+    EXPECT_FALSE(QFileInfo::exists(chosen));
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 

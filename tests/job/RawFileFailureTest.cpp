@@ -12,6 +12,7 @@
 
 
 #include "RawTestSupport.h"
+#include "job/RawReplay.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -156,36 +157,138 @@ protected:
     qvtest::TempFolder dir;
 };
 
-TEST_F(RawTorn, ACutLastRecordIsDamagedAndTheNextStandsAlone)
+namespace {
+
+// Hands the replay's records to a list.
+class SeenInterpreter : public CRawRecordInterpreter
 {
+public:
+    int ReplayRecord(CTDSRaw&, const QString& line, DuzStat*) override
+    {
+        seen << line;
+        return 1;
+    }
+    QStringList seen;
+};
+
+// What the editor's load of the file lists.
+QStringList EditorLines(CTDSRaw& raw)
+{
+    QStringList lines;
+    RawReplayServices& replay = rawReplayServices();
+    auto kept = replay.addEditorLine;
+    replay.addEditorLine = [&lines](const QString& line) { lines << line; };
+    raw.ProcessRawFile(RawReplayEditorLoad);
+    replay.addEditorLine = std::move(kept);
+    return lines;
+}
+
+} // namespace
+
+// A last record cut off (by a kill or a full disk) stays damaged once the
+// job goes on: the reader counts it and never hands it out, the replay never
+// sees it, and the editor shows it as a note, while the record appended after
+// it is read whole. The cut value would otherwise read as a value: EL100.0
+// of EL100.0300, a record ending after a comma, half a cipher block.
+TEST_F(RawTorn, ACutLastRecordStaysDamagedAfterTheNextAppend)
+{
+    const QString whole = QStringLiteral("SP,PN1,N 1.0000,E 2.0000,EL100.0300,--CP");
+    const QString appended = QStringLiteral("SP,PNP801,N 1.0000,E 2.0000,EL3.0000,--");
+    const QByteArray key = "Tq4#Lm9z";
+    enum Form { Ansi, Utf8, Utf16, Enciphered };
     const struct
     {
         const char* name;
-        QByteArray mark;
-        bool wide;
-    } encodings[] = {{"8-bit", {}, false}, {"UTF-8", "\xEF\xBB\xBF", false}, {"UTF-16", QByteArray("\xFF\xFE", 2), true}};
-    auto encode = [](const QString& text, bool wide) {
-        if (!wide)
+        Form form;
+        int cutAt; // characters of the whole record kept, or bytes of its block
+    } cases[] = {
+        {"8-bit, inside a number", Ansi, int(whole.indexOf("EL100.0") + 7)},
+        {"UTF-8, inside a number", Utf8, int(whole.indexOf("EL100.0") + 7)},
+        {"UTF-16, inside a number", Utf16, int(whole.indexOf("EL100.0") + 7)},
+        {"8-bit, after a comma", Ansi, int(whole.indexOf(",EL") + 1)},
+        {"UTF-8, after a comma", Utf8, int(whole.indexOf(",E ") + 1)},
+        {"UTF-16, after a comma", Utf16, int(whole.indexOf(",--") + 1)},
+        {"enciphered, inside the length", Enciphered, 1},
+        {"enciphered, after the length", Enciphered, 2},
+        {"enciphered, inside the first cipher group", Enciphered, 7},
+        {"enciphered, one byte short", Enciphered, -1},
+    };
+    auto encode = [](const QString& text, Form form) {
+        if (form != Utf16)
             return text.toUtf8();
         return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     };
-    for (const auto& e : encodings) {
-        for (const QString& cut : {QString("SP,PNP516,N 5064.5000"), QString("SP,PN1,N 1.0000,E 2.0000,EL100")}) {
-            SCOPED_TRACE(std::string(e.name) + " " + cut.toStdString());
-            const QString path = dir.file(QString("torn-%1.raw").arg(e.name));
-            writeBytes(path, e.mark + encode("DP,PN7\n", e.wide) + encode(cut, e.wide));
-            int damaged = 0;
-            EXPECT_EQ(ReadAllRecords(path, 0, {}, &damaged), QStringList{"DP,PN7"}) << "the cut record is not read";
-            EXPECT_EQ(damaged, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString("torn-%1.%2").arg(int(&c - cases)).arg(c.form == Enciphered ? "rae" : "raw"));
+        const int enciphered = c.form == Enciphered ? 1 : 0;
+        if (c.form == Enciphered) {
+            CTDSRaw writer;
+            writer.SetEnciphered(1);
+            writer.SetCipherKey(key);
+            ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+            ASSERT_EQ(writer.Open(1), 1);
+            ASSERT_EQ(writer.WriteRecordText("DP,PN7"), 1);
+            const qint64 firstBlock = QFileInfo(path).size();
+            ASSERT_EQ(writer.WriteRecordText(whole), 1);
+            writer.Close();
+            const QByteArray bytes = qvtest::ReadAll(path);
+            const qint64 keep = c.cutAt < 0 ? bytes.size() - 1 : firstBlock + c.cutAt;
+            writeBytes(path, bytes.left(keep));
+        } else {
+            const QByteArray mark = c.form == Utf8 ? QByteArray("\xEF\xBB\xBF") : c.form == Utf16 ? QByteArray("\xFF\xFE", 2) : QByteArray();
+            writeBytes(path, mark + encode("DP,PN7\n", c.form) + encode(whole.left(c.cutAt), c.form));
+        }
+        int damaged = 0;
+        EXPECT_EQ(ReadAllRecords(path, enciphered, key, &damaged), QStringList{"DP,PN7"}) << "the cut record is not read";
+        EXPECT_EQ(damaged, 1);
 
+        {
             CTDSRaw raw;
+            raw.SetEnciphered(enciphered);
+            raw.SetCipherKey(key);
             ASSERT_EQ(raw.OpenForJob(path, 1), 1);
             ASSERT_EQ(raw.WriteSPRecord(Pnt("P801", 2.0, 1.0, 3.0, "")), 1);
-            EXPECT_EQ(ReadAllRecords(path, 0, {}, &damaged),
-                      (QStringList{"DP,PN7", cut, "SP,PNP801,N 1.0000,E 2.0000,EL3.0000,--"}));
-            EXPECT_EQ(damaged, 0);
         }
+        EXPECT_EQ(ReadAllRecords(path, enciphered, key, &damaged), (QStringList{"DP,PN7", appended}))
+            << "the cut record is still not read";
+        EXPECT_EQ(damaged, 1) << "and still counted damaged";
+
+        CTDSRaw raw;
+        raw.SetEnciphered(enciphered);
+        raw.SetCipherKey(key);
+        SeenInterpreter replay;
+        raw.SetRecordInterpreter(&replay);
+        ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+        EXPECT_EQ(replay.seen, (QStringList{"DP,PN7", appended})) << "the replay never takes the cut record";
+        EXPECT_EQ(raw.GetDamagedRecordCount(), 1);
+
+        const QStringList editor = EditorLines(raw);
+        ASSERT_EQ(editor.size(), 3) << editor.join('\n').toStdString();
+        EXPECT_EQ(editor[0], "DP,PN7");
+        EXPECT_TRUE(editor[1].startsWith("--Damaged record, not read: ")) << editor[1].toStdString();
+        if (c.form != Enciphered)
+            EXPECT_EQ(editor[1].mid(editor[1].indexOf(": ") + 2), whole.left(c.cutAt)) << "the cut text is shown";
+        EXPECT_EQ(editor[2], appended);
+        // A second append leaves the cut record as it is.
+        ASSERT_EQ(raw.WriteRecordText("DP,PN8"), 1);
+        EXPECT_EQ(ReadAllRecords(path, enciphered, key, &damaged), (QStringList{"DP,PN7", appended, "DP,PN8"}));
+        EXPECT_EQ(damaged, 1);
     }
+}
+
+// A record is never written ending in the mark of a cut-off line, whatever
+// its text holds.
+TEST_F(RawTorn, ARecordHoldingTheCutMarkIsReadWhole)
+{
+    const QString path = dir.file("mark.raw");
+    CTDSRaw raw;
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    ASSERT_EQ(raw.WriteRecordText(QString("SP,PN1,--end") + QChar(0x18)), 1);
+    ASSERT_EQ(raw.WriteNote(QString("note") + QChar(0x18)), 1);
+    int damaged = 0;
+    EXPECT_EQ(ReadAllRecords(path, 0, {}, &damaged), (QStringList{"SP,PN1,--end ", "--note "}));
+    EXPECT_EQ(damaged, 0);
 }
 
 TEST_F(RawTorn, AReaderOpeningForAppendLeavesTheFileAlone)

@@ -8,6 +8,7 @@
 #include "LauncherSupport.h"
 #include "launcher/LaunchProgram.h"
 #include "platform/mfc/App.h"
+#include "platform/shell/Shortcut.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -399,3 +400,53 @@ TEST(Launcher, TheThreeLaunchersStartTheirMainProgram)
 }
 
 } // namespace
+
+// The entry is written as a new file at its own path: a link laid there is
+// replaced, and whatever it points at (a file of someone else, a path not
+// there yet) is left as it was.
+TEST(Shortcut, ALinkAtTheEntrysPathIsReplacedNotWrittenThrough)
+{
+    enum Lay { Nothing, OldEntry, LinkToAFile, LinkToNothing };
+    const struct
+    {
+        const char* name;
+        Lay lay;
+    } cases[] = {{"no entry", Nothing}, {"an old entry", OldEntry}, {"a link to a file", LinkToAFile},
+                 {"a link to a missing file", LinkToNothing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TempFolder dir;
+        const QString entry = dir.file("Tarvolin.desktop");
+        const QString other = dir.file("other.txt");
+        const QByteArray theirs = "not ours\n";
+        dir.write("other.txt", theirs);
+        if (c.lay == OldEntry)
+            dir.write("Tarvolin.desktop", "[Desktop Entry]\nExec=/bin/false\n");
+        if (c.lay == LinkToAFile)
+            ASSERT_TRUE(QFile::link(other, entry));
+        if (c.lay == LinkToNothing)
+            ASSERT_TRUE(QFile::link(dir.file("missing.desktop"), entry));
+        ASSERT_TRUE(SHCreateShortcut(entry, "/opt/lumen/lumenquay", "Tarvolin"));
+        const QFileInfo info(entry);
+        EXPECT_FALSE(info.isSymLink());
+        EXPECT_TRUE(info.isFile());
+        EXPECT_TRUE(bytes(entry).contains("Exec=\"/opt/lumen/lumenquay\"\n")) << bytes(entry).toStdString();
+        EXPECT_EQ(bytes(other), theirs);
+        EXPECT_FALSE(QFileInfo::exists(dir.file("missing.desktop")));
+    }
+}
+
+// A refused write leaves the entry there before whole and answers false.
+TEST(Shortcut, ARefusedWriteKeepsTheOldEntry)
+{
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(16 * 1024);
+        const QString entry = disk.file("Tarvolin.desktop");
+        const QByteArray old = "[Desktop Entry]\nType=Application\nName=Tarvolin\nExec=/bin/true\n";
+        if (!disk.put("Tarvolin.desktop", old) || !disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        EXPECT_FALSE(SHCreateShortcut(entry, "/opt/lumen/" + QString(4000, 'x'), "Tarvolin"));
+        EXPECT_EQ(bytes(entry), old);
+    }
+}

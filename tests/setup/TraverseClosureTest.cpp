@@ -584,6 +584,87 @@ TEST_F(Traverse, ReportAndComputedPointLinesThenTheReplayMovesThePoints)
     EXPECT_EQ(records().size(), lines.size() + 11);
 }
 
+namespace {
+
+// The replay as the program runs it on the job's raw file: the traverse's
+// own shots, which come first, rebuild the list from the observed points
+// before the adjustment's records store the adjusted ones.
+struct ReplayRebuildingTheList : CRawRecordReplay
+{
+    std::function<void()> rebuild;
+    void PassStarting(CTDSRaw& r) override
+    {
+        CRawRecordReplay::PassStarting(r);
+        if (rebuild)
+            rebuild();
+    }
+};
+
+} // namespace
+
+// After an adjustment the dialog shows the closure of the adjusted
+// traverse, not the misclosure it had before.
+TEST_F(Traverse, TheClosureAfterAnAdjustmentIsThatOfTheAdjustedTraverse)
+{
+    enum Kind { Compass, Angles, Elevations };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        UINT shown;     // the text that is to read no misclosure
+        UINT untouched; // and one that the adjustment leaves as it was
+    } cases[] = {
+        {"compass rule", Compass, CTravCloseDlg::IdMisclosure, CTravCloseDlg::IdLegs},
+        {"angles", Angles, CTravCloseDlg::IdAngular, CTravCloseDlg::IdLegs},
+        {"elevations", Elevations, CTravCloseDlg::IdVertical, CTravCloseDlg::IdMisclosure},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control(true);
+        observed(30.0);
+        replay(legs(true));
+        closeOn(4);
+        ASSERT_TRUE(freshRawFile());
+        CPointReplayHooks hooks(CPointReplayHooks::Services{});
+        ReplayRebuildingTheList interp;
+        interp.SetHooks(&hooks);
+        interp.rebuild = [this] {
+            // The observed points, as the shots give them.
+            observed(30.0);
+            replay(legs(true));
+        };
+        raw.SetRecordInterpreter(&interp);
+
+        CTravCloseDlg close;
+        close.SetList(&definition().GetList());
+        close.Evaluate();
+        const QString before = close.Text(c.shown), kept = close.Text(c.untouched);
+        ASSERT_NEAR(close.AngularMisclosure(), 30.0 * kSecond, 1e-9);
+        answerYes();
+        switch (c.kind) {
+        case Compass: close.OnCompassAdjust(); break;
+        case Angles: close.OnAngleAdjust(); break;
+        case Elevations: close.OnElevationAdjust(); break;
+        }
+        const QString after = close.Text(c.shown);
+        if (c.kind != Angles) // thirty seconds show as none at this precision
+            EXPECT_NE(after, before);
+        if (c.kind == Compass) {
+            EXPECT_TRUE(after.startsWith(len(0.0) + " ")) << after.toStdString();
+            EXPECT_EQ(close.Text(CTravCloseDlg::IdPrecision), CLoadStr(25865));
+        } else if (c.kind == Angles) {
+            EXPECT_EQ(after, ang(0.0, 0));
+            EXPECT_NEAR(close.AngularMisclosure(), 0.0, 1e-12);
+        } else {
+            EXPECT_EQ(after, len(0.0));
+        }
+        if (c.kind != Angles)
+            EXPECT_EQ(close.Text(c.untouched), kept);
+        raw.SetRecordInterpreter(nullptr);
+        clearJob();
+    }
+}
+
 TEST_F(Traverse, NearestOtherPointWithinThreeMetresInTheJobUnit)
 {
     struct Case

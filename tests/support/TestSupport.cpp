@@ -155,6 +155,18 @@ bool SmallDisk::fill()
     return full;
 }
 
+bool SmallDisk::put(const QString& name, const QByteArray& bytes)
+{
+    if (!m_mounted)
+        return false;
+    QFile f(file(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        m_why = QStringLiteral("cannot write %1 on the small disk").arg(name);
+        return false;
+    }
+    return true;
+}
+
 void SmallDisk::release()
 {
     QFile::remove(file(QStringLiteral(".filler")));

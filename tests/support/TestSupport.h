@@ -107,6 +107,9 @@ public:
     QString why() const { return m_why; }
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // A file of these bytes on the disk; false, with why(), when it is not
+    // mounted or the file cannot be written.
+    bool put(const QString& name, const QByteArray& bytes);
     // Takes every free byte (a filler file), or gives them back.
     bool fill();
     void release();

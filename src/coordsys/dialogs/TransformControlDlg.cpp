@@ -568,7 +568,7 @@ void CTransformControlDlg::OnOK()
                 m_transform->Similarity.Copy(&m_similarity);
             m_transform->Helmert.Copy(&m_helmert);
             m_transform->Publish();
-            m_transform->SaveSettings(QString());
+            m_transform->SaveProjectSettingsTold(TextTitle);
             if (m_listChanged)
                 m_transform->WriteRawRecord();
         }

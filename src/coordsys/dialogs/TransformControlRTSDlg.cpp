@@ -558,7 +558,7 @@ void CTransformControlRTSDlg::OnOK()
         if (m_transform) {
             m_transform->RtsControlPoints.Copy(&m_pairs);
             m_transform->RotateTranslateScale.Copy(&m_similarity);
-            m_transform->SaveSettings(QString());
+            m_transform->SaveProjectSettingsTold(TextTitle);
         }
         if (CMenuApp* menu = menuApp())
             menu->ClearPages();

@@ -403,7 +403,7 @@ void CTransformSettingsDlg::OnOK()
         m_transform->Helmert.Copy(&m_helmert);
         m_transform->ScaleFactors.Copy(&m_scale);
         m_transform->Publish();
-        m_transform->SaveSettings(QString());
+        m_transform->SaveProjectSettingsTold(TextTitle);
         if (m_changed)
             m_transform->WriteRawRecord();
     }

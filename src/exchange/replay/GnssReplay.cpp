@@ -213,12 +213,35 @@ void CGnssReplayHooks::Finish(RawReplayContext& c)
         raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(QStringView(m_texts).mid(p.nameAt, p.nameSize)));
         c.state.showNotice = 1;
     };
+    const auto refused = [&raw, &c] {
+        if (c.state.noticeReason.isEmpty())
+            c.state.noticeReason = raw.GetLastWriteError();
+    };
+    // The record is the point's last among those that end the file (a pass
+    // before that failed part-way wrote it): appending it again changes
+    // nothing the recompute stores. Once a point's record differs, each
+    // later one of it is appended, so that the file keeps their order.
+    QHash<QString, QString>& tail = c.state.readjustedTail;
+    const auto endsTheFile = [&tail](QByteArrayView record) {
+        if (tail.isEmpty())
+            return false;
+        const QString text = QString::fromUtf8(record);
+        const auto it = tail.find(RawReplayState::ApRecordKey(text).toString());
+        if (it == tail.end())
+            return false;
+        if (*it == text)
+            return true;
+        tail.erase(it);
+        return false;
+    };
     const auto sendRecords = [&] {
         if (!m_recordsSize)
             return;
-        if (raw.WriteRecordsUtf8(QByteArrayView(m_records.data(), m_recordsSize)) != 1)
+        if (raw.WriteRecordsUtf8(QByteArrayView(m_records.data(), m_recordsSize)) != 1) {
+            refused();
             for (const Pending* p : inRecords)
                 notReadjusted(*p);
+        }
         m_recordsSize = 0;
         inRecords.clear();
     };
@@ -261,13 +284,20 @@ void CGnssReplayHooks::Finish(RawReplayContext& c)
         if (qsizetype(m_records.size()) < m_recordsSize + CTDSRaw::APRecordRoom)
             m_records.resize(size_t(m_recordsSize + CTDSRaw::APRecordRoom) * 2);
         if (const qsizetype size = raw.APRecordText(m_records.data() + m_recordsSize, id, n, e, z, description)) {
+            if (endsTheFile(QByteArrayView(m_records.data() + m_recordsSize, size - 1)))
+                continue;
             m_recordsSize += size;
             inRecords.push_back(&p);
             continue;
         }
         sendRecords();
-        if (raw.WriteAPRecord(id, n, e, z, description) != 1)
+        const QByteArray record = raw.APRecordBytes(id, n, e, z, description);
+        if (endsTheFile(record))
+            continue;
+        if (raw.WriteRecordUtf8(record) != 1) {
+            refused();
             notReadjusted(p);
+        }
     }
     sendRecords();
     m_pending.clear();

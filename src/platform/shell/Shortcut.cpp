@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/win/AtomicFile.h"
 
 QString DesktopEntryExecQuoted(const QString& programFile)
 {
@@ -42,9 +43,6 @@ bool SHCreateShortcut(const QString& shortcutFile, const QString& programFile, c
         return false;
     if (!QFileInfo(QFileInfo(shortcutFile).absolutePath()).isDir())
         return false;
-    QSaveFile file(shortcutFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Version=1.0\n"
@@ -52,6 +50,7 @@ bool SHCreateShortcut(const QString& shortcutFile, const QString& programFile, c
                                          "Exec=%2\n"
                                          "Terminal=false\n")
                               .arg(DesktopEntryValue(name), DesktopEntryValue(DesktopEntryExecQuoted(programFile)));
-    file.write(entry.toUtf8());
-    return file.commit();
+    // A link at the entry's path is replaced, never written through: the
+    // entry is ours by its name, whatever the link points at is not.
+    return qvfile::WriteFileAtomically(shortcutFile, entry.toUtf8(), qvfile::LinkAtPath::Replace);
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <unordered_map>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -1107,6 +1108,19 @@ int twWriteTWBfile(const char* name, const char* path, const char* title)
         if (cdt.is_constrained(*ed))
             out.edges.push_back({uint32_t(ed->first->vertex(CDT::cw(ed->second))->info().index),
                                  uint32_t(ed->first->vertex(CDT::ccw(ed->second))->info().index)});
+    // The surface's own triangles go with it: read back without them, the
+    // triangulation would fill the hull between them again.
+    if (!s->ownFaces.empty()) {
+        std::unordered_map<int, uint32_t> indexOf;
+        for (VH v : s->vertices)
+            indexOf.emplace(v->info().src, uint32_t(v->info().index));
+        out.faces.reserve(s->ownFaces.size());
+        for (const auto& f : s->ownFaces) {
+            const auto a = indexOf.find(f[0]), b = indexOf.find(f[1]), c = indexOf.find(f[2]);
+            if (a != indexOf.end() && b != indexOf.end() && c != indexOf.end())
+                out.faces.push_back({a->second, b->second, c->second});
+        }
+    }
     QString why;
     if (!qvfile::WriteFileAtomically(QFile::decodeName(path), tw::encodeTwb({out}), &why))
         return fail("cannot write " + std::string(path) + ": " + why.toStdString());
@@ -1136,6 +1150,14 @@ int twReadTwb(const char* path, std::vector<std::string>* names)
         s.title = r.title;
         s.points = std::move(r.vertices);
         s.pointEdges = std::move(r.edges);
+        if (!r.faces.empty()) {
+            // Vertex indices of the file are the positions of the new list.
+            std::vector<int> corners;
+            corners.reserve(r.faces.size() * 3);
+            for (const auto& f : r.faces)
+                corners.insert(corners.end(), {int(f[0]), int(f[1]), int(f[2])});
+            twSetSurfaceFaces(r.name.c_str(), corners);
+        }
         if (names)
             names->push_back(r.name);
     }

@@ -1,5 +1,6 @@
 #include "platform/surface/TwbFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,13 @@ public:
         return s.find('\0') == std::string::npos;
     }
 
+    void skip(size_t n)
+    {
+        n = std::min(n, m_left);
+        m_p += n;
+        m_left -= n;
+    }
+
 private:
     const char* m_p;
     size_t m_left;
@@ -93,9 +101,13 @@ uint32_t crc32(const char* data, size_t size)
 
 QByteArray encodeTwb(const std::vector<TwbSurface>& surfaces)
 {
+    bool faces = false;
+    for (const TwbSurface& s : surfaces)
+        faces = faces || !s.faces.empty();
+    const uint32_t version = faces ? 2 : 1;
     QByteArray b;
     b.append(kMagic, 8);
-    putU32(b, kTwbVersion);
+    putU32(b, version);
     putU32(b, uint32_t(surfaces.size()));
     for (const TwbSurface& s : surfaces) {
         putText(b, s.name);
@@ -111,6 +123,16 @@ QByteArray encodeTwb(const std::vector<TwbSurface>& surfaces)
             putU32(b, e.first);
             putU32(b, e.second);
         }
+        if (version < 2)
+            continue;
+        putU32(b, s.faces.empty() ? 0 : 1);
+        if (s.faces.empty())
+            continue;
+        putU32(b, kTwbFacesTag);
+        putU32(b, uint32_t(s.faces.size() * 12));
+        for (const auto& f : s.faces)
+            for (uint32_t v : f)
+                putU32(b, v);
     }
     putU32(b, crc32(b.constData(), size_t(b.size())));
     return b;
@@ -175,6 +197,38 @@ bool decodeTwb(const QByteArray& bytes, std::vector<TwbSurface>& surfaces, std::
             if (e.first >= nv || e.second >= nv || e.first == e.second) {
                 error = "surface file is damaged (edge)";
                 return false;
+            }
+        }
+        if (version < 2)
+            continue;
+        uint32_t sections = 0;
+        if (!r.u32(sections) || sections > r.left() / 8) {
+            error = "surface file is damaged (section count)";
+            return false;
+        }
+        for (uint32_t k = 0; k < sections; ++k) {
+            uint32_t tag = 0, length = 0;
+            if (!r.u32(tag) || !r.u32(length) || length > r.left()) {
+                error = "surface file is damaged (section)";
+                return false;
+            }
+            if (tag != kTwbFacesTag) {
+                r.skip(length); // a later version's: not ours to read
+                continue;
+            }
+            if (length % 12 != 0 || !s.faces.empty()) {
+                error = "surface file is damaged (triangles)";
+                return false;
+            }
+            s.faces.resize(length / 12);
+            for (auto& f : s.faces) {
+                r.u32(f[0]);
+                r.u32(f[1]);
+                r.u32(f[2]);
+                if (f[0] >= nv || f[1] >= nv || f[2] >= nv || f[0] == f[1] || f[1] == f[2] || f[0] == f[2]) {
+                    error = "surface file is damaged (triangle)";
+                    return false;
+                }
             }
         }
     }

@@ -25,7 +25,7 @@ QString errnoText(int err)
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(const QString& path)
+AtomicFileWriter::AtomicFileWriter(const QString& path, LinkAtPath links)
 {
     if (path.isEmpty()) {
         m_error = QStringLiteral("no file name");
@@ -34,7 +34,7 @@ AtomicFileWriter::AtomicFileWriter(const QString& path)
     // Replace the file a link points at, not the link.
     QString target = path;
     const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+    if (links == LinkAtPath::Follow && info.isSymLink() && !info.canonicalFilePath().isEmpty())
         target = info.canonicalFilePath();
     m_finalName = QFile::encodeName(target);
     m_tempName = m_finalName + kTempMark + "XXXXXX";
@@ -91,8 +91,9 @@ bool AtomicFileWriter::Commit(QString* error)
     };
     if (!IsGood())
         return fail();
+    // The mode of the file replaced; a link replaced gives none of its own.
     struct stat st {};
-    const mode_t mode = ::stat(m_finalName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = ::lstat(m_finalName.constData(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
     // Delayed allocation can fail only here (NFS, some file systems report
     // ENOSPC at fsync or close), so both are checked before the rename.
     if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) {
@@ -118,7 +119,12 @@ bool AtomicFileWriter::Commit(QString* error)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    AtomicFileWriter writer(path);
+    return WriteFileAtomically(path, bytes, LinkAtPath::Follow, error);
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, LinkAtPath links, QString* error)
+{
+    AtomicFileWriter writer(path, links);
     if (!writer.Write(bytes)) {
         if (error)
             *error = writer.ErrorText();

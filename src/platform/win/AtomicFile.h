@@ -11,6 +11,14 @@ namespace qvfile {
 // with the reason in *error (the system's text).
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// What a save does with a symbolic link at the path: replace the file it
+// points at (settings kept on another disk), or put the new file in the
+// link's place and leave whatever it pointed at alone (a file the program
+// owns by its name, such as a menu entry, is never written through a link
+// someone else laid there).
+enum class LinkAtPath { Follow, Replace };
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, LinkAtPath links, QString* error = nullptr);
+
 // The same replacement written piece by piece, for files too large to hold
 // in memory: a temporary file beside the target takes every Write, and only
 // Commit puts it in the target's place. The first failed write is kept, so
@@ -19,7 +27,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 class AtomicFileWriter
 {
 public:
-    explicit AtomicFileWriter(const QString& path);
+    explicit AtomicFileWriter(const QString& path, LinkAtPath links = LinkAtPath::Follow);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,37 +21,64 @@ static QString safeLockName(const QString& name)
     return out;
 }
 
+namespace {
+
+// The file opened (made when missing) and locked by this process, its
+// descriptor then written with our process id for whoever wonders who holds
+// it; -1 with *elsewhere when another holder has it, or with the system's
+// reason in *error.
+int lockFile(const QString& path, mode_t mode, bool* elsewhere, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        *elsewhere = err == EWOULDBLOCK;
+        if (!*elsewhere)
+            *error = QString::fromLocal8Bit(std::strerror(err));
+        ::close(fd);
+        return -1;
+    }
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::write(fd, pid.constData(), size_t(pid.size()));
+    return fd;
+}
+
+// The file stays: removing it could let a third process lock a new file
+// while a second still waits on the old one.
+void unlockFile(int fd)
+{
+    if (fd >= 0) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 CSingleInstanceGuard::CSingleInstanceGuard(const QString& name)
 {
     const QString folder = GetRuntimeFolder();
     if (folder.isEmpty())
         return;
     m_path = folder + "/" + safeLockName(name) + ".lock";
-    const QByteArray native = QFile::encodeName(m_path);
-    m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
-        return;
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        m_exists = (errno == EWOULDBLOCK);
-        ::close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    // The holder's process id, for whoever wonders which instance runs.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + "\n";
-    if (::ftruncate(m_fd, 0) == 0)
-        (void)!::write(m_fd, pid.constData(), size_t(pid.size()));
+    QString error;
+    m_fd = lockFile(m_path, 0600, &m_exists, &error);
 }
 
-CSingleInstanceGuard::~CSingleInstanceGuard()
+CSingleInstanceGuard::~CSingleInstanceGuard() { unlockFile(m_fd); }
+
+CFileLock::CFileLock(const QString& path) : m_path(path)
 {
-    if (m_fd >= 0) {
-        // The file stays: removing it could let a third process lock a new
-        // file while a second still waits on the old one.
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-    }
+    m_fd = lockFile(path, 0644, &m_elsewhere, &m_error);
 }
+
+CFileLock::~CFileLock() { unlockFile(m_fd); }
 
 UINT RegisterWindowMessageW(const QString& name)
 {

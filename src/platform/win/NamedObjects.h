@@ -29,6 +29,32 @@ private:
     bool m_exists = false;
 };
 
+// An advisory lock on one file, held while the object lives: a project open
+// in one program is refused by another, whichever login session or runtime
+// folder it has, since the lock file lies beside the data. flock() of the
+// file, so the system drops the hold when the holder ends or crashes.
+class CFileLock
+{
+public:
+    explicit CFileLock(const QString& path);
+    ~CFileLock();
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    // true when another holder has it.
+    bool HeldElsewhere() const { return m_elsewhere; }
+    // Why the lock file could not be made, when neither holds.
+    QString ErrorText() const { return m_error; }
+    QString Path() const { return m_path; }
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_fd = -1;
+    bool m_elsewhere = false;
+};
+
 // One message number per name for the life of the process, 0xC000..0xFFFF;
 // thread-safe. 0 for an empty name or when the range is used up.
 UINT RegisterWindowMessageW(const QString& name);

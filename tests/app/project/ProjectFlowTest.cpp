@@ -1416,3 +1416,110 @@ TEST_F(RunningProgram, StartUpWithAnOpenedProjectConnectsTheInstrument)
 }
 
 } // namespace
+
+namespace {
+
+// The program in a second process, with a program folder and runtime folder
+// of its own (another login session), on the project folder given.
+class ProbeProcess
+{
+public:
+    ProbeProcess(const QString& project, int points)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_PROGRAM_FOLDER", m_folder.program());
+        env.insert("QV_RUNTIME_DIR", m_folder.runtime());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_p.setProcessEnvironment(env);
+        m_p.start(QStringLiteral(QV_PROJECT_PROBE), {"open", project, QString::number(points)});
+    }
+    ~ProbeProcess()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(5000);
+        }
+    }
+    // Its lines up to "ready".
+    QStringList Report()
+    {
+        QStringList lines;
+        while (!lines.contains("ready") && m_p.state() != QProcess::NotRunning) {
+            if (!m_p.canReadLine() && !m_p.waitForReadyRead(20000))
+                break;
+            while (m_p.canReadLine())
+                lines << QString::fromLocal8Bit(m_p.readLine()).trimmed();
+        }
+        return lines;
+    }
+    // Ends it as a crash would: no clean-up of its own runs.
+    void Kill()
+    {
+        m_p.kill();
+        m_p.waitForFinished(10000);
+    }
+    QString Errors() { return QString::fromLocal8Bit(m_p.readAllStandardError()); }
+
+private:
+    ProgramFolder m_folder;
+    QProcess m_p;
+};
+
+} // namespace
+
+// A project is open in one program at a time: a second program, even of
+// another login session, is refused with a message naming the project, and
+// touches none of its files (the save leftovers of the first stay); the
+// first stores on and loses nothing. The lock goes with the program that
+// holds it, also when it is killed.
+TEST_F(RunningProgram, AProjectOpenInOneProgramIsRefusedByAnother)
+{
+    const QString site = projects() + "/Site1";
+    for (int i = 1; i <= 20; ++i) {
+        Pnt p(QString("A%1").arg(i), 1000.0 + i, 2000.0, 10.0, "KERB");
+        ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    }
+    // A save of this program under way, as the second program would find it.
+    const QString leftover = site + "/Site1.ini.saving-Ab12Cd";
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SETTINGS]\n");
+    }
+    {
+        ProbeProcess second(site, 5);
+        const QStringList said = second.Report();
+        ASSERT_TRUE(said.contains("ready")) << said.join('\n').toStdString() << second.Errors().toStdString();
+        ASSERT_TRUE(said.first().startsWith("refused ")) << said.join('\n').toStdString();
+        EXPECT_TRUE(said.first().contains("Site1")) << said.first().toStdString();
+        EXPECT_TRUE(QFile::exists(leftover)) << "the first program's save leftover stays";
+    }
+    for (int i = 21; i <= 40; ++i) {
+        Pnt p(QString("A%1").arg(i), 1000.0 + i, 2000.0, 10.0, "KERB");
+        ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    }
+    QFile::remove(leftover);
+
+    // Closed here, the project opens there; held there, it is refused here.
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    ProbeProcess holder(site, 30);
+    const QStringList said = holder.Report();
+    ASSERT_EQ(said, (QStringList{"opened", "stored 30", "ready"})) << holder.Errors().toStdString();
+    QString told;
+    ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+        told = text;
+        return IDOK;
+    });
+    EXPECT_EQ(app->OpenProject(site), 0);
+    EXPECT_TRUE(told.contains("Site1")) << told.toStdString();
+    EXPECT_EQ(doc->GetProjectName(), "");
+
+    // The holder dies without a word: the system drops its lock.
+    holder.Kill();
+    ASSERT_EQ(app->OpenProject(site), 1);
+    ASSERT_NE(doc->GetPoints(), nullptr);
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_NE(doc->GetPoints()->FindPoint(QString("A%1").arg(i)), nullptr) << "A" << i;
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_NE(doc->GetPoints()->FindPoint(QString("P%1").arg(i)), nullptr) << "P" << i;
+}

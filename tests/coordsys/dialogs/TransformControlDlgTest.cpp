@@ -456,6 +456,18 @@ TEST_F(TransformControlDlgTest, OkWithoutAListChangeSavesButDoesNotLogAndCancelC
     EXPECT_EQ(t.ControlPoints.GetCount(), 4);
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformControlDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    EachRefusedSave(CTransformControlDlg::TextTitle, [this] {
+        CTransform t;
+        t.Method = 2;
+        fillControls(t);
+        open(t).OnOK();
+    });
+}
+
 TEST_F(TransformControlDlgTest, OkKeepsTheJobSimilarityWhenTheLastSolveFailed)
 {
     CTransform t;

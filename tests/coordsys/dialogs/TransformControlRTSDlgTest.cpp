@@ -385,6 +385,16 @@ TEST_F(TransformControlRTSDlgTest, MovedPointsAreListedOnOpeningDeletedOnesAreNo
     EXPECT_EQ(t.RtsControlPoints.GetCount(), 3) << "a pair whose point is gone stays";
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformControlRTSDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    EachRefusedSave(CTransformControlRTSDlg::TextTitle, [this] {
+        CTransform t;
+        open(t, nullptr).OnOK();
+    });
+}
+
 TEST_F(TransformControlRTSDlgTest, ButtonsOkCancelAndTheEditor)
 {
     CTransform t;

@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace trdlgtest {
 
 class TransformDialogTest : public csdlgtest::CoordSysDialogTest
@@ -49,6 +51,51 @@ protected:
     qvtest::TempFolder folder;
     int rawRecords = 0;
 };
+
+// The project's settings file, with an old content, on a small disk that
+// refuses the next save (full, or mounted read-only); what the
+// transformation tells about it is kept. Check() asks that it was told once
+// under the title given, with the reason, and that the old file is whole.
+class RefusedSettingsSave
+{
+public:
+    explicit RefusedSettingsSave(qvtest::SmallDisk::Refusal how) : m_disk(64 * 1024)
+    {
+        m_armed = m_disk.put(QStringLiteral("job.loc"), kOld) && m_disk.refuse(how);
+        TransformServices& s = transformServices();
+        s.projectSettingsPath = [this] { return path(); };
+        s.tell = [this](int title, const QString& text) { told << QString::number(title) + ": " + text; };
+    }
+    bool Armed() const { return m_armed; }
+    std::string Why() const { return m_disk.why().toStdString(); }
+    QString path() const { return m_disk.file(QStringLiteral("job.loc")); }
+    void Check(int title) const
+    {
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        const QString said = QString::number(title) + ": " + CLoadStr(35651).section("%s", 0, 0);
+        EXPECT_TRUE(told[0].startsWith(said)) << told[0].toStdString();
+        EXPECT_GT(told[0].size(), said.size()) << "with the reason";
+        EXPECT_EQ(qvtest::ReadAll(path()), kOld);
+    }
+    QStringList told;
+
+private:
+    static constexpr const char* kOld = "<old settings the refused save must not touch/>\n";
+    qvtest::SmallDisk m_disk;
+    bool m_armed = false;
+};
+// Runs the save for a full and for a read-only disk, each checked as above.
+inline void EachRefusedSave(int title, const std::function<void()>& save)
+{
+    for (const auto how : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(how));
+        RefusedSettingsSave disk(how);
+        if (!disk.Armed())
+            GTEST_SKIP() << disk.Why();
+        save();
+        disk.Check(title);
+    }
+}
 
 // Grid-sourced pairs (metres) with a 30 degree turn, scale 1.0002 and a
 // small vertical tilt; enough of them to be solved.

@@ -136,6 +136,16 @@ TEST_F(TransformEntryTest, OnePointLocalizationAtAKnownPosition)
     EXPECT_TRUE(rawText().contains("--Local Transformation"));
 }
 
+// The one-point localization's save refused by the disk is told once, with
+// the reason; the old settings file stays.
+TEST_F(TransformEntryTest, OnePointLocalizationThatCannotBeSavedIsTold)
+{
+    EachRefusedSave(20412, [] {
+        CTransform t;
+        EXPECT_EQ(t.LocalizeOnePoint("R1", "ref", 2000, 1000, 100, 34.2, -117.5, 150, 0, 0), 0);
+    });
+}
+
 TEST_F(TransformEntryTest, ReferencePointCommandLocalizesOnTheChosenPoint)
 {
     CTransform t;

@@ -210,6 +210,16 @@ TEST_F(TransformSettingsDlgTest, OkHandsOverSavesAndLogsOnlyAfterAnAction)
     }
 }
 
+// OK whose save the disk refuses tells it once, with the reason; the old
+// settings file stays.
+TEST_F(TransformSettingsDlgTest, OkWhoseSaveIsRefusedIsTold)
+{
+    EachRefusedSave(CTransformSettingsDlg::TextTitle, [this] {
+        CTransform t;
+        Run(t, [](CTransformSettingsDlg&) { return IDOK; });
+    });
+}
+
 TEST_F(TransformSettingsDlgTest, CancelAsksOnlyAfterAnAction)
 {
     CTransform t;

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <sys/statvfs.h>
 
 #include "coordsys/Transform.h"
 #include "exchange/replay/GnssReplay.h"
@@ -265,7 +268,7 @@ TEST_F(GnssReplay, ReadjustmentAppendsApRecordsInPlainAndEncipheredFiles)
         EXPECT_NEAR(field(ap[1], 4, "EL"), 400.0 - 0.5 + 10 * std::cos(ze), 1e-4);
         EXPECT_EQ(all.back(), QStringLiteral("--GNSS point P3 could not be re-adjusted."));
         ASSERT_EQ(prompts.size(), 1);
-        EXPECT_EQ(prompts[0], "Raw File|Some points of the raw file could not be processed.");
+        EXPECT_EQ(prompts[0], "Raw File|" + CLoadStr(92452).arg(rawPath, CLoadStr(92454)));
 
         // The recompute after it stores the later values.
         ASSERT_EQ(raw.ProcessRawFile(RawReplayOverwrite), 1);
@@ -432,7 +435,121 @@ TEST_F(GnssReplay, RefusedAppendIsReportedAtTheEnd)
     }
     EXPECT_EQ(records(), before);
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0], "Raw File|Some points of the raw file could not be processed.");
+    // The file and the system's reason.
+    EXPECT_EQ(prompts[0], "Raw File|" + CLoadStr(92452).arg(rawPath, CLoadStr(92453).arg(raw.GetLastWriteError())));
+    EXPECT_FALSE(raw.GetLastWriteError().isEmpty());
+}
+
+// The disk fills part-way through a re-adjustment: the user learns which file
+// and why; once there is room again, the next pass appends only the records
+// the first could not, and every point ends with its one right record.
+TEST_F(GnssReplay, ASecondPassAfterAFullDiskAppendsOnlyWhatIsMissing)
+{
+    qvtest::SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const int count = 1500;
+    QByteArray log;
+    for (int i = 0; i < count; ++i) {
+        log += epochLine(QString::number(48.0 + i * 1e-5, 'f', 11), QString::number(9.0 + i * 1e-5, 'f', 11)).toUtf8()
+               + '\n';
+        log += QStringLiteral("GS,PNG%1,N 2.0000,E 1.0000,EL3.0000,--GNSS\n").arg(i).toUtf8();
+    }
+    rawPath = disk.file("job.raw");
+    {
+        QFile f(rawPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(log), log.size());
+    }
+    // Room for about one batch of the records and no more.
+    {
+        struct statvfs fs {};
+        ASSERT_EQ(::statvfs(QFile::encodeName(disk.path()).constData(), &fs), 0);
+        const qint64 room = 40 * 1024;
+        QFile pad(disk.file("pad"));
+        ASSERT_TRUE(pad.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(pad.resize(qint64(fs.f_bavail) * qint64(fs.f_bsize) - room));
+        // resize() leaves a hole; the bytes must take the room for real.
+        QByteArray zeros(1 << 16, '\0');
+        qint64 left = pad.size();
+        pad.seek(0);
+        while (left > 0)
+            left -= pad.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
+    }
+    ASSERT_EQ(raw.OpenForJob(rawPath, 0), 1);
+    const auto expected = [](int i) {
+        return QStringLiteral("AP,PNG%1,N %2,E %3,EL400.0000,--GNSS")
+            .arg(i)
+            .arg(QString::number((48.0 + i * 1e-5) * 100000.0, 'f', 4), QString::number((9.0 + i * 1e-5) * 100000.0, 'f', 4));
+    };
+
+    prompts.clear();
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+    const int written = int(apRecords().size());
+    EXPECT_GT(written, 0) << "some records reached the disk";
+    EXPECT_LT(written, count) << "and not all";
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(rawPath)) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << prompts[0].toStdString();
+
+    QFile::remove(disk.file("pad"));
+    prompts.clear();
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    const QStringList ap = apRecords();
+    EXPECT_EQ(ap.size(), count) << "each point once: " << written << " were there already";
+    QHash<QString, QString> last;
+    for (const QString& r : ap)
+        last[r.section(',', 1, 1)] = r;
+    ASSERT_EQ(last.size(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(last.value(QStringLiteral("PNG%1").arg(i)), expected(i)) << i;
+
+    // A pass with nothing changed has nothing to add.
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+    EXPECT_EQ(apRecords().size(), count);
+}
+
+// A re-adjustment that changes nothing appends nothing, in every form of
+// the file; once a record of the job follows its records, they no longer
+// end the file and the next pass appends them again.
+TEST_F(GnssReplay, ARepeatedReadjustmentAppendsOnlyAfterTheJobWentOn)
+{
+    enum Form { Utf8, Utf16, Enciphered };
+    for (const Form form : {Utf8, Utf16, Enciphered}) {
+        SCOPED_TRACE(form == Utf8 ? "UTF-8" : form == Utf16 ? "UTF-16" : "enciphered");
+        const QStringList lines = {epochLine("48.10000000000", "9.20000000000"),
+                                   QStringLiteral("GS,PNR1,N 2.0000,E 1.0000,EL3.0000,--"),
+                                   epochLine("48.20000000000", "9.30000000000"),
+                                   QStringLiteral("GS,PNR2,N 2.0000,E 1.0000,EL3.0000,--")};
+        if (form == Utf16) {
+            rawPath = job.dir.file("wide.raw");
+            QString text;
+            for (const QString& l : lines)
+                text += l + u'\n';
+            job.dir.write("wide.raw", QByteArray("\xFF\xFE", 2)
+                                          + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+            raw.SetEnciphered(0);
+            ASSERT_EQ(raw.OpenForJob(rawPath, RawReplayPlain), 1);
+        } else {
+            openRaw(lines, form == Enciphered);
+        }
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+        ASSERT_EQ(apRecords().size(), 2);
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+        EXPECT_EQ(apRecords().size(), 2) << "nothing new";
+        // The job goes on: a note changes nothing, a record of the job does.
+        ASSERT_EQ(raw.WriteNote("checked"), 1);
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+        EXPECT_EQ(apRecords().size(), 2);
+        ASSERT_EQ(raw.WriteRecordText("DP,PNX9"), 1);
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+        const QStringList ap = apRecords();
+        ASSERT_EQ(ap.size(), 4);
+        EXPECT_EQ(ap.mid(2), ap.mid(0, 2));
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+        raw.Close();
+    }
 }
 
 // The AP record's coordinates read as "%.4f" prints them, halves, signs and

@@ -14,6 +14,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
+#include "platform/codebase/DbfTable.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WinTypes.h"
 #include "support/TestSupport.h"
@@ -661,4 +662,67 @@ TEST_F(PointStore, DeletingASetUpPointAsksFirst)
     EXPECT_EQ(store->DeletePoint(store->FindPoint("1"), 0), 1);
     EXPECT_EQ(host.setupCleared, 2);
     EXPECT_EQ(store->GetPointCount(), 0);
+}
+
+// A table of our columns with narrower ones would round every coordinate it
+// takes: it is widened on open, as a table of an older layout is, with the
+// table as it came kept beside it, and a stored point reads back as stored.
+TEST_F(PointStore, NarrowFieldsOfOurLayoutAreWidenedNotRounded)
+{
+    QList<CDbfTable::Field> ours;
+    {
+        CCgPointDB db;
+        ASSERT_EQ(db.DBCreate(dir.file("own.dbf")), 1);
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(dir.file("own.dbf"), true));
+        for (int k = 0; k < t.FieldCount(); ++k)
+            ours.append(t.FieldAt(k));
+    }
+    struct Narrow
+    {
+        const char* what;
+        QList<CDbfTable::Field> fields; // in place of ours of the same name
+    };
+    const Narrow cases[] = {
+        {"coordinates of two decimals", {{"NORTH", 'N', 20, 2}, {"EAST", 'N', 20, 2}, {"ELEV", 'N', 20, 2}}},
+        {"elevation of twelve digits and four decimals", {{"ELEV", 'N', 12, 4}}},
+        {"north as a float of three decimals", {{"NORTH", 'F', 20, 3}}},
+        {"point names of eight letters", {{"PNTID", 'C', 8, 0}}},
+        {"notes of twenty letters", {{"NOTE", 'C', 20, 0}}},
+    };
+    const QString name = QStringLiteral("STATION-0042-NORTH");
+    const QString note = QStringLiteral("iron pin under the kerb stone, bent");
+    for (const Narrow& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete store;
+        store = nullptr;
+        QFile::remove(dir.file("job.dbf"));
+        QFile::remove(dir.file("job_bak1.dbf"));
+        QList<CDbfTable::Field> fields = ours;
+        for (CDbfTable::Field& f : fields) {
+            for (const CDbfTable::Field& n : c.fields) {
+                if (n.name == f.name)
+                    f = n;
+            }
+        }
+        {
+            CDbfTable t;
+            ASSERT_TRUE(t.Create(dir.file("job.dbf"), fields)) << t.LastError().toStdString();
+        }
+        const QByteArray before = dir.read("job.dbf");
+        open();
+        ASSERT_EQ(store->GetPointGroup()->IsDatabaseOpen(), 1) << messages.join('\n').toStdString();
+        EXPECT_EQ(dir.read("job_bak1.dbf"), before) << "the table as it came is kept";
+        Pnt p(name, 6000.125, 5000.125, 100.0375, "KERB");
+        p.SetNote(note);
+        ASSERT_EQ(store->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+        open();
+        ASSERT_EQ(names(), QStringList({name}));
+        auto* back = dynamic_cast<JobPoint*>(store->FindPoint(name));
+        ASSERT_NE(back, nullptr);
+        EXPECT_DOUBLE_EQ(back->getNorthing(), 5000.125);
+        EXPECT_DOUBLE_EQ(back->getEasting(), 6000.125);
+        EXPECT_DOUBLE_EQ(back->getElevation(), 100.0375);
+        EXPECT_EQ(back->GetNote(), note);
+    }
 }

@@ -181,3 +181,61 @@ TEST_F(SurfaceFile, FileWithSeveralSurfacesListsThemAll)
     EXPECT_EQ(z, 2);
     EXPECT_EQ(constrainedEdges("B"), 1);
 }
+
+// A surface's own triangles ride in a section of version 2: a section of a
+// later kind is passed over, a damaged triangle refuses the file, and a file
+// without triangles stays version 1 for every reader.
+TEST(TwbTriangles, SectionsOfTheSecondVersion)
+{
+    tw::TwbSurface s;
+    s.name = "S";
+    s.vertices = {{0, 0, 1}, {10, 0, 2}, {0, 10, 3}, {10, 10, 4}};
+    QByteArray plain = tw::encodeTwb({s});
+    EXPECT_EQ(uint8_t(plain[8]), 1u) << "no triangles: version 1";
+    s.faces = {{0, 1, 2}};
+    const QByteArray good = tw::encodeTwb({s});
+    EXPECT_EQ(uint8_t(good[8]), 2u);
+    std::vector<tw::TwbSurface> back;
+    std::string error;
+    ASSERT_TRUE(tw::decodeTwb(good, back, error)) << error;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].faces, s.faces);
+
+    // The section list starts after the vertex and edge counts.
+    const int sections = 8 + 4 + 4 + (4 + 1) + 4 + 4 + 4 * 24 + 4;
+    const int firstCorner = sections + 4 + 8;
+    struct Case
+    {
+        const char* what;
+        std::function<void(QByteArray&)> apply;
+        bool read;
+    };
+    const Case cases[] = {
+        {"as written", [](QByteArray&) {}, true},
+        {"a section of a later kind", [&](QByteArray& b) {
+             putU32(b, sections, 2);
+             b.insert(b.size() - 4, QByteArray("\x07\0\0\0\x03\0\0\0abc", 11));
+             reseal(b);
+         }, true},
+        {"a corner past the vertices", [&](QByteArray& b) { putU32(b, firstCorner, 4); reseal(b); }, false},
+        {"a corner twice", [&](QByteArray& b) { putU32(b, firstCorner + 4, 0); reseal(b); }, false},
+        {"a length not of whole triangles", [&](QByteArray& b) {
+             putU32(b, sections + 8, 8);
+             b.remove(firstCorner + 8, 4);
+             reseal(b);
+         }, false},
+        {"a section longer than the file", [&](QByteArray& b) { putU32(b, sections + 8, 0x7fffffff); reseal(b); }, false},
+        {"a huge section count", [&](QByteArray& b) { putU32(b, sections, 0xffffffffu); reseal(b); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        c.apply(bytes);
+        back.clear();
+        EXPECT_EQ(tw::decodeTwb(bytes, back, error), c.read) << error;
+        if (c.read) {
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].faces, s.faces);
+        }
+    }
+}

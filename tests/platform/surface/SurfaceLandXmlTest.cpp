@@ -175,3 +175,56 @@ TEST_F(SurfaceLandXml, RealSurfacesKeepTheirTriangles)
     EXPECT_GE(withFaces, 2);
     EXPECT_GT(missing, 0u); // some faces there are not Delaunay ones: the breakline path ran
 }
+
+// A surface that keeps the file's own triangles, saved as a surface file and
+// read back, has the same triangles and so the same volume against a plane;
+// read without them it would fill its hull with triangles the file never had.
+TEST_F(SurfaceLandXml, SavedSurfaceKeepsTheFilesTriangles)
+{
+    const QString folder = qvtest::sharedData("landxml");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "shared LandXML files are not present";
+    qvtest::TempFolder tmp;
+    int checked = 0;
+    for (const XmlSurface& s : readSurfaces(folder + "/subdivision.xml")) {
+        if (s.faces.empty())
+            continue;
+        SCOPED_TRACE(s.name);
+        const char* name = s.name.c_str();
+        preserve(s);
+        std::map<long long, int> position;
+        for (size_t i = 0; i < s.points.size(); ++i)
+            position.emplace(s.points[i].first, int(i));
+        std::vector<int> corners;
+        for (const auto& f : s.faces)
+            if (position.count(f[0]) && position.count(f[1]) && position.count(f[2]))
+                corners.insert(corners.end(), {position[f[0]], position[f[1]], position[f[2]]});
+        ASSERT_EQ(twSetSurfaceFaces(name, corners), int(corners.size() / 3));
+        const std::set<Tri> before = shellTriangles(name);
+        ASSERT_EQ(before.size(), corners.size() / 3);
+        // A plane through the middle of the surface: cut and fill both.
+        double low = s.points[0].second.z, high = low;
+        for (const auto& p : s.points) {
+            low = std::min(low, p.second.z);
+            high = std::max(high, p.second.z);
+        }
+        const double plane = (low + high) / 2;
+        double volumeBefore[5] = {};
+        ASSERT_EQ(twVolSurface(name, "", plane, volumeBefore), 1);
+
+        const std::string path = tmp.file("surface.twb").toStdString();
+        ASSERT_EQ(twWriteTWBfile(name, path.c_str(), "Subdivision"), 1) << twLastError();
+        twClearManager();
+        std::vector<std::string> names;
+        ASSERT_EQ(twReadTwb(path.c_str(), &names), 1) << twLastError();
+        ASSERT_EQ(names, std::vector<std::string>{s.name});
+        EXPECT_EQ(shellTriangles(name), before);
+        double volumeAfter[5] = {};
+        ASSERT_EQ(twVolSurface(name, "", plane, volumeAfter), 1);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(volumeAfter[k], volumeBefore[k], 1e-9 * (1 + std::fabs(volumeBefore[k]))) << k;
+        ++checked;
+        twClearManager();
+    }
+    EXPECT_GE(checked, 1);
+}

@@ -40,6 +40,14 @@ QList<CDbfTable::Field> layout()
     return out;
 }
 
+// Only a field of our kind can be compared: the upgrade keeps a foreign
+// kind's width as it is, so asking it for ours would never end.
+bool narrowerThanOurs(const CDbfTable::Field& theirs, const FieldDef& ours)
+{
+    const bool sameKind = theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F');
+    return sameKind && (theirs.width < ours.width || theirs.decimals < ours.decimals);
+}
+
 } // namespace
 
 const char* CCgPointDB::FieldName(int field)
@@ -110,7 +118,9 @@ int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
         return 0;
     }
     for (int i = 0; i < FieldCountV2; ++i) {
-        if (m_fields[i] < 0) {
+        if (m_fields[i] < 0 || narrowerThanOurs(m_table.FieldAt(m_fields[i]), kFields[i])) {
+            // A narrower field would round a coordinate or cut a text on
+            // every write; the upgrade widens it and keeps a backup.
             m_table.Close();
             status = 1;
             m_error = error = QStringLiteral("The point database %1 has an older layout.").arg(path);
