@@ -1,9 +1,13 @@
 // The ASCII export of a job of 100,000 points with a 200,000-record raw file
 // in the Extended columns sorted by point ID, beside GDAL's ogr2ogr writing
-// the job's point table as CSV ordered by PNTID, in the same run; and the
-// same export of a job twice as large, which should take about twice as long.
+// the job's point table as CSV ordered by PNTID: the two in turn in one run,
+// medians of five, ratio goal at most 0.4. And the export at n, 2n, 4n and 8n
+// points, whose time per point should stay the same.
+// ASCIIEXPORT_KEEP=<path> keeps the 100,000-point export for comparing with
+// another build's.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "design/CgPointsQV.h"
 #include "exchange/ascii/AsciiOutEngine.h"
@@ -75,7 +80,14 @@ Job& job(int count)
     return j;
 }
 
-void exportJob(benchmark::State& state, int count)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One export of the job; its time in milliseconds, below zero on failure.
+double exportOnce(int count, const QString& out, QString& error)
 {
     Job& j = job(count);
     CSettingsXML store;
@@ -86,39 +98,82 @@ void exportJob(benchmark::State& state, int count)
     formats.Add(byId);
     CAsciiOutSpec spec(&formats);
     spec.SetAll(QStringLiteral("All"), 3, 0, 1, 1, 0, QStringLiteral("ExtendedById"), &formats);
-    const QString out = folder().filePath(QStringLiteral("out%1.csv").arg(count));
-    for (auto _ : state) {
-        CAsciiOutEngine engine;
-        QString error;
-        if (engine.Export(out, j.raw, &spec, j.points.get(), nullptr, &error) != 1)
-            state.SkipWithError(error.toUtf8().constData());
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    QElapsedTimer t;
+    t.start();
+    CAsciiOutEngine engine;
+    if (engine.Export(out, j.raw, &spec, j.points.get(), nullptr, &error) != 1)
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-void BM_AsciiExport100k(benchmark::State& state) { exportJob(state, 100000); }
-BENCHMARK(BM_AsciiExport100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// GDAL writing the same point table as CSV in PNTID order.
+double ogrOnce(int count)
+{
+    Job& j = job(count);
+    const std::string out = folder().filePath(QStringLiteral("ogr.csv")).toStdString();
+    const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f CSV '" + out + "' '" + j.dbf.toStdString() +
+        "' -sql 'SELECT * FROM job" + std::to_string(count) + " ORDER BY PNTID' > /dev/null";
+    QElapsedTimer t;
+    t.start();
+    if (std::system(cmd.c_str()) != 0)
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
-void BM_AsciiExport200k(benchmark::State& state) { exportJob(state, 200000); }
-BENCHMARK(BM_AsciiExport200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The yardstick: GDAL writing the same point table as CSV in PNTID order.
-void BM_Ogr2OgrSortedCsv(benchmark::State& state)
+void BM_AsciiExportAgainstOgr2Ogr(benchmark::State& state)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()) {
         state.SkipWithError("ogr2ogr is not installed");
         return;
     }
-    Job& j = job(100000);
-    const std::string out = folder().filePath(QStringLiteral("ogr.csv")).toStdString();
-    const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f CSV '" + out + "' '" + j.dbf.toStdString() +
-        "' -sql 'SELECT * FROM job100000 ORDER BY PNTID' > /dev/null";
+    constexpr int kCount = 100000;
+    const QString out = folder().filePath(QStringLiteral("out.csv"));
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
+        QString error;
+        const double a = exportOnce(kCount, out, error);
+        const double b = ogrOnce(kCount);
+        if (a < 0) {
+            state.SkipWithError(("export failed: " + error).toUtf8().constData());
+            return;
+        }
+        if (b < 0) {
             state.SkipWithError("ogr2ogr failed");
+            return;
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
     }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    if (const QString kept = qEnvironmentVariable("ASCIIEXPORT_KEEP"); !kept.isEmpty()) {
+        QFile::remove(kept);
+        QFile::copy(out, kept);
+    }
+    state.counters["ours_ms"] = median(ours);
+    state.counters["ogr2ogr_ms"] = median(theirs);
+    state.counters["ratio"] = median(theirs) > 0 ? median(ours) / median(theirs) : 0.0;
+    state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_Ogr2OgrSortedCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AsciiExportAgainstOgr2Ogr)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_AsciiExportGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString out = folder().filePath(QStringLiteral("grow%1.csv").arg(count));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QString error;
+        const double ms = exportOnce(count, out, error);
+        if (ms < 0) {
+            state.SkipWithError(("export failed: " + error).toUtf8().constData());
+            return;
+        }
+        times.push_back(ms);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["us_per_point"] = median(times) * 1000.0 / count;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AsciiExportGrowth)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)
+    ->Iterations(5)->UseRealTime();
 
 } // namespace
