@@ -1,15 +1,18 @@
 // Replaying a 100,000-record raw file: the fixed-width export beside awk
-// printing fixed-width fields of the same file, and a pass with an idle
+// printing fixed-width fields of the same file (also the two in turn), and a pass with an idle
 // interpreter beside a plain read of every record, and the conversion of a
 // LandXML export beside the idle pass over the same file, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"
@@ -60,6 +63,51 @@ void BM_PxlExport(benchmark::State& state)
 }
 BENCHMARK(BM_PxlExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+std::string awkCommand()
+{
+    return "awk -F, '{printf \"%-4s%16s%16s%16s%16s%-16s\\n\", $1, $2, $3, $4, $5, $6}' '" + rawFile().toStdString()
+        + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+}
+
+// The export and awk in turn, medians of five; the goal is a ratio of at
+// most 1.5.
+void BM_PxlExportAgainstAwk(benchmark::State& state)
+{
+    if (std::system("command -v awk > /dev/null") != 0) {
+        state.SkipWithError("awk is not installed");
+        return;
+    }
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.SetProjectPath(QStringLiteral("/p/job"));
+    const QString out = tempDir().filePath(QStringLiteral("out.pxl"));
+    const std::string cmd = awkCommand();
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!raw.ProcessRawFile(7, out, 1)) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("awk failed");
+            return;
+        }
+        theirs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double a = ours[ours.size() / 2], b = theirs[theirs.size() / 2];
+    state.counters["ours_ms"] = a;
+    state.counters["awk_ms"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0.0;
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PxlExportAgainstAwk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // The yardstick: awk splitting every record and printing fixed-width fields.
 void BM_AwkFixedWidth(benchmark::State& state)
 {
@@ -67,8 +115,7 @@ void BM_AwkFixedWidth(benchmark::State& state)
         state.SkipWithError("awk is not installed");
         return;
     }
-    const std::string cmd = "awk -F, '{printf \"%-4s%16s%16s%16s%16s%-16s\\n\", $1, $2, $3, $4, $5, $6}' '"
-        + rawFile().toStdString() + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+    const std::string cmd = awkCommand();
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0)
             state.SkipWithError("awk failed");
