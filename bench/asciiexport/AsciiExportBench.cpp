@@ -23,6 +23,8 @@
 #include "design/CgPointsQV.h"
 #include "exchange/ascii/AsciiOutEngine.h"
 #include "job/points/CSvPnts.h"
+#include "measure/averaging/CoordAverager.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/Pnt.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
@@ -87,7 +89,8 @@ double median(std::vector<double> v)
 }
 
 // One export of the job; its time in milliseconds, below zero on failure.
-double exportOnce(int count, const QString& out, QString& error)
+// With a manager, averaged points and their measurements are exported too.
+double exportOnce(int count, const QString& out, QString& error, CCoordAv_CollectionManager* manager = nullptr)
 {
     Job& j = job(count);
     CSettingsXML store;
@@ -97,10 +100,10 @@ double exportOnce(int count, const QString& out, QString& error)
     byId->Set(QStringLiteral("ExtendedById"), &extended, 0, CAsciiOutFormat::SortPointId, CAsciiOutFormat::TimeGps);
     formats.Add(byId);
     CAsciiOutSpec spec(&formats);
-    spec.SetAll(QStringLiteral("All"), 3, 0, 1, 1, 0, QStringLiteral("ExtendedById"), &formats);
+    spec.SetAll(QStringLiteral("All"), 3, 0, 1, 1, manager ? 1 : 0, QStringLiteral("ExtendedById"), &formats);
     QElapsedTimer t;
     t.start();
-    CAsciiOutEngine engine;
+    CAsciiOutEngine engine(manager);
     if (engine.Export(out, j.raw, &spec, j.points.get(), nullptr, &error) != 1)
         return -1.0;
     return double(t.nsecsElapsed()) / 1e6;
@@ -175,5 +178,35 @@ void BM_AsciiExportGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_AsciiExportGrowth)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->Iterations(5)->UseRealTime();
+
+// Every tenth point averaged: each takes its records out of the export.
+void BM_AsciiExportAveragedGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Job& j = job(count);
+    CCoordAv_CollectionManager manager;
+    for (int i = 1; i <= count; i += 10)
+        if (CgPoint* p = j.points->FindPoint(QString::number(i))) {
+            auto* averager = new CCoordAverager;
+            averager->SetPoint(p);
+            manager.AddAverager(averager);
+        }
+    const QString out = folder().filePath(QStringLiteral("avg%1.csv").arg(count));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QString error;
+        const double ms = exportOnce(count, out, error, &manager);
+        if (ms < 0) {
+            state.SkipWithError(("export failed: " + error).toUtf8().constData());
+            return;
+        }
+        times.push_back(ms);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["us_per_point"] = median(times) * 1000.0 / count;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AsciiExportAveragedGrowth)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

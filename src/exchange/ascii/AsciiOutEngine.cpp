@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -73,6 +74,31 @@ public:
 
 private:
     QHash<QString, CgPoint*> m_points;
+};
+
+// Records by exact name in list order, the first not removed as FindRecord
+// would find it once the removed ones were gone.
+class RecordsByName
+{
+public:
+    void add(CRawRecord* r) { m_named[r->m_name].push_back(r); }
+    CRawRecord* first(const QString& name) const
+    {
+        const auto it = m_named.constFind(name);
+        if (it == m_named.constEnd())
+            return nullptr;
+        for (CRawRecord* r : it.value())
+            if (!m_removed.contains(r))
+                return r;
+        return nullptr;
+    }
+    void remove(CRawRecord* r) { m_removed.insert(r); }
+    bool anyRemoved() const { return !m_removed.isEmpty(); }
+    const QSet<CRawRecord*>& removed() const { return m_removed; }
+
+private:
+    QHash<QString, std::vector<CRawRecord*>> m_named;
+    QSet<CRawRecord*> m_removed;
 };
 
 // A sort key of a point name, with the value of a name of plain digits (no
@@ -319,22 +345,23 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
     const PointsByName byName(points);
     // Measurements by the averaged point they belong to (code 54).
     QMultiHash<QString, CRawRecord*> byLink;
-    if (anyAveraged)
+    // With averaged points, records are removed: they are set aside here and
+    // leave the list together at the end, since taking them out one by one
+    // moved and re-indexed every record behind each (quadratic in the job).
+    RecordsByName records;
+    if (anyAveraged) {
         for (int i = 0; i < list->GetCount(); ++i)
-            if (CRawRecord* r = list->GetAt(i); r && !r->m_avgName.isEmpty())
-                byLink.insert(r->m_avgName, r);
+            if (CRawRecord* r = list->GetAt(i)) {
+                records.add(r);
+                if (!r->m_avgName.isEmpty())
+                    byLink.insert(r->m_avgName, r);
+            }
+    }
+    auto findRecord = [&](const QString& name) { return anyAveraged ? records.first(name) : list->FindRecord(name); };
     auto removeRecord = [&](CRawRecord* r) {
-        int index = -1;
-        if (list->FindRecord(r->m_name, &index) != r) {
-            index = -1;
-            for (int i = list->GetCount() - 1; i >= 0 && index < 0; --i)
-                if (list->GetAt(i) == r)
-                    index = i;
-        }
         if (!r->m_avgName.isEmpty())
             byLink.remove(r->m_avgName, r);
-        if (index >= 0)
-            list->RemoveAt(index);
+        records.remove(r);
     };
 
     for (int more = db->RecFirst(); more; more = db->RecNext()) {
@@ -345,7 +372,7 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
         CCoordAverager* averager = nullptr;
         const bool averaged = anyAveraged && manager->FindByPoint(point, &averager);
         if (averaged && spec->GetIncludeAvgMeas() == 1) {
-            while (CRawRecord* r = list->FindRecord(name))
+            while (CRawRecord* r = findRecord(name))
                 removeRecord(r);
             const double n = point->hasValue_Northing() ? point->getNorthing() : CRawRecord::NoValue;
             const double e = point->hasValue_Easting() ? point->getEasting() : CRawRecord::NoValue;
@@ -358,16 +385,20 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
             for (CRawRecord* r : byLink.values(name))
                 removeRecord(r);
         }
-        if (CRawRecord* r = list->FindRecord(name)) {
+        if (CRawRecord* r = findRecord(name)) {
             r->UpdateFromPoint(point);
             continue;
         }
         auto fresh = std::make_unique<CRawRecord>();
         if (fresh->UpdateFromPoint(point)) {
             fresh->SetPointRecord(1);
+            if (anyAveraged)
+                records.add(fresh.get());
             list->Add(fresh.release());
         }
     }
+    if (records.anyRemoved())
+        list->RemoveRecords(records.removed());
     return 1;
 }
 
