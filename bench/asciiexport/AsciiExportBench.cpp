@@ -29,6 +29,8 @@
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 
+#include "../support/SideBySide.h"
+
 namespace {
 
 QTemporaryDir& folder()
@@ -125,47 +127,27 @@ double ogrOnce(int count)
 
 void BM_AsciiExportAgainstOgr2Ogr(benchmark::State& state)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()) {
-        state.SkipWithError("ogr2ogr is not installed");
+    if (FindTool(state, "ogr2ogr", "gdal-bin").isEmpty())
         return;
-    }
     constexpr int kCount = 100000;
     const QString out = folder().filePath(QStringLiteral("out.csv"));
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        QString error;
-        const double a = exportOnce(kCount, out, error);
-        const double b = ogrOnce(kCount);
-        if (a < 0) {
-            state.SkipWithError(("export failed: " + error).toUtf8().constData());
-            return;
-        }
-        if (b < 0) {
-            state.SkipWithError("ogr2ogr failed");
-            return;
-        }
-        ours.push_back(a);
-        theirs.push_back(b);
-    }
+    QString error;
+    RunSideBySide(state, [&] { return exportOnce(kCount, out, error) >= 0; }, [] { return ogrOnce(kCount) >= 0; });
     if (const QString kept = qEnvironmentVariable("ASCIIEXPORT_KEEP"); !kept.isEmpty()) {
         QFile::remove(kept);
         QFile::copy(out, kept);
     }
-    state.counters["ours_ms"] = median(ours);
-    state.counters["ogr2ogr_ms"] = median(theirs);
-    state.counters["ratio"] = median(theirs) > 0 ? median(ours) / median(theirs) : 0.0;
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_AsciiExportAgainstOgr2Ogr)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_AsciiExportGrowth(benchmark::State& state)
+// The export at one size, medians and the time per point.
+void growth(benchmark::State& state, int count, const QString& out, CCoordAv_CollectionManager* manager)
 {
-    const int count = int(state.range(0));
-    const QString out = folder().filePath(QStringLiteral("grow%1.csv").arg(count));
     std::vector<double> times;
     for (auto _ : state) {
         QString error;
-        const double ms = exportOnce(count, out, error);
+        const double ms = exportOnce(count, out, error, manager);
         if (ms < 0) {
             state.SkipWithError(("export failed: " + error).toUtf8().constData());
             return;
@@ -175,6 +157,12 @@ void BM_AsciiExportGrowth(benchmark::State& state)
     state.counters["median_ms"] = median(times);
     state.counters["us_per_point"] = median(times) * 1000.0 / count;
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_AsciiExportGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    growth(state, count, folder().filePath(QStringLiteral("grow%1.csv").arg(count)), nullptr);
 }
 BENCHMARK(BM_AsciiExportGrowth)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->Iterations(5)->UseRealTime();
@@ -191,20 +179,7 @@ void BM_AsciiExportAveragedGrowth(benchmark::State& state)
             averager->SetPoint(p);
             manager.AddAverager(averager);
         }
-    const QString out = folder().filePath(QStringLiteral("avg%1.csv").arg(count));
-    std::vector<double> times;
-    for (auto _ : state) {
-        QString error;
-        const double ms = exportOnce(count, out, error, &manager);
-        if (ms < 0) {
-            state.SkipWithError(("export failed: " + error).toUtf8().constData());
-            return;
-        }
-        times.push_back(ms);
-    }
-    state.counters["median_ms"] = median(times);
-    state.counters["us_per_point"] = median(times) * 1000.0 / count;
-    state.SetItemsProcessed(state.iterations() * count);
+    growth(state, count, folder().filePath(QStringLiteral("avg%1.csv").arg(count)), &manager);
 }
 BENCHMARK(BM_AsciiExportAveragedGrowth)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -9,13 +9,13 @@
 #include "view/dxf/NDCDxf.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include "../support/SideBySide.h"
+
 #include <vector>
 
 namespace {
@@ -85,12 +85,6 @@ public:
     ::Figures figures;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_DxfExportAgainstEzdxf(benchmark::State& state)
 {
     App();
@@ -102,25 +96,13 @@ void BM_DxfExportAgainstEzdxf(benchmark::State& state)
     DXFCollectionQV drawings;
     NDCDxf* writer = drawings.GetDxfReader();
     writer->SetExportHost(&job);
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (writer->WritePointsDxf(ours, 1, 1, 1, QStringLiteral("ID"), 0, QString(), 0, QString(), 0, QString(),
-                                   QStringLiteral("1.0"), 0) != 1) {
-            state.SkipWithError("the export failed");
-            break;
-        }
-        a.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        QProcess ezdxf;
-        ezdxf.start(QStringLiteral("/usr/bin/python3"), script);
-        if (!ezdxf.waitForFinished(-1) || ezdxf.exitStatus() != QProcess::NormalExit || ezdxf.exitCode() != 0) {
-            state.SkipWithError(("ezdxf failed: " + ezdxf.readAllStandardError()).constData());
-            break;
-        }
-        b.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    RunSideBySide(
+        state,
+        [&] {
+            return writer->WritePointsDxf(ours, 1, 1, 1, QStringLiteral("ID"), 0, QString(), 0, QString(), 0,
+                                          QString(), QStringLiteral("1.0"), 0) == 1;
+        },
+        [&] { return RunTool(QStringLiteral("/usr/bin/python3"), script); });
     writer->SetExportHost(nullptr);
     // The same entities on both sides, or the ratio means nothing.
     QFile file(ours);
@@ -132,9 +114,6 @@ void BM_DxfExportAgainstEzdxf(benchmark::State& state)
             state.SkipWithError(QStringLiteral("our file holds %1 points, %2 texts, %3 polylines")
                                     .arg(pointCount).arg(textCount).arg(lineCount).toUtf8().constData());
     }
-    state.counters["ours_ms"] = median(a);
-    state.counters["ezdxf_ms"] = median(b);
-    state.counters["ratio"] = median(b) > 0 ? median(a) / median(b) : 0.0;
 }
 BENCHMARK(BM_DxfExportAgainstEzdxf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

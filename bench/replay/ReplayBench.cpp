@@ -4,21 +4,19 @@
 // LandXML export beside the idle pass over the same file, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/TDSRaw.h"
 
 #include "../support/BusyRawFile.h"
+#include "../support/SideBySide.h"
 #include "tools/Pnt.h"
 
 namespace {
@@ -82,28 +80,8 @@ void BM_PxlExportAgainstAwk(benchmark::State& state)
     raw.SetProjectPath(QStringLiteral("/p/job"));
     const QString out = tempDir().filePath(QStringLiteral("out.pxl"));
     const std::string cmd = awkCommand();
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        if (!raw.ProcessRawFile(7, out, 1)) {
-            state.SkipWithError("export failed");
-            return;
-        }
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("awk failed");
-            return;
-        }
-        theirs.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double a = ours[ours.size() / 2], b = theirs[theirs.size() / 2];
-    state.counters["ours_ms"] = a;
-    state.counters["awk_ms"] = b;
-    state.counters["ratio"] = b > 0 ? a / b : 0.0;
+    RunSideBySide(state, [&] { return raw.ProcessRawFile(7, out, 1) != 0; },
+                  [&] { return std::system(cmd.c_str()) == 0; });
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_PxlExportAgainstAwk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
