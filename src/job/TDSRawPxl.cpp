@@ -195,8 +195,8 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
     if (!m_pxl.headerWritten)
         PxlHeader();
 
-    QString code;
-    GetRecordField(line, 0, QString(), code, 0);
+    Field code;
+    GetFieldView(line, 0, QStringView(), code.text, code.holder, 0);
 
     auto put = [this](FixedRecord& r) {
         if (!r.Fits()) {
@@ -209,12 +209,12 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         return m_output->WriteText(r.Text());
     };
 
-    if (code == QLatin1String("--")) {
+    if (code.text == QLatin1String("--")) {
         QString text;
         GetRecordField(line, 1, QString(), text, 1);
         return WritePxl(QStringLiteral("13NM") + text);
     }
-    if (code == QLatin1String("AH")) {
+    if (code.text == QLatin1String("AH")) {
         int dc = 0;
         double ra = 0.0;
         if (!integer(line, 1, u"DC", dc) || !number(line, 4, u"RA", ra))
@@ -223,7 +223,7 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         r.Number(ra, 4);
         return put(r);
     }
-    if (code == QLatin1String("BK")) {
+    if (code.text == QLatin1String("BK")) {
         Field op, bp;
         double bs = 0.0, bc = 0.0;
         const bool okOp = field(line, 1, u"OP", op);
@@ -243,7 +243,7 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         r.Number(bc, 7);
         return put(r);
     }
-    if (code == QLatin1String("EP")) {
+    if (code.text == QLatin1String("EP")) {
         QString t5, t6;
         GetRecordField(line, 5, QString(), t5, 0);
         GetRecordField(line, 6, QString(), t6, 0);
@@ -265,7 +265,7 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         m_pxl.solution = solutionCode(gm);
         return 1;
     }
-    if (code == QLatin1String("LS")) {
+    if (code.text == QLatin1String("LS")) {
         double hi = 0.0, hr = 0.0;
         if (number(line, 1, u"HI", hi))
             m_pxl.instrumentHeight = hi;
@@ -280,9 +280,9 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         r.Number(hr, 4);
         return put(r);
     }
-    if (code == QLatin1String("GS") || code == QLatin1String("GK") || code == QLatin1String("SP")
-        || code == QLatin1String("AP")) {
-        const bool gnss = code.startsWith(u'G');
+    if (code.text == QLatin1String("GS") || code.text == QLatin1String("GK") || code.text == QLatin1String("SP")
+        || code.text == QLatin1String("AP")) {
+        const bool gnss = code.text.startsWith(u'G');
         Field name, desc;
         double n = 0.0, e = 0.0, el = 0.0;
         if (!field(line, 1, u"", name) || !number(line, 2, u"N ", n) || !number(line, 3, u"E ", e)
@@ -310,7 +310,7 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
             ++m_pxl.cut;
         return written;
     }
-    if (code == QLatin1String("MO")) {
+    if (code.text == QLatin1String("MO")) {
         double sf = 0.0;
         if (!number(line, 3, u"SF", sf))
             return 0;
@@ -318,7 +318,7 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         r.Number(sf, 10);
         return put(r);
     }
-    if (code == QLatin1String("OC")) {
+    if (code.text == QLatin1String("OC")) {
         Field op, desc;
         double n = 0.0, e = 0.0, el = 0.0;
         if (!field(line, 1, u"OP", op) || !number(line, 2, u"N ", n) || !number(line, 3, u"E ", e)
@@ -333,9 +333,9 @@ int CTDSRaw::ExportPxlRecord(const QString& line)
         r.Desc(desc.text);
         return put(r);
     }
-    const bool ob = code == QLatin1String("OB");
-    const bool sk = code == QLatin1String("SK");
-    const bool ss = code == QLatin1String("SS") || code == QLatin1String("TR");
+    const bool ob = code.text == QLatin1String("OB");
+    const bool sk = code.text == QLatin1String("SK");
+    const bool ss = code.text == QLatin1String("SS") || code.text == QLatin1String("TR");
     if (ob || sk || ss) {
         Field op, fp, desc;
         double angle = 0.0, ze = 0.0, sd = 0.0;
