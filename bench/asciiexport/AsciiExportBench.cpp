@@ -1,9 +1,13 @@
 // The ASCII export of a job of 100,000 points with a 200,000-record raw file
 // in the Extended columns sorted by point ID, beside GDAL's ogr2ogr writing
-// the job's point table as CSV ordered by PNTID, in the same run; and the
-// same export of a job twice as large, which should take about twice as long.
+// the job's point table as CSV ordered by PNTID: the two in turn in one run,
+// medians of five, ratio goal at most 0.4. And the export at n, 2n, 4n and 8n
+// points, whose time per point should stay the same.
+// ASCIIEXPORT_KEEP=<path> keeps the 100,000-point export for comparing with
+// another build's.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,13 +18,18 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "design/CgPointsQV.h"
 #include "exchange/ascii/AsciiOutEngine.h"
 #include "job/points/CSvPnts.h"
+#include "measure/averaging/CoordAverager.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/Pnt.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
+
+#include "../support/SideBySide.h"
 
 namespace {
 
@@ -75,7 +84,15 @@ Job& job(int count)
     return j;
 }
 
-void exportJob(benchmark::State& state, int count)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One export of the job; its time in milliseconds, below zero on failure.
+// With a manager, averaged points and their measurements are exported too.
+double exportOnce(int count, const QString& out, QString& error, CCoordAv_CollectionManager* manager = nullptr)
 {
     Job& j = job(count);
     CSettingsXML store;
@@ -85,40 +102,86 @@ void exportJob(benchmark::State& state, int count)
     byId->Set(QStringLiteral("ExtendedById"), &extended, 0, CAsciiOutFormat::SortPointId, CAsciiOutFormat::TimeGps);
     formats.Add(byId);
     CAsciiOutSpec spec(&formats);
-    spec.SetAll(QStringLiteral("All"), 3, 0, 1, 1, 0, QStringLiteral("ExtendedById"), &formats);
-    const QString out = folder().filePath(QStringLiteral("out%1.csv").arg(count));
-    for (auto _ : state) {
-        CAsciiOutEngine engine;
-        QString error;
-        if (engine.Export(out, j.raw, &spec, j.points.get(), nullptr, &error) != 1)
-            state.SkipWithError(error.toUtf8().constData());
+    spec.SetAll(QStringLiteral("All"), 3, 0, 1, 1, manager ? 1 : 0, QStringLiteral("ExtendedById"), &formats);
+    QElapsedTimer t;
+    t.start();
+    CAsciiOutEngine engine(manager);
+    if (engine.Export(out, j.raw, &spec, j.points.get(), nullptr, &error) != 1)
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// GDAL writing the same point table as CSV in PNTID order.
+double ogrOnce(int count)
+{
+    Job& j = job(count);
+    const std::string out = folder().filePath(QStringLiteral("ogr.csv")).toStdString();
+    const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f CSV '" + out + "' '" + j.dbf.toStdString() +
+        "' -sql 'SELECT * FROM job" + std::to_string(count) + " ORDER BY PNTID' > /dev/null";
+    QElapsedTimer t;
+    t.start();
+    if (std::system(cmd.c_str()) != 0)
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_AsciiExportAgainstOgr2Ogr(benchmark::State& state)
+{
+    if (FindTool(state, "ogr2ogr", "gdal-bin").isEmpty())
+        return;
+    constexpr int kCount = 100000;
+    const QString out = folder().filePath(QStringLiteral("out.csv"));
+    QString error;
+    RunSideBySide(state, [&] { return exportOnce(kCount, out, error) >= 0; }, [] { return ogrOnce(kCount) >= 0; });
+    if (const QString kept = qEnvironmentVariable("ASCIIEXPORT_KEEP"); !kept.isEmpty()) {
+        QFile::remove(kept);
+        QFile::copy(out, kept);
     }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_AsciiExportAgainstOgr2Ogr)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The export at one size, medians and the time per point.
+void growth(benchmark::State& state, int count, const QString& out, CCoordAv_CollectionManager* manager)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QString error;
+        const double ms = exportOnce(count, out, error, manager);
+        if (ms < 0) {
+            state.SkipWithError(("export failed: " + error).toUtf8().constData());
+            return;
+        }
+        times.push_back(ms);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["us_per_point"] = median(times) * 1000.0 / count;
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_AsciiExport100k(benchmark::State& state) { exportJob(state, 100000); }
-BENCHMARK(BM_AsciiExport100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_AsciiExport200k(benchmark::State& state) { exportJob(state, 200000); }
-BENCHMARK(BM_AsciiExport200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The yardstick: GDAL writing the same point table as CSV in PNTID order.
-void BM_Ogr2OgrSortedCsv(benchmark::State& state)
+void BM_AsciiExportGrowth(benchmark::State& state)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
-    Job& j = job(100000);
-    const std::string out = folder().filePath(QStringLiteral("ogr.csv")).toStdString();
-    const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f CSV '" + out + "' '" + j.dbf.toStdString() +
-        "' -sql 'SELECT * FROM job100000 ORDER BY PNTID' > /dev/null";
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("ogr2ogr failed");
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    const int count = int(state.range(0));
+    growth(state, count, folder().filePath(QStringLiteral("grow%1.csv").arg(count)), nullptr);
 }
-BENCHMARK(BM_Ogr2OgrSortedCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AsciiExportGrowth)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)
+    ->Iterations(5)->UseRealTime();
+
+// Every tenth point averaged: each takes its records out of the export.
+void BM_AsciiExportAveragedGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Job& j = job(count);
+    CCoordAv_CollectionManager manager;
+    for (int i = 1; i <= count; i += 10)
+        if (CgPoint* p = j.points->FindPoint(QString::number(i))) {
+            auto* averager = new CCoordAverager;
+            averager->SetPoint(p);
+            manager.AddAverager(averager);
+        }
+    growth(state, count, folder().filePath(QStringLiteral("avg%1.csv").arg(count)), &manager);
+}
+BENCHMARK(BM_AsciiExportAveragedGrowth)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

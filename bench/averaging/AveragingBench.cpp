@@ -204,5 +204,3 @@ static void BM_AwkSelectPoint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_AwkSelectPoint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-BENCHMARK_MAIN();

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+
+#include "../support/BenchMain.h"
 #include <memory>
 
 #include "tools/controls/GridCtrl.h"
@@ -140,8 +142,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

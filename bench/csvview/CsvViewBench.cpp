@@ -3,6 +3,8 @@
 // alone at three sizes, to show it grows with the rows.
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchMain.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,8 +86,5 @@ BENCHMARK(BM_LoadByRows)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::k
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

@@ -12,6 +12,8 @@
 #include <QStaticText>
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchMain.h"
+
 #include <memory>
 #include <random>
 
@@ -240,8 +242,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

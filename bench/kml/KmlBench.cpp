@@ -96,7 +96,7 @@ void BM_Ogr2OgrKml100k(benchmark::State& state)
     const std::string out = folder().filePath(QStringLiteral("ogr.kml")).toStdString();
     const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f KML '" + out + "' '" + j.csv.toStdString()
                             + "' -oo X_POSSIBLE_NAMES=E -oo Y_POSSIBLE_NAMES=N -oo Z_POSSIBLE_NAMES=Z"
-                              " -s_srs EPSG:26911 > /dev/null";
+                              " -s_srs EPSG:26911 -t_srs EPSG:4326 > /dev/null";
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0)
             state.SkipWithError("ogr2ogr failed");

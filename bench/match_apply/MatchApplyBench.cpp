@@ -13,6 +13,8 @@
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchMain.h"
+
 #include <cmath>
 #include <limits>
 
@@ -194,10 +196,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication qt(argc, argv);
     PortraitApp app;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = qvbench::RunBenchmarks(argc, argv);
     transformServices() = TransformServices();
     transformDlgServices() = TransformDlgServices();
-    return 0;
+    return status;
 }

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchMain.h"
+
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"
 
@@ -65,8 +67,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+
+#include "../support/BenchMain.h"
 #include <cmath>
 
 #include "linework/figures/CFigures.h"
@@ -143,8 +145,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

@@ -1,8 +1,9 @@
 // Re-adjusting the 10,000 GNSS points of a 100,000-record log after a change
 // of coordinate system (UTM zone 11 to California zone 5), beside the budget
-// in the same run: 1.5 times the pass with an idle interpreter plus the
-// 10,000 conversions alone. Every iteration starts from a fresh copy of the
-// log, put on the disk first, since the pass appends its AP records.
+// in the same run: 1.5 x (the pass with an idle interpreter + the 10,000
+// conversions alone); ratio_to_budget is at most 1 when it is met. Every
+// iteration starts from a fresh copy of the log, put on the disk first, since
+// the pass appends its AP records.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -198,11 +199,13 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
         QFile::remove(kept);
         QFile::copy(work, kept);
     }
-    const double budget = 1.5 * median(idlePass) + median(conversions);
+    const double budget = 1.5 * (median(idlePass) + median(conversions));
     state.counters["readjust_ms"] = median(ours);
     state.counters["idle_ms"] = median(idlePass);
     state.counters["convert_ms"] = median(conversions);
+    state.counters["budget_ms"] = budget;
     state.counters["ratio_to_budget"] = budget > 0 ? median(ours) / budget : 0.0;
+    state.SetLabel("budget = 1.5 x (idle_ms + convert_ms)");
     state.counters["appended_bytes"] = double(appended) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_ReadjustAgainstIdlePassAndConversions)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();

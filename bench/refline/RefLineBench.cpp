@@ -92,5 +92,3 @@ void BM_StakeBarTextPerPosition(benchmark::State& state)
 BENCHMARK(BM_StakeBarTextPerPosition)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 // Replaying a 100,000-record raw file: the fixed-width export beside awk
-// printing fixed-width fields of the same file, and a pass with an idle
+// printing fixed-width fields of the same file (also the two in turn), and a pass with an idle
 // interpreter beside a plain read of every record, and the conversion of a
 // LandXML export beside the idle pass over the same file, in the same run.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "job/TDSRaw.h"
 
 #include "../support/BusyRawFile.h"
+#include "../support/SideBySide.h"
 #include "tools/Pnt.h"
 
 namespace {
@@ -60,6 +61,31 @@ void BM_PxlExport(benchmark::State& state)
 }
 BENCHMARK(BM_PxlExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+std::string awkCommand()
+{
+    return "awk -F, '{printf \"%-4s%16s%16s%16s%16s%-16s\\n\", $1, $2, $3, $4, $5, $6}' '" + rawFile().toStdString()
+        + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+}
+
+// The export and awk in turn, medians of five; the goal is a ratio of at
+// most 1.5.
+void BM_PxlExportAgainstAwk(benchmark::State& state)
+{
+    if (std::system("command -v awk > /dev/null") != 0) {
+        state.SkipWithError("awk is not installed");
+        return;
+    }
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.SetProjectPath(QStringLiteral("/p/job"));
+    const QString out = tempDir().filePath(QStringLiteral("out.pxl"));
+    const std::string cmd = awkCommand();
+    RunSideBySide(state, [&] { return raw.ProcessRawFile(7, out, 1) != 0; },
+                  [&] { return std::system(cmd.c_str()) == 0; });
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PxlExportAgainstAwk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // The yardstick: awk splitting every record and printing fixed-width fields.
 void BM_AwkFixedWidth(benchmark::State& state)
 {
@@ -67,8 +93,7 @@ void BM_AwkFixedWidth(benchmark::State& state)
         state.SkipWithError("awk is not installed");
         return;
     }
-    const std::string cmd = "awk -F, '{printf \"%-4s%16s%16s%16s%16s%-16s\\n\", $1, $2, $3, $4, $5, $6}' '"
-        + rawFile().toStdString() + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+    const std::string cmd = awkCommand();
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0)
             state.SkipWithError("awk failed");

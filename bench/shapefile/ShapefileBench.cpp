@@ -39,7 +39,12 @@ void app()
     static int argc = 1;
     static char name[] = "bench_shapefile";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: one torn down after Qt's own globals ends the run in
+    // a crash once the figures are out.
+    static QApplication* a = new QApplication(argc, argv);
+    (void)a;
 }
 
 // A job of n points in its own folder, and the same points as CSV.

@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchMain.h"
+
 #include "menus/SmartMenu.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/controls/GridCtrl.h"
@@ -75,8 +77,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

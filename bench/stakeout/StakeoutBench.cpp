@@ -41,6 +41,8 @@
 #include "tools/QvConst.h"
 #include "tools/lx/Start.h"
 
+#include "../support/BenchMain.h"
+
 namespace {
 
 constexpr int kPoints = 100000;
@@ -235,9 +237,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = qvbench::RunBenchmarks(argc, argv);
     // The program's objects go with the process.
-    return 0;
+    return status;
 }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include "../support/BenchMain.h"
 #include <memory>
 
 #include "platform/resources/ResourceModule.h"
@@ -82,8 +84,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::RunBenchmarks(argc, argv);
 }

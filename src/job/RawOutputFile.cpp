@@ -50,8 +50,19 @@ int CRawOutputFile::WriteText(const QString& text)
         }
         return WriteBytes(bytes);
     }
-    default:
-        return WriteBytes(text.toLatin1()); // characters outside Latin-1 become '?'
+    default: {
+        // Straight into what is pending: a copy of every line first was a
+        // good part of an export's time. Characters outside Latin-1 become
+        // '?', as toLatin1 makes them.
+        if (!m_file || m_failed)
+            return 0;
+        const qsizetype at = m_pending.size();
+        m_pending.resize(at + text.size());
+        char* out = m_pending.data() + at;
+        for (QChar c : text)
+            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+        return m_pending.size() >= kFlushBytes ? Flush() : 1;
+    }
     }
 }
 

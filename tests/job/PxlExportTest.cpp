@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
+
+#include <cstdlib>
 
 #include "ReplayTestSupport.h"
 
@@ -171,4 +174,56 @@ TEST(PxlExport, HeaderCarriesTheExportTime)
     // A longer project path keeps its end in its column.
     EXPECT_EQ(lines[1], QStringLiteral("10NMder/name/project021111"));
     EXPECT_EQ(raw.GetPxlCutCount(), 1);
+}
+
+// Numbers keep the columns and digits C's printf gives them (awk's printf
+// reads the same records here): rounding ties, values that round to a
+// negative zero, carries that widen a field past its columns (the record is
+// left out), and ten decimals.
+TEST(PxlExport, NumbersAsPrintfWritesThem)
+{
+    if (std::system("command -v awk > /dev/null") != 0)
+        GTEST_SKIP() << "awk is not installed";
+    const QStringList values{"0.00005",  "0.00015",          "2.5e-5",           "-0.00004",       "-0.0",
+                             "1.23455",  "-1.23445",         "123456789.12345",  "99999999999.99995",
+                             "1e15",     "-9999999999.99994", "0.1",             "5010.00005",     "7"};
+    // The file's first line carries its mark, which awk would take as part
+    // of the record code.
+    QStringList records{QStringLiteral("JB,NMjob,DT03-15-2024,TM10:11:12")};
+    for (int i = 0; i < values.size(); ++i) {
+        const QString v = values[i], w = values[values.size() - 1 - i];
+        records << QStringLiteral("SP,PN%1,N %2,E %3,EL%2,--D").arg(i).arg(v, w);
+        records << QStringLiteral("SS,OP1,FP%1,AR%2,ZE89.%1,SD%3,--S").arg(i).arg(v, w);
+        records << QStringLiteral("MO,AD0,UN2,SF%1,EC0,EO0.0,AU0").arg(v);
+    }
+    ReplayJob job;
+    job.app.SetUnattended(1);
+    const QString rawPath = job.rawFile(records, QStringLiteral("numbers.raw"));
+    CTDSRaw raw;
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    raw.SetProjectPath(QStringLiteral("/p/job"));
+    ModalScript::QueueAnswer([](CDialog*, const QString&) { return 0; });
+    const QString out = job.dir.file(QStringLiteral("out.pxl"));
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayPxlExport, out), 1);
+    QStringList lines = OutputLines(job.dir.read(QStringLiteral("out.pxl")));
+    ASSERT_GE(lines.size(), 2);
+    lines.erase(lines.begin(), lines.begin() + 2); // the header
+
+    // The same records through awk; a line wider than its record's columns
+    // is one our export leaves out.
+    const QString script = QStringLiteral(
+        "BEGIN{FS=\",\"}"
+        "$1==\"SP\"{l=sprintf(\"08NM%16s%-16.4f%-16.4f%-16.4f%-16s\",substr($2,3),substr($3,3),substr($4,3),"
+        "substr($5,3),substr($6,3)); if(length(l)==84) print l}"
+        "$1==\"SS\"{l=sprintf(\"09F1%16s%16s%16.4f%16.7f%16.7f%-16s\",substr($2,3),substr($3,3),substr($6,3),"
+        "substr($5,3),substr($4,3),substr($7,3)); if(length(l)==100) print l}"
+        "$1==\"MO\"{l=sprintf(\"06NM%16.10f\",substr($4,3)); if(length(l)==20) print l}");
+    QProcess awk;
+    awk.start(QStringLiteral("awk"), {script, rawPath});
+    ASSERT_TRUE(awk.waitForFinished(10000));
+    QStringList expected = QString::fromUtf8(awk.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(expected.size(), 20);
+    EXPECT_LT(expected.size(), records.size()); // some were too wide
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(raw.GetPxlSkippedCount(), int(records.size() - 1 - expected.size()));
 }

@@ -1,6 +1,7 @@
 #include "exchange/ascii/AsciiOutEngine.h"
 
 #include "design/CgPointsQV.h"
+#include "design/NameMap.h"
 #include "exchange/ascii/ExportXyzCst.h"
 #include "exchange/ascii/RawRecord.h"
 #include "job/TDSRaw.h"
@@ -20,9 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +52,87 @@ int kindRank(const QString& kind)
             return i;
     return kind.isEmpty() ? 7 : 6;
 }
+
+// The job's points by exact name, as CSvPnts::FindPoint finds them. An export
+// asks for every point while merging and again while writing; the name map's
+// ordered lookups made those the larger part of its time.
+class PointsByName
+{
+public:
+    explicit PointsByName(CSvPnts* points)
+    {
+        CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
+        if (!group)
+            return;
+        const NameMap& map = group->GetNameMap().map();
+        m_points.reserve(map.size());
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            m_points.insert(it.key(), dynamic_cast<CgPoint*>(it.value()));
+    }
+
+    CgPoint* find(const QString& name) const { return name.isEmpty() ? nullptr : m_points.value(name, nullptr); }
+
+private:
+    QHash<QString, CgPoint*> m_points;
+};
+
+// Records by exact name in list order, the first not removed as FindRecord
+// would find it once the removed ones were gone.
+class RecordsByName
+{
+public:
+    void add(CRawRecord* r) { m_named[r->m_name].push_back(r); }
+    CRawRecord* first(const QString& name) const
+    {
+        const auto it = m_named.constFind(name);
+        if (it == m_named.constEnd())
+            return nullptr;
+        for (CRawRecord* r : it.value())
+            if (!m_removed.contains(r))
+                return r;
+        return nullptr;
+    }
+    void remove(CRawRecord* r) { m_removed.insert(r); }
+    bool anyRemoved() const { return !m_removed.isEmpty(); }
+    const QSet<CRawRecord*>& removed() const { return m_removed; }
+
+private:
+    QHash<QString, std::vector<CRawRecord*>> m_named;
+    QSet<CRawRecord*> m_removed;
+};
+
+// A sort key of a point name, with the value of a name of plain digits (no
+// leading zero, at most 18 of them) read once: for two such names the order
+// of CPntNames::CompareNames is that of their values, and comparing those
+// spares the sort parsing both names at every step.
+struct NameKey
+{
+    explicit NameKey(QString name) : text(std::move(name))
+    {
+        const qsizetype n = text.size();
+        if (n == 0 || n > 18 || (n > 1 && text[0] == QLatin1Char('0')))
+            return;
+        quint64 v = 0;
+        for (QChar c : std::as_const(text)) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return;
+            v = v * 10 + quint64(c.unicode() - '0');
+        }
+        value = v;
+        plain = true;
+    }
+
+    int compare(const NameKey& other) const
+    {
+        if (plain && other.plain)
+            return value < other.value ? -1 : value > other.value ? 1 : 0;
+        return CPntNames::CompareNames(text, other.text);
+    }
+
+    QString text;
+    quint64 value = 0;
+    bool plain = false;
+};
 
 bool cancelled(CProgressWnd* progress)
 {
@@ -258,35 +342,37 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
         return 1;
     CCoordAv_CollectionManager* manager = Manager();
     const bool anyAveraged = manager && manager->GetCount() > 0;
+    const PointsByName byName(points);
     // Measurements by the averaged point they belong to (code 54).
     QMultiHash<QString, CRawRecord*> byLink;
-    if (anyAveraged)
+    // With averaged points, records are removed: they are set aside here and
+    // leave the list together at the end, since taking them out one by one
+    // moved and re-indexed every record behind each (quadratic in the job).
+    RecordsByName records;
+    if (anyAveraged) {
         for (int i = 0; i < list->GetCount(); ++i)
-            if (CRawRecord* r = list->GetAt(i); r && !r->m_avgName.isEmpty())
-                byLink.insert(r->m_avgName, r);
+            if (CRawRecord* r = list->GetAt(i)) {
+                records.add(r);
+                if (!r->m_avgName.isEmpty())
+                    byLink.insert(r->m_avgName, r);
+            }
+    }
+    auto findRecord = [&](const QString& name) { return anyAveraged ? records.first(name) : list->FindRecord(name); };
     auto removeRecord = [&](CRawRecord* r) {
-        int index = -1;
-        if (list->FindRecord(r->m_name, &index) != r) {
-            index = -1;
-            for (int i = list->GetCount() - 1; i >= 0 && index < 0; --i)
-                if (list->GetAt(i) == r)
-                    index = i;
-        }
         if (!r->m_avgName.isEmpty())
             byLink.remove(r->m_avgName, r);
-        if (index >= 0)
-            list->RemoveAt(index);
+        records.remove(r);
     };
 
     for (int more = db->RecFirst(); more; more = db->RecNext()) {
-        CgPoint* point = points->FindPoint(db->RecName());
+        CgPoint* point = byName.find(db->RecName());
         if (!point)
             continue;
         const QString name = point->getName();
         CCoordAverager* averager = nullptr;
         const bool averaged = anyAveraged && manager->FindByPoint(point, &averager);
         if (averaged && spec->GetIncludeAvgMeas() == 1) {
-            while (CRawRecord* r = list->FindRecord(name))
+            while (CRawRecord* r = findRecord(name))
                 removeRecord(r);
             const double n = point->hasValue_Northing() ? point->getNorthing() : CRawRecord::NoValue;
             const double e = point->hasValue_Easting() ? point->getEasting() : CRawRecord::NoValue;
@@ -299,16 +385,20 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
             for (CRawRecord* r : byLink.values(name))
                 removeRecord(r);
         }
-        if (CRawRecord* r = list->FindRecord(name)) {
+        if (CRawRecord* r = findRecord(name)) {
             r->UpdateFromPoint(point);
             continue;
         }
         auto fresh = std::make_unique<CRawRecord>();
         if (fresh->UpdateFromPoint(point)) {
             fresh->SetPointRecord(1);
+            if (anyAveraged)
+                records.add(fresh.get());
             list->Add(fresh.release());
         }
     }
+    if (records.anyRemoved())
+        list->RemoveRecords(records.removed());
     return 1;
 }
 
@@ -357,6 +447,7 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     const QString rangeText = spec->GetPointRange();
     const bool rangeOn = rangeText.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0;
     const CPntRange range(rangeText);
+    const PointsByName byName(points);
     std::vector<CRawRecord*> taken;
     taken.reserve(size_t(list->GetCount()));
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -366,7 +457,7 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
         const QString key = r->GetAverageTag(nullptr);
         if (rangeOn && !InRange(range, key, points))
             continue;
-        if (!key.isEmpty() && (!points || !points->FindPoint(key)))
+        if (!key.isEmpty() && (!points || !byName.find(key)))
             continue;
         taken.push_back(r);
     }
@@ -377,18 +468,18 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     if (sort != CAsciiOutFormat::SortDefault) {
         struct Keyed
         {
-            QString key;
+            NameKey key;
             int rank;
             CRawRecord* record;
         };
         std::vector<Keyed> keyed;
         keyed.reserve(taken.size());
         for (CRawRecord* r : taken)
-            keyed.push_back({r->GetAverageTag(spec), sort == CAsciiOutFormat::SortMeasureType ? kindRank(r->m_kind) : 0, r});
+            keyed.push_back({NameKey(r->GetAverageTag(spec)), sort == CAsciiOutFormat::SortMeasureType ? kindRank(r->m_kind) : 0, r});
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
             if (a.rank != b.rank)
                 return a.rank < b.rank;
-            return CPntNames::CompareNames(a.key, b.key) < 0;
+            return a.key.compare(b.key) < 0;
         });
         for (size_t i = 0; i < keyed.size(); ++i)
             taken[i] = keyed[i].record;

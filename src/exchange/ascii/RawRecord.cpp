@@ -957,6 +957,19 @@ bool CRawRecordCollection::RemoveAt(int index)
     return true;
 }
 
+void CRawRecordCollection::RemoveRecords(const QSet<CRawRecord*>& records)
+{
+    if (records.isEmpty())
+        return;
+    std::erase_if(m_records, [&](CRawRecord* r) {
+        if (!r || !records.contains(r))
+            return false;
+        delete r;
+        return true;
+    });
+    Reindex();
+}
+
 void CRawRecordCollection::DetachAll()
 {
     for (CRawRecord*& r : m_records)

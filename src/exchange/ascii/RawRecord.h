@@ -4,6 +4,7 @@
 // point, refreshed from the job's points and laid out by an output format.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +123,8 @@ public:
     // The first record whose point name is exactly the key.
     CRawRecord* FindRecord(const QString& key, int* index = nullptr) const;
     bool RemoveAt(int index);
+    // Removes and destroys every one of those records in one pass.
+    void RemoveRecords(const QSet<CRawRecord*>& records);
     // Forgets every record without destroying it (a list that borrowed them).
     void DetachAll();
     // After renaming records already in the list, so that FindRecord sees

@@ -16,16 +16,18 @@
 
 namespace csmap {
 
+// The library's state is never destroyed, so that a static object's
+// destructor may still convert positions or release the library at exit.
 std::recursive_mutex &libMutex()
 {
-    static std::recursive_mutex m;
-    return m;
+    static auto *m = new std::recursive_mutex;
+    return *m;
 }
 
 ErrorState &lastError()
 {
-    static ErrorState e;
-    return e;
+    static auto *e = new ErrorState;
+    return *e;
 }
 
 void setError(int code, const std::string &text)
@@ -491,8 +493,8 @@ bool Dictionary::Table<T>::erase(const char *key)
 
 Dictionary &dictionary()
 {
-    static Dictionary d;
-    return d;
+    static auto *d = new Dictionary;
+    return *d;
 }
 
 bool Dictionary::setFolder(const std::string &folder)

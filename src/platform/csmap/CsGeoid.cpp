@@ -257,11 +257,12 @@ bool interpolate(const Grid &g, double lon, double lat, double &out)
     return true;
 }
 
-// Grids of the systems' own models, by path; read on first use.
+// Grids of the systems' own models, by path; read on first use. Kept past
+// exit as the rest of the library's state is.
 std::map<std::string, std::unique_ptr<Grid>> &verticalGrids()
 {
-    static std::map<std::string, std::unique_ptr<Grid>> grids;
-    return grids;
+    static auto *grids = new std::map<std::string, std::unique_ptr<Grid>>;
+    return *grids;
 }
 
 std::string verticalPath(const char *name)

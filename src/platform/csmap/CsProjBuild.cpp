@@ -27,8 +27,6 @@ class OperationCache
 public:
     static constexpr std::size_t kLimit = 64;
 
-    ~OperationCache() { clear(); }
-
     // The operation of the text asked last is kept aside: a caller converting
     // many positions in one system asks for the same text each time, and
     // need not build and hash a string for every one.
@@ -92,10 +90,13 @@ private:
     PJ *m_lastPj = nullptr;
 };
 
+// Never destroyed: a static object's destructor elsewhere may convert
+// positions or release the library during exit, after this file's statics
+// are gone. The operations it holds are freed by releaseOperations only.
 OperationCache &operations()
 {
-    static OperationCache cache;
-    return cache;
+    static OperationCache *cache = new OperationCache;
+    return *cache;
 }
 
 PJ *operationFor(const std::string &text) { return operations().get(text); }

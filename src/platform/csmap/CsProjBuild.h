@@ -34,8 +34,8 @@ std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod m
 bool runShift(const char *opText, const double ll[3], double out[3]);
 
 // PROJ operations are cached by text, at most operationCacheLimit() at once,
-// the least recently used dropped first; releaseOperations frees them all
-// (the cache does so itself at exit).
+// the least recently used dropped first; releaseOperations frees them all.
+// The cache outlives every caller: it stays usable during exit.
 std::size_t operationCacheLimit();
 std::size_t operationCacheSize();
 void releaseOperations();

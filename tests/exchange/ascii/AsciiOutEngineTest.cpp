@@ -7,6 +7,10 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/CgPoint.h"
+#include "tools/units/CPntNames.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,6 +72,30 @@ TEST_F(AsciiExport, DuplicateRulesDeletedPointsAndTheirOrder)
     }
     // The point's code, not the raw file's: the second store kept the first.
     EXPECT_EQ(pythonRows(OutPath(), ',')[2][2], job.points->FindPoint("10")->getCode());
+}
+
+// Names of plain digits are ordered by their values without parsing each at
+// every step of the sort; mixed with leading zeros, letters and numbers too
+// long for a machine word the order stays the program's name order.
+TEST_F(AsciiExport, PointIdOrderOfPlainNumbersAmongOtherNames)
+{
+    const QStringList names{"10", "9", "010", "0", "00", "a10", "A2", "B", "2", "7X", "X7", "18446744073709551616",
+                            "999999999999999999", "1000000000000000000", "100000000000000000", "09", "1", "01",
+                            "18446744073709551615", "3b", "3"};
+    for (int i = 0; i < names.size(); ++i)
+        job.store(names[i], i, i, i, "C");
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return CPntNames::CompareNames(a, b) < 0; });
+    Format("ById", {1}, 1001);
+    Options("ById");
+    ASSERT_EQ(Export(), 1);
+    const QStringList written = Column(CheckedRows(1), 0);
+    EXPECT_EQ(written, expected);
+    // By value where the written text would say otherwise.
+    for (const auto& [before, after] : {std::pair{"9", "10"}, {"999999999999999999", "1000000000000000000"},
+                                        {"18446744073709551615", "18446744073709551616"}, {"0", "00"}})
+        EXPECT_LT(written.indexOf(before), written.indexOf(after)) << before << " " << after;
 }
 
 TEST_F(AsciiExport, RangesCodeZeroColumnsHeadersAndDelimiters)

@@ -668,6 +668,23 @@ TEST(RawRecordList, FindRemoveAndDetach)
     EXPECT_EQ(list.FindRecord("A"), nullptr);
     EXPECT_EQ(list.FindRecord("Z"), list.GetAt(1));
 
+    // Several at once: the rest keep their order and are found by name.
+    for (const char* name : {"D", "E", "D", "F"}) {
+        auto* r = new CRawRecord;
+        r->m_name = name;
+        list.Add(r);
+    }
+    QSet<CRawRecord*> gone{list.GetAt(0), list.FindRecord("D"), list.FindRecord("F")};
+    list.RemoveRecords(gone);
+    QStringList left;
+    for (int i = 0; i < list.GetCount(); ++i)
+        left << list.GetAt(i)->m_name;
+    EXPECT_EQ(left, QStringList({"Z", "C", "E", "D"}));
+    EXPECT_EQ(list.FindRecord("D", &index), list.GetAt(3));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(list.FindRecord("B"), nullptr);
+    EXPECT_EQ(list.FindRecord("F"), nullptr);
+
     // A borrowing list gives its records back untouched.
     CRawRecord kept;
     {
