@@ -378,9 +378,10 @@ TEST(PointGroupElement, WritesDescriptionThenName)
     EXPECT_EQ(b.bytes(), QByteArray("<CgPoints desc=\"D &amp; E\" name=\"N\"></CgPoints>"));
 }
 
-// A table of another program whose name field is narrower than ours: a name
-// that does not fit is refused rather than stored cut.
-TEST_F(PointGroup, NameWiderThanTheNameFieldIsRefused)
+// A table of another program whose name field is narrower than ours is
+// widened on open, the table kept as it came: a longer name is then stored
+// whole, never cut to the old width.
+TEST_F(PointGroup, NameWiderThanANarrowNameFieldIsStoredWholeOnceWidened)
 {
     QList<CDbfTable::Field> fields;
     for (int i = 0; i < CCgPointDB::FieldCountV2; ++i) {
@@ -394,12 +395,13 @@ TEST_F(PointGroup, NameWiderThanTheNameFieldIsRefused)
     t.Close();
     open();
     ASSERT_EQ(group->IsDatabaseOpen(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.file("job_bak1.dbf"))) << "the table as it came is kept";
     EXPECT_NE(add("1234", 1, 2, 3), nullptr);
-    EXPECT_EQ(add("12345", 1, 2, 3), nullptr);
-    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_NE(add("12345678", 1, 2, 3), nullptr);
     open();
-    EXPECT_EQ(group->GetPointCount(), 1);
+    EXPECT_EQ(group->GetPointCount(), 2);
     EXPECT_NE(at("1234"), nullptr);
+    EXPECT_NE(at("12345678"), nullptr);
 }
 
 TEST_F(PointGroup, ValueTooWideForItsFieldLeavesNoHalfRecord)
