@@ -240,7 +240,8 @@ int T2::TurnRelative(double dHz, double dV, int precise, CProgressWnd* progress,
     if (!IsUsableAngle(dHz) || !IsUsableAngle(dV))
         return 0;
     Shot shot;
-    if (!Measure(&shot, 2))
+    // The read waits in the caller's window too, so its Cancel ends it.
+    if (!Measure(&shot, 2, progress))
         return 0;
     return TurnTo(shot.GetHA() + dHz, shot.GetZA() + dV, precise, progress, errorOut);
 }

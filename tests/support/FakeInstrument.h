@@ -240,6 +240,7 @@ struct WaitWindowProbe
     bool cancel = false;
     std::atomic<int> looks{0};
     std::atomic<int> shownWithCancel{0}; // looks that found it on screen with its button
+    std::function<void()> onLook;         // runs at each look while the window is up (a screenshot)
 
     // The driver makes its window once: it is taken here and hidden again.
     void Attach(T2& t)
@@ -264,6 +265,8 @@ struct WaitWindowProbe
                     ++looks;
                     if (Shown() && window->HasCancelButton())
                         ++shownWithCancel;
+                    if (onLook)
+                        onLook();
                     if (cancel)
                         window->Cancel();
                     else
