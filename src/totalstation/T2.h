@@ -687,7 +687,15 @@ private:
     int sendLine(const QByteArray& line, int timeout, CProgressWnd* progress, int textId, int* cancelled = nullptr,
                  int* timedOut = nullptr);
     int sendSlotWith(const T2CommandSlot& slot, int timeout, CProgressWnd* progress, int textId);
-    static int writeSlot(T2CommandSlot& slot, const QByteArray& text);
+    // The run-time patches of the model copy: under its lock, since the
+    // status and reader threads read the copy while a screen patches it.
+    int writeSlot(T2CommandSlot& slot, const QByteArray& text);
+    template <class Patch>
+    void patchModel(Patch&& patch)
+    {
+        QMutexLocker lock(&m_modelLock);
+        patch(m_model);
+    }
     void rewriteTrackingMarkers(bool on);
     void trackingOffFromReader();
     // Drops what the channel holds before a command goes out on it.
@@ -697,9 +705,12 @@ private:
     int buildSearch(int mode, int direction, bool* possible, QString* errorText, int lockFirst);
     int buildRadioSearch(int mode, bool* possible, QString* errorText);
     int sendTargetLines(const QList<QPair<QByteArray, QString>>& lines, CProgressWnd* progress);
+    // attempts 0: as many as the model's record says. An exchange that must
+    // go once says so here: the model copy is shared with the status and
+    // reader threads and is not changed for one exchange.
     int sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
-                      bool* lockFailed);
+                      bool* lockFailed, int attempts = 0);
     int WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
                   int* cancelled, int send, int channel, int* timedOut);
     // The wait for one piece's reply under a progress window; true when it

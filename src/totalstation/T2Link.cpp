@@ -263,7 +263,7 @@ ReplyVerdict T2::SendAndGetVerdict(const char* command, int length, char separat
 
 int T2::sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
-                      bool* lockFailed)
+                      bool* lockFailed, int attempts)
 {
     // The window says what is awaited while this exchange runs, then what it
     // said before.
@@ -272,7 +272,10 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
         previousText = progress->GetText();
         progress->SetText(progressText.isEmpty() ? loadText(27613, "Please wait...") : progressText);
     }
-    const int attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
+    if (attempts <= 0) {
+        QMutexLocker lock(&m_modelLock);
+        attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
+    }
     int result = 0;
     for (int i = 0; i < attempts && result != 1; ++i) {
         if (!m_sendMutex.Lock(2000)) {
@@ -736,10 +739,10 @@ int T2::WakeChannel2()
     }
     if (m_model.Channel2WakeCommand.Length == 0)
         return 1;
-    if (m_model.Channel2WakeAttempts == 0)
-        m_model.Channel2WakeAttempts = 1;
+    // Read, not patched: the reader thread shares the model copy.
+    const int attempts = m_model.Channel2WakeAttempts == 0 ? 1 : m_model.Channel2WakeAttempts;
     int result = 0;
-    for (int i = 0; i < m_model.Channel2WakeAttempts && result != 1; ++i)
+    for (int i = 0; i < attempts && result != 1; ++i)
         result = SendSlot(m_model.Channel2WakeCommand, 0, 1);
     return result;
 }

@@ -9,14 +9,15 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QWaitCondition>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "link/CGPSSerial.h"
@@ -34,8 +35,15 @@
 // that ends in one of the end bytes is logged and answered by the script;
 // each answer is a list of chunks, each written once the driver's reader has
 // taken the one before (split replies arrive split).
+//
+// Its lock is a standard mutex with a standard condition variable: a
+// QWaitCondition gives up and takes back a QMutex inside Qt, where the thread
+// sanitizer cannot see it, so the sanitizer would take the instrument's own
+// lock for one still held by a waiting test.
 class FakeInstrument
 {
+    using Lock = std::lock_guard<std::mutex>;
+
 public:
     using Script = std::function<QList<QByteArray>(const QByteArray& command)>;
 
@@ -59,7 +67,7 @@ public:
     void SetChatter(bool on, const QByteArray& line = QByteArray("%R1P,0,0:0,9\r\n"), int gapMs = 0)
     {
         {
-            QMutexLocker l(&m_lock);
+            Lock l(m_lock);
             m_chatterLine = line;
             m_chatterGap = gapMs;
         }
@@ -68,33 +76,25 @@ public:
     // Every frame received is checked; frames that fail are kept.
     void SetFrameCheck(std::function<bool(const QByteArray&)> check)
     {
-        QMutexLocker l(&m_lock);
+        Lock l(m_lock);
         m_check = std::move(check);
     }
     QList<QByteArray> BadFrames() const
     {
-        QMutexLocker l(&m_lock);
-        return m_bad;
+        Lock l(m_lock);
+        return QList<QByteArray>(m_bad.cbegin(), m_bad.cend());
     }
     // Waits (up to ms) until the instrument has sent n lines of chatter.
     bool WaitForChatter(int n, int ms)
     {
-        QMutexLocker l(&m_lock);
-        QDeadlineTimer deadline(ms);
-        while (m_chatterSent < n)
-            if (!m_arrived.wait(&m_lock, deadline))
-                return m_chatterSent >= n;
-        return true;
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_arrived.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_chatterSent >= n; });
     }
     // Waits (up to ms) until at least n frames equal to frame have come.
     bool WaitForFrames(const QByteArray& frame, int n, int ms)
     {
-        QMutexLocker l(&m_lock);
-        QDeadlineTimer deadline(ms);
-        while (m_commands.count(frame) < n)
-            if (!m_arrived.wait(&m_lock, deadline))
-                return m_commands.count(frame) >= n;
-        return true;
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_arrived.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_commands.count(frame) >= n; });
     }
     // Bytes from the instrument on its own, as its operator triggers them.
     void Send(const QByteArray& bytes)
@@ -104,7 +104,7 @@ public:
     }
     void SetScript(Script s)
     {
-        QMutexLocker l(&m_lock);
+        Lock l(m_lock);
         m_script = std::move(s);
     }
     void Start()
@@ -129,21 +129,21 @@ public:
         ::close(m_master);
         m_master = -1;
     }
+    // Copies of their own, never shared with the instrument's: Qt tells a
+    // shared array from its own with a relaxed load, so a caller that let
+    // go of its share would race the instrument growing it in place.
     QByteArray Log() const
     {
-        QMutexLocker l(&m_lock);
-        return m_log;
+        Lock l(m_lock);
+        return QByteArray(m_log.constData(), m_log.size());
     }
     QList<QByteArray> Commands() const
     {
-        QMutexLocker l(&m_lock);
-        return m_commands;
+        Lock l(m_lock);
+        return QList<QByteArray>(m_commands.cbegin(), m_commands.cend());
     }
 
 private:
-    // Until the driver's side has read every byte written so far: the next
-    // chunk then comes in a read of its own. Bounded, for a driver that has
-    // stopped reading (it closed the port, say).
     // Until the driver's side has read every byte written so far: the next
     // chunk then comes in a read of its own. Bounded, for a driver that has
     // stopped reading (it closed the port, say).
@@ -157,23 +157,23 @@ private:
         while (m_run) {
             int gap = 0;
             {
-                QMutexLocker l(&m_lock);
+                Lock l(m_lock);
                 gap = m_chatterGap;
             }
             if (m_chatter && sinceChatter.elapsed() >= gap) {
                 sinceChatter.restart();
                 QByteArray line;
                 {
-                    QMutexLocker l(&m_lock);
+                    Lock l(m_lock);
                     line = m_chatterLine;
                 }
                 // Chatter never blocks the instrument: a full line waits.
                 pollfd out{m_master, POLLOUT, 0};
                 if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
                     Send(line);
-                    QMutexLocker l(&m_lock);
+                    Lock l(m_lock);
                     ++m_chatterSent;
-                    m_arrived.wakeAll();
+                    m_arrived.notify_all();
                 }
             }
             pollfd p{m_master, POLLIN, 0};
@@ -189,12 +189,12 @@ private:
                     continue;
                 Script script;
                 {
-                    QMutexLocker l(&m_lock);
+                    Lock l(m_lock);
                     m_log += pending;
                     m_commands.append(pending);
                     if (m_check && !m_check(pending))
                         m_bad.append(pending);
-                    m_arrived.wakeAll();
+                    m_arrived.notify_all();
                     script = m_script;
                 }
                 const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
@@ -213,12 +213,12 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_path;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     Script m_script;
     QByteArray m_log;
     QList<QByteArray> m_commands;
     QList<QByteArray> m_bad;
-    QWaitCondition m_arrived;
+    std::condition_variable m_arrived;
     QByteArray m_chatterLine;
     int m_chatterGap = 0;
     int m_chatterSent = 0;
