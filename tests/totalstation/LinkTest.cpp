@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <fcntl.h>
+#include <termios.h>
 #include <functional>
 #include <thread>
 
@@ -673,4 +675,28 @@ TEST_F(LinkFixture, MissedRepliesResendTheCommandsThatAskForIt)
     }
     t.HideProgress();
     t.Disconnect();
+}
+
+// The scripted instrument waited on from the test's thread while its own
+// thread takes each frame and sends chatter: under the thread sanitizer the
+// instrument's lock must never look held by a test that is only waiting.
+TEST(ScriptedInstrument, WaitsOnTheTestsThreadBesideTheInstrumentsOwn)
+{
+    FakeInstrument inst(QByteArray("\x03", 1));
+    inst.SetChatter(true, "c\r\n", 1);
+    const int fd = ::open(inst.Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{}; // as a driver's port: the chatter is not echoed into the frames
+    ASSERT_EQ(::tcgetattr(fd, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &raw), 0);
+    inst.Start(); // its chatter once the port is raw
+    for (int i = 1; i <= 100; ++i) {
+        ASSERT_EQ(::write(fd, "F\x03", 2), 2);
+        ASSERT_TRUE(inst.WaitForFrames(QByteArray("F\x03"), i, 5000)) << i;
+        ASSERT_TRUE(inst.WaitForChatter(i, 5000)) << i;
+    }
+    inst.Stop();
+    ::close(fd);
+    EXPECT_EQ(inst.Commands().size(), 100);
 }
