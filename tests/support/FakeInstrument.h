@@ -249,6 +249,16 @@ struct WaitWindowProbe
         t.HideProgress();
     }
     bool Shown() const { return window && window->GetWidget() && window->GetWidget()->isVisible(); }
+    // Holds the n-th command that starts with prefix (n 0: every one) and
+    // starts the counts again.
+    FakeInstrument::Script HoldRead(FakeInstrument& inst, FakeInstrument::Script script, QByteArray prefix, int n = 0)
+    {
+        looks = shownWithCancel = 0;
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        return Hold(inst, std::move(script), [seen, prefix, n](const QByteArray& cmd) {
+            return cmd.startsWith(prefix) && (n == 0 || ++*seen == n);
+        });
+    }
     FakeInstrument::Script Hold(FakeInstrument& inst, FakeInstrument::Script script,
                                 std::function<bool(const QByteArray&)> held)
     {

@@ -13,6 +13,16 @@ using namespace instrtest;
 
 namespace {
 
+// The window from two corners, and the limits it leaves on the dialog.
+void takeCorners(CT2ScanDlg& d, double hStart, double hEnd, double vStart, double vEnd)
+{
+    d.WindowProc(WM_COMMAND, MAKELONG(WORD(CT2ScanDlg::IdFromTwoPoints), BN_CLICKED), 0);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzStart), hStart, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzEnd), hEnd, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::VStart), vStart, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::VEnd), vEnd, 1e-9);
+}
+
 class ScanTest : public InstrumentDialogTest
 {
 protected:
@@ -314,11 +324,7 @@ TEST_F(ScanTest, TwoCornersGiveAscendingVerticalLimits)
         }
         CT2ScanDlg dlg;
         run<CT2ScanDlg>(dlg, [&](CT2ScanDlg& d) {
-            d.WindowProc(WM_COMMAND, MAKELONG(WORD(CT2ScanDlg::IdFromTwoPoints), BN_CLICKED), 0);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzStart), c.h0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzEnd), c.h1e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VStart), c.v0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VEnd), c.v1e, 1e-9);
+            takeCorners(d, c.h0e, c.h1e, c.v0e, c.v1e);
             EXPECT_GT(d.GetPointCount(), 0);
             return IDCANCEL;
         });
@@ -358,19 +364,10 @@ TEST_F(ScanTest, CornerReadsWaitInAWindowWithCancel)
             return IDCANCEL;
         };
         probe.cancel = c.cancel;
-        probe.looks = probe.shownWithCancel = 0;
-        auto reads = std::make_shared<std::atomic<int>>(0);
-        const int held = c.heldRead;
-        inst.SetScript(probe.Hold(inst, currentScript, [reads, held](const QByteArray& cmd) {
-            return cmd.startsWith("%R1Q,2107,") && ++*reads == held;
-        }));
+        inst.SetScript(probe.HoldRead(inst, currentScript, "%R1Q,2107,", c.heldRead));
         CT2ScanDlg dlg;
         run<CT2ScanDlg>(dlg, [&](CT2ScanDlg& d) {
-            d.WindowProc(WM_COMMAND, MAKELONG(WORD(CT2ScanDlg::IdFromTwoPoints), BN_CLICKED), 0);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzStart), c.h0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzEnd), c.h1e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VStart), c.v0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VEnd), c.v1e, 1e-9);
+            takeCorners(d, c.h0e, c.h1e, c.v0e, c.v1e);
             return IDCANCEL;
         });
         EXPECT_EQ(probe.looks, 1);

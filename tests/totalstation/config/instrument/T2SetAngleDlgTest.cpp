@@ -149,8 +149,7 @@ TEST_F(SetAngleTest, AngleReadsWaitInAWindowWithCancel)
         mark = int(inst.Commands().size());
         messages.clear();
         probe.cancel = c.cancel;
-        probe.looks = probe.shownWithCancel = 0;
-        inst.SetScript(probe.Hold(inst, currentScript, [](const QByteArray& cmd) { return cmd.startsWith("%R1Q,2107,"); }));
+        inst.SetScript(probe.HoldRead(inst, currentScript, "%R1Q,2107,"));
         CT2SetAngleDlg dlg;
         run<CT2SetAngleDlg>(dlg, [&](CT2SetAngleDlg& d) {
             EXPECT_EQ(d.RunCommand(c.button), c.cancel ? 0 : 1);

@@ -416,6 +416,30 @@ protected:
         t2.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
         ASSERT_EQ(t2.Connect(), 1) << t2.GetLastConnectError().toStdString();
     }
+    // A window around the centre, 30 by 30 degrees at 0 and 90.
+    T2SearchSettings startWindow()
+    {
+        T2SearchSettings s = search();
+        s.Mode = 256;
+        s.RangeHorz = 30;
+        s.RangeVert = 30;
+        s.CenterHorz = 0;
+        s.CenterVert = 90;
+        t2.SetSearchSettings(s);
+        return s;
+    }
+    // The stored window: each value wanted, or the one before where NaN.
+    void expectWindow(const T2SearchSettings& before, double rangeH, double centreH, double rangeV, double centreV)
+    {
+        const T2SearchSettings after = search();
+        const auto expect = [](double want, double was, double got) {
+            EXPECT_NEAR(got, std::isnan(want) ? was : want, 1e-6);
+        };
+        expect(rangeH, before.RangeHorz, after.RangeHorz);
+        expect(centreH, before.CenterHorz, after.CenterHorz);
+        expect(rangeV, before.RangeVert, after.RangeVert);
+        expect(centreV, before.CenterVert, after.CenterVert);
+    }
     QMutex lock;
     QList<QPair<double, double>> aims;
     FakeInstrument::Script aimScript;
@@ -427,8 +451,6 @@ TEST_F(SearchAimsTest, WindowFromTwoAims)
 {
     FakeInstrument inst("\n");
     ConnectRobot(inst);
-    App().SetScreen(640, 480, false); // the controller's, for the look at the window
-    App().landscape = 1;
     const double nan = std::nan("");
     struct Case
     {
@@ -449,13 +471,7 @@ TEST_F(SearchAimsTest, WindowFromTwoAims)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        T2SearchSettings before = search();
-        before.Mode = 256;
-        before.RangeHorz = 30;
-        before.RangeVert = 30;
-        before.CenterHorz = 0;
-        before.CenterVert = 90;
-        t2.SetSearchSettings(before);
+        const T2SearchSettings before = startWindow();
         {
             QMutexLocker l(&lock);
             aims = c.aims;
@@ -469,12 +485,7 @@ TEST_F(SearchAimsTest, WindowFromTwoAims)
             Click(p, CT2CfgSearchDlg::IdWindowFromAims);
             return IDCANCEL;
         }, nullptr);
-        const T2SearchSettings after = search();
-        const auto expect = [](double want, double was, double got) { EXPECT_NEAR(got, std::isnan(want) ? was : want, 1e-6); };
-        expect(c.rangeH, before.RangeHorz, after.RangeHorz);
-        expect(c.centreH, before.CenterHorz, after.CenterHorz);
-        expect(c.rangeV, before.RangeVert, after.RangeVert);
-        expect(c.centreV, before.CenterVert, after.CenterVert);
+        expectWindow(before, c.rangeH, c.centreH, c.rangeV, c.centreV);
         EXPECT_EQ(messages.count(CLoadStr(CT2CfgSearchDlg::TextAimFailed)), c.failed);
     }
 }
@@ -543,24 +554,13 @@ TEST_F(SearchAimsTest, EachAimWaitsInAWindowWithCancel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        T2SearchSettings before = search();
-        before.Mode = 256;
-        before.RangeHorz = 30;
-        before.RangeVert = 30;
-        before.CenterHorz = 0;
-        before.CenterVert = 90;
-        t2.SetSearchSettings(before);
+        const T2SearchSettings before = startWindow();
         {
             QMutexLocker l(&lock);
             aims = {{350, 80}, {10, 100}};
         }
         probe.cancel = c.cancel;
-        probe.looks = probe.shownWithCancel = 0;
-        auto reads = std::make_shared<std::atomic<int>>(0);
-        const int held = c.heldRead;
-        inst.SetScript(probe.Hold(inst, aimScript, [reads, held](const QByteArray& cmd) {
-            return cmd.startsWith("%R1Q,2107,") && ++*reads == held;
-        }));
+        inst.SetScript(probe.HoldRead(inst, aimScript, "%R1Q,2107,", c.heldRead));
         messages.clear();
         Run<CT2CfgSearchDlg>([&](CT2CfgSearchDlg& p) {
             for (int a : c.answers)
@@ -575,12 +575,7 @@ TEST_F(SearchAimsTest, EachAimWaitsInAWindowWithCancel)
         EXPECT_EQ(probe.looks, 1);
         EXPECT_EQ(probe.shownWithCancel, 1) << "the read waits on screen with Cancel";
         EXPECT_FALSE(probe.Shown()) << "and the window is gone once it is over";
-        const T2SearchSettings after = search();
-        const auto expect = [](double want, double was, double got) { EXPECT_NEAR(got, std::isnan(want) ? was : want, 1e-6); };
-        expect(c.rangeH, before.RangeHorz, after.RangeHorz);
-        expect(c.centreH, before.CenterHorz, after.CenterHorz);
-        expect(c.rangeV, before.RangeVert, after.RangeVert);
-        expect(c.centreV, before.CenterVert, after.CenterVert);
+        expectWindow(before, c.rangeH, c.centreH, c.rangeV, c.centreV);
         EXPECT_EQ(messages.count(CLoadStr(CT2CfgSearchDlg::TextAimFailed)), c.cancel ? 1 : 0);
     }
     inst.SetScript(aimScript);
