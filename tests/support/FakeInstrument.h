@@ -168,15 +168,22 @@ public:
         QMutexLocker l(&m_lock);
         m_later.append({QDeadlineTimer(ms), bytes});
     }
-    // Waits (up to ms) until every SendAfter has gone out.
+    // Waits (up to ms) until every SendAfter has gone out. It polls: a wait
+    // on the condition would hand the lock over inside Qt, unseen by the
+    // thread checker.
     bool WaitForLater(int ms)
     {
-        QMutexLocker l(&m_lock);
-        QDeadlineTimer deadline(ms);
-        while (!m_later.isEmpty())
-            if (!m_arrived.wait(&m_lock, deadline))
+        return qvtest::WaitUntil(
+            [this] {
+                QMutexLocker l(&m_lock);
                 return m_later.isEmpty();
-        return true;
+            },
+            ms);
+    }
+    int ChatterSent() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_chatterSent;
     }
     // The request number and transaction number of a Ralvex request; false
     // for any other line.
@@ -303,10 +310,6 @@ private:
             }
             for (const QByteArray& bytes : due)
                 Send(bytes);
-            if (!due.isEmpty()) {
-                QMutexLocker l(&m_lock);
-                m_arrived.wakeAll();
-            }
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, m_chatter || later ? 2 : 20) <= 0 || !(p.revents & POLLIN))
                 continue;

@@ -91,10 +91,20 @@ class LateAnswerLink : public InstrumentLinkTest
 protected:
     void connectFast(T2& t, FakeInstrument& inst, std::uint32_t code, FakeInstrument::Script script)
     {
-        connectScripted(t, inst, code, std::move(script));
+        inst.SetScript(std::move(script));
+        inst.Start();
+        prepare(t, code, inst);
+        t.GetTsProfile()->GetPort(1)->Port = 0; // no radio channel
+        t.SetPauseFunction([](int) {});
+        // A progress window that never shows: a shown one starts work on
+        // Qt's pooled threads, which the thread checker cannot follow.
+        ASSERT_EQ(t.Connect(&m_quiet), 1) << t.GetLastConnectError().toStdString();
         t.SetWaitSecond(kWaitSecondMs);
         t.SetEdmTimeout(kReadSeconds);
     }
+
+private:
+    CProgressWnd m_quiet;
 };
 
 } // namespace
@@ -210,7 +220,6 @@ TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
             return {};
         });
         inst.SetChatter(true, row.flood, 2);
-        ASSERT_TRUE(inst.WaitForChatter(3, 2000));
         for (int k = 1; k <= 8; ++k) {
             SCOPED_TRACE(k);
             Shot shot;
@@ -218,6 +227,7 @@ TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
             EXPECT_EQ(readOf(shot), k) << shot.GetHA() << " " << shot.GetSD();
         }
         inst.SetChatter(false);
+        EXPECT_GE(inst.ChatterSent(), 8); // the flood ran while the reads did
         EXPECT_TRUE(inst.WaitForLater(5000));
         t.Disconnect();
     }
