@@ -581,6 +581,14 @@ void CGPSSerial::DiscardInput()
     // adopted link is emptied of what it holds as well.
     if (m_port.IsOpen())
         m_port.PurgeInput();
+    QMutexLocker partial(&m_partialLock);
+    m_partial.clear();
+}
+
+QByteArray CGPSSerial::PartialFrame() const
+{
+    QMutexLocker lock(&m_partialLock);
+    return m_partial;
 }
 
 int CGPSSerial::ReadFrame(char* destination, int* length)
@@ -688,6 +696,8 @@ void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, Frami
     }
     if (inactivityCheck(c))
         c.Reset();
+    QMutexLocker partial(&m_partialLock);
+    m_partial = QByteArray(c.Data(), c.Count());
 }
 
 void CGPSSerial::portReader()

@@ -54,6 +54,8 @@ public:
     // calls it before a command, so that nothing the instrument sent earlier
     // passes for the command's answer.
     void DiscardInput();
+    // The start of a frame the reader holds until its end comes (empty: none).
+    QByteArray PartialFrame() const;
     // Connects an RFCOMM link to the device; the following Open uses it.
     // port receives -1 (the Bluetooth link) and baud 115200.
     virtual int OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
@@ -210,6 +212,8 @@ private:
     // Discards count up; a read and the generation it belongs to are taken
     // under m_readLock, so a chunk is wholly before or after a discard.
     std::atomic<unsigned> m_discards{0};
+    mutable QMutex m_partialLock;
+    QByteArray m_partial; // under m_partialLock
     QMutex m_readLock;
     std::atomic<bool> m_lineGone{false};
     unsigned m_readGeneration = 0;      // reader thread: the last chunk's

@@ -8,6 +8,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -433,6 +434,9 @@ public:
     void SetTrackMapOn(int on) { m_trackMapOn = on; }
     // Set by the search command when it starts and ends a search.
     void SetSearchState(int running, DWORD startTick);
+    // The length in milliseconds of the second that every wait for an
+    // answer counts in (1000); tests shorten it.
+    void SetWaitSecond(int milliseconds) { m_waitSecond = milliseconds > 0 ? milliseconds : 1000; }
     // Milliseconds for the time windows of the replies; tests set their own.
     void SetTickSource(std::function<DWORD()> source);
     DWORD Ticks() const;
@@ -461,6 +465,8 @@ public:
     // Leading CR/LF off, cut at the first LF then the first CR; blanks become
     // commas (after runs of them and blanks beside commas go, when asked).
     static void PrepareLetterReply(char* line, bool tidyBlanks);
+    // The line up to its first NUL, prepared as above, in an array of its own.
+    static QByteArray LetterReplyLine(const QByteArray& bytes, bool tidyBlanks);
 
     // ---- channels -------------------------------------------------------------
     CGPSSerial* GetPort();
@@ -715,8 +721,20 @@ private:
                   int* cancelled, int send, int channel, int* timedOut);
     // The wait for one piece's reply under a progress window; true when it
     // came.
-    bool waitWithProgress(const char* piece, int pieceLen, int timeout, CProgressWnd* progress, int send,
-                          int channel, int* cancelled, int* timedOut);
+    bool waitWithProgress(const char* piece, int pieceLen, const char* wire, int wireLen, int timeout,
+                          CProgressWnd* progress, int send, int channel, int* cancelled, int* timedOut);
+    // The next transaction number a Ralvex request carries.
+    int nextTransaction();
+    // Reads of a family whose answers carry no request number: one that went
+    // unanswered may still be answered, and the instrument answers in the
+    // order it was asked, so as many answers of that command as reads of it
+    // went unanswered are the late ones and are dropped.
+    bool isMeasurementRead(const char* piece, int pieceLen) const;
+    void markLateAnswer(const char* piece, int pieceLen, int channel);
+    // True when answers (the family's reading of the line against a
+    // command) finds the line answering a read still owed an answer: the
+    // line is dropped and counted off.
+    bool takeLateAnswer(const std::function<bool(const QByteArray& command)>& answers);
     void readerThread();
     void statusThread();
     void stopThreads();
@@ -815,6 +833,18 @@ private:
     // Send state.
     mutable QMutex m_cmdLock;
     T2CommandBuffer<1000> m_currentCommand;
+    std::atomic<int> m_waitSecond{1000};
+    std::atomic<int> m_transaction{0};
+    // Under m_cmdLock.
+    struct LateAnswers
+    {
+        QByteArray command;
+        int owed = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    QList<LateAnswers> m_late;
+    // A late answer was dropped during the wait now running.
+    bool m_droppedLate = false;
     std::atomic<int> m_connected{0};
     std::atomic<int> m_linkLost{0};
     int m_edmChanged = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -359,7 +360,9 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("TX:")) << text.constData();
-    EXPECT_TRUE(text.contains("%R1Q,111,111:1[0x0D][0x0A]")) << text.constData();
+    // The request goes out under a transaction number of its own.
+    EXPECT_TRUE(QString::fromLatin1(text).contains(QRegularExpression(R"(%R1Q,111,\d+:1\[0x0D\]\[0x0A\])")))
+        << text.constData();
     EXPECT_TRUE(text.contains("RX:")) << text.constData();
     EXPECT_TRUE(text.contains("\"****\"")) << text.constData();
     EXPECT_FALSE(text.contains("8265")) << text.constData();
@@ -434,8 +437,9 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
     t.Disconnect();
     service.join();
     ::close(listener);
-    EXPECT_TRUE(received.startsWith("%R1Q,111,111:1\r\n"));
-    EXPECT_TRUE(received.endsWith("%R1Q,2107,2107:1\r\n"));
+    const QString wire = QString::fromLatin1(received);
+    EXPECT_TRUE(wire.contains(QRegularExpression(R"(^%R1Q,111,\d+:1\r\n)"))) << received.constData();
+    EXPECT_TRUE(wire.contains(QRegularExpression(R"(%R1Q,2107,\d+:1\r\n$)"))) << received.constData();
 }
 
 TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
