@@ -179,7 +179,7 @@ private:
         bool DataLinkUp() override { return m_d.m_AlertFlag.load() == 1; }
         bool Rover() override;
         int XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height) override;
-        void EndOfEpoch() override { m_d.PublishPosition(1, 0); }
+        void EndOfEpoch() override;
         void ServerLinkClosed() override { m_d.StartRestart(); }
 
     private:

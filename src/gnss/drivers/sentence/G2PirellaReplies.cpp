@@ -8,6 +8,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 #include "gnss/drivers/sentence/PirellaLines.h"
 
 namespace {
@@ -246,12 +247,7 @@ void G2Pirella::ReadSettingLine(const QString& line, const QString& pending)
     }
     if (contains(line, "SatelliteTracking") && contains(pending, "getSatelliteTracking")) {
         m_TrackingListText = field(line, 2);
-        static const struct { const char* name; int bit; } kSystems[] = {
-            {"+G", G2SysGps}, {"+R", G2SysGlonass}, {"+E", G2SysGalileo}, {"+C", G2SysBeidou}, {"+S", G2SysSbas}};
-        m_Constellations = 0;
-        for (const auto& s : kSystems)
-            if (contains(line, s.name))
-                m_Constellations |= s.bit;
+        m_Constellations = pirella::TrackedSystems(m_TrackingListText);
     }
     if (contains(pending, "lstInternalFile, Permissions") && contains(line, "val=\"1\"")) {
         static const struct { const char* tag; int bit; } kTags[] = {
