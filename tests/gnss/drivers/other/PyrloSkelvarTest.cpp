@@ -442,18 +442,37 @@ TEST(PyrloSkelvar, WriteSendsTheSettingsAndTheChannel)
     }
 }
 
+// The automatic switch on, the service on with the satellite as its source,
+// and an over-IP step that answers 1.
+struct SwitchBench
+{
+    SwitchBench()
+    {
+        b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
+        d.ipResult = 1;
+    }
+    bool open()
+    {
+        if (!b.open(d))
+            return false;
+        d.m_LBandConfig.m_Modes[0] = 1;
+        d.m_LBandConfig.m_Modes[1] = 0;
+        return true;
+    }
+    Told bar;
+    Bench b{kModelSerial};
+    ServiceDriver d{&b.config};
+};
+
 // Lost lock for five minutes starts one pass of the switch, which writes the
 // IP source and tells the user once.
 TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
 {
-    Told bar;
-    Bench b(kModelSerial);
-    b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
-    ServiceDriver d(&b.config);
-    d.ipResult = 1;
-    ASSERT_TRUE(b.open(d));
-    d.m_LBandConfig.m_Modes[0] = 1;
-    d.m_LBandConfig.m_Modes[1] = 0;
+    SwitchBench s;
+    Told& bar = s.bar;
+    Bench& b = s.b;
+    ServiceDriver& d = s.d;
+    ASSERT_TRUE(s.open());
     d.m_LBandConfig.m_Modes[3] = 1;
     d.setLockTime(d.clock.load());
     d.clock += 299999;
@@ -490,11 +509,9 @@ TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
 // is ended after it, and a lost lock after the power-off starts no pass.
 TEST(PyrloSkelvar, APowerOffDuringTheSwitchEndsThePassFirst)
 {
-    Told bar;
-    Bench b(kModelSerial);
-    b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
-    ServiceDriver d(&b.config);
-    d.ipResult = 1;
+    SwitchBench s;
+    Bench& b = s.b;
+    ServiceDriver& d = s.d;
     std::atomic<bool> atConnect{false};
     d.holdConnect = [&] {
         atConnect = true;
@@ -503,9 +520,7 @@ TEST(PyrloSkelvar, APowerOffDuringTheSwitchEndsThePassFirst)
         qvtest::WaitUntil([&] { return d.SkelvarEnded() || d.stepsSoFar().contains(QStringLiteral("ended")); },
                           20000);
     };
-    ASSERT_TRUE(b.open(d));
-    d.m_LBandConfig.m_Modes[0] = 1;
-    d.m_LBandConfig.m_Modes[1] = 0;
+    ASSERT_TRUE(s.open());
     d.setLockTime(d.clock.load());
     d.clock += 300000;
     b.rx.send(zrStatus(4) + "\r\n");
