@@ -196,7 +196,8 @@ private:
     void ChannelStatus(QByteArrayView payload);
     void RtkStatus(QByteArrayView payload, QByteArrayView frame);
     void ZrStatus(QByteArrayView payload);
-    void ZrSatList(QByteArrayView payload);
+    // False, nothing stored, for a value an int cannot hold.
+    bool ZrSatList(QByteArrayView payload);
     void EchoDgps(QByteArrayView payload);
 
     mutable std::mutex m_StateLock;

@@ -184,6 +184,29 @@ TEST(PirellaReplies, TheTrackingListsFirstSystemCounts)
     }
 }
 
+// A battery state an int cannot hold is a damaged line: refused, and the
+// battery keeps the text it had.
+TEST(PirellaReplies, ABatteryStatePastAnIntIsRefused)
+{
+    const struct { QByteArray line; int slot; int verdict; const char* text; } rows[] = {
+        {"@BD,1,99999999999", 2, 1, "kept"},
+        {"@BD,12600,-99999999999", 2, 1, "kept"},
+        {"@BD,12600,2147483647", 2, 0, "12.6 V Stand By"},
+        {"@BA,4400,2200,8123,0,1e12", 0, 1, "kept"},
+        {"@BS,3000,1500,7400,0,-3e9", 2, 1, "kept"},
+        {"@BB,4400,4400,7950,0,-2147483648", 1, 0, "8.0 V (100%) Stand By"},
+    };
+    for (const auto& r : rows) {
+        Driver d;
+        d.m_Hardware.m_Battery[r.slot] = QStringLiteral("kept");
+        d.pending("#BAFG");
+        const Driver::Fed f = d.feed(r.line);
+        EXPECT_EQ(f.handled, 1) << r.line.constData();
+        EXPECT_EQ(f.verdict, r.verdict) << r.line.constData();
+        EXPECT_EQ(d.m_Hardware.m_Battery[r.slot], QLatin1String(r.text)) << r.line.constData();
+    }
+}
+
 TEST(PirellaBlocks, OneRestartAtATimeForAClosedServerLink)
 {
     const QByteArray closed = Block(4075, 96).u2(18, 14).text(80, "+MIPSTAT: 1,0\r\n");
