@@ -81,7 +81,7 @@ TEST_F(SerialFixture, TextLinesArriveOneFrameAtATimeWhateverTheChunks)
 
 // The VST block is binary: every byte value, CR and LF among them, reaches
 // the driver as the receiver sent it, in one frame cut by its length, also
-// when the line delivers it in pieces; the line after it is a frame again.
+// when the line delivers it in chunks; the line after it is a frame again.
 TEST_F(SerialFixture, AVstBlockPassesEveryByteValueByItsLength)
 {
     ch.InactivityCheck = 0;

@@ -187,7 +187,7 @@ TEST(SdkServer, TheTraceStarsTheSecretsTheSocketCarriesUnchanged)
 }
 
 // Credentials the receiver sends back are starred although this session never
-// set them: whole, cut in pieces through them, and in a late copy of an
+// set them: whole, cut in chunks through them, and in a late copy of an
 // earlier reply. What is no secret still shows.
 TEST(SdkServer, TheTraceStarsCredentialsTheReceiverSendsBack)
 {
@@ -200,8 +200,8 @@ TEST(SdkServer, TheTraceStarsCredentialsTheReceiverSendsBack)
     const Row rows[] = {
         {"whole", Step("rusa_ModemUsernamePasswordGet", "", Send({Reply({0, "wholeuser", "wholepass"})})),
          "wholeuser/wholepass"},
-        // The user name and the password both cut by a piece's end.
-        {"in pieces",
+        // The user name and the password both cut by a chunk's end.
+        {"in chunks",
          Step("rusa_ModemUsernamePasswordGet", "",
               Send({Reply({0, "splituser", "splitpass"}, {{"split", QJsonArray{45, 13}}})})),
          "splituser/splitpass"},

@@ -326,7 +326,7 @@ unsigned G2Hemisphere2::GetLinkInfoFields()
 int G2Hemisphere2::SendCorrectionData(const char* bytes, int length)
 {
     // Corrections go byte for byte: the link cuts its stream anywhere, so a
-    // line end after each piece would land inside an RTCM message.
+    // line end after each chunk would land inside an RTCM message.
     if (!bytes || length <= 0)
         return 0;
     return WritePort(bytes, length) == 1 ? 1 : 0;

@@ -378,7 +378,7 @@ TEST(HemisphereSession, LinkInfoRowsAndCorrectionBytes)
     EXPECT_EQ(b.rx.bytesReceived(), "RTCM$JASC,SYNC\r\n");
 }
 
-// The internet link hands the corrections over in pieces cut anywhere: two
+// The internet link hands the corrections over in chunks cut anywhere: two
 // recorded RTCM 3 frames cut at every offset reach the receiver as they were,
 // and convbin reads each of them every time.
 TEST(HemisphereSession, CorrectionsCutAtEveryOffsetPassByteForByte)
