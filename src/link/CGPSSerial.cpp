@@ -616,14 +616,16 @@ void CGPSSerial::deliver(const char* data, int length, const unsigned* read)
         QMutexLocker lock(&m_rxLock);
         if (read && *read != m_discards) {
             lock.unlock();
-            TraceLine(data, length, 2);
+            if (!m_rxTracedByReader)
+                TraceLine(data, length, 2);
             return; // read before a discard: no answer to what was sent since
         }
         std::memcpy(m_rx, data, size_t(length));
         m_rx[length] = 0;
         m_rxLength = length;
     }
-    TraceLine(data, length, 2);
+    if (!m_rxTracedByReader)
+        TraceLine(data, length, 2);
     m_frameTaken.Reset();
     const HWND wnd = NotifyWindow;
     if (wnd != 0)

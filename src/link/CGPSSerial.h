@@ -147,6 +147,10 @@ public:
         AddTraceSecret(QByteArray(secret.data(), qsizetype(secret.size())));
     }
     void ClearTraceSecrets();
+    // Received bytes go to the trace only through TraceReceived from then
+    // on: their reader alone knows which of them are secrets.
+    void TraceReceivedFrames() override { m_rxTracedByReader = true; }
+    void TraceReceived(const std::string& bytes) override { TraceLine(bytes.data(), int(bytes.size()), 2); }
     // kind 1 "TX", 2 "RX", anything else "US"; length -1 = up to the NUL.
     void TraceLine(const char* bytes, int length, int kind);
 
@@ -228,6 +232,7 @@ private:
     QString m_tracePath;
     QString m_traceModel;
     QList<QByteArray> m_secrets;
+    std::atomic<bool> m_rxTracedByReader{false};
     std::FILE* m_trace = nullptr;
     DWORD m_traceStart = 0;
     DWORD m_traceLast = 0;
