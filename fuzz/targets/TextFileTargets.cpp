@@ -14,18 +14,9 @@
 
 namespace qvfuzz {
 
-namespace {
-
-QByteArray bytesOf(const std::uint8_t* data, std::size_t size)
-{
-    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-}
-
-} // namespace
-
 int WaveHeaderTarget(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = bytesOf(data, size);
+    const QByteArray bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     WaveHeader h;
     if (!WaveHeader::Parse(bytes, &h))
         return 0;
@@ -46,7 +37,7 @@ int WaveHeaderTarget(const std::uint8_t* data, std::size_t size)
 
 int TerminalScript(const std::uint8_t* data, std::size_t size)
 {
-    const QStringList commands = CGPSDlgTerminal::ScriptCommands(bytesOf(data, size));
+    const QStringList commands = CGPSDlgTerminal::ScriptCommands(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const QString& c : commands) {
         if (c.size() > CGPSDlgTerminal::ScriptPieceLength || c.contains(u'\n'))
             std::abort();
@@ -71,7 +62,7 @@ int CogoResults(const std::uint8_t* data, std::size_t size)
     if (shown.size() > CResultsText::MaxShown + 256)
         std::abort();
     // The decoder must also survive the bytes as a tail cut anywhere.
-    const QByteArray bytes = bytesOf(data, size);
+    const QByteArray bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     for (qsizetype cut : {qsizetype(1), qsizetype(2), qsizetype(3)}) {
         if (cut >= bytes.size())
             break;
@@ -84,7 +75,7 @@ int CogoResults(const std::uint8_t* data, std::size_t size)
 
 int LanguageFile(const std::uint8_t* data, std::size_t size)
 {
-    const LanguageLines lines = LanguageLines::Parse(bytesOf(data, size));
+    const LanguageLines lines = LanguageLines::Parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (lines.language.size() > 1999 || lines.language.contains(u'\n'))
         std::abort();
     return 0;
