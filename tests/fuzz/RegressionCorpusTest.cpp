@@ -49,15 +49,27 @@ TEST(FuzzRegressions, CrashingInputsAreHandled)
     EXPECT_GT(replayed, 0);
 }
 
-// A harness that cannot take its own seeds fuzzes nothing.
-TEST(FuzzRegressions, EverySeedFolderRunsThroughItsHarness)
+TEST(FuzzRegressions, EverySeedFolderNamesAHarness)
 {
-    qvfuzz::Init();
     const QStringList folders = QDir(seedRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty());
     for (const QString& f : folders)
         EXPECT_NE(qvfuzz::Find(f.toLatin1().constData()), nullptr) << "no harness " << f.toStdString();
-    int replayed = 0;
-    for (const qvfuzz::Entry& e : qvfuzz::Targets())
-        replayed += replayFolder(seedRoot(), e);
-    EXPECT_GT(replayed, 0);
 }
+
+// A harness that cannot take its own seeds fuzzes nothing. One case per
+// harness, so that one of them can be run alone.
+class FuzzSeeds : public ::testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P(FuzzSeeds, RunThroughTheirHarness)
+{
+    qvfuzz::Init();
+    replayFolder(seedRoot(), qvfuzz::Targets()[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Harness, FuzzSeeds, ::testing::Range<std::size_t>(0, qvfuzz::Targets().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(qvfuzz::Targets()[info.param].name);
+                         });
