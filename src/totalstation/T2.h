@@ -310,6 +310,10 @@ public:
     void HideProgress();
 
     int DispatchReply(const char* line, int length, int channel);
+    // One framed line of a channel as the reader thread takes it: the port's
+    // notices of an idle or dead line, else the reply routing. 1 when the
+    // line answered the waiting command, whose waiter it then releases.
+    int ReceiveFrame(const char* frame, int length, int channel);
     // The text replies are matched against. Send-and-wait sets it; a caller
     // that only awaits the instrument's own output sets it itself.
     void SetCurrentCommand(const char* text, int length);
@@ -818,6 +822,9 @@ private:
     // while it discards what is pending: a line is routed wholly before the
     // discard or not at all.
     QMutex m_dispatchLock;
+    // The line went idle and the link was reported lost; the next line
+    // brings it back. Reader thread only.
+    bool m_idleLost = false;
     mutable QMutex m_dataLock; // reply values and texts
     // The model copy's patches and the search mode: written by replies on
     // the reader thread, read by the status thread and the screens.

@@ -739,7 +739,6 @@ void T2::linkDropped()
 
 void T2::readerThread()
 {
-    bool lostBefore = false;
     char frame[2001];
     for (;;) {
         const DWORD r = WaitForMultipleEvents({&m_ch1Data, &m_ch2Data, &m_threadStop}, false, INFINITE);
@@ -751,33 +750,42 @@ void T2::readerThread()
         int len = 0;
         if (!port || !port->ReadFrame(frame, &len) || len <= 0)
             continue;
-        if (std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
-            if (m_connected != 1)
-                continue;
-            if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
-                trackingOffFromReader();
-                m_linkLost = 1;
-                continue;
-            }
-            lostBefore = true;
-            linkDropped();
-            continue;
-        }
-        if (std::strcmp(frame, "COM_DEAD") == 0) {
-            // The port has gone (cable pulled, far end closed): report it and
-            // release any waiter at once.
-            lostBefore = false;
-            linkDropped();
-            m_linkDown.Set();
-            continue;
-        }
-        if (m_connected == 0 && lostBefore) {
-            m_connected = 1;
-            lostBefore = false;
-        }
-        if (DispatchReply(frame, len, channel) == 1)
-            m_response.Set();
+        ReceiveFrame(frame, len, channel);
     }
+}
+
+int T2::ReceiveFrame(const char* frame, int len, int channel)
+{
+    if (!frame || len <= 0)
+        return 0;
+    if (len >= 12 && std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
+        if (m_connected != 1)
+            return 0;
+        if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
+            trackingOffFromReader();
+            m_linkLost = 1;
+            return 0;
+        }
+        m_idleLost = true;
+        linkDropped();
+        return 0;
+    }
+    if (len == 8 && std::memcmp(frame, "COM_DEAD", 8) == 0) {
+        // The port has gone (cable pulled, far end closed): report it and
+        // release any waiter at once.
+        m_idleLost = false;
+        linkDropped();
+        m_linkDown.Set();
+        return 0;
+    }
+    if (m_connected == 0 && m_idleLost) {
+        m_connected = 1;
+        m_idleLost = false;
+    }
+    if (DispatchReply(frame, len, channel) != 1)
+        return 0;
+    m_response.Set();
+    return 1;
 }
 
 void T2::discardPending(int channel)
