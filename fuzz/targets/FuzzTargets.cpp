@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +73,13 @@ const std::vector<Entry>& Targets()
         {"xyz_lines", XyzLines},
         {"shp_file", ShapeMainFile},
         {"shp_table", ShapeTable},
+        {"xyz_import", XyzImportFile},
+        {"wave_header", WaveHeaderTarget},
+        {"terminal_script", TerminalScript},
+        {"cogo_results", CogoResults},
+        {"language_file", LanguageFile},
+        {"sdk_send_wait", SdkSendAndWait},
+        {"ts_send_wait", TotalStationSendAndWait},
     };
     return all;
 }
@@ -107,7 +114,9 @@ void Init()
         static int argc = 1;
         static char name[] = "qvfuzz";
         static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+        // Widgets, not only a GUI: the drawing code and the dialogs that
+        // parsers ask their questions through take the application as one.
+        new QApplication(argc, argv);
     }
     // Parsers report damaged input through Qt's message handler; a fuzz run
     // would drown in them.

@@ -23,8 +23,8 @@ const std::vector<Entry>& Targets();
 // Null for an unknown name.
 Target Find(const char* name);
 
-// Set-up every entry point needs once per process (a Qt application when the
-// caller has none, a scratch folder).
+// Set-up every entry point needs once per process (a Qt widget application
+// on the offscreen platform when the caller has none, a scratch folder).
 void Init();
 // A file of that name in the scratch folder.
 QString Scratch(const QString& name);
@@ -90,5 +90,12 @@ int SdkDispatch(const std::uint8_t* data, std::size_t size);
 int XyzLines(const std::uint8_t* data, std::size_t size);
 int ShapeMainFile(const std::uint8_t* data, std::size_t size);
 int ShapeTable(const std::uint8_t* data, std::size_t size);
+int XyzImportFile(const std::uint8_t* data, std::size_t size);
+int WaveHeaderTarget(const std::uint8_t* data, std::size_t size);
+int TerminalScript(const std::uint8_t* data, std::size_t size);
+int CogoResults(const std::uint8_t* data, std::size_t size);
+int LanguageFile(const std::uint8_t* data, std::size_t size);
+int SdkSendAndWait(const std::uint8_t* data, std::size_t size);
+int TotalStationSendAndWait(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gnss/sdk/BAtomC.h"
+#include "gnss/sdk/CCrc16.h"
+#include "gnss/sdk/ITransmit.h"
 #include "gnss/sdk/BDecoderC.h"
 #include "gnss/sdk/BDictionaryC.h"
 #include "gnss/sdk/BElementC.h"
@@ -196,7 +198,9 @@ int SdkDecoders(const std::uint8_t* data, std::size_t size)
         double d[3] = {};
         std::string s[2];
         BatteryDetailsRecord battery;
-        auto check = [&](bool ok, std::int32_t code) {
+        // The code by reference: read after the decoder wrote it, whichever
+        // argument the compiler evaluates first.
+        auto check = [&](bool ok, const std::int32_t& code) {
             if (ok != (code == 0) || (!startsWithCode(result) && code != -3))
                 std::abort();
         };
@@ -351,6 +355,152 @@ int SdkDispatch(const std::uint8_t* data, std::size_t size)
     boost::shared_ptr<PRV7SDK::MPI::MPIMessage> message(new PRV7SDK::MPI::MPIMessage);
     if (message->DecodePayload(encode<CEBMLEncoder>(&note)))
         api.DispatchCallback(message);
+    return 0;
+}
+
+namespace {
+
+// The receiver side of a call: each transmission is answered, before the
+// caller starts to wait, with the input's pieces up to the next break.
+class AnsweringLink : public PRV7SDK::ITransmit
+{
+public:
+    AnsweringLink(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    PRV7SDK::Api* api = nullptr;
+
+    void Transmit(const std::string& frame) override
+    {
+        const std::uint8_t sequence = frame.size() > 5 ? std::uint8_t(frame[5]) : 0;
+        while (m_at + 3 <= m_size) {
+            const std::uint8_t mode = m_data[m_at];
+            std::size_t n = std::size_t(m_data[m_at + 1]) | std::size_t(m_data[m_at + 2]) << 8;
+            m_at += 3;
+            n = std::min(n, m_size - m_at);
+            const std::string piece(reinterpret_cast<const char*>(m_data + m_at), n);
+            m_at += n;
+            switch (mode & 7) {
+            case 1: api->ReceiveBytes(framed(3, sequence, reply(piece, mode & 8), false)); break;
+            case 2: api->ReceiveBytes(framed(3, std::uint8_t(sequence + 1 + (mode >> 4)), reply(piece, mode & 8), false)); break;
+            case 3: api->ReceiveBytes(framed(3, sequence, reply(piece, mode & 8), true)); break;
+            case 4: api->ReceiveBytes(framed(std::uint8_t(1 + (mode >> 3) % 3), sequence, piece, false)); break;
+            case 5: return; // the rest answers the next transmission
+            default: api->ReceiveBytes(piece); break;
+            }
+        }
+    }
+
+private:
+    // A result (or error) dictionary around the tree the bytes read as, or
+    // around them as a string.
+    static std::string reply(const std::string& bytes, bool error)
+    {
+        CEBMLDecoder dec;
+        BElementC* tree = dec.Decode(bytes, 0);
+        BDictionaryC d(nullptr);
+        d.SetString("type", error ? "rpc-error" : "rpc-result");
+        if (tree)
+            d.Set("result", tree);
+        else
+            d.SetString("result", bytes);
+        return encode<CEBMLEncoder>(&d);
+    }
+    static std::string framed(std::uint8_t kind, std::uint8_t sequence, const std::string& payload, bool spoil)
+    {
+        if (payload.empty() || payload.size() > 65535)
+            return payload;
+        std::string f = {char(0x09), char(0x17), char(kind), 0, 0, char(sequence), 0};
+        f.push_back(char(payload.size() >> 8));
+        f.push_back(char(payload.size() & 0xFF));
+        CCrc16 crc;
+        crc.Reset();
+        crc.UpdateString(f);
+        crc.Finish();
+        f.push_back(char(crc.Value() >> 8));
+        f.push_back(char(crc.Value() & 0xFF));
+        crc.Reset();
+        crc.UpdateString(payload);
+        crc.Finish();
+        const std::uint16_t check = spoil ? std::uint16_t(crc.Value() ^ 0x5A5A) : crc.Value();
+        f += payload;
+        f.push_back(char(check >> 8));
+        f.push_back(char(check & 0xFF));
+        return f;
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+} // namespace
+
+// A call under way: the first byte picks the call, then pieces of a mode
+// byte, a two-byte length and their bytes: raw stream bytes, a reply framed
+// for the waiting request, one for another request, one spoilt on the way,
+// a frame of any kind around the bytes as they stand, or a break that
+// leaves the rest for the next transmission.
+int SdkSendAndWait(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    using Call = void (*)(PRV7SDK::Api&);
+    static const Call calls[] = {
+        [](PRV7SDK::Api& a) { a.Ping(); },
+        [](PRV7SDK::Api& a) {
+            std::string v;
+            bool ok = false;
+            a.ProtocolVersionCheck("1.0", &v, &ok);
+        },
+        [](PRV7SDK::Api& a) {
+            std::string v;
+            a.SoftwareVersion(1, &v);
+        },
+        [](PRV7SDK::Api& a) {
+            std::string t;
+            double v = 0;
+            a.AntennaTypeGet(&t, &v);
+        },
+        [](PRV7SDK::Api& a) {
+            double x = 0, y = 0, z = 0;
+            a.GNSSDOP(&x, &y, &z);
+        },
+        [](PRV7SDK::Api& a) {
+            std::vector<PRV7SDK::MPI::SatelliteViewRecord> sats;
+            a.SatelliteView(&sats);
+        },
+        [](PRV7SDK::Api& a) {
+            double lat = 0, lon = 0, h = 0;
+            a.GNSSReferenceCoordinateLLH(&lat, &lon, &h);
+        },
+        [](PRV7SDK::Api& a) {
+            int op = 0;
+            a.RadioChannelSet(3, &op);
+        },
+        [](PRV7SDK::Api& a) {
+            bool b1 = false, b2 = false, b3 = false, b5 = false;
+            int state = 0;
+            a.NTRIPStatus(&b1, &b2, &b3, &state, &b5);
+        },
+        [](PRV7SDK::Api& a) {
+            std::vector<std::string> mounts;
+            a.NTRIPMountpointList(&mounts);
+        },
+        [](PRV7SDK::Api& a) {
+            std::string user, password;
+            a.ModemUsernamePasswordGet(&user, &password);
+        },
+        [](PRV7SDK::Api& a) {
+            PRV7SDK::MPI::BatteryDetailsRecord details{};
+            a.BatteryDetails(1, &details);
+        },
+        [](PRV7SDK::Api& a) { a.ObservableEnable("obsPosition", true); },
+    };
+    AnsweringLink link(data + 1, size - 1);
+    PRV7SDK::Api api(&link);
+    link.api = &api;
+    // Whatever was not answered before the wait is not waited for.
+    api.SetCallTimeoutForTests(0);
+    calls[data[0] % std::size(calls)](api);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <sodium.h>
 
 #include "app/AppT2BarHost.h"
@@ -18,6 +17,7 @@
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
+#include "platform/resources/LanguageLines.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
 #include "platform/win/Registry.h"
@@ -108,41 +108,13 @@ QString CQuorvexApp::ReadLanguageLines(int fromFile)
 {
     if (fromFile != 1)
         return Language;
-    const QString path = KorvathIniPath();
-    QFile f(path);
+    QFile f(KorvathIniPath());
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray bytes = f.readAll();
-    QString text;
-    switch (CProjectFiles::CheckBOM(path)) {
-    case 2: text = QString::fromUtf8(bytes.mid(3)); break;
-    case 3: {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
-        text = dec(bytes.mid(2));
-        break;
-    }
-    default: text = QString::fromLatin1(bytes); break;
-    }
-    QString result;
-    bool haveLanguage = false, haveCheck = false;
-    const QStringList lines = text.split('\n');
-    for (QString line : lines) {
-        if (haveLanguage && haveCheck)
-            break;
-        line = line.left(1999);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!haveLanguage && line.startsWith(QStringLiteral("Language="))) {
-            result = line;
-            result.remove(QStringLiteral("Language="));
-            haveLanguage = true;
-        } else if (!haveCheck && line.startsWith(QStringLiteral("CheckLanguageVersion="))) {
-            if (line.contains(QStringLiteral("NO")) || line.contains('0'))
-                CheckLanguageVersion = 0;
-            haveCheck = true;
-        }
-    }
-    return result;
+    const LanguageLines lines = LanguageLines::Parse(f.readAll());
+    if (lines.versionCheckOff)
+        CheckLanguageVersion = 0;
+    return lines.language;
 }
 
 namespace {

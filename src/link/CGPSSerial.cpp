@@ -581,6 +581,14 @@ void CGPSSerial::DiscardInput()
     // adopted link is emptied of what it holds as well.
     if (m_port.IsOpen())
         m_port.PurgeInput();
+    QMutexLocker partial(&m_partialLock);
+    m_partial.clear();
+}
+
+QByteArray CGPSSerial::PartialFrame() const
+{
+    QMutexLocker lock(&m_partialLock);
+    return m_partial;
 }
 
 int CGPSSerial::ReadFrame(char* destination, int* length)
@@ -608,14 +616,16 @@ void CGPSSerial::deliver(const char* data, int length, const unsigned* read)
         QMutexLocker lock(&m_rxLock);
         if (read && *read != m_discards) {
             lock.unlock();
-            TraceLine(data, length, 2);
+            if (!m_rxTracedByReader)
+                TraceLine(data, length, 2);
             return; // read before a discard: no answer to what was sent since
         }
         std::memcpy(m_rx, data, size_t(length));
         m_rx[length] = 0;
         m_rxLength = length;
     }
-    TraceLine(data, length, 2);
+    if (!m_rxTracedByReader)
+        TraceLine(data, length, 2);
     m_frameTaken.Reset();
     const HWND wnd = NotifyWindow;
     if (wnd != 0)
@@ -688,6 +698,8 @@ void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, Frami
     }
     if (inactivityCheck(c))
         c.Reset();
+    QMutexLocker partial(&m_partialLock);
+    m_partial = QByteArray(c.Data(), c.Count());
 }
 
 void CGPSSerial::portReader()

@@ -54,6 +54,8 @@ public:
     // calls it before a command, so that nothing the instrument sent earlier
     // passes for the command's answer.
     void DiscardInput();
+    // The start of a frame the reader holds until its end comes (empty: none).
+    QByteArray PartialFrame() const;
     // Connects an RFCOMM link to the device; the following Open uses it.
     // port receives -1 (the Bluetooth link) and baud 115200.
     virtual int OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
@@ -145,6 +147,10 @@ public:
         AddTraceSecret(QByteArray(secret.data(), qsizetype(secret.size())));
     }
     void ClearTraceSecrets();
+    // Received bytes go to the trace only through TraceReceived from then
+    // on: their reader alone knows which of them are secrets.
+    void TraceReceivedFrames() override { m_rxTracedByReader = true; }
+    void TraceReceived(const std::string& bytes) override { TraceLine(bytes.data(), int(bytes.size()), 2); }
     // kind 1 "TX", 2 "RX", anything else "US"; length -1 = up to the NUL.
     void TraceLine(const char* bytes, int length, int kind);
 
@@ -210,6 +216,8 @@ private:
     // Discards count up; a read and the generation it belongs to are taken
     // under m_readLock, so a chunk is wholly before or after a discard.
     std::atomic<unsigned> m_discards{0};
+    mutable QMutex m_partialLock;
+    QByteArray m_partial; // under m_partialLock
     QMutex m_readLock;
     std::atomic<bool> m_lineGone{false};
     unsigned m_readGeneration = 0;      // reader thread: the last chunk's
@@ -224,6 +232,7 @@ private:
     QString m_tracePath;
     QString m_traceModel;
     QList<QByteArray> m_secrets;
+    std::atomic<bool> m_rxTracedByReader{false};
     std::FILE* m_trace = nullptr;
     DWORD m_traceStart = 0;
     DWORD m_traceLast = 0;

@@ -260,11 +260,11 @@ bool CFrameCollector::CollectByte(std::uint8_t b, Framing mode)
         }
         return false;
     case Framing::PashrVst:
-        if (m_n == 11 && std::memcmp(m_buf, "$PASHR,VST,", 11) == 0) {
-            if (b == 0x0A || b == 0x0D)
-                return true;
+        // Behind the head a binary block: its 16-bit big-endian length and
+        // that many bytes of any value, CR and LF among them, taken whole.
+        if (m_n >= 11 && std::memcmp(m_buf, "$PASHR,VST,", 11) == 0) {
             store(b);
-            return false;
+            return m_n >= 13 && m_n == 13 + ((m_buf[11] << 8) | m_buf[12]);
         }
         if (b >= 0x20 && b <= 0x7E)
             store(b);

@@ -253,7 +253,7 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
             continue;
         m_laserRow = j;
         m_laser = lt[j];
-        clearModel(m_model);
+        patchModel([](T2ModelRecord& m) { clearModel(m); });
         m_laserProfile->SetModel(code);
         m_tsProfile->SetModel(T2_NO_MODEL);
         return 1;
@@ -275,7 +275,7 @@ void T2::RestoreModelRecord(int laser)
         const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&count);
         if (m_laserRow >= 0 && m_laserRow < count)
             m_laser = lt[m_laserRow];
-        m_model.ModelCode = T2_NO_MODEL;
+        patchModel([](T2ModelRecord& m) { m.ModelCode = T2_NO_MODEL; });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -309,6 +310,10 @@ public:
     void HideProgress();
 
     int DispatchReply(const char* line, int length, int channel);
+    // One framed line of a channel as the reader thread takes it: the port's
+    // notices of an idle or dead line, else the reply routing. 1 when the
+    // line answered the waiting command, whose waiter it then releases.
+    int ReceiveFrame(const char* frame, int length, int channel);
     // The text replies are matched against. Send-and-wait sets it; a caller
     // that only awaits the instrument's own output sets it itself.
     void SetCurrentCommand(const char* text, int length);
@@ -433,6 +438,9 @@ public:
     void SetTrackMapOn(int on) { m_trackMapOn = on; }
     // Set by the search command when it starts and ends a search.
     void SetSearchState(int running, DWORD startTick);
+    // The length in milliseconds of the second that every wait for an
+    // answer counts in (1000); tests shorten it.
+    void SetWaitSecond(int milliseconds) { m_waitSecond = milliseconds > 0 ? milliseconds : 1000; }
     // Milliseconds for the time windows of the replies; tests set their own.
     void SetTickSource(std::function<DWORD()> source);
     DWORD Ticks() const;
@@ -461,6 +469,8 @@ public:
     // Leading CR/LF off, cut at the first LF then the first CR; blanks become
     // commas (after runs of them and blanks beside commas go, when asked).
     static void PrepareLetterReply(char* line, bool tidyBlanks);
+    // The line up to its first NUL, prepared as above, in an array of its own.
+    static QByteArray LetterReplyLine(const QByteArray& bytes, bool tidyBlanks);
 
     // ---- channels -------------------------------------------------------------
     CGPSSerial* GetPort();
@@ -687,7 +697,15 @@ private:
     int sendLine(const QByteArray& line, int timeout, CProgressWnd* progress, int textId, int* cancelled = nullptr,
                  int* timedOut = nullptr);
     int sendSlotWith(const T2CommandSlot& slot, int timeout, CProgressWnd* progress, int textId);
-    static int writeSlot(T2CommandSlot& slot, const QByteArray& text);
+    // The run-time patches of the model copy: under its lock, since the
+    // status and reader threads read the copy while a screen patches it.
+    int writeSlot(T2CommandSlot& slot, const QByteArray& text);
+    template <class Patch>
+    void patchModel(Patch&& patch)
+    {
+        QMutexLocker lock(&m_modelLock);
+        patch(m_model);
+    }
     void rewriteTrackingMarkers(bool on);
     void trackingOffFromReader();
     // Drops what the channel holds before a command goes out on it.
@@ -697,15 +715,30 @@ private:
     int buildSearch(int mode, int direction, bool* possible, QString* errorText, int lockFirst);
     int buildRadioSearch(int mode, bool* possible, QString* errorText);
     int sendTargetLines(const QList<QPair<QByteArray, QString>>& lines, CProgressWnd* progress);
+    // attempts 0: as many as the model's record says. An exchange that must
+    // go once says so here: the model copy is shared with the status and
+    // reader threads and is not changed for one exchange.
     int sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
-                      bool* lockFailed);
+                      bool* lockFailed, int attempts = 0);
     int WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
                   int* cancelled, int send, int channel, int* timedOut);
     // The wait for one piece's reply under a progress window; true when it
     // came.
-    bool waitWithProgress(const char* piece, int pieceLen, int timeout, CProgressWnd* progress, int send,
-                          int channel, int* cancelled, int* timedOut);
+    bool waitWithProgress(const char* piece, int pieceLen, const char* wire, int wireLen, int timeout,
+                          CProgressWnd* progress, int send, int channel, int* cancelled, int* timedOut);
+    // The next transaction number a Ralvex request carries.
+    int nextTransaction();
+    // Reads of a family whose answers carry no request number: one that went
+    // unanswered may still be answered, and the instrument answers in the
+    // order it was asked, so as many answers of that command as reads of it
+    // went unanswered are the late ones and are dropped.
+    bool isMeasurementRead(const char* piece, int pieceLen) const;
+    void markLateAnswer(const char* piece, int pieceLen, int channel);
+    // True when answers (the family's reading of the line against a
+    // command) finds the line answering a read still owed an answer: the
+    // line is dropped and counted off.
+    bool takeLateAnswer(const std::function<bool(const QByteArray& command)>& answers);
     void readerThread();
     void statusThread();
     void stopThreads();
@@ -789,6 +822,9 @@ private:
     // while it discards what is pending: a line is routed wholly before the
     // discard or not at all.
     QMutex m_dispatchLock;
+    // The line went idle and the link was reported lost; the next line
+    // brings it back. Reader thread only.
+    bool m_idleLost = false;
     mutable QMutex m_dataLock; // reply values and texts
     // The model copy's patches and the search mode: written by replies on
     // the reader thread, read by the status thread and the screens.
@@ -804,6 +840,18 @@ private:
     // Send state.
     mutable QMutex m_cmdLock;
     T2CommandBuffer<1000> m_currentCommand;
+    std::atomic<int> m_waitSecond{1000};
+    std::atomic<int> m_transaction{0};
+    // Under m_cmdLock.
+    struct LateAnswers
+    {
+        QByteArray command;
+        int owed = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    QList<LateAnswers> m_late;
+    // A late answer was dropped during the wait now running.
+    bool m_droppedLate = false;
     std::atomic<int> m_connected{0};
     std::atomic<int> m_linkLost{0};
     int m_edmChanged = 1;

@@ -76,13 +76,13 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
             const QByteArray command(entry.Command, entry.Length);
             if (command.contains("Ef\r\n")) {
                 sendLine(command, 0, progress, 15767);
-                m_model.AngleOnlyCommand.Length = -1;
+                patchModel([](T2ModelRecord& m) { m.AngleOnlyCommand.Length = -1; });
                 SetLockStatus(1);
                 m_trackingActive = 1;
             } else {
                 sendLine("\x12", 0, progress, 15767);
                 sendLine(command, 0, progress, 15767);
-                m_model.AngleOnlyCommand.Length = 1;
+                patchModel([](T2ModelRecord& m) { m.AngleOnlyCommand.Length = 1; });
                 m_prevLockStatus = m_lockStatus.load();
                 m_lockStatus = 0;
             }
@@ -185,19 +185,20 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
     t2Services().UpdatePrismConstant();
 
     m_replyStatus = withAngles ? 2 : 64;
-    const int savedAttempts = m_model.SendAttempts;
+    // A distance read the wait sends again every second goes once.
+    int attempts = 0;
     if (!withAngles) {
         if (m_model.DistanceDelaySeconds > 0)
             pause(int(m_model.DistanceDelaySeconds * 1000.0));
         if (m_model.SendAttempts > 1 && m_model.DistanceResend == 1)
-            m_model.SendAttempts = 1;
+            attempts = 1;
     }
     int cancelled = 0, timedOut = 0;
-    const int r = command.isEmpty() ? 0
-                                     : SendAndWait(command.constData(), int(command.size()), m_model.CommandSeparator,
-                                                   wait, progress, CLoadStr(withAngles ? 15781 : 15780), &cancelled,
-                                                   send, &timedOut);
-    m_model.SendAttempts = savedAttempts;
+    const int r = command.isEmpty()
+                      ? 0
+                      : sendAndWaitOn(0, command.constData(), int(command.size()), m_model.CommandSeparator, wait,
+                                      progress, CLoadStr(withAngles ? 15781 : 15780), &cancelled, send, &timedOut,
+                                      nullptr, attempts);
     if (!(withAngles && m_model.NoBreakAfterAngleDistance && r == 1))
         SendBreakCommand();
 

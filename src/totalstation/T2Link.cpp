@@ -1,4 +1,7 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2RalvexReplies.h"
+#include "totalstation/T2SlashBReplies.h"
+#include "totalstation/T2StReplies.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
@@ -263,7 +266,7 @@ ReplyVerdict T2::SendAndGetVerdict(const char* command, int length, char separat
 
 int T2::sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
-                      bool* lockFailed)
+                      bool* lockFailed, int attempts)
 {
     // The window says what is awaited while this exchange runs, then what it
     // said before.
@@ -272,7 +275,10 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
         previousText = progress->GetText();
         progress->SetText(progressText.isEmpty() ? loadText(27613, "Please wait...") : progressText);
     }
-    const int attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
+    if (attempts <= 0) {
+        QMutexLocker lock(&m_modelLock);
+        attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
+    }
     int result = 0;
     for (int i = 0; i < attempts && result != 1; ++i) {
         if (!m_sendMutex.Lock(2000)) {
@@ -292,8 +298,8 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
     return result;
 }
 
-bool T2::waitWithProgress(const char* piece, int pieceLen, int timeout, CProgressWnd* progress, int send,
-                          int channel, int* cancelled, int* timedOut)
+bool T2::waitWithProgress(const char* piece, int pieceLen, const char* wire, int wireLen, int timeout,
+                          CProgressWnd* progress, int send, int channel, int* cancelled, int* timedOut)
 {
     // Commands the instrument may miss while it is busy are sent again while
     // the reply is awaited: a distance read every second, a search or a
@@ -309,8 +315,9 @@ bool T2::waitWithProgress(const char* piece, int pieceLen, int timeout, CProgres
     for (int second = 0; second < timeout; ++second) {
         // The second is waited in slices so the window stays live and a
         // cancel is seen at once.
-        for (int slice = 0; slice < 10; ++slice) {
-            const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false, 100);
+        const DWORD slice = DWORD(std::max(1, m_waitSecond.load() / 10));
+        for (int k = 0; k < 10; ++k) {
+            const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false, slice);
             if (r == WAIT_OBJECT_0)
                 return true;
             if (r == WAIT_OBJECT_0 + 1)
@@ -322,7 +329,7 @@ bool T2::waitWithProgress(const char* piece, int pieceLen, int timeout, CProgres
         }
         const bool resend = everySecond || (everyOther && second % 2 == 0);
         if (resend && send == 1)
-            WriteChannel(channel, piece, pieceLen);
+            WriteChannel(channel, wire, wireLen);
         progress->StepIt();
         progress->PeekAndPump(TRUE);
     }
@@ -386,11 +393,25 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         piece[pieceLen] = 0;
 
         const bool pause = m_model.PauseChar != 0 && piece[0] == m_model.PauseChar;
+        // A Ralvex request goes out with a transaction number of its own, so
+        // that only its own answer is taken for it, never the late answer
+        // to an earlier one nor a line sent unasked.
+        char wire[2002];
+        int wireLen = pieceLen;
+        std::memcpy(wire, piece, std::size_t(pieceLen) + 1);
+        if (send == 1 && !pause && T2FamilyOf(m_model.ModelCode) == T2Family::Ralvex) {
+            const QByteArray numbered = WithRalvexTransaction(QByteArray(piece, pieceLen), nextTransaction());
+            if (!numbered.isEmpty() && numbered.size() <= 2000) {
+                wireLen = int(numbered.size());
+                std::memcpy(wire, numbered.constData(), std::size_t(wireLen) + 1);
+            }
+        }
         if (send == 1 && !pause)
             discardPending(channel);
         {
             QMutexLocker lock(&m_cmdLock);
-            if (!m_currentCommand.Set(piece, pieceLen)) {
+            m_droppedLate = false;
+            if (!m_currentCommand.Set(wire, wireLen)) {
                 // Longer than the command buffer: refused rather than cut.
                 result = 0;
                 break;
@@ -406,20 +427,22 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         } else {
             bool written = true;
             if (send == 1)
-                written = WriteChannel(channel, piece, pieceLen) != 0;
+                written = WriteChannel(channel, wire, wireLen) != 0;
             if (written && progress) {
                 int wasCancelled = 0;
-                answered = waitWithProgress(piece, pieceLen, timeout, progress, send, channel, &wasCancelled,
-                                            timedOut);
+                answered = waitWithProgress(piece, pieceLen, wire, wireLen, timeout, progress, send, channel,
+                                            &wasCancelled, timedOut);
                 if (wasCancelled && cancelled)
                     *cancelled = 1;
             } else if (written) {
                 const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false,
-                                                      DWORD(timeout > 0 ? timeout : 0) * 1000u);
+                                                      DWORD(timeout > 0 ? timeout : 0) * DWORD(m_waitSecond.load()));
                 answered = r == WAIT_OBJECT_0;
                 if (!answered && r == WAIT_TIMEOUT && timeout > 0 && timedOut)
                     *timedOut = 1;
             }
+            if (!answered && written && send == 1)
+                markLateAnswer(piece, pieceLen, channel);
         }
         {
             QMutexLocker lock(&m_cmdLock);
@@ -436,6 +459,86 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
     if (oldInactivity >= 0 && m_port1)
         m_port1->InactivityCheck = oldInactivity;
     return result;
+}
+
+int T2::nextTransaction()
+{
+    // Numbers the instrument echoes; a cycle long enough that no answer
+    // still on its way carries the number of the request in flight.
+    return int(unsigned(m_transaction.fetch_add(1)) % 9999u) + 1;
+}
+
+bool T2::isMeasurementRead(const char* piece, int pieceLen) const
+{
+    const auto same = [&](const T2CommandSlot& slot) {
+        return slot.Length > 0 && slot.Length == pieceLen && std::memcmp(slot.Text, piece, std::size_t(pieceLen)) == 0;
+    };
+    const T2ModelRecord& m = m_model;
+    return same(m.DistanceReadCommand) || same(m.DistanceRead2Command) || same(m.AngleReadCommand)
+        || same(m.AngleTiltCommand) || same(m.AngleOnlyCommand) || same(m.QuickDistanceCommand);
+}
+
+namespace {
+
+// How long after a read gave up its answer may still come, in wait seconds.
+constexpr int kLateAnswerSeconds = 20;
+
+// Whether the bytes can be the start of a letter family's record answering
+// the command: the record begins with the command's letters.
+bool beginsAnswer(T2Family family, const QByteArray& bytes, const QByteArray& command)
+{
+    if ((family != T2Family::StarSt && family != T2Family::SlashB) || bytes.isEmpty())
+        return false;
+    const qsizetype end = command.indexOf('\r');
+    const QByteArray head = command.left(end < 0 ? command.size() : end);
+    return !head.isEmpty() && T2::LetterReplyLine(bytes, false).startsWith(head);
+}
+
+} // namespace
+
+void T2::markLateAnswer(const char* piece, int pieceLen, int channel)
+{
+    // The Ralvex answers carry their request's own number instead.
+    const T2Family family = T2FamilyOf(m_model.ModelCode);
+    if (family == T2Family::Ralvex || !isMeasurementRead(piece, pieceLen))
+        return;
+    const QByteArray command(piece, pieceLen);
+    // An answer cut off half-way is dropped whole by the discard before the
+    // next command: it never comes to be taken.
+    if (CGPSSerial* port = channel == 1 ? m_port2 : m_port1)
+        if (beginsAnswer(family, port->PartialFrame(), command))
+            return;
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&m_cmdLock);
+    m_late.removeIf([&](const LateAnswers& l) { return l.until < now; });
+    for (LateAnswers& l : m_late) {
+        if (l.command != command)
+            continue;
+        ++l.owed;
+        // A read whose own answer may have been the one dropped (the earlier
+        // answer lost) keeps the first read's time: a lost answer does not
+        // fail every read that follows for ever.
+        if (!m_droppedLate)
+            l.until = now + std::chrono::milliseconds(qint64(kLateAnswerSeconds) * m_waitSecond.load());
+        return;
+    }
+    m_late.append({command, 1, now + std::chrono::milliseconds(qint64(kLateAnswerSeconds) * m_waitSecond.load())});
+}
+
+bool T2::takeLateAnswer(const std::function<bool(const QByteArray& command)>& answers)
+{
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&m_cmdLock);
+    m_late.removeIf([&](const LateAnswers& l) { return l.until < now; });
+    for (qsizetype i = 0; i < m_late.size(); ++i) {
+        if (!answers(m_late[i].command))
+            continue;
+        if (--m_late[i].owed == 0)
+            m_late.removeAt(i);
+        m_droppedLate = true;
+        return true;
+    }
+    return false;
 }
 
 // ---- reply routing -----------------------------------------------------------------------
@@ -463,11 +566,14 @@ enum class Listens
 int T2::routeReply(T2Family family, const char* line, int length, int channel)
 {
     using Parse = int (*)(T2&, const char* line, int length, int channel);
+    // Whether the line answers the command, by the family's reading alone.
+    using Answers = bool (*)(const QByteArray& line, const QByteArray& command);
     struct Route
     {
         T2Family family;
         Listens listens;
         Parse parse;
+        Answers answers = nullptr; // for the families whose answers carry no request number
     };
     // Some parsers cut the line in place: they get a copy of their own.
     static const Route kRoutes[] = {
@@ -504,12 +610,14 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseStReply(copy.data(), n);
-         }},
+         },
+         [](const QByteArray& l, const QByteArray& c) { return ReadStReply(l, c, false, false).Answered == 1; }},
         {T2Family::SlashB, Listens::Always,
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseSlashBReply(copy.data(), n);
-         }},
+         },
+         [](const QByteArray& l, const QByteArray& c) { return ReadSlashBReply(l, c, {}).Answered == 1; }},
         {T2Family::Ralvex, Listens::WhileAskedOrRadioCommand,
          [](T2& t, const char* l, int, int) { return t.ParseRalvexReply(l); }},
         {T2Family::Zrn, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrnReply(l); }},
@@ -527,6 +635,11 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
             return 0; // nothing is waiting for an answer
+    }
+    if (route->answers && length > 0) {
+        const QByteArray bytes(line, length);
+        if (takeLateAnswer([&](const QByteArray& late) { return route->answers(bytes, late); }))
+            return 0;
     }
     return route->parse(*this, line, length, channel);
 }
@@ -626,7 +739,6 @@ void T2::linkDropped()
 
 void T2::readerThread()
 {
-    bool lostBefore = false;
     char frame[2001];
     for (;;) {
         const DWORD r = WaitForMultipleEvents({&m_ch1Data, &m_ch2Data, &m_threadStop}, false, INFINITE);
@@ -638,41 +750,50 @@ void T2::readerThread()
         int len = 0;
         if (!port || !port->ReadFrame(frame, &len) || len <= 0)
             continue;
-        if (std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
-            if (m_connected != 1)
-                continue;
-            if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
-                trackingOffFromReader();
-                m_linkLost = 1;
-                continue;
-            }
-            lostBefore = true;
-            linkDropped();
-            continue;
-        }
-        if (std::strcmp(frame, "COM_DEAD") == 0) {
-            // The port has gone (cable pulled, far end closed): report it and
-            // release any waiter at once.
-            lostBefore = false;
-            linkDropped();
-            m_linkDown.Set();
-            continue;
-        }
-        if (m_connected == 0 && lostBefore) {
-            m_connected = 1;
-            lostBefore = false;
-        }
-        if (DispatchReply(frame, len, channel) == 1)
-            m_response.Set();
+        ReceiveFrame(frame, len, channel);
     }
+}
+
+int T2::ReceiveFrame(const char* frame, int len, int channel)
+{
+    if (!frame || len <= 0)
+        return 0;
+    if (len >= 12 && std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
+        if (m_connected != 1)
+            return 0;
+        if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
+            trackingOffFromReader();
+            m_linkLost = 1;
+            return 0;
+        }
+        m_idleLost = true;
+        linkDropped();
+        return 0;
+    }
+    if (len == 8 && std::memcmp(frame, "COM_DEAD", 8) == 0) {
+        // The port has gone (cable pulled, far end closed): report it and
+        // release any waiter at once.
+        m_idleLost = false;
+        linkDropped();
+        m_linkDown.Set();
+        return 0;
+    }
+    if (m_connected == 0 && m_idleLost) {
+        m_connected = 1;
+        m_idleLost = false;
+    }
+    if (DispatchReply(frame, len, channel) != 1)
+        return 0;
+    m_response.Set();
+    return 1;
 }
 
 void T2::discardPending(int channel)
 {
     // Whatever came in before this command answers nothing it asks: the
     // late answer to one that ran out its wait, or the start of an answer
-    // cut off. Only the Ralvex replies carry a number to tell them by, and
-    // that number repeats with the request, so every family is cleared here.
+    // cut off. What comes later is told by the Ralvex transaction number or,
+    // where answers carry none, by the read left unanswered.
     QMutexLocker dispatch(&m_dispatchLock);
     if (CGPSSerial* port = channel == 1 ? m_port2 : m_port1)
         port->DiscardInput();
@@ -736,10 +857,10 @@ int T2::WakeChannel2()
     }
     if (m_model.Channel2WakeCommand.Length == 0)
         return 1;
-    if (m_model.Channel2WakeAttempts == 0)
-        m_model.Channel2WakeAttempts = 1;
+    // Read, not patched: the reader thread shares the model copy.
+    const int attempts = m_model.Channel2WakeAttempts == 0 ? 1 : m_model.Channel2WakeAttempts;
     int result = 0;
-    for (int i = 0; i < m_model.Channel2WakeAttempts && result != 1; ++i)
+    for (int i = 0; i < attempts && result != 1; ++i)
         result = SendSlot(m_model.Channel2WakeCommand, 0, 1);
     return result;
 }

@@ -82,6 +82,7 @@ int T2::writeSlot(T2CommandSlot& slot, const QByteArray& text)
 {
     if (text.isEmpty() || std::size_t(text.size()) >= sizeof slot.Text)
         return 0;
+    QMutexLocker lock(&m_modelLock);
     std::memset(slot.Text, 0, sizeof slot.Text);
     std::memcpy(slot.Text, text.constData(), std::size_t(text.size()));
     slot.Length = int(text.size());
@@ -240,7 +241,8 @@ int T2::TurnRelative(double dHz, double dV, int precise, CProgressWnd* progress,
     if (!IsUsableAngle(dHz) || !IsUsableAngle(dV))
         return 0;
     Shot shot;
-    if (!Measure(&shot, 2))
+    // The read waits in the caller's window too, so its Cancel ends it.
+    if (!Measure(&shot, 2, progress))
         return 0;
     return TurnTo(shot.GetHA() + dHz, shot.GetZA() + dV, precise, progress, errorOut);
 }
@@ -380,7 +382,7 @@ int T2::FineAim(CProgressWnd* progress)
     if (m_model.FineAdjustCommand.Length <= 0)
         return 1;
     if (m_model.FineAimBySearch) {
-        m_model.SearchResend = 1;
+        patchModel([](T2ModelRecord& m) { m.SearchResend = 1; });
         SetSearchState(m_searchRunning, Ticks());
         writeSlot(m_model.SearchCommand, "C50070\x03");
         m_replyStatus = 0;

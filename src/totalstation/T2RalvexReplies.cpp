@@ -102,7 +102,30 @@ bool intFieldsFit(const char* line, int request)
     }
 }
 
+// Digits from at, up to the byte end; the index after them.
+int digitsEnd(const QByteArray& text, int at, char end)
+{
+    int i = at;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > at && i < text.size() && text[i] == end ? i : -1;
+}
+
 } // namespace
+
+QByteArray WithRalvexTransaction(const QByteArray& request, int transaction)
+{
+    static const QByteArray kHead("%R1Q,");
+    if (!request.startsWith(kHead))
+        return {};
+    const int comma = digitsEnd(request, int(kHead.size()), ',');
+    if (comma < 0)
+        return {};
+    const int colon = digitsEnd(request, comma + 1, ':');
+    if (colon < 0)
+        return {};
+    return request.left(comma + 1) + QByteArray::number(transaction) + request.mid(colon);
+}
 
 T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pending)
 {
@@ -117,8 +140,11 @@ T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pen
     int transaction = 0, code = 0;
     if (!header(line, &transaction, &code))
         return r;
-    int request = 0;
-    if (pending.isEmpty() || !header(pending.constData(), &request, nullptr) || request != transaction)
+    // The answer carries the transaction number of its request; the request
+    // number says what it answers.
+    int request = 0, asked = 0;
+    if (pending.isEmpty() || !header(pending.constData(), &asked, nullptr) || asked != transaction
+        || !T2::GetFieldInt(pending.constData(), ',', 1, &request))
         return r; // a late answer to an earlier request must not touch the waiting one's status
     if (!intFieldsFit(line, request))
         return r;

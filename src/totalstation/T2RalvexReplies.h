@@ -46,6 +46,11 @@ struct T2RalvexReply
     std::optional<QByteArray> ScanFileName;                // 23817
 };
 
+// A request "%R1Q,<request>,<transaction>:<parameters>" with the given
+// transaction number in place of the one it was written with; empty for a
+// line of another shape.
+QByteArray WithRalvexTransaction(const QByteArray& request, int transaction);
+
 // Reads a line against the pending request's text; a line that answers
 // another transaction, or a value that does not fit, answers nothing.
 T2RalvexReply ReadRalvexReply(const QByteArray& line, const QByteArray& pending);

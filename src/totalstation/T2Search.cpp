@@ -46,7 +46,7 @@ int T2::buildRadioSearch(int mode, bool* possible, QString* errorText)
         writeSlot(m_model.SearchAreaCommand, "\x02Kt93\x03");
         writeSlot(m_model.SearchCommand, "\x02O81\x03");
         writeSlot(m_model.StopCommand, "\x03");
-        m_model.SearchResend = 1;
+        patchModel([](T2ModelRecord& m) { m.SearchResend = 1; });
         return 1;
     }
     if (kind == 7) {
@@ -54,10 +54,10 @@ int T2::buildRadioSearch(int mode, bool* possible, QString* errorText)
         SendAndWait(m_model.SearchNextCommand.Text, m_model.SearchNextCommand.Length, '\x03');
         pause(1000);
         SendAndWait("\x02I1072\x03", 7, '\x03');
-        m_model.SearchAreaCommand.Length = 0;
+        patchModel([](T2ModelRecord& m) { m.SearchAreaCommand.Length = 0; });
         writeSlot(m_model.SearchCommand, "C56064\x03");
         writeSlot(m_model.StopCommand, "\x02Kn87\x03T30087\x03");
-        m_model.SearchResend = 1;
+        patchModel([](T2ModelRecord& m) { m.SearchResend = 1; });
         return 1;
     }
     COMSetting first, second;
@@ -85,15 +85,15 @@ int T2::buildRadioSearch(int mode, bool* possible, QString* errorText)
     pause(1000);
     if (m_port1)
         m_port1->InactivityCheck = oldInactivity < 0 ? 1 : oldInactivity;
-    m_model.SearchAreaCommand.Length = 0;
+    patchModel([](T2ModelRecord& m) { m.SearchAreaCommand.Length = 0; });
     writeSlot(m_model.StopCommand, "T30087\x03");
     if (mode == 1024) {
         writeSlot(m_model.SearchCommand, "ZRC000000075\x03");
-        m_model.SearchResend = 0;
+        patchModel([](T2ModelRecord& m) { m.SearchResend = 0; });
     } else {
         SendAndWaitRaw("\x02I1072\x03", 7, '\x03');
         writeSlot(m_model.SearchCommand, "C56064\x03");
-        m_model.SearchResend = 1;
+        patchModel([](T2ModelRecord& m) { m.SearchResend = 1; });
     }
     return 1;
 }
@@ -140,7 +140,7 @@ int T2::buildSearch(int mode, int direction, bool* possible, QString* errorText,
             writeSlot(m_model.SearchAreaCommand, QByteArray(area) + "T34083\x03");
             writeSlot(m_model.SearchCommand, "C50070\x03");
             writeSlot(m_model.StopCommand, "T1C+000+000038\x03");
-            m_model.SearchResend = 1;
+            patchModel([](T2ModelRecord& m) { m.SearchResend = 1; });
             SetSearchState(m_searchRunning, Ticks());
             return 1;
         }
@@ -263,16 +263,15 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
             m_searchRunning = 1;
             if (m_model.SearchAreaCommand.Length > 0)
                 sendSlotWith(m_model.SearchAreaCommand, 0, progress, 15783);
-            const int savedAttempts = m_model.SendAttempts;
-            if (m_model.SendAttempts > 1 && m_model.SearchResend == 1)
-                m_model.SendAttempts = 0;
+            // A search the wait sends again goes once.
+            const int attempts = m_model.SendAttempts > 1 && m_model.SearchResend == 1 ? 1 : 0;
             m_replyStatus = 0;
-            const T2CommandSlot& search = m_model.SearchCommand;
+            const T2CommandSlot search = GetModelSlot(&T2ModelRecord::SearchCommand);
             const int r = search.Length > 0
-                              ? SendAndWait(search.Text, search.Length, m_model.CommandSeparator, m_model.SearchTimeout,
-                                            progress, CLoadStr(15784), cancelled)
+                              ? sendAndWaitOn(0, search.Text, search.Length, m_model.CommandSeparator,
+                                              m_model.SearchTimeout, progress, CLoadStr(15784), cancelled, 1, nullptr,
+                                              nullptr, attempts)
                               : 0;
-            m_model.SendAttempts = savedAttempts;
             m_searchRunning = 0;
             found = r == 1 && m_replyStatus == 0 ? 1 : 0;
             if (found) {

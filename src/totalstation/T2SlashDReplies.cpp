@@ -46,6 +46,18 @@ void T2::PrepareLetterReply(char* line, bool tidyBlanks)
             *c = ',';
 }
 
+QByteArray T2::LetterReplyLine(const QByteArray& bytes, bool tidyBlanks)
+{
+    // An empty array shares Qt's one empty string: it is never written, so a
+    // line that starts with NUL is done with here.
+    QByteArray text(bytes.constData(), qsizetype(qstrnlen(bytes.constData(), std::size_t(bytes.size()))));
+    if (text.isEmpty())
+        return text;
+    PrepareLetterReply(text.data(), tidyBlanks);
+    text.truncate(qsizetype(std::strlen(text.constData())));
+    return text;
+}
+
 double T2::DdmsToDegrees(double ddmmss)
 {
     const double sign = ddmmss < 0 ? -1.0 : 1.0;
@@ -75,9 +87,8 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
     T2SlashDReply r;
     if (bytes.isEmpty())
         return r;
-    QByteArray text(bytes.constData()); // up to its NUL, and writable
-    char* line = text.data();
-    T2::PrepareLetterReply(line, false);
+    const QByteArray text = T2::LetterReplyLine(bytes, false);
+    const char* line = text.constData();
     const auto answered = [&r] {
         r.Answered = 1;
         return r;

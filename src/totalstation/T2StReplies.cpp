@@ -64,6 +64,9 @@ bool tiltField(const char* line, int n, double* degrees)
     return true;
 }
 
+// The measurement and the angle-and-tilt reads: only their records answer them.
+bool isRecordRead(const QByteArray& pending) { return pending == "Ea\r\n" || pending == "Ee\r\n"; }
+
 } // namespace
 
 T2StReply ReadStReply(const QByteArray& bytes, const QByteArray& pending, bool applyPrismOffset, bool feetDistances)
@@ -71,9 +74,8 @@ T2StReply ReadStReply(const QByteArray& bytes, const QByteArray& pending, bool a
     T2StReply r;
     if (bytes.isEmpty())
         return r;
-    QByteArray text(bytes.constData()); // up to its NUL, and writable
-    char* line = text.data();
-    T2::PrepareLetterReply(line, false);
+    const QByteArray text = T2::LetterReplyLine(bytes, false);
+    const char* line = text.constData();
     const char* L = line;
     const int n = T2::CountFields(L, ',');
     double a = 0, b = 0;
@@ -83,8 +85,9 @@ T2StReply ReadStReply(const QByteArray& bytes, const QByteArray& pending, bool a
     };
 
     if (L[0] == kAck) {
+        // A read waits for its record: an acknowledgement carries no values.
         if (!(pending.startsWith("B\r\n") || pending.startsWith("*DHA") || pending.startsWith("*SJ")
-              || pending.startsWith("*TBON"))) {
+              || pending.startsWith("*TBON") || isRecordRead(pending))) {
             r.Status = 0;
             return answered();
         }
@@ -270,9 +273,8 @@ T2SlashBReply ReadSlashBReply(const QByteArray& bytes, const QByteArray& pending
     T2SlashBReply r;
     if (bytes.isEmpty())
         return r;
-    QByteArray text(bytes.constData()); // up to its NUL, and writable
-    char* line = text.data();
-    T2::PrepareLetterReply(line, true);
+    const QByteArray text = T2::LetterReplyLine(bytes, true);
+    const char* line = text.constData();
     const char* L = line;
     const int n = T2::CountFields(L, ',');
     double a = 0, b = 0;
@@ -282,6 +284,9 @@ T2SlashBReply ReadSlashBReply(const QByteArray& bytes, const QByteArray& pending
     };
 
     if (L[0] == kAck) {
+        // A read waits for its record: an acknowledgement carries no values.
+        if (isRecordRead(pending))
+            return r;
         if (!pending.isEmpty())
             r.Status = 0;
         return answered();

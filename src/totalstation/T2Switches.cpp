@@ -119,6 +119,7 @@ void T2::rewriteTrackingMarkers(bool on)
 {
     const char* from = on ? "*ST1" : "*ST3";
     const char* to = on ? "*ST3" : "*ST1";
+    QMutexLocker lock(&m_modelLock);
     for (T2CommandSlot* slot :
          {&m_model.ReadModeCommand2, &m_model.GuideLightOffCommand, &m_model.GuideLightHighCommand,
           &m_model.InfoCommand, &m_model.LockOnCommand, &m_model.LockOffCommand, &m_model.TargetCommand,

@@ -79,6 +79,30 @@ TEST_F(SerialFixture, TextLinesArriveOneFrameAtATimeWhateverTheChunks)
     EXPECT_EQ(next(), "END");
 }
 
+// The VST block is binary: every byte value, CR and LF among them, reaches
+// the driver as the receiver sent it, in one frame cut by its length, also
+// when the line delivers it in chunks; the line after it is a frame again.
+TEST_F(SerialFixture, AVstBlockPassesEveryByteValueByItsLength)
+{
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ch.SetTerminators("\r\n");
+    ASSERT_EQ(ch.SetFrameMode(Framing::PashrVst, 0), 1);
+    QByteArray payload;
+    for (int i = 0; i < 256; ++i)
+        payload.append(char(i));
+    payload += payload; // each value twice: 512 bytes, a length whose low byte is 0
+    QByteArray block("$PASHR,VST,");
+    block.append(char(payload.size() >> 8));
+    block.append(char(payload.size() & 0xFF));
+    block += payload;
+    send(block.left(100));
+    ASSERT_TRUE(taken()); // the rest comes in a read of its own
+    send(block.mid(100) + "\r\n$PASHR,POS,0\r\n");
+    EXPECT_EQ(next(), block);
+    EXPECT_EQ(next(), "$PASHR,POS,0");
+}
+
 TEST_F(SerialFixture, SilenceIsReportedAndRepeatsWithAGrowingCount)
 {
     ch.InactivitySeconds = 1;

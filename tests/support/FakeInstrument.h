@@ -7,16 +7,19 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QWaitCondition>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "link/CGPSSerial.h"
@@ -34,8 +37,22 @@
 // that ends in one of the end bytes is logged and answered by the script;
 // each answer is a list of chunks, each written once the driver's reader has
 // taken the one before (split replies arrive split).
+//
+// Its lock is a standard mutex with a standard condition variable: a
+// QWaitCondition gives up and takes back a QMutex inside Qt, where the thread
+// sanitizer cannot see it, so the sanitizer would take the instrument's own
+// lock for one still held by a waiting test.
+//
+// A Ralvex request carries a transaction number of the driver's choosing,
+// which the instrument echoes in its answer. Scripts, the log and the
+// command list see the request as the model table writes it, with the
+// request number in that place; the script's answers to it get the
+// request's own number back wherever they carry the request number there.
+// RawCommands keeps the requests as they came.
 class FakeInstrument
 {
+    using Lock = std::lock_guard<std::mutex>;
+
 public:
     using Script = std::function<QList<QByteArray>(const QByteArray& command)>;
 
@@ -59,7 +76,7 @@ public:
     void SetChatter(bool on, const QByteArray& line = QByteArray("%R1P,0,0:0,9\r\n"), int gapMs = 0)
     {
         {
-            QMutexLocker l(&m_lock);
+            Lock l(m_lock);
             m_chatterLine = line;
             m_chatterGap = gapMs;
         }
@@ -68,33 +85,25 @@ public:
     // Every frame received is checked; frames that fail are kept.
     void SetFrameCheck(std::function<bool(const QByteArray&)> check)
     {
-        QMutexLocker l(&m_lock);
+        Lock l(m_lock);
         m_check = std::move(check);
     }
     QList<QByteArray> BadFrames() const
     {
-        QMutexLocker l(&m_lock);
-        return m_bad;
+        Lock l(m_lock);
+        return QList<QByteArray>(m_bad.cbegin(), m_bad.cend());
     }
     // Waits (up to ms) until the instrument has sent n lines of chatter.
     bool WaitForChatter(int n, int ms)
     {
-        QMutexLocker l(&m_lock);
-        QDeadlineTimer deadline(ms);
-        while (m_chatterSent < n)
-            if (!m_arrived.wait(&m_lock, deadline))
-                return m_chatterSent >= n;
-        return true;
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_arrived.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_chatterSent >= n; });
     }
     // Waits (up to ms) until at least n frames equal to frame have come.
     bool WaitForFrames(const QByteArray& frame, int n, int ms)
     {
-        QMutexLocker l(&m_lock);
-        QDeadlineTimer deadline(ms);
-        while (m_commands.count(frame) < n)
-            if (!m_arrived.wait(&m_lock, deadline))
-                return m_commands.count(frame) >= n;
-        return true;
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_arrived.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_commands.count(frame) >= n; });
     }
     // Bytes from the instrument on its own, as its operator triggers them.
     void Send(const QByteArray& bytes)
@@ -104,7 +113,7 @@ public:
     }
     void SetScript(Script s)
     {
-        QMutexLocker l(&m_lock);
+        Lock l(m_lock);
         m_script = std::move(s);
     }
     void Start()
@@ -129,25 +138,135 @@ public:
         ::close(m_master);
         m_master = -1;
     }
+    // Copies of their own, never shared with the instrument's: Qt tells a
+    // shared array from its own with a relaxed load, so a caller that let
+    // go of its share would race the instrument growing it in place.
     QByteArray Log() const
     {
-        QMutexLocker l(&m_lock);
-        return m_log;
+        Lock l(m_lock);
+        return QByteArray(m_log.constData(), m_log.size());
     }
     QList<QByteArray> Commands() const
     {
-        QMutexLocker l(&m_lock);
-        return m_commands;
+        Lock l(m_lock);
+        return QList<QByteArray>(m_commands.cbegin(), m_commands.cend());
+    }
+    QList<QByteArray> RawCommands() const
+    {
+        Lock l(m_lock);
+        return QList<QByteArray>(m_raw.cbegin(), m_raw.cend());
+    }
+    // The answer to the last request, sent now (an answer held back).
+    void Answer(const QByteArray& bytes)
+    {
+        QByteArray out;
+        {
+            Lock l(m_lock);
+            out = stamped({bytes}).join();
+        }
+        Send(out);
+    }
+    // Bytes the instrument sends by its own clock, ms from now, as they are.
+    void SendAfter(const QByteArray& bytes, int ms)
+    {
+        Lock l(m_lock);
+        m_later.append({QDeadlineTimer(ms), bytes});
+    }
+    // Waits (up to ms) until every SendAfter has gone out. It polls: a wait
+    // on the condition would hand the lock over inside Qt, unseen by the
+    // thread checker.
+    bool WaitForLater(int ms)
+    {
+        return qvtest::WaitUntil(
+            [this] {
+                Lock l(m_lock);
+                return m_later.isEmpty();
+            },
+            ms);
+    }
+    int ChatterSent() const
+    {
+        Lock l(m_lock);
+        return m_chatterSent;
+    }
+    // The request number and transaction number of a Ralvex request; false
+    // for any other line.
+    static bool RalvexNumbers(const QByteArray& cmd, QByteArray* request, QByteArray* transaction)
+    {
+        if (!cmd.startsWith("%R1Q,"))
+            return false;
+        const int comma = cmd.indexOf(',', 5), colon = cmd.indexOf(':', 5);
+        if (comma < 0 || colon < comma)
+            return false;
+        *request = cmd.mid(5, comma - 5);
+        *transaction = cmd.mid(comma + 1, colon - comma - 1);
+        return !request->isEmpty() && !transaction->isEmpty();
+    }
+    static QByteArray RalvexTransaction(const QByteArray& cmd)
+    {
+        QByteArray request, transaction;
+        return RalvexNumbers(cmd, &request, &transaction) ? transaction : QByteArray();
     }
 
 private:
     // Until the driver's side has read every byte written so far: the next
     // chunk then comes in a read of its own. Bounded, for a driver that has
     // stopped reading (it closed the port, say).
-    // Until the driver's side has read every byte written so far: the next
-    // chunk then comes in a read of its own. Bounded, for a driver that has
-    // stopped reading (it closed the port, say).
     void waitUntilTaken() { qvtest::WaitTerminalRead(m_slave, 50, 2000, [this] { return bool(m_run); }); }
+
+    // The request as the table writes it: its request number in the place
+    // of its transaction number. Remembers the request to answer.
+    QByteArray tableForm(const QByteArray& cmd)
+    {
+        QByteArray request, transaction;
+        if (!RalvexNumbers(cmd, &request, &transaction))
+            return cmd;
+        m_askedRequest = request;
+        m_askedTransaction = transaction;
+        const int comma = cmd.indexOf(',', 5), colon = cmd.indexOf(':', 5);
+        return cmd.left(comma + 1) + request + cmd.mid(colon);
+    }
+    // The chunks with the request's transaction number wherever an answer
+    // line "%R1P,<link>,<number>:" carries its request number; the chunks
+    // keep their ends where they were.
+    QList<QByteArray> stamped(const QList<QByteArray>& chunks) const
+    {
+        if (m_askedRequest.isEmpty())
+            return chunks;
+        const QByteArray joined = chunks.join();
+        QByteArray out;
+        QList<int> at; // where each byte of joined went
+        for (int i = 0; i < joined.size();) {
+            const int colon = int(joined.indexOf(':', i));
+            int comma2 = -1; // the comma before the transaction number
+            if (joined.mid(i, 5) == "%R1P," && colon > 0) {
+                comma2 = int(joined.indexOf(',', i + 5));
+                if (comma2 < 0 || comma2 > colon || joined.mid(comma2 + 1, colon - comma2 - 1) != m_askedRequest)
+                    comma2 = -1;
+            }
+            if (comma2 < 0) {
+                at.append(int(out.size()));
+                out.append(joined[i++]);
+                continue;
+            }
+            for (; i <= comma2; ++i) {
+                at.append(int(out.size()));
+                out.append(joined[i]);
+            }
+            for (; i < colon; ++i)
+                at.append(int(out.size()));
+            out.append(m_askedTransaction);
+        }
+        at.append(int(out.size()));
+        QList<QByteArray> result;
+        int from = 0, end = 0;
+        for (const QByteArray& c : chunks) {
+            end += int(c.size());
+            result.append(out.mid(at[from], at[end] - at[from]));
+            from = end;
+        }
+        return result;
+    }
 
     void loop()
     {
@@ -157,27 +276,43 @@ private:
         while (m_run) {
             int gap = 0;
             {
-                QMutexLocker l(&m_lock);
+                Lock l(m_lock);
                 gap = m_chatterGap;
             }
             if (m_chatter && sinceChatter.elapsed() >= gap) {
                 sinceChatter.restart();
                 QByteArray line;
                 {
-                    QMutexLocker l(&m_lock);
+                    Lock l(m_lock);
                     line = m_chatterLine;
                 }
                 // Chatter never blocks the instrument: a full line waits.
                 pollfd out{m_master, POLLOUT, 0};
                 if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
                     Send(line);
-                    QMutexLocker l(&m_lock);
+                    Lock l(m_lock);
                     ++m_chatterSent;
-                    m_arrived.wakeAll();
+                    m_arrived.notify_all();
                 }
             }
+            QList<QByteArray> due;
+            bool later = false;
+            {
+                Lock l(m_lock);
+                for (int k = 0; k < m_later.size();) {
+                    if (m_later[k].first.hasExpired()) {
+                        due.append(m_later[k].second);
+                        m_later.removeAt(k);
+                    } else {
+                        ++k;
+                    }
+                }
+                later = !m_later.isEmpty();
+            }
+            for (const QByteArray& bytes : due)
+                Send(bytes);
             pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
+            if (::poll(&p, 1, m_chatter || later ? 2 : 20) <= 0 || !(p.revents & POLLIN))
                 continue;
             char buf[512];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
@@ -188,16 +323,23 @@ private:
                 if (!m_end.contains(buf[i]))
                     continue;
                 Script script;
+                QByteArray asked;
                 {
-                    QMutexLocker l(&m_lock);
-                    m_log += pending;
-                    m_commands.append(pending);
-                    if (m_check && !m_check(pending))
-                        m_bad.append(pending);
-                    m_arrived.wakeAll();
+                    Lock l(m_lock);
+                    asked = tableForm(pending);
+                    m_log += asked;
+                    m_commands.append(asked);
+                    m_raw.append(pending);
+                    if (m_check && !m_check(asked))
+                        m_bad.append(asked);
+                    m_arrived.notify_all();
                     script = m_script;
                 }
-                const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
+                QList<QByteArray> reply = script ? script(asked) : QList<QByteArray>();
+                {
+                    Lock l(m_lock);
+                    reply = stamped(reply);
+                }
                 pending.clear();
                 for (int k = 0; k < reply.size(); ++k) {
                     if (k > 0)
@@ -213,12 +355,15 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_path;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     Script m_script;
     QByteArray m_log;
     QList<QByteArray> m_commands;
+    QList<QByteArray> m_raw;
+    QByteArray m_askedRequest, m_askedTransaction;
+    QList<QPair<QDeadlineTimer, QByteArray>> m_later;
     QList<QByteArray> m_bad;
-    QWaitCondition m_arrived;
+    std::condition_variable m_arrived;
     QByteArray m_chatterLine;
     int m_chatterGap = 0;
     int m_chatterSent = 0;
@@ -240,6 +385,7 @@ struct WaitWindowProbe
     bool cancel = false;
     std::atomic<int> looks{0};
     std::atomic<int> shownWithCancel{0}; // looks that found it on screen with its button
+    std::function<void()> onLook;         // runs at each look while the window is up (a screenshot)
 
     // The driver makes its window once: it is taken here and hidden again.
     void Attach(T2& t)
@@ -248,6 +394,16 @@ struct WaitWindowProbe
         t.HideProgress();
     }
     bool Shown() const { return window && window->GetWidget() && window->GetWidget()->isVisible(); }
+    // Holds the n-th command that starts with prefix (n 0: every one) and
+    // starts the counts again.
+    FakeInstrument::Script HoldRead(FakeInstrument& inst, FakeInstrument::Script script, QByteArray prefix, int n = 0)
+    {
+        looks = shownWithCancel = 0;
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        return Hold(inst, std::move(script), [seen, prefix, n](const QByteArray& cmd) {
+            return cmd.startsWith(prefix) && (n == 0 || ++*seen == n);
+        });
+    }
     FakeInstrument::Script Hold(FakeInstrument& inst, FakeInstrument::Script script,
                                 std::function<bool(const QByteArray&)> held)
     {
@@ -264,10 +420,12 @@ struct WaitWindowProbe
                     ++looks;
                     if (Shown() && window->HasCancelButton())
                         ++shownWithCancel;
+                    if (onLook)
+                        onLook();
                     if (cancel)
                         window->Cancel();
                     else
-                        inst.Send(joined);
+                        inst.Answer(joined);
                 },
                 Qt::QueuedConnection);
             return {};
@@ -279,9 +437,10 @@ struct WaitWindowProbe
 inline QByteArray ralvexAnswer(const QByteArray& request, int returnCode)
 {
     const QList<QByteArray> f = request.split(',');
+    const QByteArray call = f.size() > 1 ? f[1] : QByteArray();
     const QByteArray transaction = f.size() > 2 ? f[2].split(':').first() : QByteArray("0");
     // Angle reads carry their values, as the instrument sends them.
-    const QByteArray values = transaction == "2107" ? ",0.5,1.5" : transaction == "2108" ? ",0.5,1.5,10" : "";
+    const QByteArray values = call == "2107" ? ",0.5,1.5" : call == "2108" ? ",0.5,1.5,10" : "";
     return "%R1P,0," + transaction + ":" + QByteArray::number(returnCode) + values + "\r\n";
 }
 

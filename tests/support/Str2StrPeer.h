@@ -78,12 +78,11 @@ template <class Sink> FakeCaster::Session feeder(const QByteArray& bytes, Sink& 
 }
 
 // The same for a stream that must reach the rover in whole messages: the
-// blocks go one at a time, each once the one before it has arrived (with
-// the trailer bytes the rover's side adds behind each).
-template <class Sink> FakeCaster::Session blockFeeder(const QList<QByteArray>& blocks, Sink& sink, int trailer)
+// blocks go one at a time, each once the one before it has arrived.
+template <class Sink> FakeCaster::Session blockFeeder(const QList<QByteArray>& blocks, Sink& sink)
 {
     auto fed = std::make_shared<std::atomic<bool>>(false);
-    return [blocks, &sink, fed, trailer](FakeCaster::Link& k, const QByteArray&) {
+    return [blocks, &sink, fed](FakeCaster::Link& k, const QByteArray&) {
         if (!fed->load()) {
             while (!sink.WaitFor(1, 100))
                 if (!k.Send("P"))
@@ -92,7 +91,7 @@ template <class Sink> FakeCaster::Session blockFeeder(const QList<QByteArray>& b
                 return;
             qsizetype expected = sink.Data().size();
             for (const QByteArray& block : blocks) {
-                expected += block.size() + trailer;
+                expected += block.size();
                 if (!k.Send(block) || !sink.WaitFor(expected, 5000))
                     return;
             }
@@ -145,8 +144,7 @@ template <class Sink> class FedCaster
 {
 public:
     FedCaster(const QByteArray& bytes, Sink& sink) : FedCaster(feeder(bytes, sink)) {}
-    FedCaster(const QList<QByteArray>& blocks, Sink& sink, int trailer = 0)
-        : FedCaster(blockFeeder(blocks, sink, trailer))
+    FedCaster(const QList<QByteArray>& blocks, Sink& sink) : FedCaster(blockFeeder(blocks, sink))
     {
     }
 

@@ -630,6 +630,32 @@ TEST_F(CommandLink, FullMeasurementFillsTheShot)
     t.Disconnect();
 }
 
+// Angle and distance reads on the screens' thread while the status thread polls
+// without a pause: each read is its own, and the model copy the poll reads
+// is never patched for one exchange (the thread sanitizer reports a patch).
+TEST_F(CommandLink, AngleAndDistanceReadsBesideAFreeRunningStatusPoll)
+{
+    FakeInstrument inst("\n");
+    T2 t;
+    connectScripted(t, inst, 0x10001, ralvexRobotScript(),
+                    [&] { t.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(0) == WAIT_OBJECT_0; }); });
+    const auto polls = [&] {
+        int n = 0;
+        for (const QByteArray& c : inst.Commands())
+            n += c.startsWith("%R1Q,6021,") ? 1 : 0;
+        return n;
+    };
+    const int before = polls();
+    for (int i = 0; i < 20 || polls() - before < 20; ++i) {
+        ASSERT_LT(i, 2000) << "the status thread does not poll";
+        Shot shot;
+        ASSERT_EQ(t.MeasureAnglesAndDistance(&shot), 1);
+        EXPECT_NEAR(shot.GetHA(), 0.5 * 180 / M_PI, 1e-9);
+        EXPECT_DOUBLE_EQ(shot.GetSD(), 10.0);
+    }
+    t.Disconnect();
+}
+
 // Two updates in a row with the same mode send it once and write one note
 // into the job's raw file; a new mode goes out with its own note.
 TEST_F(CommandLink, EdmUpdateSendsOnceAndNotesOnce)
@@ -906,7 +932,7 @@ TEST_F(CommandLink, RoboticRadioSearchOnSecondOrSharedPort)
     {
         SCOPED_TRACE("shared port");
         FakeInstrument inst(QByteArray(1, ETX));
-        speed_t during = 0;
+        std::atomic<speed_t> during{0}; // set on the instrument's thread
         const QString path = inst.Path();
         const FakeInstrument::Script plain = familyScript(0x20001);
         inst.SetScript([&, plain](const QByteArray& cmd) {
@@ -924,7 +950,7 @@ TEST_F(CommandLink, RoboticRadioSearchOnSecondOrSharedPort)
         t.ModelRecord().SearchTimeout = 1;
         const int m1 = int(inst.Commands().size());
         EXPECT_EQ(t.SearchForTarget(0), 0);
-        EXPECT_EQ(during, speed_t(B4800));
+        EXPECT_EQ(during.load(), speed_t(B4800));
         EXPECT_EQ(outputSpeed(path), speed_t(B9600));
         EXPECT_EQ(inst.Commands().mid(m1),
                   (QList<QByteArray>{"\x02Kt93\x03", "ZRC000000075\x03", "T30087\x03"}));

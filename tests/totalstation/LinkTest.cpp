@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <fcntl.h>
+#include <termios.h>
 #include <functional>
 #include <thread>
 
@@ -357,7 +360,9 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("TX:")) << text.constData();
-    EXPECT_TRUE(text.contains("%R1Q,111,111:1[0x0D][0x0A]")) << text.constData();
+    // The request goes out under a transaction number of its own.
+    EXPECT_TRUE(QString::fromLatin1(text).contains(QRegularExpression(R"(%R1Q,111,\d+:1\[0x0D\]\[0x0A\])")))
+        << text.constData();
     EXPECT_TRUE(text.contains("RX:")) << text.constData();
     EXPECT_TRUE(text.contains("\"****\"")) << text.constData();
     EXPECT_FALSE(text.contains("8265")) << text.constData();
@@ -432,8 +437,9 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
     t.Disconnect();
     service.join();
     ::close(listener);
-    EXPECT_TRUE(received.startsWith("%R1Q,111,111:1\r\n"));
-    EXPECT_TRUE(received.endsWith("%R1Q,2107,2107:1\r\n"));
+    const QString wire = QString::fromLatin1(received);
+    EXPECT_TRUE(wire.contains(QRegularExpression(R"(^%R1Q,111,\d+:1\r\n)"))) << received.constData();
+    EXPECT_TRUE(wire.contains(QRegularExpression(R"(%R1Q,2107,\d+:1\r\n$)"))) << received.constData();
 }
 
 TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
@@ -673,4 +679,28 @@ TEST_F(LinkFixture, MissedRepliesResendTheCommandsThatAskForIt)
     }
     t.HideProgress();
     t.Disconnect();
+}
+
+// The scripted instrument waited on from the test's thread while its own
+// thread takes each frame and sends chatter: under the thread sanitizer the
+// instrument's lock must never look held by a test that is only waiting.
+TEST(ScriptedInstrument, WaitsOnTheTestsThreadBesideTheInstrumentsOwn)
+{
+    FakeInstrument inst(QByteArray("\x03", 1));
+    inst.SetChatter(true, "c\r\n", 1);
+    const int fd = ::open(inst.Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{}; // as a driver's port: the chatter is not echoed into the frames
+    ASSERT_EQ(::tcgetattr(fd, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &raw), 0);
+    inst.Start(); // its chatter once the port is raw
+    for (int i = 1; i <= 100; ++i) {
+        ASSERT_EQ(::write(fd, "F\x03", 2), 2);
+        ASSERT_TRUE(inst.WaitForFrames(QByteArray("F\x03"), i, 5000)) << i;
+        ASSERT_TRUE(inst.WaitForChatter(i, 5000)) << i;
+    }
+    inst.Stop();
+    ::close(fd);
+    EXPECT_EQ(inst.Commands().size(), 100);
 }

@@ -57,6 +57,20 @@ TEST(RalvexReplyBytes, Table)
              EXPECT_FALSE(r.HasStatus);
              nothingRead(r);
          }},
+        // The request number says what is asked, the transaction number
+        // which answer is its own.
+        {"angles under the request's own transaction number", "%R1Q,2108,37:30000,1\r\n",
+         "%R1P,0,37:0,3.14159265358979,1.5707963267949,12.5", 1,
+         [](const T2RalvexReply& r) {
+             EXPECT_NEAR(*r.Hz, 180.0, 1e-6);
+             EXPECT_NEAR(*r.Sd, 12.5, kTol);
+         }},
+        {"an answer under the request number of a numbered request", "%R1Q,2108,37:30000,1\r\n",
+         "%R1P,0,2108:0,1,1,1", 0,
+         [](const T2RalvexReply& r) {
+             EXPECT_FALSE(r.HasStatus);
+             nothingRead(r);
+         }},
         {"clear-buffer answer", "c\r\n", "?", 1, [](const T2RalvexReply& r) { EXPECT_FALSE(r.HasStatus); }},
         {"tilt flag without the tilt values", "%R1Q,2003,2003:1\r\n", "%R1P,0,2003:0,1,1,0,0,0,0,1", 1,
          [](const T2RalvexReply& r) {
@@ -113,6 +127,30 @@ TEST(RalvexReplyBytes, Table)
          [](const T2RalvexReply& r) { EXPECT_EQ(*r.HexBlock, QByteArray("0AFF")); }},
     };
     ExpectReplies(cases, [](const RalvexCase& c) { return ReadRalvexReply(c.line, c.pending); });
+}
+
+TEST(RalvexReplyBytes, RequestsTakeTheirOwnTransactionNumber)
+{
+    const struct
+    {
+        QByteArray request;
+        int transaction;
+        QByteArray sent; // empty: not a request of that shape
+    } cases[] = {
+        {"%R1Q,2108,2108:30000,1\r\n", 17, "%R1Q,2108,17:30000,1\r\n"},
+        {"%R1Q,5004,5004:\r\n", 9999, "%R1Q,5004,9999:\r\n"},
+        {"%R1Q,0,0:\r\n", 3, "%R1Q,0,3:\r\n"},
+        {"%R1Q,9110,9110:0.1,0.2,0,\"a:b\"\r\n", 4, "%R1Q,9110,4:0.1,0.2,0,\"a:b\"\r\n"},
+        {"%R1Q,2108:1\r\n", 5, ""},
+        {"%R1Q,21x8,2108:1\r\n", 5, ""},
+        {"%R1Q,2108,:1\r\n", 5, ""},
+        {"c\r\n", 5, ""},
+        {"%R1P,0,2108:0\r\n", 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.constData());
+        EXPECT_EQ(WithRalvexTransaction(c.request, c.transaction), c.sent);
+    }
 }
 
 } // namespace

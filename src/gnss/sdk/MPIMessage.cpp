@@ -241,6 +241,7 @@ bool MPIMessage::ParseFrame(const std::uint8_t* bytes, std::int32_t count, std::
         return false;
 
     frameEnd = m_frameEnd;
+    m_frameSize = 13 + std::int32_t(m_payloadLength);
     if (m_haveFrameSequence)
         m_sequence = m_frameSequence;
     const std::string payload = std::move(m_payload);

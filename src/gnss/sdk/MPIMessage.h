@@ -73,6 +73,8 @@ public:
     // is then the index of its last byte, and this message holds what the
     // frame carried (type code 0 when it carried no usable message).
     bool ParseFrame(const std::uint8_t* bytes, std::int32_t count, std::int32_t& frameEnd);
+    // Header, payload and checksums of the last frame ParseFrame completed.
+    std::int32_t FrameSize() const { return m_frameSize; }
     // Abandons a partly scanned frame, for a caller that dropped bytes.
     void ResetParser();
     // Whether a kind-3 frame whose header checked but whose payload did not
@@ -187,6 +189,7 @@ private:
     std::uint16_t m_received = 0;
     CCrc16 m_crc;
     std::uint16_t m_payloadLength = 0;
+    std::int32_t m_frameSize = 0;
     std::uint16_t m_payloadCount = 0;
     int m_state = 1;
     std::string m_payload;

@@ -6,6 +6,8 @@
 #include <boost/thread/locks.hpp>
 
 #include "gnss/sdk/Api.h"
+#include "gnss/sdk/BAtomC.h"
+#include "gnss/sdk/BListC.h"
 #include "gnss/sdk/Console.h"
 #include "gnss/sdk/IOBuffer.h"
 #include "gnss/sdk/ITransmit.h"
@@ -48,6 +50,7 @@ void MPIMessager::SetTransmitter(ITransmit* transmitter)
         return;
     }
     m_transmitter = transmitter;
+    m_transmitter->TraceReceivedFrames();
 }
 
 bool MPIMessager::OnReceivingThread() const
@@ -75,6 +78,7 @@ boost::shared_ptr<MPI::MPIMessage> MPIMessager::SendAndWait(MPI::MPIMessage& req
         {
             boost::lock_guard<boost::mutex> lock(m_lock);
             m_expected = request.GetSequence();
+            m_sentProcedure[m_expected] = request.GetProcedure();
             m_waiting = true;
             m_spoilt = false;
             m_reply.reset();
@@ -145,6 +149,7 @@ bool MPIMessager::ProcessInput()
         }
         if (!complete)
             break;
+        TraceFrame(frameEnd);
         if (HandleIncoming(m_decode)) {
             boost::lock_guard<boost::mutex> lock(m_lock);
             if (m_waiting && m_decode->GetSequence() == m_expected) {
@@ -155,6 +160,45 @@ bool MPIMessager::ProcessInput()
         m_input->Consume(frameEnd + 1);
     }
     return false;
+}
+
+bool MPIMessager::ReturnsSecrets(std::int32_t procedure)
+{
+    // ModemPinGet, ModemPukGet, ModemUsernamePasswordGet,
+    // NTRIPClientConfigurationGet, NTRIPServerUsernamePasswordGet. The
+    // caster configuration's host and mount point are starred with its
+    // login: its result has no field names to tell them apart by.
+    switch (procedure) {
+    case 189:
+    case 194:
+    case 204:
+    case 216:
+    case 229:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MPIMessager::TraceFrame(std::int32_t frameEnd)
+{
+    if (!m_transmitter)
+        return;
+    // Only the frame: bytes skipped before it may be a spoilt copy of one
+    // whose secrets were never read.
+    const std::int32_t size = std::min(m_decode->FrameSize(), frameEnd + 1);
+    const std::int32_t start = frameEnd + 1 - size;
+    std::int32_t procedure = 0;
+    if (m_decode->GetType() == MPI::RPC_RESULT) {
+        boost::lock_guard<boost::mutex> lock(m_lock);
+        procedure = m_sentProcedure[m_decode->GetSequence()];
+    }
+    if (ReturnsSecrets(procedure))
+        if (const BListC* result = m_decode->GetResult())
+            for (const BElementC* e : result->Elements())
+                if (const auto* atom = dynamic_cast<const BAtomC*>(e); atom && atom->GetKind() == BAtomC::KIND_STRING)
+                    m_transmitter->AddTransmitSecret(atom->StringValue());
+    m_transmitter->TraceReceived(std::string(reinterpret_cast<const char*>(m_input->data) + start, std::size_t(size)));
 }
 
 bool MPIMessager::HandleIncoming(const boost::shared_ptr<MPI::MPIMessage>& message)

@@ -44,11 +44,17 @@ public:
     bool ProcessInput();
     // True for a reply to the request under way.
     bool HandleIncoming(const boost::shared_ptr<MPI::MPIMessage>& message);
+    // Procedures whose results carry passwords, PINs or keys.
+    static bool ReturnsSecrets(std::int32_t procedure);
 
     // Whether the calling thread is inside ReceiveBytes.
     bool OnReceivingThread() const;
 
 private:
+    // The frame ending at frameEnd to the trace, the secrets of its result
+    // starred whoever set them.
+    void TraceFrame(std::int32_t frameEnd);
+
     ITransmit* m_transmitter = nullptr;
     boost::shared_ptr<IOBuffer> m_input;
     boost::shared_ptr<MPI::MPIMessage> m_decode;
@@ -59,6 +65,9 @@ private:
     boost::shared_ptr<MPI::MPIMessage> m_reply;
     boost::condition_variable m_replySignal;
     std::uint8_t m_expected = 0;
+    // The procedure each sequence number last went out with, so that a late
+    // reply is still known for what it answers.
+    std::int32_t m_sentProcedure[256] = {};
     Api* m_api = nullptr;
 
     // Held for a whole call, so that overlapping callers never share the

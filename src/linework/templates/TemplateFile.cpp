@@ -45,7 +45,10 @@ bool hasZ(double z)
 
 QString number(double v)
 {
-    return QString::asprintf("%.4f", v);
+    // A value that shows as zero is written as one: "-0.0000" would read
+    // back as a zero written without its sign.
+    const QString text = QString::asprintf("%.4f", v);
+    return text == QLatin1String("-0.0000") ? QStringLiteral("0.0000") : text;
 }
 
 // A number field: present, not empty and finite.

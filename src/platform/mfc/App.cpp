@@ -2,6 +2,7 @@
 #include "platform/mfc/EndRequestReset.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -13,6 +14,14 @@
 #include "platform/mfc/ModalScript.h"
 
 namespace {
+
+// The timers need only an object of the event loop's thread; qApp would be
+// a downcast to QApplication, which a GUI or console host is not.
+QObject* eventHost()
+{
+    return QCoreApplication::instance();
+}
+
 CWinApp* g_app = nullptr;
 MessageBoxHook g_boxHook;
 bool g_endRequested = false;
@@ -56,8 +65,8 @@ AfxModalRun::~AfxModalRun()
     std::erase(g_modalClosers, &m_close);
     // Queued, so that the end runs in the message loop, not in the frame of
     // the run that just ended.
-    if (g_modalRuns.empty() && g_endPending && qApp)
-        QTimer::singleShot(0, qApp, [] {
+    if (g_modalRuns.empty() && g_endPending && eventHost())
+        QTimer::singleShot(0, eventHost(), [] {
             if (g_endPending && g_modalRuns.empty())
                 endNow();
         });
@@ -70,16 +79,16 @@ AfxBusySection::AfxBusySection()
 
 AfxBusySection::~AfxBusySection()
 {
-    if (--g_busySections > 0 || !qApp)
+    if (--g_busySections > 0 || !eventHost())
         return;
     if (!g_afterBusy.empty()) {
         std::vector<std::function<void()>> held;
         held.swap(g_afterBusy);
         for (std::function<void()>& work : held)
-            QTimer::singleShot(0, qApp, std::move(work));
+            QTimer::singleShot(0, eventHost(), std::move(work));
     }
     if (g_endPending && g_modalRuns.empty())
-        QTimer::singleShot(0, qApp, [] {
+        QTimer::singleShot(0, eventHost(), [] {
             if (g_endPending && g_modalRuns.empty())
                 endNow();
         });
@@ -96,8 +105,8 @@ void AfxRunAfterBusy(std::function<void()> work)
         g_afterBusy.push_back(std::move(work));
         return;
     }
-    if (qApp)
-        QTimer::singleShot(0, qApp, std::move(work));
+    if (eventHost())
+        QTimer::singleShot(0, eventHost(), std::move(work));
 }
 
 bool AfxEndWaiting()
@@ -157,7 +166,7 @@ int CWinApp::Run()
         m_loopRunning = true;
         if (g_endRequested) {
             g_endPending = true;
-            QTimer::singleShot(0, qApp, [] { endNow(); });
+            QTimer::singleShot(0, eventHost(), [] { endNow(); });
         }
         QApplication::exec();
         m_loopRunning = false;
@@ -250,7 +259,7 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
 
 bool AfxNoScreen()
 {
-    if (!qApp)
+    if (!eventHost())
         return true;
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");

@@ -15,16 +15,16 @@ CEvent::CEvent(bool initiallySet, bool manualReset) : m_set(initiallySet), m_man
 
 void CEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_set = true;
-        // Under the event's lock, so a waiter cannot unregister and go away
-        // while it is told.
-        for (EventWaiter* w : m_waiters) {
-            std::lock_guard<std::mutex> wg(w->lock);
-            w->woken = true;
-            w->cond.notify_one();
-        }
+    // Everything under the event's lock: a waiter that sees the event set
+    // may destroy it at once (an event on its stack, an object it ends), so
+    // nothing may touch the event once the lock is given up; nor can a
+    // waiter on several events unregister and go away while it is told.
+    std::lock_guard<std::mutex> g(m_lock);
+    m_set = true;
+    for (EventWaiter* w : m_waiters) {
+        std::lock_guard<std::mutex> wg(w->lock);
+        w->woken = true;
+        w->cond.notify_one();
     }
     if (m_manual)
         m_cond.notify_all();
@@ -174,14 +174,14 @@ bool RecursiveTimedMutex::lockUntil(std::chrono::steady_clock::time_point until)
 
 void RecursiveTimedMutex::unlock()
 {
-    {
-        std::lock_guard<std::mutex> g(m_state);
-        if (m_depth == 0 || m_owner != std::this_thread::get_id())
-            return;
-        if (--m_depth != 0)
-            return;
-        m_owner = std::thread::id();
-    }
+    // Told under the lock: the next owner may destroy the mutex as soon as
+    // it has it.
+    std::lock_guard<std::mutex> g(m_state);
+    if (m_depth == 0 || m_owner != std::this_thread::get_id())
+        return;
+    if (--m_depth != 0)
+        return;
+    m_owner = std::thread::id();
     m_free.notify_one();
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int TextUnreadable = 25548;
+constexpr int TextWait = 27613;
 
 UINT SearchTemplate()
 {
@@ -137,7 +138,12 @@ void CT2CfgSearchDlg::OnAngleKillFocus(int n)
 bool CT2CfgSearchDlg::Aim(double* hz, double* v)
 {
     Shot shot;
-    if (m_t2.Measure(&shot, 2) == 1 && defined(shot.GetHA()) && defined(shot.GetZA())) {
+    // In the window with Cancel: a silent instrument must not hold the page
+    // for the whole time-out.
+    CProgressWnd* wait = m_t2.ShowProgress(1, 0, CLoadStr(TextAimTitle), CLoadStr(TextWait));
+    const int read = m_t2.Measure(&shot, 2, wait);
+    m_t2.HideProgress();
+    if (read == 1 && defined(shot.GetHA()) && defined(shot.GetZA())) {
         *hz = shot.GetHA();
         *v = shot.GetZA();
         return true;

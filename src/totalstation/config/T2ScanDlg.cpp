@@ -37,6 +37,7 @@ enum Text
     TextNoWindow = 15264,
     TextNoQuestions = 92088,
     TextLinkLost = 92091,
+    TextWait = 27613,
 };
 
 constexpr int kLabelTexts[CT2ScanDlg::ValueCount] = {92083, 92084, 92085, 92086, 92087};
@@ -155,10 +156,18 @@ void CT2ScanDlg::OnFromTwoPoints()
         return;
     t->SetLaserPointer(1);
     Shot first, second;
+    // Each corner is read in the window with Cancel: a silent instrument
+    // must not hold the screen for the whole time-out.
+    const auto readCorner = [&](Shot& shot) {
+        CProgressWnd* wait = t->ShowProgress(1, 0, GetTitle(), CLoadStr(TextWait));
+        const int read = t->Measure(&shot, 2, wait);
+        t->HideProgress();
+        return read == 1 && shot.GetHA() != NOVALUE && shot.GetZA() != NOVALUE;
+    };
     CPrompt(GetTitle(), this, 4).ShowMessage(CLoadStr(TextFirstCorner));
-    const bool firstOk = t->Measure(&first, 2) == 1 && first.GetHA() != NOVALUE && first.GetZA() != NOVALUE;
+    const bool firstOk = readCorner(first);
     CPrompt(GetTitle(), this, 4).ShowMessage(CLoadStr(TextSecondCorner));
-    const bool secondOk = t->Measure(&second, 2) == 1 && second.GetHA() != NOVALUE && second.GetZA() != NOVALUE;
+    const bool secondOk = readCorner(second);
     if (firstOk && secondOk) {
         m_values[HzStart] = first.GetHA();
         m_values[HzEnd] = second.GetHA();

@@ -3,6 +3,7 @@
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/ProgramDriver.h"
@@ -166,7 +167,9 @@ int CT2SetAngleDlg::RunCommand(UINT id)
     // A turn that fails without an instrument error of its own must not
     // show an older one.
     m_t2->SetLastError(0, 0);
-    CProgressWnd* progress = m_t2->ShowProgress(0, 4, CLoadStr(title), CLoadStr(TextTurning));
+    // With Cancel: the angle reads of a turn by and of the other face wait
+    // in it, and a silent instrument must not hold the screen.
+    CProgressWnd* progress = m_t2->ShowProgress(1, 4, CLoadStr(title), CLoadStr(TextTurning));
     int status = 0;
     int turned = 0;
     bool measured = true;
@@ -187,7 +190,9 @@ int CT2SetAngleDlg::RunCommand(UINT id)
     default: break;
     }
     m_t2->HideProgress();
-    if (turned != 1 && measured && !m_t2->ShowLastError(0, CLoadStr(TextFailedTitle)))
+    // The user's own Cancel needs no message.
+    const bool cancelled = progress && progress->Cancelled();
+    if (turned != 1 && measured && !cancelled && !m_t2->ShowLastError(0, CLoadStr(TextFailedTitle)))
         CPrompt(CLoadStr(TextFailedTitle), this, 4).ShowMessage(CLoadStr(TextNotTurned));
     return turned == 1 ? 1 : 0;
 }

@@ -186,4 +186,69 @@ TEST(SdkServer, TheTraceStarsTheSecretsTheSocketCarriesUnchanged)
     EXPECT_TRUE(text.contains("rusa_ModemPinSet"));
 }
 
+// Credentials the receiver sends back are starred although this session never
+// set them: whole, cut in chunks through them, and in a late copy of an
+// earlier reply. What is no secret still shows.
+TEST(SdkServer, TheTraceStarsCredentialsTheReceiverSendsBack)
+{
+    struct Row
+    {
+        const char* name;
+        QJsonObject second;
+        std::string expected; // user/password of the second call
+    };
+    const Row rows[] = {
+        {"whole", Step("rusa_ModemUsernamePasswordGet", "", Send({Reply({0, "wholeuser", "wholepass"})})),
+         "wholeuser/wholepass"},
+        // The user name and the password both cut by a chunk's end.
+        {"in chunks",
+         Step("rusa_ModemUsernamePasswordGet", "",
+              Send({Reply({0, "splituser", "splitpass"}, {{"split", QJsonArray{45, 13}}})})),
+         "splituser/splitpass"},
+        {"late copy of the first reply",
+         Step("rusa_ModemUsernamePasswordGet", "",
+              Send({Reply({0, "lateuser", "latepass"}, {{"offset", -1}}), Reply({0, "nowuser", "nowpass"})})),
+         "nowuser/nowpass"},
+    };
+    for (const Row& row : rows) {
+        QTemporaryDir folder;
+        const QString trace = folder.filePath(QStringLiteral("TraceGNSS.txt"));
+        CGPSSerial::SetTraceSetting(1);
+        {
+            SocketRig rig(Script({
+                              Step("rusa_SoftwareVersion", "i:2", Send({Reply({0, "5.10"})})),
+                              Step("rusa_ModemUsernamePasswordGet", "",
+                                   Send({Reply({0, "fielduser", "fieldpass"})})),
+                              row.second,
+                          }),
+                          5000, trace);
+            if (!rig.ready) {
+                CGPSSerial::SetTraceSetting(0);
+                GTEST_SKIP() << rig.why;
+            }
+            testing::internal::CaptureStdout();
+            std::string version, user, password;
+            EXPECT_EQ(rig.api->SoftwareVersion(2, &version), REMOTE_SUCCESS) << row.name;
+            EXPECT_EQ(rig.api->ModemUsernamePasswordGet(&user, &password), REMOTE_SUCCESS) << row.name;
+            EXPECT_EQ(user + "/" + password, "fielduser/fieldpass") << row.name;
+            EXPECT_EQ(rig.api->ModemUsernamePasswordGet(&user, &password), REMOTE_SUCCESS) << row.name;
+            EXPECT_EQ(user + "/" + password, row.expected) << row.name;
+            testing::internal::GetCapturedStdout();
+            rig.Close();
+            rig.server.Drain();
+        }
+        CGPSSerial::SetTraceSetting(0);
+        QFile file(trace);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
+        const QByteArray text = file.readAll();
+        for (const char* secret : {"fielduser", "fieldpass", "wholeuser", "wholepass", "splituser", "splitpass",
+                                   "lateuser", "latepass", "nowuser", "nowpass"})
+            EXPECT_FALSE(text.contains(secret)) << row.name << ": " << secret;
+        EXPECT_GE(text.count("****"), 4) << row.name;
+        EXPECT_TRUE(text.contains("RX:")) << row.name;
+        EXPECT_TRUE(text.contains("5.10")) << row.name;
+        EXPECT_TRUE(text.contains("rpc-result")) << row.name;
+    }
+}
+
 } // namespace

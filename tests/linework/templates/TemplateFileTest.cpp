@@ -320,3 +320,29 @@ TEST_F(Placement, ANodePointIsResolvedOnlyOffTheBase)
 }
 
 } // namespace
+
+// A coordinate that shows as zero at four decimals is written without a
+// sign: "-0.0000" would read back as a zero that writes without one, and the
+// file would not keep its own text.
+TEST(TemplateFile, AValueThatRoundsToZeroIsWrittenWithoutASign)
+{
+    struct Case
+    {
+        const char* field;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"-0.00001", "0.0000"}, {"-0.0", "0.0000"}, {"-0.00004", "0.0000"},
+        {"0.00004", "0.0000"},  {"-1.23456", "-1.2346"}, {"-0.0002", "-0.0002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        CTemplateFile t(1);
+        t.ReadBytes(QByteArray("Points_Start\n  Point,A,200.0000,100.0000,") + c.field + ",BASE\nPoints_End\n");
+        const QByteArray written = t.ToBytes();
+        EXPECT_TRUE(written.contains(QByteArray("100.0000,") + c.written + ",BASE")) << written.constData();
+        CTemplateFile again(1);
+        again.ReadBytes(written);
+        EXPECT_EQ(again.ToBytes(), written);
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/win/Sync.h"
 
@@ -94,6 +96,110 @@ TEST(Event, WaitForAllNeedsEveryEvent)
     EXPECT_EQ(WaitForMultipleEvents({&a, &b}, true, 1000), WAIT_OBJECT_0);
     EXPECT_FALSE(a.IsSet());
     EXPECT_TRUE(b.IsSet());
+}
+
+// A waiter may end the event's life as soon as its wait returns, as an
+// event on the waiting function's stack does: by then Set must be done with
+// it. The waiter here takes the set state without sleeping, so it returns
+// between the setter's store and anything the setter does afterwards; under
+// the thread sanitizer a Set that still touches the event then is reported
+// (its wake-up against the event's destruction).
+TEST(Event, AWaiterMayDestroyTheEventAsSoonAsItsWaitReturns)
+{
+    for (bool manual : {false, true}) {
+        for (int i = 0; i < 200; ++i) {
+            auto ev = std::make_unique<CEvent>(false, manual);
+            std::atomic<bool> go{false};
+            std::thread setter([&go, e = ev.get()] {
+                while (!go.load())
+                    std::this_thread::yield();
+                e->Set();
+            });
+            go = true;
+            while (ev->Wait(0) != WAIT_OBJECT_0)
+                std::this_thread::yield();
+            ev.reset();
+            setter.join();
+        }
+        // The same with the waiter asleep in its wait when the Set comes.
+        for (int i = 0; i < 50; ++i) {
+            auto ev = std::make_unique<CEvent>(false, manual);
+            std::thread setter([e = ev.get()] { e->Set(); });
+            ASSERT_EQ(ev->Wait(10000), WAIT_OBJECT_0) << "manual=" << manual;
+            ev.reset();
+            setter.join();
+        }
+    }
+}
+
+// Setters, resets and timed waiters (one event alone and beside another) all
+// at once: an auto-reset event gives each Set to one waiter at most, and the
+// sanitizer sees every access of the event's state under its lock.
+TEST(Event, SetsResetsAndTimedWaitsFromSeveralThreadsTakeEachSetOnceAtMost)
+{
+    CEvent ev(false, false);
+    CEvent done(false, true);
+    std::atomic<int> sets{0}, taken{0};
+    std::vector<std::thread> takers;
+    for (int k = 0; k < 4; ++k)
+        takers.emplace_back([&, k] {
+            for (;;) {
+                if (k % 2 == 0) {
+                    const DWORD r = WaitForMultipleEvents({&ev, &done}, false, 1);
+                    if (r == WAIT_OBJECT_0)
+                        ++taken;
+                    else if (r == WAIT_OBJECT_0 + 1)
+                        return;
+                } else {
+                    if (ev.Wait(1) == WAIT_OBJECT_0)
+                        ++taken;
+                    if (done.IsSet())
+                        return;
+                }
+            }
+        });
+    std::vector<std::thread> setters;
+    for (int k = 0; k < 2; ++k)
+        setters.emplace_back([&, k] {
+            for (int i = 0; i < 2000; ++i) {
+                ++sets;
+                ev.Set();
+                if ((i + k) % 7 == 0)
+                    ev.Reset();
+                else
+                    std::this_thread::yield();
+            }
+        });
+    for (std::thread& t : setters)
+        t.join();
+    done.Set();
+    for (std::thread& t : takers)
+        t.join();
+    const int left = ev.IsSet() ? 1 : 0;
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_LE(taken.load() + left, sets.load());
+}
+
+// The mutex's next owner may destroy it as soon as it has it: the unlock
+// that let it in must be done with the mutex by then.
+TEST(Mutex, TheNextOwnerMayDestroyTheMutexAsSoonAsItHasIt)
+{
+    for (int i = 0; i < 200; ++i) {
+        auto m = std::make_unique<CMutex>();
+        std::atomic<bool> held{false};
+        std::thread owner([&held, mx = m.get()] {
+            mx->Lock();
+            held = true;
+            mx->Unlock();
+        });
+        while (!held.load())
+            std::this_thread::yield();
+        while (!m->Lock(0))
+            std::this_thread::yield();
+        m->Unlock();
+        m.reset();
+        owner.join();
+    }
 }
 
 TEST(Mutex, TimedLockFromTwoThreads)

@@ -383,9 +383,9 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
     }
     case novatel::kMsgSatVis2: {
         novatel::SatVis2 v;
-        if (!novatel::DecodeSatVis2(f, &v))
-            break;
-        novatel::StoreSatVis2(v, sats);
+        // A log of impossible angles is dropped as a damaged one is.
+        if (!novatel::DecodeSatVis2(f, &v) || !novatel::StoreSatVis2(v, sats))
+            return 0;
         break;
     }
     case novatel::kMsgBestSats: {

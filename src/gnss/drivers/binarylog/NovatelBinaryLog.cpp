@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Data.h"
+#include "tools/CheckedInt.h"
 
 namespace novatel {
 
@@ -332,20 +335,30 @@ void StoreBaselineXyz(const BaselineXyz& b, G2DataPosition& pos)
     pos.m_BaselineMatrix[8] = b.sdZ * b.sdZ;
 }
 
-void StoreSatVis2(const SatVis2& v, G2DataSatelliteList& sats)
+bool StoreSatVis2(const SatVis2& v, G2DataSatelliteList& sats)
 {
-    sats.MarkStale(v.system);
+    // Every angle checked before the list changes: a log with one angle
+    // no sky holds is dropped whole.
+    std::vector<G2DataSatellite> seen;
     for (const SatelliteEntry& e : v.satellites) {
         if (e.elevation < 0)
             continue;
+        const std::optional<int> elevation = CheckedInt(e.elevation, 0, 90);
+        const std::optional<int> azimuth = CheckedInt(e.azimuth, 0, 360);
+        if (!elevation || !azimuth)
+            return false;
         G2DataSatellite s;
         s.m_Prn = e.prn;
-        s.m_Elevation = int(e.elevation);
-        s.m_Azimuth = int(e.azimuth);
+        s.m_Elevation = *elevation;
+        s.m_Azimuth = *azimuth;
         s.m_System = e.system;
-        sats.AddOrUpdate(s, 1);
+        seen.push_back(s);
     }
+    sats.MarkStale(v.system);
+    for (const G2DataSatellite& s : seen)
+        sats.AddOrUpdate(s, 1);
     sats.RemoveStale();
+    return true;
 }
 
 void StoreBestSats(const BestSats& b, G2DataSatelliteList& sats)

@@ -168,8 +168,10 @@ void StoreRefStation(const RefStation& station, G2DataCorrection& correction);
 // squared deviations on its diagonal and nothing beside it.
 void StoreBaselineXyz(const BaselineXyz& baseline, G2DataPosition& position);
 // A SATVIS2 into the list: the system's satellites above the horizon, their
-// used flags kept; the others of that system go.
-void StoreSatVis2(const SatVis2& visible, G2DataSatelliteList& satellites);
+// used flags kept; the others of that system go. False, the list untouched,
+// when an elevation above the horizon is over 90 degrees or an azimuth
+// outside 0 to 360 (or either is no number).
+bool StoreSatVis2(const SatVis2& visible, G2DataSatelliteList& satellites);
 // A BESTSATS into the list: each satellite's used flag.
 void StoreBestSats(const BestSats& best, G2DataSatelliteList& satellites);
 

@@ -325,15 +325,9 @@ unsigned G2Hemisphere2::GetLinkInfoFields()
 
 int G2Hemisphere2::SendCorrectionData(const char* bytes, int length)
 {
+    // Corrections go byte for byte: the link cuts its stream anywhere, so a
+    // line end after each chunk would land inside an RTCM message.
     if (!bytes || length <= 0)
         return 0;
-    QByteArray line;
-    try {
-        line.reserve(qsizetype(length) + 2);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    line.append(bytes, length);
-    line.append("\r\n", 2);
-    return WritePort(line.constData(), int(line.size())) == 1 ? 1 : 0;
+    return WritePort(bytes, length) == 1 ? 1 : 0;
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/other/HemisphereCommon.h"
+#include "tools/CheckedInt.h"
 
 namespace {
 
@@ -329,12 +331,17 @@ G2Hemisphere2::Rule G2Hemisphere2::LBeamRules(const QString& s, const QString&, 
         GetFieldDouble(t, 2, &frequency) != 1)
         return Rule::NoVerdict;
     GetFieldDouble(t, 5, &value);
-    const int key = int(frequency * 1000000.0 + 0.5);
+    // Keys are in Hz: from 2147.48 MHz on, or a value past an int, the line
+    // is no beam of a real table.
+    const std::optional<int> key = CheckedInt(frequency * 1000000.0 + 0.5);
+    const std::optional<int> whole = CheckedInt(value);
+    if (!key || !whole)
+        return Rule::Fail;
     for (int i = 0; i < count; ++i)
-        if (l.m_HpSatellites[i] == key && l.m_SatArray2[i] == longitude)
+        if (l.m_HpSatellites[i] == *key && l.m_SatArray2[i] == longitude)
             return Rule::NoVerdict;
-    l.m_HpSatellites[count] = key;
-    l.m_SatArray3[count] = int(value);
+    l.m_HpSatellites[count] = *key;
+    l.m_SatArray3[count] = *whole;
     l.m_SatArray2[count] = longitude;
     m_BeamCount = count + 1;
     l.m_ServiceSatCount = count + 1;

@@ -102,6 +102,7 @@ int G2Pyrlo::UsedSatelliteCount() const
 
 int G2Pyrlo::OpenSession()
 {
+    m_SkelvarEnded = false;
     Port().SetFrameMode(Framing::Bracketed, 0);
     Port().InactivitySeconds = 8;
     Port().SetTerminators("\n");
@@ -171,6 +172,9 @@ int G2Pyrlo::ApplyRtkSettings()
 int G2Pyrlo::PowerOff(int stop, int shutDown)
 {
     int ok = 1;
+    // A switch pass still under way would connect the link again after it
+    // was ended here.
+    EndSkelvarPass();
     ConnectSkelvarIp(1);
     if (stop == 1 && StopOutput() != 1)
         ok = 0;

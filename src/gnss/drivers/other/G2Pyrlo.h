@@ -101,6 +101,8 @@ public:
     // Ends the automatic switch's thread; every class that overrides what
     // the thread calls does so after Shutdown in its destructor.
     void JoinSkelvarIpThread();
+    // Stops new switch passes and waits for the one under way to end.
+    void EndSkelvarPass();
     // The ITRF epoch of now (decimal year); false when the date is unknown.
     virtual bool TransformEpoch(double* epoch) const;
     // A position through the profile's datum set (from the service's frame;
@@ -150,6 +152,8 @@ public:
     int LoggingAutoStart() const { return m_LoggingAutoStart.load(); }
     int UsedSatelliteCount() const;
     int SkelvarIpThreadStarts() const { return m_SkelvarIpStarts.load(); }
+    // Set by PowerOff until the next session: no switch pass, no over-IP link.
+    bool SkelvarEnded() const { return m_SkelvarEnded.load(); }
     int PacketsUnanswered() const { return m_PacketsUnanswered.load(); }
     int PacketAcknowledgements() const { return m_PacketAcks.load(); }
     G2Internet& SkelvarLink() { return m_SkelvarLink; }
@@ -170,7 +174,10 @@ protected:
     void SetLastLockTime(std::int64_t ms) { m_LastLockMs = ms; }
 
     // disconnect 1: only ends the over-IP link. 1 connected or ended.
-    virtual int ConnectSkelvarIp(int disconnect);
+    // Once the receiver was powered off it only ends the link.
+    int ConnectSkelvarIp(int disconnect);
+    // The link's own work behind ConnectSkelvarIp, one caller at a time.
+    virtual int SkelvarLinkStep(int disconnect);
     virtual int ApplyDatumTransform(double* lat, double* lon, double* height);
     void StartSkelvarIpThread();
     // Runs SkelvarIpThread once; false when a pass still runs.
@@ -189,7 +196,8 @@ private:
     void ChannelStatus(QByteArrayView payload);
     void RtkStatus(QByteArrayView payload, QByteArrayView frame);
     void ZrStatus(QByteArrayView payload);
-    void ZrSatList(QByteArrayView payload);
+    // False, nothing stored, for a value an int cannot hold.
+    bool ZrSatList(QByteArrayView payload);
     void EchoDgps(QByteArrayView payload);
 
     mutable std::mutex m_StateLock;
@@ -224,6 +232,10 @@ private:
     std::mutex m_SkelvarThreadLock;
     std::thread m_SkelvarThread;
     std::atomic<bool> m_SkelvarThreadRunning{false};
+    // A pass may be connecting while PowerOff disconnects: the two take
+    // turns, and after the power-off nothing connects again.
+    std::mutex m_SkelvarLinkLock;
+    std::atomic<bool> m_SkelvarEnded{false};
     // The last file of the listing so far (reader thread, under the file
     // list's lock).
     QString m_ListedFile;

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
+#include "tools/CheckedInt.h"
 
 namespace {
 
@@ -261,7 +263,10 @@ int G2Pyrlo::ProcessBinary(QByteArrayView frame, const QString& header, const QS
         return answer();
     }
     if (header == u"[ZRSATLIST1B]") {
-        ZrSatList(payload);
+        if (!ZrSatList(payload)) {
+            *verdict = kRefused;
+            return 0;
+        }
         return answer();
     }
     if (header == u"[ECHODGPSB]")
@@ -461,24 +466,36 @@ void G2Pyrlo::ZrStatus(QByteArrayView p)
     }
 }
 
-void G2Pyrlo::ZrSatList(QByteArrayView p)
+bool G2Pyrlo::ZrSatList(QByteArrayView p)
 {
     G2DataLBandInfo& l = m_Working.m_LBand;
     const int count = ReadUInt8(p, 0);
+    // Read whole first: a list with a value no int holds leaves the table
+    // as it was.
+    int values[12] = {};
+    int entries = 0;
+    for (; entries < count && entries < 12; ++entries) {
+        const qsizetype at = 1 + 12 * qsizetype(entries);
+        if (at + 12 > p.size())
+            break;
+        const std::optional<int> v = CheckedInt(ReadDouble(p, at + 2, ByteOrder::Little));
+        if (!v)
+            return false;
+        values[entries] = *v;
+    }
     l.m_ServiceSatCount = 0;
     for (int i = 0; i < 12; ++i)
         l.m_HpSatellites[i] = l.m_SatArray3[i] = l.m_SatValues[0][i] = l.m_SatArray2[i] = 0;
-    for (int i = 0; i < count && i < 12; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const qsizetype at = 1 + 12 * qsizetype(i);
-        if (at + 12 > p.size())
-            break;
         l.m_HpSatellites[i] = ReadUInt16(p, at, ByteOrder::Little);
-        l.m_SatArray3[i] = int(ReadDouble(p, at + 2, ByteOrder::Little));
+        l.m_SatArray3[i] = values[i];
         l.m_SatValues[0][i] = int(float(ReadUInt8(p, at + 10)));
         l.m_SatArray2[i] = ReadUInt8(p, at + 11);
         l.m_ServiceSatCount = i + 1;
     }
     PublishPosition(0, 0);
+    return true;
 }
 
 void G2Pyrlo::EchoDgps(QByteArrayView p)

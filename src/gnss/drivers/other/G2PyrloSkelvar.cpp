@@ -142,6 +142,12 @@ int G2Pyrlo::FetchSkelvarSourcetable()
 
 int G2Pyrlo::ConnectSkelvarIp(int disconnect)
 {
+    std::lock_guard<std::mutex> g(m_SkelvarLinkLock);
+    return SkelvarLinkStep(m_SkelvarEnded.load() ? 1 : disconnect);
+}
+
+int G2Pyrlo::SkelvarLinkStep(int disconnect)
+{
     if (m_LBandConfig.m_Modes[0] != 1 || m_LBandConfig.m_Modes[1] != 1 || disconnect != 0)
         return m_SkelvarLink.Disconnect();
     // Without a caster there is nothing to send the receiver's login to.
@@ -176,6 +182,8 @@ int G2Pyrlo::ConnectSkelvarIp(int disconnect)
 
 void G2Pyrlo::StartSkelvarIpThread()
 {
+    if (m_SkelvarEnded.load())
+        return;
     ++m_SkelvarIpStarts;
     m_LBandConfig.m_Modes[1] = 1;
     LaunchSkelvarIpThread();
@@ -186,7 +194,7 @@ bool G2Pyrlo::LaunchSkelvarIpThread()
     std::lock_guard<std::mutex> g(m_SkelvarThreadLock);
     // The reader starts it and answers its commands: it never waits for a
     // pass that still runs.
-    if (m_SkelvarThreadRunning.load())
+    if (m_SkelvarThreadRunning.load() || m_SkelvarEnded.load())
         return false;
     if (m_SkelvarThread.joinable())
         m_SkelvarThread.join();
@@ -208,6 +216,20 @@ void G2Pyrlo::JoinSkelvarIpThread()
     std::lock_guard<std::mutex> g(m_SkelvarThreadLock);
     if (m_SkelvarThread.joinable())
         m_SkelvarThread.join();
+}
+
+void G2Pyrlo::EndSkelvarPass()
+{
+    m_SkelvarEnded = true;
+    std::thread pass;
+    {
+        // Not joined under the lock: the reader, which answers the pass's
+        // commands, takes it to start a pass.
+        std::lock_guard<std::mutex> g(m_SkelvarThreadLock);
+        pass = std::move(m_SkelvarThread);
+    }
+    if (pass.joinable())
+        pass.join();
 }
 
 void G2Pyrlo::SkelvarIpThread()

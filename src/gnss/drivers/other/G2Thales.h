@@ -117,7 +117,8 @@ private:
     void ParseRadioSettings(const QString& s, int* verdict, int* handled);
     void ParseRadioSettingsSP80(const QString& s, int* verdict);
     void ParseRadioSettingsProMark(const QString& s, int* verdict);
-    void ParseFls(const QString& s);
+    // False, nothing taken, for a file time field out of its range.
+    bool ParseFls(const QString& s);
     void ParseFilList(const QString& s, int* verdict, int* handled);
 
     // The receiver port corrections flow through (A, D or none); the

@@ -4,11 +4,13 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <optional>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/drivers/other/G2Thales.h"
+#include "tools/CheckedInt.h"
 
 namespace {
 
@@ -177,10 +179,8 @@ int G2Thales::ProcessReceivedData(const char* frame, int length, int* verdict)
     }
     if (f1 == u"ENDSOURCETABLE")
         accept(0, -1);
-    if (reply && f2 == u"FLS") {
-        ParseFls(s);
-        accept(0, -1);
-    }
+    if (reply && f2 == u"FLS")
+        accept(ParseFls(s) ? 0 : 1, -1);
     if (reply && f2 == u"REC") {
         if (f3.contains(u'Y') && m_FileList.GetFileCount() > 0)
             m_FileList.SetCurrentFile(m_FileList.GetFile(m_FileList.GetFileCount() - 1)->m_Name);
@@ -601,8 +601,20 @@ void G2Thales::ParseRadioSettingsProMark(const QString& s, int* verdict)
     *verdict = 0;
 }
 
-void G2Thales::ParseFls(const QString& s)
+bool G2Thales::ParseFls(const QString& s)
 {
+    // wwwwdhhmm: GPS week, day of the week from 1, hour and minute. Read
+    // first: a field out of its range drops the whole reply.
+    const QString time = WithCommas(FieldText(s, 7), {4, 5, 7});
+    int week = 0, day = 0, hour = 0, minute = 0;
+    std::optional<int> seconds;
+    if (GetFieldInt(time, 1, &week) == 1 && GetFieldInt(time, 2, &day) == 1 && GetFieldInt(time, 3, &hour) == 1 &&
+        GetFieldInt(time, 4, &minute) == 1) {
+        const std::optional<int> d = CheckedInt(day, 1, 7), h = CheckedInt(hour, 0, 23), m = CheckedInt(minute, 0, 59);
+        if (!d || !h || !m)
+            return false;
+        seconds = (*d - 1) * 86400 + *h * 3600 + *m * 60;
+    }
     unsigned total = 0;
     if (GetFieldUInt(s, 3, &total) == 1)
         m_FileList.SetTotalSpace(total);
@@ -615,19 +627,16 @@ void G2Thales::ParseFls(const QString& s)
         m_FileList.RemoveAllFiles();
     const int index = m_FileIndex.load();
     if (index < 0 || count <= 0)
-        return;
+        return true;
     if (index == 0)
         m_FileList.RemoveAllFiles();
     G2DataFile file;
     GetField(s, 6, file.m_Name);
-    // wwwwdhhmm: GPS week, day of the week from 1, hour and minute.
-    const QString time = WithCommas(FieldText(s, 7), {4, 5, 7});
-    int week = 0, day = 0, hour = 0, minute = 0;
-    if (GetFieldInt(time, 1, &week) == 1 && GetFieldInt(time, 2, &day) == 1 && GetFieldInt(time, 3, &hour) == 1 &&
-        GetFieldInt(time, 4, &minute) == 1)
-        GpsTimeToDate(file.m_DateTime, week, unsigned((day - 1) * 86400 + hour * 3600 + minute * 60));
+    if (seconds)
+        GpsTimeToDate(file.m_DateTime, week, unsigned(*seconds));
     GetFieldInt(s, 8, &file.m_Size);
     m_FileList.AddFile(file);
+    return true;
 }
 
 void G2Thales::ParseFilList(const QString& s, int* verdict, int* handled)

@@ -53,6 +53,12 @@ int G2Pirella::BlockSink::XyzToLlh(double x, double y, double z, double* lat, do
     return pirella::ConvertXyz(x, y, z, lat, lon, height);
 }
 
+void G2Pirella::BlockSink::EndOfEpoch()
+{
+    pirella::MarkUntilted(m_d.m_Working);
+    m_d.PublishPosition(1, 0);
+}
+
 ReplyVerdict G2Pirella::SendLine(const char* text, int wait, int tries, int delayMs)
 {
     m_ReplyState = 2;

@@ -179,7 +179,7 @@ private:
         bool DataLinkUp() override { return m_d.m_AlertFlag.load() == 1; }
         bool Rover() override;
         int XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height) override;
-        void EndOfEpoch() override { m_d.PublishPosition(1, 0); }
+        void EndOfEpoch() override;
         void ServerLinkClosed() override { m_d.StartRestart(); }
 
     private:
@@ -188,7 +188,9 @@ private:
 
     void ReplyVerdictOfLine(const QString& line, const QString& pending, int* handled, int* verdict);
     void ParseTextReply(const QString& line, const QString& pending, int* handled, int* verdict);
-    bool ReadBatteryLine(const QString& line);
+    // 1 a battery line read, -1 one with a state no int holds (nothing
+    // taken from that battery), 0 no battery line.
+    int ReadBatteryLine(const QString& line);
     bool ReadModemLine(const QString& line, const QString& pending, int* verdict);
     bool ReadNtripLine(const QString& line, int* handled, int* verdict);
     void ReadSettingLine(const QString& line, const QString& pending);

@@ -62,9 +62,7 @@ int G2Pirella2::BlockSink::XyzToLlh(double x, double y, double z, double* lat, d
 
 void G2Pirella2::BlockSink::EndOfEpoch()
 {
-    // These receivers have no tilt sensor: an epoch that said nothing would
-    // keep the record's "over limit" and be refused when measured.
-    m_d.m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
+    pirella::MarkUntilted(m_d.m_Working);
     m_d.PublishPosition(1, 0);
 }
 
@@ -259,14 +257,7 @@ void G2Pirella2::ReadReplyLine(const QString& line, const QString& pending, int*
     }
     if (Contains(line, "SatelliteTracking") && Contains(pending, "getSatelliteTracking")) {
         m_TrackingListText = Field(line, 2);
-        static const struct { const char* name; int bit; } kSystems[] = {
-            {"+G", G2SysGps}, {"+R", G2SysGlonass}, {"+E", G2SysGalileo}, {"+C", G2SysBeidou}, {"+S", G2SysSbas}};
-        // The first satellite of the list has no '+' before it: its system counts too.
-        const QString list = u'+' + m_TrackingListText;
-        m_Constellations = 0;
-        for (const auto& s : kSystems)
-            if (Contains(list, s.name))
-                m_Constellations |= s.bit;
+        m_Constellations = pirella::TrackedSystems(m_TrackingListText);
     }
     if ((Starts(line, "VeriposAccess,") || Starts(line, "-LBAS1-Access,")) &&
         Contains(pending, "lstInternalFile, LBAS1Access")) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 #include "gnss/drivers/sentence/PirellaLines.h"
+#include "tools/CheckedInt.h"
 
 namespace {
 
@@ -30,9 +33,9 @@ bool starts(const QString& s, const char* what) { return pirella::Starts(s, what
 
 void G2Pirella::ParseTextReply(const QString& line, const QString& pending, int* handled, int* verdict)
 {
-    if (ReadBatteryLine(line)) {
+    if (const int battery = ReadBatteryLine(line)) {
         *handled = 1;
-        *verdict = 0;
+        *verdict = battery > 0 ? kAccepted : kRefused;
     }
     int modemVerdict = *verdict;
     if (ReadModemLine(line, pending, &modemVerdict)) {
@@ -50,20 +53,28 @@ void G2Pirella::ParseTextReply(const QString& line, const QString& pending, int*
     }
 }
 
-bool G2Pirella::ReadBatteryLine(const QString& line)
+int G2Pirella::ReadBatteryLine(const QString& line)
 {
-    bool any = false;
+    bool any = false, bad = false;
+    // A state no int holds is a damaged line, not a state.
+    const auto stateAt = [&](int n) {
+        const std::optional<int> state = CheckedInt(number(line, n));
+        bad = bad || !state;
+        return state;
+    };
     // field 2 full charge, 3 present charge, 4 millivolts, 6 state.
     auto charged = [&](int slot, const char* pattern) {
         const double full = number(line, 2), now = number(line, 3), mv = number(line, 4);
-        const int state = int(number(line, 6));
-        if (state == 0) {
+        const std::optional<int> state = stateAt(6);
+        if (!state)
+            return;
+        if (*state == 0) {
             m_Hardware.m_Battery[slot] = QStringLiteral("Not Present");
             return;
         }
         // A controller that reports no full charge gives 0 %, not a division by zero.
         const double percent = full != 0 ? now / full * 100.0 : 0.0;
-        m_Hardware.m_Battery[slot] = QString::asprintf(pattern, mv * 0.001, percent, state == 1 ? "In Use" : "Stand By");
+        m_Hardware.m_Battery[slot] = QString::asprintf(pattern, mv * 0.001, percent, *state == 1 ? "In Use" : "Stand By");
     };
     if (contains(line, "@BA,")) {
         charged(0, "%.1f V (%.0f%%) %s");
@@ -74,17 +85,17 @@ bool G2Pirella::ReadBatteryLine(const QString& line)
         any = true;
     }
     if (contains(line, "@BD,")) {
-        const int state = int(number(line, 3));
-        m_Hardware.m_Battery[2] = state == 0 ? QStringLiteral("Not Present")
-                                             : QString::asprintf("%.1f V %s", number(line, 2) * 0.001,
-                                                                 state == 1 ? "In Use" : "Stand By");
+        if (const std::optional<int> state = stateAt(3))
+            m_Hardware.m_Battery[2] = *state == 0 ? QStringLiteral("Not Present")
+                                                  : QString::asprintf("%.1f V %s", number(line, 2) * 0.001,
+                                                                      *state == 1 ? "In Use" : "Stand By");
         any = true;
     }
     if (contains(line, "@BS,")) {
         charged(2, "%.1f V (%%%.0f) %s");
         any = true;
     }
-    return any;
+    return bad ? -1 : any ? 1 : 0;
 }
 
 bool G2Pirella::ReadModemLine(const QString& line, const QString& pending, int* verdict)
@@ -246,12 +257,7 @@ void G2Pirella::ReadSettingLine(const QString& line, const QString& pending)
     }
     if (contains(line, "SatelliteTracking") && contains(pending, "getSatelliteTracking")) {
         m_TrackingListText = field(line, 2);
-        static const struct { const char* name; int bit; } kSystems[] = {
-            {"+G", G2SysGps}, {"+R", G2SysGlonass}, {"+E", G2SysGalileo}, {"+C", G2SysBeidou}, {"+S", G2SysSbas}};
-        m_Constellations = 0;
-        for (const auto& s : kSystems)
-            if (contains(line, s.name))
-                m_Constellations |= s.bit;
+        m_Constellations = pirella::TrackedSystems(m_TrackingListText);
     }
     if (contains(pending, "lstInternalFile, Permissions") && contains(line, "val=\"1\"")) {
         static const struct { const char* tag; int bit; } kTags[] = {

@@ -30,6 +30,26 @@ int Dispatch(const char* bytes, int length, int* verdict, const qbf::Options& op
     return handled;
 }
 
+int TrackedSystems(const QString& list)
+{
+    static const struct
+    {
+        const char* name;
+        int bit;
+    } kSystems[] = {{"+G", G2SysGps}, {"+R", G2SysGlonass}, {"+E", G2SysGalileo}, {"+C", G2SysBeidou}, {"+S", G2SysSbas}};
+    const QString all = u'+' + list;
+    int systems = 0;
+    for (const auto& s : kSystems)
+        if (all.contains(QLatin1String(s.name)))
+            systems |= s.bit;
+    return systems;
+}
+
+void MarkUntilted(G2Data& work)
+{
+    work.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
+}
+
 int ProfileElevationMask(const structProfileG2* p)
 {
     if (!p)

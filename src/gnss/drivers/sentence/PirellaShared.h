@@ -9,6 +9,7 @@
 
 struct structProfileG2;
 class G2Base;
+class G2Data;
 class G2DataNTRIPSourcetable;
 class G2Internet;
 
@@ -30,6 +31,12 @@ int ProfileElevationMask(const structProfileG2* profile);
 // The PVT mask and the tracking mask, which never starts above 5 degrees:
 // 1 when both were accepted.
 int SendElevationMasks(const Sender& send, int degrees);
+// The systems of a "SatelliteTracking" reply's list ("G01+R+E..."): the
+// first entry has no '+' before it and counts as well.
+int TrackedSystems(const QString& list);
+// These receivers have no tilt sensor: an epoch is marked untilted, or it
+// would keep the record's "over limit" and be refused when measured.
+void MarkUntilted(G2Data& work);
 // "GPS" and the further systems of the mask joined by '+'.
 QByteArray SystemList(int systems);
 // Every satellite dropped and the list tracked again, which restarts the

@@ -574,6 +574,20 @@ TEST(QARNGsof, PositionsAreTiltCorrectedOnlyWhereTheSensorAndProfileSayYes)
     }
 }
 
+namespace {
+
+// One satellite of a SATVIS2 body.
+QByteArray satVisEntry(std::uint32_t id, double elevation, double azimuth)
+{
+    QByteArray e(40, '\0');
+    H::WriteUInt32(e, 0, id, ByteOrder::Little);
+    H::WriteDouble(e, 8, elevation, ByteOrder::Little);
+    H::WriteDouble(e, 16, azimuth, ByteOrder::Little);
+    return e;
+}
+
+} // namespace
+
 TEST(QARNNovatel, SatelliteViewsMarkWhatTheyConfirmAndDropTheRest)
 {
     Bench b(2);
@@ -586,17 +600,10 @@ TEST(QARNNovatel, SatelliteViewsMarkWhatTheyConfirmAndDropTheRest)
     };
     add(9, G2SysGps);      // no longer seen: goes
     add(4, G2SysGlonass);  // another system: stays
-    const auto entry = [](std::uint32_t id, double elevation, double azimuth) {
-        QByteArray e(40, '\0');
-        H::WriteUInt32(e, 0, id, ByteOrder::Little);
-        H::WriteDouble(e, 8, elevation, ByteOrder::Little);
-        H::WriteDouble(e, 16, azimuth, ByteOrder::Little);
-        return e;
-    };
     QByteArray body(16, '\0');
     H::WriteUInt32(body, 0, 0, ByteOrder::Little); // GPS
     H::WriteUInt32(body, 12, 3, ByteOrder::Little);
-    body += entry(5, 45.7, 120.9) + entry(7, -3.0, 10.0) + entry(12, 0.0, 359.9);
+    body += satVisEntry(5, 45.7, 120.9) + satVisEntry(7, -3.0, 10.0) + satVisEntry(12, 0.0, 359.9);
     EXPECT_EQ(b.d.feed(comnav::log(1043, body)), -1);
     ASSERT_EQ(sats.GetCount(G2SysAll), 3);
     QList<QList<int>> seen;
@@ -612,7 +619,7 @@ TEST(QARNNovatel, SatelliteViewsMarkWhatTheyConfirmAndDropTheRest)
     QByteArray glonass(16, '\0');
     H::WriteUInt32(glonass, 0, 1, ByteOrder::Little);
     H::WriteUInt32(glonass, 12, 1, ByteOrder::Little);
-    glonass += entry(0xFFFB0003u, 20.0, 200.0);
+    glonass += satVisEntry(0xFFFB0003u, 20.0, 200.0);
     b.d.feed(comnav::log(1043, glonass));
     EXPECT_EQ(sats.GetCount(G2SysGlonass), 1);
     EXPECT_EQ(sats.GetCount(G2SysGps), 2);
@@ -639,6 +646,56 @@ TEST(QARNNovatel, SatelliteViewsMarkWhatTheyConfirmAndDropTheRest)
     b.d.feed(comnav::log(1194, cut));
     b.d.feed(comnav::log(1043, body.left(16 + 40 + 20)));
     EXPECT_EQ(sats.GetCount(G2SysGps), 1);
+}
+
+// A view with an angle no sky holds, or one an int cannot hold, is dropped
+// whole: the list keeps what the last good view gave, and the stream goes on.
+TEST(QARNNovatel, ASatelliteViewWithImpossibleAnglesIsDropped)
+{
+    const auto view = [&](const QByteArray& entries, int count) {
+        QByteArray body(16, '\0');
+        H::WriteUInt32(body, 12, std::uint32_t(count), ByteOrder::Little);
+        return comnav::log(1043, body + entries);
+    };
+    const struct
+    {
+        const char* name;
+        double elevation, azimuth;
+        bool taken;
+    } cases[] = {
+        {"zenith and a full turn", 90.0, 360.0, true},
+        {"fractions truncated", 89.99, 359.99, true},
+        {"elevation past the zenith", 91.0, 10.0, false},
+        {"elevation past an int", 1e300, 10.0, false},
+        {"azimuth past a turn", 30.0, 361.0, false},
+        {"azimuth below north", 30.0, -1.0, false},
+        {"azimuth past an int", 30.0, -1e12, false},
+        // The decoder reads what is no number as 0.
+        {"azimuth no number", 30.0, std::nan(""), true},
+        {"elevation no number", std::nan(""), 10.0, true},
+    };
+    for (const auto& c : cases) {
+        Bench b(2);
+        G2DataSatelliteList& sats = b.d.m_Working.m_Satellites;
+        b.d.feed(view(satVisEntry(5, 45.7, 120.9), 1));
+        ASSERT_EQ(sats.GetCount(G2SysGps), 1) << c.name;
+        b.d.feed(view(satVisEntry(12, 10.0, 20.0) + satVisEntry(14, c.elevation, c.azimuth), 2));
+        EXPECT_EQ(sats.GetCount(G2SysGps), c.taken ? 2 : 1) << c.name;
+        QList<int> prns;
+        for (int i = 0; i < sats.GetCount(G2SysAll); ++i)
+            prns.append(sats.GetAt(i)->m_Prn);
+        EXPECT_EQ(prns.contains(5), !c.taken) << c.name;
+        for (int i = 0; i < sats.GetCount(G2SysAll); ++i) {
+            EXPECT_GE(sats.GetAt(i)->m_Elevation, 0) << c.name;
+            EXPECT_LE(sats.GetAt(i)->m_Elevation, 90) << c.name;
+            EXPECT_GE(sats.GetAt(i)->m_Azimuth, 0) << c.name;
+            EXPECT_LE(sats.GetAt(i)->m_Azimuth, 360) << c.name;
+        }
+        // The next good view is taken.
+        b.d.feed(view(satVisEntry(7, 20.0, 30.0), 1));
+        ASSERT_EQ(sats.GetCount(G2SysGps), 1) << c.name;
+        EXPECT_EQ(sats.GetAt(0)->m_Prn, 7) << c.name;
+    }
 }
 
 TEST(QARNNovatel, ReferenceStationBaselineAndDilution)

@@ -43,11 +43,6 @@ struct ReceiverSink
     void Mark() { mark = rx.bytesReceived().size(); }
 };
 
-QByteArray withoutLineEnds(QByteArray b)
-{
-    return b.replace("\r\n", "");
-}
-
 } // namespace
 
 // Starts str2str, so it stays out of the thread-sanitizer run.
@@ -108,9 +103,9 @@ TEST(HemisphereLinkPeer, InternetCorrectionsReachTheReceiverAsConvbinReadsThem)
     const QByteArray file = f.readAll();
     Bench b(kFlashModel, 1024);
     ReceiverSink sink{b.rx};
-    // A reference station sends whole messages; each chunk the link hands
-    // on gets its CR LF behind a message, where the framing skips it.
-    str2str::FedCaster<ReceiverSink> caster(str2str::rtcm3Blocks(file, 1000), sink, 2);
+    // A reference station sends whole messages; the link hands them on as
+    // they came, with nothing of its own between them.
+    str2str::FedCaster<ReceiverSink> caster(str2str::rtcm3Blocks(file, 1000), sink);
     ASSERT_TRUE(caster.Running());
     str2str::UseCaster(b.config.WorkingProfile, caster.Port());
     b.config.WorkingProfile.Internet.DataPort = 0;
@@ -126,14 +121,16 @@ TEST(HemisphereLinkPeer, InternetCorrectionsReachTheReceiverAsConvbinReadsThem)
     ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
     d.Send("$JASC,SYNC");
     sink.Mark();
-    const QByteArray tail = withoutLineEnds(file.right(256));
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return withoutLineEnds(sink.Data()).endsWith(tail); }, 40000))
-        << sink.Data().size();
-    d.StopDataLink();
+    const QByteArray tail = file.right(256);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return sink.Data().endsWith(tail); }, 40000)) << sink.Data().size();
+    // The caster's probes until the receiver was marked, then the stream
+    // byte for byte (the link's stop commands follow it).
     const QByteArray got = sink.Data();
-    // Each chunk came with the line end the receiver's framing skips.
-    EXPECT_TRUE(got.endsWith("\r\n"));
-    EXPECT_GT(got.size(), file.size());
+    d.StopDataLink();
+    const qsizetype at = got.indexOf(file.left(16));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(got.left(at), QByteArray(at, 'P'));
+    EXPECT_TRUE(got.mid(at) == file) << got.size() - at << " of " << file.size();
     if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
         GTEST_SKIP() << "convbin is not installed";
     const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));

@@ -224,6 +224,35 @@ TEST(Hemisphere2Replies, BeamTableKeepsTwelveDistinctBeamsInRange)
     EXPECT_EQ(d.BeamCount(), 0);
 }
 
+// A beam whose key in Hz or whose value an int cannot hold is refused and
+// not stored; the beams around it are.
+TEST(Hemisphere2Replies, ABeamPastAnIntIsRefused)
+{
+    const struct
+    {
+        QByteArray frequency, value;
+        int verdict;
+    } cases[] = {
+        {"2147.4830", "7", kNone},          {"2147.4840", "7", kRefused},  {"2147.4900", "7", kRefused},
+        {"-2147.4840", "7", kRefused},      {"1e300", "7", kRefused},      {"1545.0000", "2147483648", kRefused},
+        {"1545.0000", "-2147483648.5", kNone}, {"1545.0000", "1e20", kRefused},
+    };
+    for (const auto& c : cases) {
+        Two d;
+        d.pend("$JLBEAM\r\n");
+        ASSERT_EQ(d.feed("$>JLBEAM,Sent 1545.9850 Used 1545.9850 Baud 1200"), 0);
+        ASSERT_EQ(d.feed("$>JLBEAM,1525.1450,1200,x,7,(-101)"), kNone);
+        EXPECT_EQ(d.feed("$>JLBEAM," + c.frequency + ",1200,x," + c.value + ",(10)"), c.verdict) << c.frequency.constData();
+        EXPECT_EQ(d.BeamCount(), c.verdict == kNone ? 2 : 1) << c.frequency.constData();
+        ASSERT_EQ(d.feed("$>JLBEAM,1530.0000,1200,x,8,(20)"), kNone);
+        const G2DataLBandInfo l = d.published().m_LBand;
+        const int last = d.BeamCount() - 1;
+        EXPECT_EQ(l.m_HpSatellites[last], 1530000000) << c.frequency.constData();
+        EXPECT_EQ(l.m_SatArray3[last], 8) << c.frequency.constData();
+        EXPECT_EQ(l.m_HpSatellites[0], 1525145000) << c.frequency.constData();
+    }
+}
+
 TEST(Hemisphere2Replies, NmeaFillsDeviationsSatellitesAndTheBaseId)
 {
     Two d;

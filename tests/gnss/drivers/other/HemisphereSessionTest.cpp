@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStandardPaths>
+
 #include <functional>
 
 #include "HemisphereTestSupport.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/other/OtherDrivers.h"
+#include "support/Rtklib.h"
 
 using namespace hemisphere;
 
@@ -369,8 +373,41 @@ TEST(HemisphereSession, LinkInfoRowsAndCorrectionBytes)
     EXPECT_EQ(d.SendCorrectionData(nullptr, 4), 0);
     EXPECT_EQ(d.SendCorrectionData("RTCM", 4), 1);
     d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
-    ASSERT_TRUE(b.synced());
-    EXPECT_EQ(b.lines(), (Lines{"RTCM", "$JASC,SYNC"}));
+    // The bytes alone, no line end of their own before the next command.
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return b.rx.bytesReceived().endsWith("$JASC,SYNC\r\n"); }, 5000));
+    EXPECT_EQ(b.rx.bytesReceived(), "RTCM$JASC,SYNC\r\n");
+}
+
+// The internet link hands the corrections over in chunks cut anywhere: two
+// recorded RTCM 3 frames cut at every offset reach the receiver as they were,
+// and convbin reads each of them every time.
+TEST(HemisphereSession, CorrectionsCutAtEveryOffsetPassByteForByte)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    if (!f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the shared receiver logs are missing";
+    const QByteArray file = f.readAll();
+    // A 1117 message of 93 bytes and a 1019 ephemeris of 67.
+    const QByteArray sample = file.mid(605, 93) + file.mid(1005, 67);
+    ASSERT_EQ(quint8(sample.at(0)), 0xD3);
+    ASSERT_EQ(quint8(sample.at(93)), 0xD3);
+    Bench b(kOther);
+    Driver2 d(&b.config);
+    ASSERT_TRUE(b.open(d, Framing::DollarBin));
+    QByteArray expected;
+    for (qsizetype cut = 1; cut < sample.size(); ++cut) {
+        ASSERT_EQ(d.SendCorrectionData(sample.constData(), int(cut)), 1);
+        ASSERT_EQ(d.SendCorrectionData(sample.constData() + cut, int(sample.size() - cut)), 1);
+        expected += sample;
+    }
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return b.rx.bytesReceived().size() >= expected.size(); }, 10000));
+    const QByteArray got = b.rx.bytesReceived();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        GTEST_SKIP() << "convbin is missing";
+    const int times = int(sample.size() - 1);
+    EXPECT_EQ(rtklib::convbinTypes(got, QStringLiteral("rtcm3")), (QMap<int, int>{{1019, times}, {1117, times}}));
 }
 
 TEST(HemisphereSession, TheFactoryMakesBothClasses)

@@ -526,6 +526,51 @@ TEST(PyrloBinary, SatelliteListKeepsTwelveRows)
     EXPECT_EQ(d.published().m_LBand.m_ServiceSatCount, 2);
 }
 
+// A list with a value an int cannot hold is refused whole: the table keeps
+// the last good list, and the next good one is taken.
+TEST(PyrloBinary, ASatelliteListPastAnIntIsRefused)
+{
+    const auto list = [](std::initializer_list<double> values) {
+        QByteArray p(1, char(values.size()));
+        int i = 0;
+        for (double v : values) {
+            QByteArray e(12, '\0');
+            H::WriteUInt16(e, 0, unsigned(100 + i++), ByteOrder::Little);
+            H::WriteDouble(e, 2, v, ByteOrder::Little);
+            p += e;
+        }
+        return message("ZRSATLIST1B", p);
+    };
+    const struct
+    {
+        double value;
+        bool taken;
+        int stored;
+    } cases[] = {
+        {2147483647.9, true, 2147483647}, {-2147483648.9, true, -2147483647 - 1}, {2147483648.0, false, 0},
+        {-2147483649.0, false, 0},        {1e300, false, 0},                      {std::nan(""), false, 0},
+    };
+    for (const auto& c : cases) {
+        Driver d;
+        d.feed(list({1545.0}));
+        ASSERT_EQ(d.published().m_LBand.m_ServiceSatCount, 1);
+        const QByteArray frame = list({1546.0, c.value});
+        int verdict = kNoReply;
+        d.ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
+        const G2DataLBandInfo l = d.published().m_LBand;
+        if (c.taken) {
+            EXPECT_EQ(l.m_ServiceSatCount, 2) << c.value;
+            EXPECT_EQ(l.m_SatArray3[1], c.stored) << c.value;
+            continue;
+        }
+        EXPECT_EQ(verdict, kRefused) << c.value;
+        EXPECT_EQ(l.m_ServiceSatCount, 1) << c.value;
+        EXPECT_EQ(l.m_SatArray3[0], 1545) << c.value;
+        d.feed(list({1547.0}));
+        EXPECT_EQ(d.published().m_LBand.m_SatArray3[0], 1547) << c.value;
+    }
+}
+
 TEST(PyrloBinary, EchoedRtcm3GivesTheStationRtklibReads)
 {
     const QString gmsd = qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3"));

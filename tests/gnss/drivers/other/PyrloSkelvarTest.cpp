@@ -75,11 +75,18 @@ public:
         *e = *epoch;
         return true;
     }
-    int ConnectSkelvarIp(int disconnect) override
+    int SkelvarLinkStep(int disconnect) override
     {
-        if (ipResult)
-            return ++ipCalls, *ipResult;
-        return G2Pyrlo::ConnectSkelvarIp(disconnect);
+        if (!ipResult)
+            return G2Pyrlo::SkelvarLinkStep(disconnect);
+        if (disconnect == 0 && holdConnect) {
+            step("connecting");
+            holdConnect();
+            step("connected");
+        } else {
+            step(disconnect == 0 ? "connected" : "ended");
+        }
+        return ++ipCalls, *ipResult;
     }
     void setLockTime(std::int64_t ms) { SetLastLockTime(ms); }
 
@@ -88,6 +95,22 @@ public:
     // Set: the over-IP step answers this instead of connecting.
     std::optional<int> ipResult;
     std::atomic<int> ipCalls{0};
+    // Where a connect waits, and what the over-IP step did, in order.
+    std::function<void()> holdConnect;
+    void step(const char* what)
+    {
+        std::lock_guard<std::mutex> g(stepLock);
+        steps.append(QString::fromLatin1(what));
+    }
+    QStringList stepsSoFar() const
+    {
+        std::lock_guard<std::mutex> g(stepLock);
+        return steps;
+    }
+
+private:
+    mutable std::mutex stepLock;
+    QStringList steps;
 };
 
 QByteArray zrStatus(int state)
@@ -419,18 +442,37 @@ TEST(PyrloSkelvar, WriteSendsTheSettingsAndTheChannel)
     }
 }
 
+// The automatic switch on, the service on with the satellite as its source,
+// and an over-IP step that answers 1.
+struct SwitchBench
+{
+    SwitchBench()
+    {
+        b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
+        d.ipResult = 1;
+    }
+    bool open()
+    {
+        if (!b.open(d))
+            return false;
+        d.m_LBandConfig.m_Modes[0] = 1;
+        d.m_LBandConfig.m_Modes[1] = 0;
+        return true;
+    }
+    Told bar;
+    Bench b{kModelSerial};
+    ServiceDriver d{&b.config};
+};
+
 // Lost lock for five minutes starts one pass of the switch, which writes the
 // IP source and tells the user once.
 TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
 {
-    Told bar;
-    Bench b(kModelSerial);
-    b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
-    ServiceDriver d(&b.config);
-    d.ipResult = 1;
-    ASSERT_TRUE(b.open(d));
-    d.m_LBandConfig.m_Modes[0] = 1;
-    d.m_LBandConfig.m_Modes[1] = 0;
+    SwitchBench s;
+    Told& bar = s.bar;
+    Bench& b = s.b;
+    ServiceDriver& d = s.d;
+    ASSERT_TRUE(s.open());
     d.m_LBandConfig.m_Modes[3] = 1;
     d.setLockTime(d.clock.load());
     d.clock += 299999;
@@ -461,6 +503,41 @@ TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
     d.JoinSkelvarIpThread();
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 2);
     EXPECT_EQ(bar.postedCount(), 1);
+}
+
+// A power-off while the switch pass connects: the pass ends first, the link
+// is ended after it, and a lost lock after the power-off starts no pass.
+TEST(PyrloSkelvar, APowerOffDuringTheSwitchEndsThePassFirst)
+{
+    SwitchBench s;
+    Bench& b = s.b;
+    ServiceDriver& d = s.d;
+    std::atomic<bool> atConnect{false};
+    d.holdConnect = [&] {
+        atConnect = true;
+        // Let the power-off run into the pass: it either ends the link at
+        // once or waits for the pass to end.
+        qvtest::WaitUntil([&] { return d.SkelvarEnded() || d.stepsSoFar().contains(QStringLiteral("ended")); },
+                          20000);
+    };
+    ASSERT_TRUE(s.open());
+    d.setLockTime(d.clock.load());
+    d.clock += 300000;
+    b.rx.send(zrStatus(4) + "\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return atConnect.load(); }, 20000));
+    d.PowerOff(0, 0);
+    EXPECT_EQ(d.stepsSoFar(), (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
+                                           QStringLiteral("ended")}));
+    EXPECT_EQ(d.SkelvarIpThreadStarts(), 1);
+    // Lost lock again, and a settings write: nothing connects.
+    d.m_LBandConfig.m_Modes[1] = 0;
+    d.clock += 300000;
+    b.rx.send(zrStatus(4) + "\r\n");
+    ASSERT_TRUE(b.synced(d));
+    EXPECT_EQ(d.SkelvarIpThreadStarts(), 1);
+    d.m_LBandConfig.m_Modes[1] = 1;
+    d.ConnectSkelvarIp(0);
+    EXPECT_FALSE(d.stepsSoFar().mid(3).contains(QStringLiteral("connected"))) << d.stepsSoFar().join(u' ').toStdString();
 }
 
 TEST(PyrloSkelvar, ConfigurationWithoutACasterShowsTheIpError)

@@ -255,6 +255,35 @@ TEST(ThalesReplies, ProMarkFileEntries)
     }
 }
 
+// A file time field out of its range, or past an int, refuses the listing
+// line: the list and its count stay as they were.
+TEST(ThalesReplies, AFileTimeFieldOutOfItsRangeIsRefused)
+{
+    const struct
+    {
+        const char* time;
+        int verdict;
+    } cases[] = {
+        {"204672359", 0},           // the week's last minute
+        {"204682359", 1},           // an eighth day
+        {"204602359", 1},           // day 0
+        {"2046199999", 1},          // hour 99, minute 99
+        {"204612360", 1},           // minute 60
+        {"20461999999999", 1},      // minutes an int of seconds cannot hold
+        {"20461235999999999", 1},   // and past an int itself
+    };
+    for (const auto& c : cases) {
+        Fixture f(kProMark);
+        f.d->SetFileIndex(-1);
+        f.feed("$PASHR,FLS,100,3*00");
+        f.d->SetFileIndex(1);
+        EXPECT_EQ(f.feed(QByteArray("$PASHR,FLS,200,7,,A.001,") + c.time + ",12*00", "$PASHQ,FLS,0"), c.verdict)
+            << c.time;
+        EXPECT_EQ(f.d->m_FileList.GetFileCount(), c.verdict == 0 ? 1 : 0) << c.time;
+        EXPECT_EQ(f.d->FileCount(), c.verdict == 0 ? 7 : 3) << c.time;
+    }
+}
+
 TEST(ThalesReplies, Sp80MemoryAndRecording)
 {
     Fixture f(kSP80);

@@ -137,6 +137,76 @@ TEST(PirellaBlocks, EndOfPvtPublishesTheEpoch)
     EXPECT_EQ(out.m_Position.m_SolutionType, G2SolRtkFixed);
 }
 
+// These receivers have no tilt sensor: an epoch is published as carrying
+// none, or the record's defaults would refuse it as over the limit.
+TEST(PirellaBlocks, AnEpochWithoutTiltIsPublishedAsCarryingNone)
+{
+    int tiltEnabled = -1, overLimit = -1;
+    driverServices().onPositionPublished = [&](G2Base&, const G2Data& data, int mode, int) {
+        if (mode == 1) {
+            tiltEnabled = data.m_Position.m_TiltEnabled;
+            overLimit = data.m_Position.m_TiltOverLimit;
+        }
+    };
+    Driver d;
+    d.feed(Block(4007, 96).time(345600500, 2000).u1(14, 4).f8(16, 0.8).f8(24, -0.2).f8(32, 512.25));
+    d.feed(Block(5921, 14));
+    driverServices().onPositionPublished = nullptr;
+    EXPECT_EQ(tiltEnabled, 0);
+    EXPECT_EQ(overLimit, 0);
+    G2Data out;
+    d.GetData(out);
+    EXPECT_EQ(out.m_Position.m_TiltEnabled, 0);
+    EXPECT_EQ(out.m_Position.m_TiltOverLimit, 0);
+}
+
+// The tracking list names its first satellite without a '+' before it: that
+// system counts as the others do.
+TEST(PirellaReplies, TheTrackingListsFirstSystemCounts)
+{
+    const struct
+    {
+        QByteArray line;
+        int systems;
+    } cases[] = {
+        {"SatelliteTracking, C05+E11", G2SysBeidou | G2SysGalileo},
+        {"SatelliteTracking, G01+G02+R01+E11+S120", G2SysGps | G2SysGlonass | G2SysGalileo | G2SysSbas},
+        {"SatelliteTracking, R07", G2SysGlonass},
+        {"SatelliteTracking, S120+G05", G2SysSbas | G2SysGps},
+        {"SatelliteTracking, none", 0},
+    };
+    for (const auto& c : cases) {
+        Driver d;
+        d.m_Constellations = 0xFF;
+        d.pending("getSatelliteTracking");
+        d.feed(c.line);
+        EXPECT_EQ(d.m_Constellations, c.systems) << c.line.constData();
+    }
+}
+
+// A battery state an int cannot hold is a damaged line: refused, and the
+// battery keeps the text it had.
+TEST(PirellaReplies, ABatteryStatePastAnIntIsRefused)
+{
+    const struct { QByteArray line; int slot; int verdict; const char* text; } rows[] = {
+        {"@BD,1,99999999999", 2, 1, "kept"},
+        {"@BD,12600,-99999999999", 2, 1, "kept"},
+        {"@BD,12600,2147483647", 2, 0, "12.6 V Stand By"},
+        {"@BA,4400,2200,8123,0,1e12", 0, 1, "kept"},
+        {"@BS,3000,1500,7400,0,-3e9", 2, 1, "kept"},
+        {"@BB,4400,4400,7950,0,-2147483648", 1, 0, "8.0 V (100%) Stand By"},
+    };
+    for (const auto& r : rows) {
+        Driver d;
+        d.m_Hardware.m_Battery[r.slot] = QStringLiteral("kept");
+        d.pending("#BAFG");
+        const Driver::Fed f = d.feed(r.line);
+        EXPECT_EQ(f.handled, 1) << r.line.constData();
+        EXPECT_EQ(f.verdict, r.verdict) << r.line.constData();
+        EXPECT_EQ(d.m_Hardware.m_Battery[r.slot], QLatin1String(r.text)) << r.line.constData();
+    }
+}
+
 TEST(PirellaBlocks, OneRestartAtATimeForAClosedServerLink)
 {
     const QByteArray closed = Block(4075, 96).u2(18, 14).text(80, "+MIPSTAT: 1,0\r\n");

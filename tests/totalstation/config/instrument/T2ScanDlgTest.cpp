@@ -13,6 +13,16 @@ using namespace instrtest;
 
 namespace {
 
+// The window from two corners, and the limits it leaves on the dialog.
+void takeCorners(CT2ScanDlg& d, double hStart, double hEnd, double vStart, double vEnd)
+{
+    d.WindowProc(WM_COMMAND, MAKELONG(WORD(CT2ScanDlg::IdFromTwoPoints), BN_CLICKED), 0);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzStart), hStart, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzEnd), hEnd, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::VStart), vStart, 1e-9);
+    EXPECT_NEAR(d.GetValue(CT2ScanDlg::VEnd), vEnd, 1e-9);
+}
+
 class ScanTest : public InstrumentDialogTest
 {
 protected:
@@ -314,11 +324,7 @@ TEST_F(ScanTest, TwoCornersGiveAscendingVerticalLimits)
         }
         CT2ScanDlg dlg;
         run<CT2ScanDlg>(dlg, [&](CT2ScanDlg& d) {
-            d.WindowProc(WM_COMMAND, MAKELONG(WORD(CT2ScanDlg::IdFromTwoPoints), BN_CLICKED), 0);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzStart), c.h0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::HzEnd), c.h1e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VStart), c.v0e, 1e-9);
-            EXPECT_NEAR(d.GetValue(CT2ScanDlg::VEnd), c.v1e, 1e-9);
+            takeCorners(d, c.h0e, c.h1e, c.v0e, c.v1e);
             EXPECT_GT(d.GetPointCount(), 0);
             return IDCANCEL;
         });
@@ -326,6 +332,50 @@ TEST_F(ScanTest, TwoCornersGiveAscendingVerticalLimits)
     }
     QMutexLocker l(&circle.lock);
     circle.anglesFail = false;
+}
+
+// Each corner read waits in the driver's window with Cancel while the
+// instrument is silent: the screen serves its events, Cancel ends that read
+// (the window is kept as it was, the failure told once), and a late answer
+// is taken.
+TEST_F(ScanTest, CornerReadsWaitInAWindowWithCancel)
+{
+    struct Case
+    {
+        const char* name;
+        int heldRead; // the corner whose read waits in the window
+        bool cancel;
+        double h0e, h1e, v0e, v1e;
+    } cases[] = {
+        {"the first corner, cancelled", 1, true, 0, 30, 60, 120},
+        {"the second corner, cancelled", 2, true, 0, 30, 60, 120},
+        {"the second corner, answered late", 2, false, 10, 40, 80, 100},
+    };
+    connectTurning();
+    WaitWindowProbe probe;
+    probe.Attach(driver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        int notice = 0;
+        respond = [&](const QString& what) {
+            if (what.contains("corner of the window"))
+                notice++ == 0 ? aim(10, 100) : aim(40, 80);
+            return IDCANCEL;
+        };
+        probe.cancel = c.cancel;
+        inst.SetScript(probe.HoldRead(inst, currentScript, "%R1Q,2107,", c.heldRead));
+        CT2ScanDlg dlg;
+        run<CT2ScanDlg>(dlg, [&](CT2ScanDlg& d) {
+            takeCorners(d, c.h0e, c.h1e, c.v0e, c.v1e);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(probe.looks, 1);
+        EXPECT_EQ(probe.shownWithCancel, 1) << "the read waits on screen with Cancel";
+        EXPECT_FALSE(probe.Shown()) << "and the window is gone once it is over";
+        EXPECT_EQ(messages.filter("could not measure a corner").size(), c.cancel ? 1 : 0);
+    }
+    inst.SetScript(currentScript);
 }
 
 TEST_F(ScanTest, ScreenAt640x480)

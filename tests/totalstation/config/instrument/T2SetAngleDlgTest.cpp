@@ -122,6 +122,48 @@ TEST_F(SetAngleTest, ARefusedTurnShowsTheInstrumentsError)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
+// The angle read each relative turn and the other face start waits in the
+// driver's window with Cancel while the instrument is silent: the screen
+// serves its events meanwhile, Cancel ends the read with no turn and no
+// message, and the late answer lets the turn go on.
+TEST_F(SetAngleTest, AngleReadsWaitInAWindowWithCancel)
+{
+    struct Case
+    {
+        const char* name;
+        UINT button;
+        bool cancel;
+    } cases[] = {
+        {"turn by, cancelled", CT2SetAngleDlg::IdTurnBy, true},
+        {"quarter right, cancelled", CT2SetAngleDlg::IdQuarterRight, true},
+        {"other face, cancelled", CT2SetAngleDlg::IdOtherFace, true},
+        {"quarter left, answered", CT2SetAngleDlg::IdQuarterLeft, false},
+        {"other face, answered", CT2SetAngleDlg::IdOtherFace, false},
+    };
+    connectTurning();
+    WaitWindowProbe probe;
+    probe.Attach(driver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aim(30, 90);
+        mark = int(inst.Commands().size());
+        messages.clear();
+        probe.cancel = c.cancel;
+        inst.SetScript(probe.HoldRead(inst, currentScript, "%R1Q,2107,"));
+        CT2SetAngleDlg dlg;
+        run<CT2SetAngleDlg>(dlg, [&](CT2SetAngleDlg& d) {
+            EXPECT_EQ(d.RunCommand(c.button), c.cancel ? 0 : 1);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(probe.looks, 1);
+        EXPECT_EQ(probe.shownWithCancel, 1) << "the read waits on screen with Cancel";
+        EXPECT_FALSE(probe.Shown()) << "and the window is gone once it is over";
+        EXPECT_EQ(turnsSent().size(), c.cancel ? 0 : 1);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    }
+    inst.SetScript(currentScript);
+}
+
 TEST_F(SetAngleTest, WithoutAnInstrumentThatTurnsEverythingButCloseIsDisabled)
 {
     ASSERT_EQ(driver.SelectModel(0x10001, 0), 1); // a robot, not connected

@@ -2,6 +2,7 @@
 // the search window's aims answered by a scripted instrument.
 #include "PagesTestSupport.h"
 
+#include <QPainter>
 #include <QtMath>
 
 #include "support/FakeInstrument.h"
@@ -392,7 +393,7 @@ protected:
     }
     void ConnectRobot(FakeInstrument& inst)
     {
-        inst.SetScript([this](const QByteArray& cmd) -> QList<QByteArray> {
+        aimScript = [this](const QByteArray& cmd) -> QList<QByteArray> {
             if (cmd.startsWith("%R1Q,5035,"))
                 return {"%R1P,0,5035:0,0,3072\r\n"};
             if (cmd.startsWith("%R1Q,2107,")) {
@@ -404,7 +405,8 @@ protected:
                         + "," + QByteArray::number(qDegreesToRadians(aim.second), 'f', 12) + "\r\n"};
             }
             return ralvexScript()(cmd);
-        });
+        };
+        inst.SetScript(aimScript);
         inst.Start();
         ASSERT_FALSE(inst.Path().isEmpty());
         IoSerialPort::SetDevicePath(kCom, inst.Path());
@@ -414,8 +416,33 @@ protected:
         t2.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
         ASSERT_EQ(t2.Connect(), 1) << t2.GetLastConnectError().toStdString();
     }
+    // A window around the centre, 30 by 30 degrees at 0 and 90.
+    T2SearchSettings startWindow()
+    {
+        T2SearchSettings s = search();
+        s.Mode = 256;
+        s.RangeHorz = 30;
+        s.RangeVert = 30;
+        s.CenterHorz = 0;
+        s.CenterVert = 90;
+        t2.SetSearchSettings(s);
+        return s;
+    }
+    // The stored window: each value wanted, or the one before where NaN.
+    void expectWindow(const T2SearchSettings& before, double rangeH, double centreH, double rangeV, double centreV)
+    {
+        const T2SearchSettings after = search();
+        const auto expect = [](double want, double was, double got) {
+            EXPECT_NEAR(got, std::isnan(want) ? was : want, 1e-6);
+        };
+        expect(rangeH, before.RangeHorz, after.RangeHorz);
+        expect(centreH, before.CenterHorz, after.CenterHorz);
+        expect(rangeV, before.RangeVert, after.RangeVert);
+        expect(centreV, before.CenterVert, after.CenterVert);
+    }
     QMutex lock;
     QList<QPair<double, double>> aims;
+    FakeInstrument::Script aimScript;
 };
 
 } // namespace
@@ -444,13 +471,7 @@ TEST_F(SearchAimsTest, WindowFromTwoAims)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        T2SearchSettings before = search();
-        before.Mode = 256;
-        before.RangeHorz = 30;
-        before.RangeVert = 30;
-        before.CenterHorz = 0;
-        before.CenterVert = 90;
-        t2.SetSearchSettings(before);
+        const T2SearchSettings before = startWindow();
         {
             QMutexLocker l(&lock);
             aims = c.aims;
@@ -464,12 +485,7 @@ TEST_F(SearchAimsTest, WindowFromTwoAims)
             Click(p, CT2CfgSearchDlg::IdWindowFromAims);
             return IDCANCEL;
         }, nullptr);
-        const T2SearchSettings after = search();
-        const auto expect = [](double want, double was, double got) { EXPECT_NEAR(got, std::isnan(want) ? was : want, 1e-6); };
-        expect(c.rangeH, before.RangeHorz, after.RangeHorz);
-        expect(c.centreH, before.CenterHorz, after.CenterHorz);
-        expect(c.rangeV, before.RangeVert, after.RangeVert);
-        expect(c.centreV, before.CenterVert, after.CenterVert);
+        expectWindow(before, c.rangeH, c.centreH, c.rangeV, c.centreV);
         EXPECT_EQ(messages.count(CLoadStr(CT2CfgSearchDlg::TextAimFailed)), c.failed);
     }
 }
@@ -490,6 +506,82 @@ TEST_F(SearchAimsTest, CentreFromOneAim)
     EXPECT_NEAR(search().CenterHorz, 123.5, 1e-6);
     EXPECT_NEAR(search().CenterVert, 88.25, 1e-6);
     EXPECT_EQ(messages.last(), CLoadStr(CT2CfgSearchDlg::TextAimFailed));
+}
+
+// Every aim the page reads waits in the driver's window with Cancel while
+// the instrument is silent: the page serves its events meanwhile, Cancel
+// ends the read (nothing is written, the failed aim is told), and a late
+// answer is taken.
+TEST_F(SearchAimsTest, EachAimWaitsInAWindowWithCancel)
+{
+    FakeInstrument inst("\n");
+    ConnectRobot(inst);
+    App().SetScreen(640, 480, false); // the controller's, for the look at the window
+    App().landscape = 1;
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* what;
+        UINT button;
+        QList<int> answers; // the questions' answers
+        int heldRead;       // the aim that waits in the window
+        bool cancel;
+        double rangeH, centreH, rangeV, centreV; // NaN: unchanged
+    };
+    const Case cases[] = {
+        {"centre, cancelled", CT2CfgSearchDlg::IdCentreFromAim, {IDOK}, 1, true, nan, nan, nan, nan},
+        {"centre, answered late", CT2CfgSearchDlg::IdCentreFromAim, {IDOK}, 1, false, nan, 350, nan, 80},
+        {"window, first aim cancelled", CT2CfgSearchDlg::IdWindowFromAims, {IDOK}, 1, true, nan, nan, nan, nan},
+        {"window, second aim cancelled", CT2CfgSearchDlg::IdWindowFromAims, {IDOK, IDOK}, 2, true, nan, nan, nan,
+         nan},
+        {"window, second aim answered late", CT2CfgSearchDlg::IdWindowFromAims, {IDOK, IDOK}, 2, false, 340, 180, 20,
+         90},
+    };
+    WaitWindowProbe probe;
+    probe.Attach(t2);
+    // The page with the wait window over it, as the user sees it.
+    CWnd* page = nullptr;
+    QImage shot;
+    probe.onLook = [&] {
+        if (!page || !shot.isNull() || !probe.Shown())
+            return;
+        QWidget* under = page->GetWidget();
+        QWidget* over = probe.window->GetWidget();
+        under->grab();
+        shot = under->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(under->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->grab());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const T2SearchSettings before = startWindow();
+        {
+            QMutexLocker l(&lock);
+            aims = {{350, 80}, {10, 100}};
+        }
+        probe.cancel = c.cancel;
+        inst.SetScript(probe.HoldRead(inst, aimScript, "%R1Q,2107,", c.heldRead));
+        messages.clear();
+        Run<CT2CfgSearchDlg>([&](CT2CfgSearchDlg& p) {
+            for (int a : c.answers)
+                Answer(a);
+            if (c.cancel)
+                Answer(IDOK); // the failed aim's message
+            page = &p;
+            Click(p, c.button);
+            page = nullptr;
+            return IDCANCEL;
+        }, nullptr);
+        EXPECT_EQ(probe.looks, 1);
+        EXPECT_EQ(probe.shownWithCancel, 1) << "the read waits on screen with Cancel";
+        EXPECT_FALSE(probe.Shown()) << "and the window is gone once it is over";
+        expectWindow(before, c.rangeH, c.centreH, c.rangeV, c.centreV);
+        EXPECT_EQ(messages.count(CLoadStr(CT2CfgSearchDlg::TextAimFailed)), c.cancel ? 1 : 0);
+    }
+    inst.SetScript(aimScript);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(640, 480));
+    EXPECT_TRUE(shot.save(ScreenshotFolder() + "/ts_search_aim_wait.png"));
 }
 
 // ---- tolerance page -------------------------------------------------------------
