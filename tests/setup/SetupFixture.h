@@ -259,9 +259,6 @@ protected:
         driver.GetTsProfile()->GetPort(1)->Port = 0;
         driver.SetPauseFunction([](int) {});
         ASSERT_EQ(driver.Connect(), 1) << driver.GetLastConnectError().toStdString();
-        // A refused request has no answer the driver waits for: a second,
-        // not the model's seven.
-        driver.ModelRecord().DefaultTimeoutSeconds = 1;
         mark = int(inst.Commands().size());
     }
     QList<QByteArray> sent() const { return inst.Commands().mid(mark); }

@@ -172,6 +172,9 @@ TEST_F(ScanTest, AMeasurementLeftUnansweredFailsOnlyItsPoint)
 {
     connectTurning();
     orientDueNorth();
+    // A driver second of 0.3 s: the unanswered read gives up after 2.1 s;
+    // every other answer comes long before that, even on a loaded machine.
+    driver.SetWaitSecond(300);
     const FakeInstrument::Script turning = currentScript;
     auto reads = std::make_shared<std::atomic<int>>(0);
     inst.SetScript([reads, turning](const QByteArray& cmd) -> QList<QByteArray> {
