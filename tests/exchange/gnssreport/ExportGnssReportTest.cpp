@@ -40,17 +40,22 @@ protected:
         CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
         job.app.SetUnattended(1);
     }
+    GnssReportContext context(CTDSRaw& raw, const QString& system = "UTM83-11")
+    {
+        GnssReportContext ctx;
+        ctx.raw = &raw;
+        ctx.coordSysName = system;
+        ctx.verticalText = "Ellipsoid";
+        ctx.units = &job.app.utility;
+        return ctx;
+    }
     // The report's lines after a replay of these records; the raw file is
     // written as the job's raw writer writes it.
     QStringList Lines(const QStringList& records, const QString& system = "UTM83-11")
     {
         CTDSRaw raw;
         EXPECT_EQ(raw.OpenForJob(job.rawFile(records), 1), 1);
-        GnssReportContext ctx;
-        ctx.raw = &raw;
-        ctx.coordSysName = system;
-        ctx.verticalText = "Ellipsoid";
-        ctx.units = &job.app.utility;
+        const GnssReportContext ctx = context(raw, system);
         CExportGnssReport report(ctx);
         raw.SetGnssReportTarget(&report);
         raw.ProcessRawFile(RawReplayGnssReport, QString(), 1);
@@ -266,11 +271,7 @@ TEST_F(GnssReport, EveryFormOfTheRawFileGivesTheSameReport)
         CTDSRaw raw;
         raw.SetEnciphered(c.enciphered);
         ASSERT_EQ(raw.OpenForJob(c.path, 1), 1) << c.what;
-        GnssReportContext ctx;
-        ctx.raw = &raw;
-        ctx.coordSysName = "UTM83-11";
-        ctx.verticalText = "Ellipsoid";
-        ctx.units = &job.app.utility;
+        const GnssReportContext ctx = context(raw);
         CExportGnssReport report(ctx);
         raw.SetGnssReportTarget(&report);
         raw.ProcessRawFile(RawReplayGnssReport, QString(), 1);
@@ -464,11 +465,7 @@ TEST_F(GnssReport, ABrowserDrawsTheHeadingAndTheLinesInTheColumn)
                                           "GS,PN101,N 5000.12345,E 1000.5,EL100.25,--TOPO"}),
                              1),
               1);
-    GnssReportContext ctx;
-    ctx.raw = &raw;
-    ctx.coordSysName = "UTM83-11";
-    ctx.verticalText = "Ellipsoid";
-    ctx.units = &job.app.utility;
+    const GnssReportContext ctx = context(raw);
     CExportGnssReport report(ctx);
     const QString path = job.dir.file("report.html");
     ASSERT_EQ(report.Write(path, "GNSS Survey Report", 0), 1);
