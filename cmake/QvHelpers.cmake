@@ -2,13 +2,66 @@
 
 set(QV_SRC_DIR "${PROJECT_SOURCE_DIR}/src")
 set(QV_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
-get_filename_component(QV_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data" ABSOLUTE)
+# The recorded data beside the tree; a build may name another folder. The
+# tests that read it skip, saying why, when it is absent.
+get_filename_component(_qv_shared_data "${PROJECT_SOURCE_DIR}/../shared/data" ABSOLUTE)
+set(QV_SHARED_DATA_DIR "${_qv_shared_data}" CACHE PATH "The recorded data the tests read")
 set(QV_RUNTIME_DIR "${PROJECT_BINARY_DIR}/bin")
 
-# qv_library(<target> SOURCES ... [DEPS ...])
+# Precompiled headers: the Qt, standard-library and GoogleTest headers that
+# nearly every file includes are compiled once per build folder, in two
+# targets, and every library and test program reuses them. Two, because GCC
+# refuses a precompiled header made with a Qt module the target does not
+# link. Only with GCC: the fuzz build's clang
+# compiles every file on its own, which also keeps each file's own includes
+# honest.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_qv_pch_default ON)
+else()
+  set(_qv_pch_default OFF)
+endif()
+option(QV_PCH "Reuse precompiled Qt, standard-library and GoogleTest headers" ${_qv_pch_default})
+
+set(QV_PCH_LIBRARY_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <optional> <string> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QMap> <QMutex> <QMutexLocker> <QObject> <QRegularExpression> <QSet> <QString>
+  <QStringList> <QTimer> <QVariant>)
+# Every test program has the widgets through the test main; a library may
+# have only the core, and a header compiled for more modules than a target
+# links is refused. Never <QTest>: what it declares follows the Qt modules a
+# program links, which differ between the test programs.
+set(QV_PCH_TEST_HEADERS
+  ${QV_PCH_LIBRARY_HEADERS}
+  <QFont> <QFontMetrics> <QImage> <QPainter>
+  <QApplication> <QLabel> <QLineEdit> <QWidget>
+  <condition_variable> <thread>
+  <QElapsedTimer> <QJsonArray> <QJsonDocument> <QJsonObject> <QProcess>
+  <QStandardPaths> <QTemporaryDir>
+  <gmock/gmock.h> <gtest/gtest.h>)
+
+if(QV_PCH)
+  add_library(qv_pch_library STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch_library.cpp")
+  target_link_libraries(qv_pch_library PRIVATE Qt6::Core)
+  target_precompile_headers(qv_pch_library PRIVATE ${QV_PCH_LIBRARY_HEADERS})
+  add_executable(qv_pch_test "${PROJECT_SOURCE_DIR}/cmake/pch/pch_test.cpp")
+  target_link_libraries(qv_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gmock GTest::gtest)
+  target_precompile_headers(qv_pch_test PRIVATE ${QV_PCH_TEST_HEADERS})
+endif()
+
+# qv_use_pch(<target> library|test)
+function(qv_use_pch target kind)
+  if(QV_PCH)
+    target_precompile_headers(${target} REUSE_FROM qv_pch_${kind})
+  endif()
+endfunction()
+
+# qv_library(<target> SOURCES ... [DEPS ...] [NO_PCH])
 # One static library per folder; every library sees src/ as its include root.
+# NO_PCH: a library without Qt, which cannot include the Qt headers.
 function(qv_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
   set(_compiled ${A_SOURCES})
   list(FILTER _compiled INCLUDE REGEX "\\.(cpp|cc|c)$")
   if(NOT _compiled)
@@ -22,6 +75,9 @@ function(qv_library target)
   endif()
   add_library(${target} STATIC ${A_SOURCES})
   target_include_directories(${target} PUBLIC "${QV_SRC_DIR}")
+  if(NOT A_NO_PCH)
+    qv_use_pch(${target} library)
+  endif()
   if(A_DEPS)
     target_link_libraries(${target} PUBLIC ${A_DEPS})
   endif()
@@ -35,6 +91,7 @@ function(qv_test target)
   add_executable(${target} ${A_SOURCES})
   target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest qv_testmain)
+  qv_use_pch(${target} test)
   target_compile_definitions(${target} PRIVATE
     QV_TEST_DATA="${QV_TEST_DATA_DIR}"
     QV_SHARED_DATA="${QV_SHARED_DATA_DIR}"

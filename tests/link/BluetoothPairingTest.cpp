@@ -51,6 +51,19 @@ TEST_F(BluetoothPairing, ARefusedPinLeavesNoPairedDevice)
     EXPECT_FALSE(bluez->deviceExists());
 }
 
+// A pairing still open at its cap is given up; what BlueZ made of it
+// afterwards is removed, so the device is not left paired behind our back.
+TEST_F(BluetoothPairing, APairingThatNeverCompletesIsGivenUpAtItsCap)
+{
+    ASSERT_TRUE(bluez->pairTakes(0.5));
+    IoSetBluezPairMilliseconds(100);
+    QString error;
+    EXPECT_EQ(IoBluezPair(kAddress, "1234", &error), 0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The device was not paired"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("1234")));
+    EXPECT_FALSE(bluez->deviceExists());
+}
+
 // The link fails (no RFCOMM device on this machine): the pairing made for it
 // is revoked; without a PIN nothing is paired at all.
 TEST_F(BluetoothPairing, TheChannelPairsOnlyWithAPinAndRevokesItWhenNoLinkIsMade)

@@ -94,6 +94,14 @@ public:
         return ok(call(kDevice, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"),
                        {QStringLiteral("org.bluez.Device1"), QStringLiteral("Pair"), QString(), QString(), code}));
     }
+    // The device's Pair answers only after seconds, as a device that never
+    // shows its PIN request; BlueZ serves nothing else meanwhile.
+    bool pairTakes(double seconds)
+    {
+        const QString code = QStringLiteral("import time\ntime.sleep(%1)\n").arg(seconds);
+        return ok(call(kDevice, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"),
+                       {QStringLiteral("org.bluez.Device1"), QStringLiteral("Pair"), QString(), QString(), code}));
+    }
     // The device's group network: Connect brings it up on "bnep0".
     bool addNetwork(bool refuses)
     {
@@ -189,6 +197,7 @@ protected:
     void TearDown() override
     {
         IoSetBluezBus(QString());
+        IoSetBluezPairMilliseconds(0);
         CGPSSerial::SetBluetoothSettleMilliseconds(1000);
         bluez.reset();
     }

@@ -657,14 +657,25 @@ ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int 
 ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int tries, int delayMs,
                                  const QList<QByteArray>& secrets)
 {
+    if (wait == -1)
+        wait = m_DefaultWait;
+    return sendCommandMs(command, length, wait < 0 ? 0 : wait * 1000, tries, delayMs, secrets);
+}
+
+ReplyVerdict G2Base::SendCommandWithinMs(const char* command, int length, int waitMs)
+{
+    return sendCommandMs(command, length, waitMs < 0 ? 0 : waitMs, 1, 0, {});
+}
+
+ReplyVerdict G2Base::sendCommandMs(const char* command, int length, int waitMs, int tries, int delayMs,
+                                   const QList<QByteArray>& secrets)
+{
     if (!command)
         return kNoReply;
     if (length == 0)
         length = int(std::strlen(command));
     if (length < 0 || length > kCommandSize)
         return kNoReply;
-    if (wait == -1)
-        wait = m_DefaultWait;
     if (!m_SendLock.Lock(2000))
         return kNoReply;
     if (m_Closing.IsSet()) {
@@ -676,7 +687,7 @@ ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int 
         m_Port.AddTraceSecret(s);
     ReplyVerdict code = kNoReply;
     for (int t = 1; t <= tries; ++t) {
-        if (SendAndWaitOnce(command, length, wait, &code) == 1)
+        if (SendAndWaitOnce(command, length, waitMs, &code) == 1)
             break;
         if (t < tries && delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -708,10 +719,10 @@ ReplyVerdict G2Base::SendCommandLine(const char* text, int, int wait, int tries,
     return SendCommand(line, 0, wait, tries, delayMs, secrets);
 }
 
-int G2Base::SendAndWaitOnce(const char* command, int length, int wait, ReplyVerdict* code)
+int G2Base::SendAndWaitOnce(const char* command, int length, int waitMs, ReplyVerdict* code)
 {
     const int oldCheck = m_Port.InactivityCheck.load();
-    const bool changed = wait > m_Port.InactivitySeconds.load() && oldCheck != 0;
+    const bool changed = waitMs > m_Port.InactivitySeconds.load() * 1000 && oldCheck != 0;
     if (changed)
         m_Port.InactivityCheck = 0;
     if (length == 0)
@@ -731,7 +742,7 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, ReplyVerd
         *code = kNoReply;
     } else {
         const DWORD r = WaitForMultipleEvents({&m_ResponsePass, &m_ResponseFail, &m_PortDead, &m_Closing}, false,
-                                              DWORD(wait < 0 ? 0 : wait) * 1000u);
+                                              DWORD(waitMs < 0 ? 0 : waitMs));
         if (r == WAIT_OBJECT_0) {
             *code = kAccepted;
             result = 1;

@@ -271,6 +271,8 @@ public:
     // The same with byte ranges the trace stars, as SendCommand takes them.
     ReplyVerdict SendCommandLine(const char* text, int length, int wait, int tries, int delayMs,
                                  const QList<QByteArray>& secrets);
+    // One try with a wait in milliseconds: for the waits a setting shortens.
+    ReplyVerdict SendCommandWithinMs(const char* command, int length, int waitMs);
     ReplyVerdict SendCommandLineOnce(const char* text, int length, int wait)
     {
         return SendCommandLine(text, length, wait, 1, 1000);
@@ -408,7 +410,9 @@ protected:
     void ConnectThread();
     void ReaderThread();
     void CycleCommandThread();
-    int SendAndWaitOnce(const char* command, int length, int wait, ReplyVerdict* code);
+    ReplyVerdict sendCommandMs(const char* command, int length, int waitMs, int tries, int delayMs,
+                               const QList<QByteArray>& secrets);
+    int SendAndWaitOnce(const char* command, int length, int waitMs, ReplyVerdict* code);
     // One module text command (CR LF added unless raw).
     ReplyVerdict SendModuleText(const QByteArray& command, int wait = -1, const QList<QByteArray>& secrets = {},
                        bool raw = false);

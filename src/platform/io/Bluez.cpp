@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -29,7 +30,10 @@ const QString kAgentPath = QStringLiteral("/org/quorvex/pin_agent");
 // The group ad-hoc network service of a personal-area network.
 const QString kGroupNetwork = QStringLiteral("gn");
 constexpr int kCallMs = 5000;
-constexpr int kPairMs = 30000;
+// Joining a device's network waits as long as a pairing does by default.
+constexpr int kNetworkMs = kIoBluezPairDefaultMs;
+
+std::atomic<int> g_pairMs{kIoBluezPairDefaultMs};
 
 QMutex g_lock;
 QString g_address;
@@ -193,6 +197,11 @@ void IoSetBluezBus(const QString& address)
     g_address = address;
 }
 
+void IoSetBluezPairMilliseconds(int ms)
+{
+    g_pairMs = ms > 0 ? ms : kIoBluezPairDefaultMs;
+}
+
 QString IoBluezConnectionName()
 {
     QDBusConnection c = bus();
@@ -245,7 +254,7 @@ int IoBluezPair(std::uint64_t address, const QByteArray& pin, QString* error)
                                   {QVariant::fromValue(QDBusObjectPath(kAgentPath)), QStringLiteral("KeyboardOnly")});
     if (failed(reg))
         return fail(QStringLiteral("Bluetooth refused the PIN agent: %1").arg(errorText(reg)));
-    const QDBusMessage pairing = call(kService, device, kDevice, QStringLiteral("Pair"), {}, kPairMs);
+    const QDBusMessage pairing = call(kService, device, kDevice, QStringLiteral("Pair"), {}, g_pairMs.load());
     call(kService, QStringLiteral("/org/bluez"), kAgentManager, QStringLiteral("UnregisterAgent"),
          {QVariant::fromValue(QDBusObjectPath(kAgentPath))});
     if (failed(pairing)) {
@@ -274,7 +283,7 @@ int IoBluezConnectNetwork(std::uint64_t address, QString* interfaceName, QString
         return 0;
     }
     const QDBusMessage r = call(kService, devicePath(adapter, address), kNetwork, QStringLiteral("Connect"),
-                                {kGroupNetwork}, kPairMs);
+                                {kGroupNetwork}, kNetworkMs);
     if (failed(r) || r.arguments().isEmpty()) {
         if (error)
             *error = QStringLiteral("The device's network was not joined: %1").arg(errorText(r));

@@ -12,6 +12,10 @@
 
 // The bus the calls use; empty: the system bus. Tests point it at a private one.
 void IoSetBluezBus(const QString& address);
+// How long a pairing may take before it is given up (the device never
+// answered, or its user never typed the PIN); 0 or less: the default.
+inline constexpr int kIoBluezPairDefaultMs = 30000;
+void IoSetBluezPairMilliseconds(int ms);
 // The name of our connection on that bus (empty when there is none): what a
 // scripted BlueZ calls back for the PIN.
 QString IoBluezConnectionName();

@@ -4,6 +4,7 @@
 #include "exchange/avgreport/PntAverageReport.h"
 #include "job/RawTestSupport.h"
 #include "measure/averaging/CoordAverager.h"
+#include "support/BrowserShot.h"
 #include "support/TestSupport.h"
 #include "tools/Pnt.h"
 #include "tools/lx/CgPoint.h"
@@ -178,6 +179,22 @@ TEST_F(AverageReport, PageWithMarkupIsEscapedAndValid)
     x.waitForFinished(30000);
     EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardError().toStdString();
     EXPECT_TRUE(x.readAllStandardError().isEmpty());
+}
+
+// The page as a browser draws it: the heading and the point blocks below
+// it, all inside the centred column the page's style sets.
+TEST_F(AverageReport, ABrowserDrawsTheHeadingAndTheBlocksInTheColumn)
+{
+    Add("101", "TOPO", 5000.0, 1000.0, 100.0,
+        {{5000.01, 1000.02, 100.03, 1, 0, "a"}, {4999.99, 999.98, 99.97, 1, 1, "g"}, {5000.2, 1000.1, 100.4, 0, 0, "b"}});
+    Add("102", "", 5010.0, 1010.0, 101.0, {{5010.0, 1010.0, 101.0, 1, 0, "x"}, {5010.02, 1010.01, 101.01, 1, 0, "y"}});
+    const QString path = dir.file("avg.html");
+    CPntAverageReport report(ctx);
+    ASSERT_EQ(report.Write(path, CLoadStr(16519), 0), 1);
+    const qvtest::BrowserShot shot = qvtest::ShootInBrowser(path, qvtest::BrowserShotPath("averaged-points-report"));
+    ASSERT_FALSE(shot.image.isNull()) << shot.log.toStdString();
+    EXPECT_EQ(shot.image.size(), QSize(1024, 768));
+    EXPECT_EQ(qvtest::ReportPageFaults(shot.image), QString());
 }
 
 TEST_F(AverageReport, AnUnwritablePageIsToldAsNotWritten)

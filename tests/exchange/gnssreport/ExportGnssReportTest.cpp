@@ -6,6 +6,7 @@
 #include "job/ReplayTestSupport.h"
 #include "job/RawValues.h"
 #include "platform/csmap/CsMap.h"
+#include "support/BrowserShot.h"
 #include "support/Xmllint.h"
 
 #include <QJsonDocument>
@@ -39,17 +40,22 @@ protected:
         CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
         job.app.SetUnattended(1);
     }
+    GnssReportContext context(CTDSRaw& raw, const QString& system = "UTM83-11")
+    {
+        GnssReportContext ctx;
+        ctx.raw = &raw;
+        ctx.coordSysName = system;
+        ctx.verticalText = "Ellipsoid";
+        ctx.units = &job.app.utility;
+        return ctx;
+    }
     // The report's lines after a replay of these records; the raw file is
     // written as the job's raw writer writes it.
     QStringList Lines(const QStringList& records, const QString& system = "UTM83-11")
     {
         CTDSRaw raw;
         EXPECT_EQ(raw.OpenForJob(job.rawFile(records), 1), 1);
-        GnssReportContext ctx;
-        ctx.raw = &raw;
-        ctx.coordSysName = system;
-        ctx.verticalText = "Ellipsoid";
-        ctx.units = &job.app.utility;
+        const GnssReportContext ctx = context(raw, system);
         CExportGnssReport report(ctx);
         raw.SetGnssReportTarget(&report);
         raw.ProcessRawFile(RawReplayGnssReport, QString(), 1);
@@ -265,11 +271,7 @@ TEST_F(GnssReport, EveryFormOfTheRawFileGivesTheSameReport)
         CTDSRaw raw;
         raw.SetEnciphered(c.enciphered);
         ASSERT_EQ(raw.OpenForJob(c.path, 1), 1) << c.what;
-        GnssReportContext ctx;
-        ctx.raw = &raw;
-        ctx.coordSysName = "UTM83-11";
-        ctx.verticalText = "Ellipsoid";
-        ctx.units = &job.app.utility;
+        const GnssReportContext ctx = context(raw);
         CExportGnssReport report(ctx);
         raw.SetGnssReportTarget(&report);
         raw.ProcessRawFile(RawReplayGnssReport, QString(), 1);
@@ -452,6 +454,25 @@ TEST_F(GnssReport, ThePageIsValidHtmlAndAFailedWriteKeepsTheOldOne)
         EXPECT_EQ(report.Write(path, "GNSS Survey Report", 0), 0);
     }
     EXPECT_EQ(job.dir.read("report.html"), page);
+}
+
+// The page as a browser draws it: the heading and the lines below it, all
+// inside the centred column the page's style sets.
+TEST_F(GnssReport, ABrowserDrawsTheHeadingAndTheLinesInTheColumn)
+{
+    CTDSRaw raw;
+    ASSERT_EQ(raw.OpenForJob(job.rawFile({kJob, kMode, "AH,HR1.8,MA1.80049", "BP,PNBASE1,LA45.5,LN-122.25,HT120.5,AN0.0",
+                                          "GS,PN101,N 5000.12345,E 1000.5,EL100.25,--TOPO"}),
+                             1),
+              1);
+    const GnssReportContext ctx = context(raw);
+    CExportGnssReport report(ctx);
+    const QString path = job.dir.file("report.html");
+    ASSERT_EQ(report.Write(path, "GNSS Survey Report", 0), 1);
+    const qvtest::BrowserShot shot = qvtest::ShootInBrowser(path, qvtest::BrowserShotPath("gnss-survey-report"));
+    ASSERT_FALSE(shot.image.isNull()) << shot.log.toStdString();
+    EXPECT_EQ(shot.image.size(), QSize(1024, 768));
+    EXPECT_EQ(qvtest::ReportPageFaults(shot.image), QString());
 }
 
 } // namespace

@@ -42,6 +42,9 @@ public:
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int GetNtripSourcetableViaReceiver(int unused) override;
+    // How long the receiver may take to relay the caster's table up to its
+    // end mark; a caster that never sends it costs this whole wait.
+    int m_SourcetableWaitMs = 30000;
     int ConnectNtripViaReceiver(const char* mountpoint, int unused, int ggaUpload) override;
     int SupportsCorrectionLink() override { return 1; }
     // action: 1 rover, 2 reference station, 3 read and 4 write the radio,

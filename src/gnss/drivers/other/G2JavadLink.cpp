@@ -330,7 +330,8 @@ int G2Javad::GetNtripSourcetableViaReceiver(int)
     StopOutput();
     bool ok = false;
     if (Accepted(*this, "%req-connect%print,/par/modem/c/state:on")) {
-        ok = Send(*this, "%req%print,/par/net/tcpcl/ntrip/table:on", 30) == kAccepted;
+        ok = gril::SendGrilCommandWithinMs(*this, "%req%print,/par/net/tcpcl/ntrip/table:on",
+                                               m_SourcetableWaitMs) == kAccepted;
         Send(*this, "%req%print,/par/net/tcpcl/error:on");
     }
     StartPositionOutput();

@@ -372,7 +372,8 @@ int G2Marvane::GetNtripSourcetableViaReceiver(int)
     if (const int done = gril::SourcetableCommon(*this); done >= 0)
         return done;
     StopOutput();
-    const bool ok = Send(*this, "%req-sourcetable%print,/par/ntrip/caster/table:on", 30) == kAccepted;
+    const bool ok = gril::SendGrilCommandWithinMs(*this, "%req-sourcetable%print,/par/ntrip/caster/table:on",
+                                               m_SourcetableWaitMs) == kAccepted;
     Send(*this, "%req%print,/par/ntrip/error:on");
     StartPositionOutput();
     return ok ? 1 : 0;

@@ -30,6 +30,14 @@ ReplyVerdict SendGrilCommand(G2Base& driver, const char* text, int, int wait, in
     return driver.SendCommand(line, 0, wait, tries, pauseMs);
 }
 
+ReplyVerdict SendGrilCommandWithinMs(G2Base& driver, const QByteArray& text, int waitMs)
+{
+    if (text.contains('\0') || text.size() > G2Base::kCommandSize - 3)
+        return kNoReply;
+    const QByteArray line = text + "\n\r";
+    return driver.SendCommandWithinMs(line.constData(), int(line.size()), waitMs);
+}
+
 ReplyVerdict SendGrilCommand(G2Base& driver, const QByteArray& text, int wait)
 {
     return SendGrilCommand(driver, text, wait, QList<QByteArray>());

@@ -34,6 +34,9 @@ ReplyVerdict SendGrilCommand(G2Base& driver, const QByteArray& text, int wait = 
 // The same with the parts the trace stars (PINs, passwords).
 ReplyVerdict SendGrilCommand(G2Base& driver, const QByteArray& text, int wait, const QList<QByteArray>& secrets);
 
+// One try with its wait in milliseconds.
+ReplyVerdict SendGrilCommandWithinMs(G2Base& driver, const QByteArray& text, int waitMs);
+
 // The command sent with the default wait and one try: accepted or not.
 bool Accepted(G2Base& driver, const QByteArray& text);
 

@@ -998,6 +998,35 @@ TEST(GrilLink, SourcetableThroughTheReceiverEqualsTheCastersOwn)
     }
 }
 
+// A caster that never sends its end mark: the read gives up at its wait,
+// fails, and the driver asks the receiver for the link's error as after
+// any failed table.
+TEST(GrilLink, ATableWithoutItsEndMarkFailsAtTheWait)
+{
+    for (const bool marvane : {false, true}) {
+        SCOPED_TRACE(marvane ? "second class" : "first class");
+        const QByteArray id = marvane ? "%req-sourcetable%" : "%req%";
+        const QByteArray path = marvane ? "/par/ntrip/caster/table=" : "/par/net/tcpcl/ntrip/table=";
+        const QByteArray request = marvane ? "%req-sourcetable%print,/par/ntrip/caster/table:on"
+                                           : "%req%print,/par/net/tcpcl/ntrip/table:on";
+        const QByteArray errorQuery = marvane ? "%req%print,/par/ntrip/error:on" : "%req%print,/par/net/tcpcl/error:on";
+        LinkBench b(marvane ? kMarvaneModel : kJavadModel, 8);
+        b.gril.reply(request, reply(id, path + "SOURCETABLE 200 OK") + "\r\n" +
+                                  reply(id, path + "STR;MNT;Place;RTCM 3;1004(1);2;GPS;NET;DEU;50.1;8.5;0;0;gen;none;B;N;9600;"));
+        const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
+        if (marvane)
+            static_cast<G2Marvane&>(*d).m_SourcetableWaitMs = 300;
+        else
+            static_cast<G2Javad&>(*d).m_SourcetableWaitMs = 300;
+        ASSERT_TRUE(b.open(*d));
+        EXPECT_EQ(d->GetNtripSourcetableViaReceiver(0), 0);
+        ASSERT_TRUE(b.synced(*d));
+        const QByteArray sent = b.bytes();
+        ASSERT_TRUE(sent.contains(request)) << sent.toStdString();
+        EXPECT_GT(sent.indexOf(errorQuery), sent.indexOf(request)) << sent.toStdString();
+    }
+}
+
 // --------------------------------------------- the controller's internet
 
 TEST(GrilLink, InternetCasterThatFailsLeavesTheRoverInputAlone)

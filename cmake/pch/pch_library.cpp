@@ -1,0 +1,1 @@
+// Compiles the libraries' precompiled headers; the libraries reuse them.
