@@ -72,7 +72,7 @@ ReplyVerdict G2Pirella::SendDeviceCommand(const char* bytes, int wait)
 
 int G2Pirella::ProcessReceivedData(const char* bytes, int length, int* verdict)
 {
-    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, [this](const QString& line, int* handled, int* v) {
+    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, m_WorkLock, [this](const QString& line, int* handled, int* v) {
         const QString pending = QString::fromLatin1(PendingCommand());
         ReplyVerdictOfLine(line, pending, handled, v);
         ParseTextReply(line, pending, handled, v);

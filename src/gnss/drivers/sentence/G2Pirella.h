@@ -236,6 +236,9 @@ private:
     std::condition_variable m_StopChanged;
     bool m_Stopping = false;
     std::atomic<int> m_RestartsStarted{0};
+    // The parser holds it while it writes the working data; any other
+    // thread takes it to write or publish that data.
+    std::mutex m_WorkLock;
     // The reader fills the source table while the caller's fetch may empty
     // it after a failed request.
     std::mutex m_TableLock;

@@ -179,7 +179,7 @@ bool G2Pirella2::IsSafeMountpoint(const QByteArray& name)
 
 int G2Pirella2::ProcessReceivedData(const char* bytes, int length, int* verdict)
 {
-    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, [this](const QString& line, int* handled, int* v) {
+    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, m_WorkLock, [this](const QString& line, int* handled, int* v) {
         const QString pending = QString::fromLatin1(PendingCommand());
         VerdictOfLine(line, pending, handled, v);
         ReadReplyLine(line, pending, handled, v);

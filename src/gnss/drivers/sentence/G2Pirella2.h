@@ -177,6 +177,10 @@ private:
     BlockSink m_Blocks{*this};
     qbf::Options m_BlockOptions = qbf::Options::Second();
 
+    // The parser holds it while it writes the working data; the caller
+    // takes it to publish that data.
+    std::mutex m_WorkLock;
+
     // The name is written once by the reader and read by every sender.
     mutable std::mutex m_PromptLock;
     QByteArray m_PromptPortName;

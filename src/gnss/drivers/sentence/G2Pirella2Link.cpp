@@ -351,8 +351,7 @@ int G2Pirella2::StopDataLink()
         sum += SendLine(line);
     Pause(5000);
     SetPvtMode("StandAlone+DGPS", nullptr);
-    m_Working.m_Correction.m_Status = QStringLiteral("Disconnected");
-    PublishPosition(0, 0);
+    pirella::PublishLinkStatus(*this, m_WorkLock, QStringLiteral("Disconnected"));
     m_AlertFlag = 0;
     return sum == 0 ? 1 : 0;
 }

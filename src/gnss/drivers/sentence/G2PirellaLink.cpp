@@ -319,8 +319,7 @@ int G2Pirella::StopDataLink()
     StopOutput();
     Internet().Disconnect();
     SetPvtMode("StandAlone+DGPS", nullptr);
-    m_Working.m_Correction.m_Status = QStringLiteral("Disconnected");
-    PublishPosition(0, 0);
+    pirella::PublishLinkStatus(*this, m_WorkLock, QStringLiteral("Disconnected"));
     StartPositionOutput();
     m_AlertFlag = 0;
     return 1;

@@ -12,6 +12,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -205,8 +206,10 @@ bool G2Pirella::StartModemLink(int mode)
         // The receiver then gives the server its position every 5 s.
         ok = SendLine("setNMEAOutput, Stream8, COM2, GGA, sec5") == kAccepted;
     SetPvtMode("RTKFloat+RTKFixed", nullptr);
-    if (!ok && m_RestartingLink.load() == 1)
+    if (!ok && m_RestartingLink.load() == 1) {
+        std::lock_guard<std::mutex> g(m_WorkLock);
         m_Working.m_Correction.m_Status = QStringLiteral("Restart failed");
+    }
     return ok;
 }
 
@@ -417,10 +420,19 @@ bool G2Pirella::OpenServer(const structProfileG2& p)
     }
     if (Modem(printed("at+mipopen=1,1,%d,\"0.0.0.0\",0,0,1,0\r", int(p.Network.Port)), 150) != kAccepted)
         return false;
-    G2DataCorrection& c = m_Working.m_Correction;
+    QString address;
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> g(m_WorkLock);
+        address = m_Working.m_Correction.m_NetAddress;
+        port = m_Working.m_Correction.m_NetPort;
+    }
     if (!restarting)
-        WaitNotice(G2Text(26707).arg(c.m_NetAddress).arg(c.m_NetPort));
-    c.m_Status = QStringLiteral("Waiting for connection");
+        WaitNotice(G2Text(26707).arg(address).arg(port));
+    {
+        std::lock_guard<std::mutex> g(m_WorkLock);
+        m_Working.m_Correction.m_Status = QStringLiteral("Waiting for connection");
+    }
     // The modem's notices then reach the driver as ASCIIIn blocks.
     m_CorrectionPortInput = "ASCIIIN";
     return true;
@@ -559,20 +571,26 @@ int G2Pirella::RestartLink()
     // The job of a type-2 connection, run here: this thread is a worker
     // already, and only the wait box's texts may show its progress.
     const structProfileG2* p = GetProfile();
-    G2DataCorrection& c = m_Working.m_Correction;
-    const QString address = c.m_NetAddress;
-    const int port = c.m_NetPort;
-    c.Reset();
+    QString address;
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> g(m_WorkLock);
+        G2DataCorrection& c = m_Working.m_Correction;
+        address = c.m_NetAddress;
+        port = c.m_NetPort;
+        c.Reset();
+    }
+    // Never held across the reconnect: its replies come through the parser.
     const int started = StartDataLink(m_DataLinkAction, m_DataLinkWindow, p ? p->Reference.Latitude : 0.0,
                                       p ? p->Reference.Longitude : 0.0, p ? p->Reference.Height : 0.0,
                                       p ? p->Reference.ID : -1);
     if (started != 1) {
         WaitText(QStringLiteral("Modem initialization failed."));
         StopDataLink();
-        c.m_Status = QStringLiteral("Restart failed");
-        PublishPosition(0, 0);
+        pirella::PublishLinkStatus(*this, m_WorkLock, QStringLiteral("Restart failed"));
     }
-    c.m_NetAddress = address;
-    c.m_NetPort = port;
+    std::lock_guard<std::mutex> g(m_WorkLock);
+    m_Working.m_Correction.m_NetAddress = address;
+    m_Working.m_Correction.m_NetPort = port;
     return started == 1 ? 1 : 0;
 }

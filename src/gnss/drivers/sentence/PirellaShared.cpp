@@ -10,10 +10,11 @@
 namespace pirella {
 
 int Dispatch(const char* bytes, int length, int* verdict, const qbf::Options& options, qbf::Sink& sink,
-             const std::function<void(const QString&, int*, int*)>& text)
+             std::mutex& work, const std::function<void(const QString&, int*, int*)>& text)
 {
     if (!bytes || length <= 0)
         return 0;
+    std::lock_guard<std::mutex> g(work);
     const QByteArrayView frame(bytes, length);
     int handled = 0;
     int v = verdict ? *verdict : 2;
@@ -84,6 +85,13 @@ int TrackAgain(const Sender& send, const QByteArray& list)
     if (send("setSatelliteTracking, none") != kAccepted)
         return 0;
     return send("setSatelliteTracking, " + list) == kAccepted ? 1 : 0;
+}
+
+void PublishLinkStatus(G2Base& driver, std::mutex& work, const QString& status)
+{
+    std::lock_guard<std::mutex> g(work);
+    driver.m_Working.m_Correction.m_Status = status;
+    driver.PublishPosition(0, 0);
 }
 
 int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 #include "gnss/drivers/sentence/QbfBlocks.h"
 
@@ -22,9 +23,10 @@ namespace pirella {
 using Sender = std::function<int(const QByteArray& line)>;
 
 // A "$@" block to the decoders, any other frame to text(line, handled,
-// verdict). The parse slot's result: handled, with the verdict.
+// verdict), both with work held: they write the working data, which other
+// threads publish. The parse slot's result: handled, with the verdict.
 int Dispatch(const char* bytes, int length, int* verdict, const qbf::Options& options, qbf::Sink& sink,
-             const std::function<void(const QString& line, int* handled, int* verdict)>& text);
+             std::mutex& work, const std::function<void(const QString& line, int* handled, int* verdict)>& text);
 
 // The mask of the profile's selected tolerance mode; -1 without a profile.
 int ProfileElevationMask(const structProfileG2* profile);
@@ -42,6 +44,9 @@ QByteArray SystemList(int systems);
 // Every satellite dropped and the list tracked again, which restarts the
 // filter's ambiguities: 1 when both were accepted.
 int TrackAgain(const Sender& send, const QByteArray& list);
+// The link's state written into the working data and the data published,
+// with work held: the caller and the restart do this beside the parser.
+void PublishLinkStatus(G2Base& driver, std::mutex& work, const QString& status);
 // The manager's conversion of an earth-centred base position: 1 when converted.
 int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height);
 // The running raw log's name: the driver's own file-list request, then the

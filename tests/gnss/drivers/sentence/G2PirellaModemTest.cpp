@@ -19,6 +19,7 @@
 #include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 #include "PirellaBench.h"
+#include "PirellaFeed.h"
 #include "QbfTestBuilder.h"
 
 namespace {
@@ -612,6 +613,55 @@ TEST(PirellaModemRestart, TheDriverGoingDuringARestartJoinsIt)
     }
     // Five rounds take twenty seconds; the restart ended long before.
     EXPECT_LT(modem.commands().count("+++"), 5);
+}
+
+// The restart's stop of the link held at its output stop until the test
+// has fed one block, so that the parser and the restart meet at the working
+// data. The hand-over is relaxed on purpose: it orders nothing between the
+// two threads, so only the driver's own guard keeps the sanitizer quiet.
+class HeldStop : public pirellatest::Feeding<G2Pirella>
+{
+public:
+    using Feeding::Feeding;
+    ~HeldStop() override
+    {
+        fed.store(true, std::memory_order_relaxed);
+        WaitForRestart();
+    }
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> fed{false};
+
+protected:
+    int StopOutput() override
+    {
+        stopping.store(true, std::memory_order_relaxed);
+        qvtest::WaitUntil([this] { return fed.load(std::memory_order_relaxed); }, 10000);
+        return G2Pirella::StopOutput();
+    }
+};
+
+TEST(PirellaRestartPublish, TheParserDroppingSystemsWhileTheRestartPublishes)
+{
+    // No profile: the restart's reconnect fails at once and it stops the
+    // link, publishing the working data twice.
+    HeldStop d;
+    QList<qbftest::Channel> tracked;
+    for (int n = 1; n <= 12; ++n)
+        tracked.append({n, 20 * n, 1, 5 + 4 * n, 0, 0x0008});
+    d.feed(qbftest::channelStatus(tracked));
+    ASSERT_EQ(d.m_Working.m_Satellites.GetCount(G2SysAll), 12);
+    d.feed(closedNotice());
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return d.stopping.load(std::memory_order_relaxed); }, 10000));
+    // Every entry the restart is about to copy is freed and one comes anew.
+    d.feed(qbftest::channelStatus({{3, 90, 1, 40, 0, 0x0008}}));
+    d.fed.store(true, std::memory_order_relaxed);
+    d.WaitForRestart();
+    EXPECT_EQ(d.RestartsStarted(), 1);
+    G2Data shown;
+    ASSERT_EQ(d.GetData(shown), 1);
+    ASSERT_EQ(shown.m_Satellites.GetCount(G2SysAll), 1);
+    EXPECT_EQ(shown.m_Satellites.GetAt(0)->m_Elevation, 40);
+    EXPECT_EQ(shown.m_Correction.m_Status, QLatin1String("Restart failed"));
 }
 
 // ------------------------------------------------------- a caster as the peer

@@ -19,6 +19,7 @@
 namespace {
 
 using qbftest::Block;
+using qbftest::channelStatus;
 
 class FakeSink : public qbf::Sink
 {
@@ -46,28 +47,6 @@ public:
 qbf::Result decode(const QByteArray& b, FakeSink& s, const qbf::Options& o = qbf::Options::First())
 {
     return qbf::Decode(QByteArrayView(b), o, s);
-}
-
-// Satellite channel of the channel-status block: L1 = 12, L2 = 8.
-struct Channel
-{
-    int number, azimuth, health, elevation, antenna;
-    unsigned pvtStatus;
-};
-
-QByteArray channelStatus(const QList<Channel>& channels)
-{
-    constexpr int l1 = 12, l2 = 8;
-    Block b(4013, 20 + int(channels.size()) * (l1 + l2));
-    b.u1(14, unsigned(channels.size())).u1(15, l1).u1(16, l2);
-    int at = 20;
-    for (const Channel& c : channels) {
-        b.u1(at, unsigned(c.number)).u2(at + 4, unsigned(c.azimuth)).u2(at + 6, unsigned(c.health));
-        b.i1(at + 8, c.elevation).u1(at + 9, 1);
-        b.u1(at + l1, unsigned(c.antenna)).u2(at + l1 + 4, c.pvtStatus);
-        at += l1 + l2;
-    }
-    return b;
 }
 
 QByteArray pvt(unsigned mode, unsigned age = 150, float course = 45.5f, unsigned seed = 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <bit>
 #include <cstdint>
@@ -58,5 +59,27 @@ public:
 private:
     QByteArray m_b;
 };
+
+// Satellite channel of the channel-status block: L1 = 12, L2 = 8.
+struct Channel
+{
+    int number, azimuth, health, elevation, antenna;
+    unsigned pvtStatus;
+};
+
+inline QByteArray channelStatus(const QList<Channel>& channels)
+{
+    constexpr int l1 = 12, l2 = 8;
+    Block b(4013, 20 + int(channels.size()) * (l1 + l2));
+    b.u1(14, unsigned(channels.size())).u1(15, l1).u1(16, l2);
+    int at = 20;
+    for (const Channel& c : channels) {
+        b.u1(at, unsigned(c.number)).u2(at + 4, unsigned(c.azimuth)).u2(at + 6, unsigned(c.health));
+        b.i1(at + 8, c.elevation).u1(at + 9, 1);
+        b.u1(at + l1, unsigned(c.antenna)).u2(at + l1 + 4, c.pvtStatus);
+        at += l1 + l2;
+    }
+    return b;
+}
 
 } // namespace qbftest
