@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr double kRadToDeg = 57.29577951308232;
 
 constexpr std::uint32_t kRalvex = 0x10008;
 constexpr std::uint32_t kSlashB = 0x40002;
+constexpr std::uint32_t kSlashD = 0x4000001;
 const QByteArray kAck("\x06");
 // Lines, the break (DC2) and the lone NUL that wakes the /B instrument.
 const QByteArray kEnds = QByteArray("\n\x12") + '\0';
@@ -34,7 +36,7 @@ const QByteArray kEnds = QByteArray("\n\x12") + '\0';
 double hzOf(int k) { return 10.0 * k; }
 double sdOf(int k) { return 10.0 + k; }
 
-// The /B record of read k: metres, DDD.MMSS angles.
+// The record of read k (/B and /D alike): metres, DDD.MMSS angles.
 QByteArray slashBRecord(int k)
 {
     return "Ea,00,0,0,0," + QByteArray::number(sdOf(k), 'f', 3) + ",90.0000," + QByteArray::number(hzOf(k), 'f', 4)
@@ -55,10 +57,41 @@ int readOf(const Shot& shot)
     return k >= 1 && std::abs(shot.GetSD() - sdOf(k)) < kTol && std::abs(shot.GetHA() - hzOf(k)) < kTol ? k : 0;
 }
 
-// The /B instrument busy with its first measurement: that answer comes
-// lateMs after the driver gave up waiting, and as an instrument does one
-// thing at a time, every later measurement is answered after it, in turn.
-// Everything else is acknowledged at once; the settings name DDD.MMSS.
+// A letter-family instrument that answers a record to its measurement read
+// and acknowledges everything else at once; the settings name DDD.MMSS.
+struct LetterInstrument
+{
+    const char* name;
+    std::uint32_t code;
+    QByteArray read; // the measurement read its records answer
+    // The answers to the other commands that carry more than an ACK.
+    std::function<QList<QByteArray>(const QByteArray& cmd)> other;
+};
+
+const std::vector<LetterInstrument>& letterInstruments()
+{
+    static const std::vector<LetterInstrument> rows = {
+        {"/B", kSlashB, "Ea\r\n",
+         [](const QByteArray& cmd) -> QList<QByteArray> {
+             if (cmd == "B\r\n")
+                 return {"B 0 0 0 0 0 0 0 0 2 0 0 0\r"};
+             return {kAck};
+         }},
+        // The distance start is answered by the angles and tilt: they are
+        // not what the read returns.
+        {"/D", kSlashD, "Ea\r\n",
+         [](const QByteArray& cmd) -> QList<QByteArray> {
+             if (cmd == "Ee\r\n")
+                 return {"Ee,0,0,0,0,45.0000,300.0000,0.0000,0.0000\r\n"};
+             return {kAck};
+         }},
+    };
+    return rows;
+}
+
+// The instrument busy with its first measurement: that answer comes lateMs
+// after the driver gave up waiting, and as an instrument does one thing at
+// a time, every later measurement is answered after it, in turn.
 struct BusyInstrument
 {
     int lateMs = 0;
@@ -68,14 +101,13 @@ struct BusyInstrument
     QElapsedTimer clock;
 };
 
-FakeInstrument::Script busySlashB(FakeInstrument& inst, std::shared_ptr<BusyInstrument> busy)
+FakeInstrument::Script busyLetter(FakeInstrument& inst, const LetterInstrument& row,
+                                  std::shared_ptr<BusyInstrument> busy)
 {
     busy->clock.start();
-    return [&inst, busy](const QByteArray& cmd) -> QList<QByteArray> {
-        if (cmd == "B\r\n")
-            return {"B 0 0 0 0 0 0 0 0 2 0 0 0\r"};
-        if (cmd != "Ea\r\n")
-            return {kAck};
+    return [&inst, row, busy](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd != row.read)
+            return row.other(cmd);
         const int k = ++busy->reads;
         const qint64 now = busy->clock.elapsed();
         const qint64 due = k == 1 ? now + kReadTimeoutMs + busy->lateMs
@@ -112,33 +144,36 @@ private:
 // The first read's answer comes late by each of these; the reads that follow
 // are answered after it. The first read fails, no read takes another's
 // values, and once the late answer is in a read gets its own.
-TEST_F(LateAnswerLink, SlashBReadsNeverTakeTheAnswerOfAReadThatGaveUp)
+TEST_F(LateAnswerLink, LetterFamilyReadsNeverTakeTheAnswerOfAReadThatGaveUp)
 {
-    for (const int lateMs : {50, 100, 750, 1200}) {
-        SCOPED_TRACE(lateMs);
-        FakeInstrument inst(kEnds);
-        auto busy = std::make_shared<BusyInstrument>();
-        busy->lateMs = lateMs;
-        T2 t;
-        connectFast(t, inst, kSlashB, busySlashB(inst, busy));
+    for (const LetterInstrument& row : letterInstruments()) {
+        for (const int lateMs : {50, 100, 750, 1200}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(lateMs);
+            FakeInstrument inst(kEnds);
+            auto busy = std::make_shared<BusyInstrument>();
+            busy->lateMs = lateMs;
+            T2 t;
+            connectFast(t, inst, row.code, busyLetter(inst, row, busy));
 
-        bool ownAfterTheLateOne = false;
-        for (int k = 1; k <= 20 && !ownAfterTheLateOne; ++k) {
-            SCOPED_TRACE(k);
-            Shot shot;
-            const int r = t.MeasureAnglesAndDistance(&shot);
-            if (k == 1) {
-                EXPECT_EQ(r, 0);
-                continue;
+            bool ownAfterTheLateOne = false;
+            for (int k = 1; k <= 20 && !ownAfterTheLateOne; ++k) {
+                SCOPED_TRACE(k);
+                Shot shot;
+                const int r = t.MeasureAnglesAndDistance(&shot);
+                if (k == 1) {
+                    EXPECT_EQ(r, 0);
+                    continue;
+                }
+                if (r == 1) {
+                    EXPECT_EQ(readOf(shot), k) << shot.GetHA() << " " << shot.GetSD();
+                    ownAfterTheLateOne = true;
+                }
             }
-            if (r == 1) {
-                EXPECT_EQ(readOf(shot), k) << shot.GetHA() << " " << shot.GetSD();
-                ownAfterTheLateOne = true;
-            }
+            EXPECT_TRUE(ownAfterTheLateOne);
+            ASSERT_TRUE(inst.WaitForLater(5000));
+            t.Disconnect();
         }
-        EXPECT_TRUE(ownAfterTheLateOne);
-        ASSERT_TRUE(inst.WaitForLater(5000));
-        t.Disconnect();
     }
 }
 
@@ -182,7 +217,8 @@ TEST_F(LateAnswerLink, RalvexReadsTakeOnlyTheAnswerToTheirOwnRequest)
 // Lines nobody asked for stream in while the reads run: answers under the
 // table's own request number and under the numbers of requests long done,
 // for Ralvex; acknowledgements, refusals, records of other reads, streamed
-// angles and a line led by NUL, for /B. Every read gets its own values.
+// angles and a line led by NUL, for /B and /D, with a /D record of the
+// other shape. Every read gets its own values.
 TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
 {
     struct Row
@@ -197,25 +233,28 @@ TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
         {"/B", kSlashB,
          kAck + "\x15" + "Ee,0,0,0,0,90,45,0.0030,359.5930\r\nA,GTS-3,12345,,9\r\n0,1234530,0900000\r\n"
              + QByteArray("\0\0\x01\r\n", 5) + "Ea 0 0 0 0 x\r\n"},
+        {"/D", kSlashD,
+         kAck + "\x15" + "Ee,0,0,0,0,90,45,0.0030,359.5930\r\nA,12345\r\nEf,0280000,3240000,1620000,0\r\n"
+             + QByteArray("\0\0\x01\r\n", 5) + "Ea 0 0 0 0 x\r\nDq,1,0,0\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeInstrument inst(kEnds);
         auto reads = std::make_shared<int>(0);
         const FakeInstrument::Script plain = row.code == kRalvex ? ralvexIdentifiedScript() : FakeInstrument::Script();
-        const std::uint32_t code = row.code;
+        const auto letter = std::find_if(letterInstruments().begin(), letterInstruments().end(),
+                                         [&row](const LetterInstrument& l) { return l.code == row.code; });
+        const LetterInstrument* other = letter == letterInstruments().end() ? nullptr : &*letter;
         T2 t;
-        connectFast(t, inst, code, [&inst, reads, plain, code](const QByteArray& cmd) -> QList<QByteArray> {
-            if (code == kRalvex && !cmd.startsWith("%R1Q,2108,"))
+        connectFast(t, inst, row.code, [&inst, reads, plain, other](const QByteArray& cmd) -> QList<QByteArray> {
+            if (!other && !cmd.startsWith("%R1Q,2108,"))
                 return plain(cmd);
-            if (code == kSlashB && cmd == "B\r\n")
-                return {"B 0 0 0 0 0 0 0 0 2 0 0 0\r"};
-            if (code == kSlashB && cmd != "Ea\r\n")
-                return {kAck};
+            if (other && cmd != other->read)
+                return other->other(cmd);
             // The measurement takes a while: the flood runs meanwhile.
             const int k = ++*reads;
-            inst.SendAfter(code == kRalvex ? ralvexRecord(k, FakeInstrument::RalvexTransaction(inst.RawCommands().last()))
-                                           : slashBRecord(k),
+            inst.SendAfter(other ? slashBRecord(k)
+                                 : ralvexRecord(k, FakeInstrument::RalvexTransaction(inst.RawCommands().last())),
                            60);
             return {};
         });
