@@ -506,12 +506,16 @@ namespace {
 // How long after a read gave up its answer may still come, in wait seconds.
 constexpr int kLateAnswerSeconds = 20;
 
-// Whether the bytes can be the start of a letter family's record answering
-// the command: the record begins with the command's letters.
+// Whether the bytes can be the start of the answer to the command. A letter
+// family's record begins with the command's letters; elsewhere the start of
+// an answer carries nothing to tell it by, and what the reader holds
+// unfinished when the read gives up is taken for it.
 bool beginsAnswer(T2Family family, const QByteArray& bytes, const QByteArray& command)
 {
-    if ((family != T2Family::StarSt && family != T2Family::SlashB && family != T2Family::SlashD) || bytes.isEmpty())
+    if (bytes.isEmpty())
         return false;
+    if (family != T2Family::StarSt && family != T2Family::SlashB && family != T2Family::SlashD)
+        return true;
     const qsizetype end = command.indexOf('\r');
     const QByteArray head = command.left(end < 0 ? command.size() : end);
     return !head.isEmpty() && T2::LetterReplyLine(bytes, false).startsWith(head);
