@@ -107,16 +107,7 @@ const std::vector<ScriptedFamily>& scriptedFamilies()
         // The distance word after the read mode's line; the identity read at
         // the connect, everything else refused.
         {"ZRN", kZrn, "\n", "GET/M/WI31\r\n", [](int k) { return "31..00+" + millimetres(k, 8) + "\r\n"; },
-         [](const QByteArray& cmd) -> QList<QByteArray> {
-             if (cmd == "CONF/151\r\n")
-                 return {"0151/0000001\r\n"};
-             if (cmd == "GET/I/WI13\r\n")
-                 return {"13....+000TCRau\r\n"};
-             if (cmd == "GET/I/WI61\r\n")
-                 return {"61...4+00000000\r\n"};
-             return {"?\r\n"};
-         },
-         false},
+         zrnIdentifiedScript(), false},
         // The driver's own acknowledgements of records go unanswered.
         {"ETX", kEtx, etx + '\0', "C067" + etx, [](int k) { return "?" + millimetres(k, 9) + "m" + etx; },
          [](const QByteArray& cmd) -> QList<QByteArray> {
