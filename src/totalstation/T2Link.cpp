@@ -429,6 +429,10 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
             }
         }
         m_response.Reset();
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_answerTaken = false;
+        }
         m_replyRefused = 0;
 
         bool answered = false;
@@ -842,6 +846,7 @@ int T2::ReceiveFrame(const char* frame, int len, int channel)
     }
     if (DispatchReply(frame, len, channel) != 1)
         return 0;
+    takeAnswerReading();
     m_response.Set();
     return 1;
 }

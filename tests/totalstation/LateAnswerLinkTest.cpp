@@ -292,9 +292,8 @@ TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
              + QByteArray("\0\0\x01\r\n", 5) + "Ea 0 0 0 0 x\r\nDq,1,0,0\r\n"},
         {"ZRN", kZrn, "?\r\n21.103+01432000\r\n31..05+00010000\r\n0151/0000001\r\n"},
         {"ETX", kEtx, "006\x03TMS\x03?00001234Xm\x03(000012345m\x03"},
-        // Records that carry angles are this family's streamed readings and
-        // stay out of its flood.
-        {"numeric code", kNumeric, "HHD 123.45.30 VVD 90.00.00 VCD 1.00.00\rX 1 2\r"},
+        {"numeric code", kNumeric,
+         "HHD 123.45.30 VVD 90.00.00 VCD 1.00.00\rHHD 123.45.30 VVD 90.00.00\rHHD 1.00.00 VVD 90.00.00 SLX 3\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
