@@ -20,12 +20,6 @@ constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 constexpr char kDc3 = 0x13;
 
-// The reads that only a record answers: an acknowledgement carries no values.
-bool isRecordRead(const QByteArray& pending)
-{
-    return pending == "Ea\r\n" || pending == "Ee\r\n" || pending == "Ef\r\n" || (pending.size() == 1 && pending[0] == kDc3);
-}
-
 } // namespace
 
 void T2::PrepareLetterReply(char* line, bool tidyBlanks)
@@ -100,8 +94,6 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
         return r;
     };
     if (line[0] == kAck) {
-        if (isRecordRead(pending))
-            return r;
         if (!pending.isEmpty())
             r.Status = 0;
         return answered();
@@ -127,8 +119,7 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
         return answered();
     };
 
-    // Streamed, or the answer to its own read: never another read's.
-    if (std::strncmp(L, "Ef", 2) == 0 && (pending.isEmpty() || pending == "Ef\r\n")) {
+    if (std::strncmp(L, "Ef", 2) == 0) {
         if (n == 5 && number(1, &a) && number(2, &b) && number(3, &c))
             return measured(c / 36000.0, b / 36000.0, a * 0.0001, true);
         if (n == 11) {
