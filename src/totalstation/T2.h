@@ -774,6 +774,10 @@ private:
     }
     void setTracked(double hz, double v, double sd, bool newData);
     void clearReply();
+    // The values of the last exchange's answer; the current ones when the
+    // exchange ended without a line of its own (an unasked distance).
+    Reading answeredReading() const;
+    void takeAnswerReading();
     // The last error after an exchange that failed: cancelled, timed out,
     // or what the reply said.
     void setExchangeError(int answered, int cancelled, int timedOut);
@@ -858,6 +862,11 @@ private:
 
     // Reply data.
     double m_replyHz = NOVALUE, m_replyV = NOVALUE, m_replySd = NOVALUE;
+    // The values as they stood when the answer to the request in flight came
+    // in: a record the instrument streams just after it changes the ones
+    // above before the waiting read takes them. Both under m_dataLock.
+    Reading m_answerReading;
+    bool m_answerTaken = false;
     double m_trackHz = NOVALUE, m_trackV = NOVALUE, m_trackSd = NOVALUE;
     std::atomic<int> m_newTrackData{0};
     double m_tiltAcross = NOVALUE, m_tiltAlong = NOVALUE, m_tiltFactor = 1.0;

@@ -207,7 +207,7 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
         setExchangeError(r, cancelled, timedOut);
         return 0;
     }
-    const Reading reading = GetReplyReading();
+    const Reading reading = answeredReading();
     if (shot) {
         shot->SetSD(reading.Sd);
         if (withAngles) {

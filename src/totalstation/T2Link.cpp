@@ -1,7 +1,17 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2EtxReplies.h"
+#include "totalstation/T2KReplies.h"
+#include "totalstation/T2LaserReplies.h"
+#include "totalstation/T2NumericReplies.h"
+#include "totalstation/T2PathReplies.h"
 #include "totalstation/T2RalvexReplies.h"
 #include "totalstation/T2SlashBReplies.h"
+#include "totalstation/T2SlashDReplies.h"
+#include "totalstation/T2SpaceReplies.h"
 #include "totalstation/T2StReplies.h"
+#include "totalstation/T2TcReplies.h"
+#include "totalstation/T2Zrn8Replies.h"
+#include "totalstation/T2ZrnReplies.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
@@ -13,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "link/CGPSSerial.h"
 #include "app/messages/RegisteredMessages.h"
@@ -418,6 +429,10 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
             }
         }
         m_response.Reset();
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_answerTaken = false;
+        }
         m_replyRefused = 0;
 
         bool answered = false;
@@ -470,8 +485,20 @@ int T2::nextTransaction()
 
 bool T2::isMeasurementRead(const char* piece, int pieceLen) const
 {
+    // A read of several lines goes out line by line: any of its lines is the
+    // read, as each waits for an answer of its own.
     const auto same = [&](const T2CommandSlot& slot) {
-        return slot.Length > 0 && slot.Length == pieceLen && std::memcmp(slot.Text, piece, std::size_t(pieceLen)) == 0;
+        if (slot.Length <= 0 || pieceLen <= 0 || pieceLen > slot.Length)
+            return false;
+        const std::string_view text(slot.Text, std::size_t(slot.Length));
+        const std::string_view line(piece, std::size_t(pieceLen));
+        if (text == line)
+            return true;
+        const char separator = piece[pieceLen - 1];
+        for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1))
+            if (at == 0 || text[at - 1] == separator)
+                return true;
+        return false;
     };
     const T2ModelRecord& m = m_model;
     return same(m.DistanceReadCommand) || same(m.DistanceRead2Command) || same(m.AngleReadCommand)
@@ -483,12 +510,16 @@ namespace {
 // How long after a read gave up its answer may still come, in wait seconds.
 constexpr int kLateAnswerSeconds = 20;
 
-// Whether the bytes can be the start of a letter family's record answering
-// the command: the record begins with the command's letters.
+// Whether the bytes can be the start of the answer to the command. A letter
+// family's record begins with the command's letters; elsewhere the start of
+// an answer carries nothing to tell it by, and what the reader holds
+// unfinished when the read gives up is taken for it.
 bool beginsAnswer(T2Family family, const QByteArray& bytes, const QByteArray& command)
 {
-    if ((family != T2Family::StarSt && family != T2Family::SlashB) || bytes.isEmpty())
+    if (bytes.isEmpty())
         return false;
+    if (family != T2Family::StarSt && family != T2Family::SlashB && family != T2Family::SlashD)
+        return true;
     const qsizetype end = command.indexOf('\r');
     const QByteArray head = command.left(end < 0 ? command.size() : end);
     return !head.isEmpty() && T2::LetterReplyLine(bytes, false).startsWith(head);
@@ -567,7 +598,7 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
 {
     using Parse = int (*)(T2&, const char* line, int length, int channel);
     // Whether the line answers the command, by the family's reading alone.
-    using Answers = bool (*)(const QByteArray& line, const QByteArray& command);
+    using Answers = bool (*)(const T2&, const QByteArray& line, const QByteArray& command);
     struct Route
     {
         T2Family family;
@@ -575,55 +606,86 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         Parse parse;
         Answers answers = nullptr; // for the families whose answers carry no request number
     };
+    static constexpr auto wake = [](const T2& t) {
+        return QByteArray(t.m_model.WakeCommand.Text, t.m_model.WakeCommand.Length);
+    };
     // Some parsers cut the line in place: they get a copy of their own.
     static const Route kRoutes[] = {
         {T2Family::EtxRobotic, Listens::Always,
-         [](T2& t, const char* l, int, int ch) { return t.ParseEtxRoboticReply(l, ch); }},
-        {T2Family::Etx, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseEtxReply(l); }},
+         [](T2& t, const char* l, int, int ch) { return t.ParseEtxRoboticReply(l, ch); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxRoboticReply(l, c, {}).Answered == 1; }},
+        {T2Family::Etx, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseEtxReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxReply(l, c, {}).Answered == 1; }},
         {T2Family::QuoteEtx, Listens::Always,
-         [](T2& t, const char* l, int n, int) { return t.ParseQuotedEtxReply(l, n); }},
-        {T2Family::Tc, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseTcReply(l); }},
-        {T2Family::BangK, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseKReply(l); }},
+         [](T2& t, const char* l, int n, int) { return t.ParseQuotedEtxReply(l, n); },
+         [](const T2& t, const QByteArray& l, const QByteArray& c) {
+             return ReadQuotedEtxReply(l, c, t.m_identCounter).Answered == 1;
+         }},
+        {T2Family::Tc, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseTcReply(l); },
+         [](const T2& t, const QByteArray& l, const QByteArray& c) {
+             return ReadTcReply(l, c, t.m_tcDistanceUnit).Answered == 1;
+         }},
+        {T2Family::BangK, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseKReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadKReply(l, c).Answered == 1; }},
         {T2Family::SpaceSeparated, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparatedReply(l, c).Answered == 1; }},
         {T2Family::SpaceSeparatedSecond, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply2(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply2(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparated2Reply(l, c).Answered == 1; }},
         {T2Family::LaserMeterText, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseLaserMeterReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParseLaserMeterReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray&) { return ReadLaserMeterReply(l).Answered == 1; }},
         {T2Family::PltitAngle, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitAngleReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParsePltitAngleReply(l); },
+         [](const T2& t, const QByteArray& l, const QByteArray& c) {
+             return ReadPltitAngleReply(l, c, wake(t)).Answered == 1;
+         }},
         {T2Family::PltitRange, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitRangeReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParsePltitRangeReply(l); },
+         [](const T2& t, const QByteArray& l, const QByteArray& c) {
+             return ReadPltitRangeReply(l, c, wake(t)).Answered == 1;
+         }},
         {T2Family::PltitAng, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitAngReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParsePltitAngReply(l); },
+         [](const T2& t, const QByteArray& l, const QByteArray& c) {
+             return ReadPltitAngReply(l, c, wake(t)).Answered == 1;
+         }},
         {T2Family::SlashD, Listens::Always,
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseSlashDReply(copy.data(), n);
-         }},
+         },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashDReply(l, c, false).Answered == 1; }},
         {T2Family::NumericCode, Listens::Always,
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseNumericCodeReply(copy.data(), n);
-         }},
+         },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadNumericReply(l, c).Answered == 1; }},
         {T2Family::StarSt, Listens::Always,
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseStReply(copy.data(), n);
          },
-         [](const QByteArray& l, const QByteArray& c) { return ReadStReply(l, c, false, false).Answered == 1; }},
+         [](const T2&, const QByteArray& l, const QByteArray& c) {
+             return ReadStReply(l, c, false, false).Answered == 1;
+         }},
         {T2Family::SlashB, Listens::Always,
          [](T2& t, const char* l, int n, int) {
              QByteArray copy(l, n);
              return t.ParseSlashBReply(copy.data(), n);
          },
-         [](const QByteArray& l, const QByteArray& c) { return ReadSlashBReply(l, c, {}).Answered == 1; }},
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashBReply(l, c, {}).Answered == 1; }},
         {T2Family::Ralvex, Listens::WhileAskedOrRadioCommand,
          [](T2& t, const char* l, int, int) { return t.ParseRalvexReply(l); }},
-        {T2Family::Zrn, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrnReply(l); }},
-        {T2Family::Zrn8, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrn8Reply(l); }},
+        {T2Family::Zrn, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrnReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrnReply(l, c, {}).Answered == 1; }},
+        {T2Family::Zrn8, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrn8Reply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrn8Reply(l, c).Answered == 1; }},
         {T2Family::PathCommand, Listens::WhileAsked,
-         [](T2& t, const char* l, int, int) { return t.ParsePathCommandReply(l); }},
+         [](T2& t, const char* l, int, int) { return t.ParsePathCommandReply(l); },
+         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadPathReply(l, c).Answered == 1; }},
     };
     const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
                                     [family](const Route& r) { return r.family == family; });
@@ -638,7 +700,7 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     }
     if (route->answers && length > 0) {
         const QByteArray bytes(line, length);
-        if (takeLateAnswer([&](const QByteArray& late) { return route->answers(bytes, late); }))
+        if (takeLateAnswer([&](const QByteArray& late) { return route->answers(*this, bytes, late); }))
             return 0;
     }
     return route->parse(*this, line, length, channel);
@@ -784,6 +846,7 @@ int T2::ReceiveFrame(const char* frame, int len, int channel)
     }
     if (DispatchReply(frame, len, channel) != 1)
         return 0;
+    takeAnswerReading();
     m_response.Set();
     return 1;
 }

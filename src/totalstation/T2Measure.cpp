@@ -38,6 +38,24 @@ void T2::clearReply()
 {
     QMutexLocker lock(&m_dataLock);
     m_replyHz = m_replyV = m_replySd = NOVALUE;
+    m_answerTaken = false;
+}
+
+void T2::takeAnswerReading()
+{
+    QMutexLocker lock(&m_dataLock);
+    m_answerReading = {m_replyHz, m_replyV, m_replySd, m_tiltAcross, m_tiltAlong};
+    m_answerTaken = true;
+}
+
+T2::Reading T2::answeredReading() const
+{
+    {
+        QMutexLocker lock(&m_dataLock);
+        if (m_answerTaken)
+            return m_answerReading;
+    }
+    return GetReplyReading();
 }
 
 int T2::ReadAngles(Shot* shot, CProgressWnd* progress)
@@ -56,7 +74,7 @@ int T2::ReadAngles(Shot* shot, CProgressWnd* progress)
     int cancelled = 0, timedOut = 0;
     const int r = SendAndWait(slot.Text, length, m_model.CommandSeparator, m_model.AngleReadTimeout, progress,
                               loadText(15779, "Reading angles..."), &cancelled, send, &timedOut);
-    const Reading reading = GetReplyReading();
+    const Reading reading = answeredReading();
     if (r == 1 && m_replyStatus == 0 && reading.Hz != NOVALUE && reading.V != NOVALUE) {
         if (shot) {
             shot->SetHA(reading.Hz);

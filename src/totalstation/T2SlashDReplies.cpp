@@ -20,6 +20,12 @@ constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 constexpr char kDc3 = 0x13;
 
+// The reads that only a record answers: an acknowledgement carries no values.
+bool isRecordRead(const QByteArray& pending)
+{
+    return pending == "Ea\r\n" || pending == "Ee\r\n" || pending == "Ef\r\n" || (pending.size() == 1 && pending[0] == kDc3);
+}
+
 } // namespace
 
 void T2::PrepareLetterReply(char* line, bool tidyBlanks)
@@ -94,6 +100,8 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
         return r;
     };
     if (line[0] == kAck) {
+        if (isRecordRead(pending))
+            return r;
         if (!pending.isEmpty())
             r.Status = 0;
         return answered();
@@ -119,7 +127,8 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
         return answered();
     };
 
-    if (std::strncmp(L, "Ef", 2) == 0) {
+    // Streamed, or the answer to its own read: never another read's.
+    if (std::strncmp(L, "Ef", 2) == 0 && (pending.isEmpty() || pending == "Ef\r\n")) {
         if (n == 5 && number(1, &a) && number(2, &b) && number(3, &c))
             return measured(c / 36000.0, b / 36000.0, a * 0.0001, true);
         if (n == 11) {

@@ -456,6 +456,21 @@ inline FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode 
     };
 }
 
+// The ZRN instrument's identity words as the driver reads them at a
+// connect; everything else refused with "?".
+inline FakeInstrument::Script zrnIdentifiedScript()
+{
+    return [](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "CONF/151\r\n")
+            return {"0151/0000001\r\n"};
+        if (cmd == "GET/I/WI13\r\n")
+            return {"13....+000TCRau\r\n"};
+        if (cmd == "GET/I/WI61\r\n")
+            return {"61...4+00000000\r\n"};
+        return {"?\r\n"};
+    };
+}
+
 // ralvexScript with the instrument's identity answered as the driver reads
 // it at a connect, so that the connect waits for nothing.
 inline FakeInstrument::Script ralvexIdentifiedScript(int failingCall = -1, int returnCode = 0)

@@ -100,16 +100,7 @@ FakeInstrument::Script familyScript(std::uint32_t code)
                 return {"<0901530+0450000+d123\r\n"};
             return {"006\r\n"};
         };
-    case T2Family::Zrn:
-        return [](const QByteArray& cmd) -> QList<QByteArray> {
-            if (cmd == "CONF/151\r\n")
-                return {"0151/0000001\r\n"};
-            if (cmd == "GET/I/WI13\r\n")
-                return {"13....+000TCRau\r\n"};
-            if (cmd == "GET/I/WI61\r\n")
-                return {"61...4+00000000\r\n"};
-            return {"?\r\n"};
-        };
+    case T2Family::Zrn: return zrnIdentifiedScript();
     case T2Family::PathCommand: return [](const QByteArray&) -> QList<QByteArray> { return {"?\r\n"}; };
     case T2Family::Tc:
         return [](const QByteArray& cmd) -> QList<QByteArray> {

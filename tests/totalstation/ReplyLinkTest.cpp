@@ -52,21 +52,18 @@ private:
 // step when told to, the extension always, and the angle read mode.
 FakeInstrument::Script zrnScript(bool refusePassword)
 {
-    return [refusePassword](const QByteArray& cmd) -> QList<QByteArray> {
+    const FakeInstrument::Script identified = zrnIdentifiedScript();
+    return [refusePassword, identified](const QByteArray& cmd) -> QList<QByteArray> {
         if (cmd == "a\r\n")
             return {"?\r\n"};
         if (cmd == "PASSWORD\r\n")
             return {refusePassword ? "@W127\r\n" : "?\r\n"};
         if (cmd == "ZRN/EXTEND\r\n" || cmd == "SET/160/0\r\n")
             return {"@W127\r\n"};
-        if (cmd == "CONF/151\r\n")
-            return {"0151/0000001\r\n"};
-        if (cmd == "GET/I/WI13\r\n")
-            return {"13....+000TCRau\r\n"};
-        if (cmd == "GET/I/WI61\r\n")
-            return {"61...4+00000000\r\n"};
-        if (cmd.startsWith("PUT/") || cmd.startsWith("SET/"))
-            return {"?\r\n"};
+        // The identity words, and "?" to the writes; anything else unanswered.
+        if (cmd == "CONF/151\r\n" || cmd == "GET/I/WI13\r\n" || cmd == "GET/I/WI61\r\n" || cmd.startsWith("PUT/")
+            || cmd.startsWith("SET/"))
+            return identified(cmd);
         return {};
     };
 }

@@ -50,6 +50,14 @@ TEST(SlashDReplyBytes, Table)
         {"an ACK while nothing waits sets no status", "", ACK, false, 1,
          [](const T2SlashDReply& r) { EXPECT_FALSE(r.Status); }},
         {"NAK refuses", "/Dn 4,1\r\n", NAK, false, 0, nothing},
+        // A read waits for its record: the acknowledgement carries no values.
+        {"an ACK to the measurement read", "Ea\r\n", ACK, false, 0, nothing},
+        {"an ACK to the angle and tilt read", "Ee\r\n", ACK, false, 0, nothing},
+        {"an ACK to the Ef read", "Ef\r\n", ACK, false, 0, nothing},
+        {"an ACK to the angle read", DC3, ACK, false, 0, nothing},
+        {"an Ef record while another read waits", "Ea\r\n", "Ef 123456 3240000 1620000 0", false, 0, nothing},
+        {"an Ef record sent on its own", "", "Ef 123456 3240000 1620000 0", false, 1,
+         [](const T2SlashDReply& r) { measured(r, 45.0, 90.0, 12.3456, true); }},
         {"a line led by NUL", "Ea\r\n", QByteArray("\0\0\x01\0\0", 5), false, 0, nothing},
         {"Ef of 5 fields in tenths of seconds", "Ef\r\n", "Ef 123456 3240000 1620000 0", false, 1,
          [](const T2SlashDReply& r) {
