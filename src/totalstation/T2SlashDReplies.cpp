@@ -21,9 +21,11 @@ constexpr char kNak = 0x15;
 constexpr char kDc3 = 0x13;
 
 // The reads that only a record answers: an acknowledgement carries no values.
+// Ee also wakes one model and DC3 starts the tracking stream, and the
+// instrument acknowledges both.
 bool isRecordRead(const QByteArray& pending)
 {
-    return pending == "Ea\r\n" || pending == "Ee\r\n" || pending == "Ef\r\n" || (pending.size() == 1 && pending[0] == kDc3);
+    return pending == "Ea\r\n" || pending == "Ef\r\n";
 }
 
 } // namespace

@@ -52,9 +52,13 @@ TEST(SlashDReplyBytes, Table)
         {"NAK refuses", "/Dn 4,1\r\n", NAK, false, 0, nothing},
         // A read waits for its record: the acknowledgement carries no values.
         {"an ACK to the measurement read", "Ea\r\n", ACK, false, 0, nothing},
-        {"an ACK to the angle and tilt read", "Ee\r\n", ACK, false, 0, nothing},
+        // Ee wakes one model and DC3 starts the tracking stream: the
+        // instrument acknowledges both.
+        {"an ACK to the angle and tilt read, also a wake", "Ee\r\n", ACK, false, 1,
+         [](const T2SlashDReply& r) { EXPECT_EQ(r.Status.value_or(-1), 0); }},
         {"an ACK to the Ef read", "Ef\r\n", ACK, false, 0, nothing},
-        {"an ACK to the angle read", DC3, ACK, false, 0, nothing},
+        {"an ACK to the stream start", DC3, ACK, false, 1,
+         [](const T2SlashDReply& r) { EXPECT_EQ(r.Status.value_or(-1), 0); }},
         {"an Ef record while another read waits", "Ea\r\n", "Ef 123456 3240000 1620000 0", false, 0, nothing},
         {"an Ef record sent on its own", "", "Ef 123456 3240000 1620000 0", false, 1,
          [](const T2SlashDReply& r) { measured(r, 45.0, 90.0, 12.3456, true); }},
