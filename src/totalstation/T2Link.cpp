@@ -7,6 +7,7 @@
 #include "totalstation/T2RalvexReplies.h"
 #include "totalstation/T2SlashBReplies.h"
 #include "totalstation/T2SlashDReplies.h"
+#include "tools/CheckedInt.h"
 #include "totalstation/T2SpaceReplies.h"
 #include "totalstation/T2StReplies.h"
 #include "totalstation/T2TcReplies.h"
@@ -157,12 +158,12 @@ int T2::GetFieldNumber(const char* text, char delimiter, int n, double* out)
 
 bool T2::ToInt(double value, int* out)
 {
-    // Truncated towards zero, as the field helpers read; what an int cannot
-    // hold is line noise, and converting it would be undefined.
-    if (!(value > -2147483649.0 && value < 2147483648.0))
+    // What an int cannot hold is line noise.
+    const std::optional<int> whole = CheckedInt(value);
+    if (!whole)
         return false;
     if (out)
-        *out = int(value);
+        *out = *whole;
     return true;
 }
 
