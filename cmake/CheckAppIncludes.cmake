@@ -1,6 +1,5 @@
-# Fails when a source outside src/app includes a header of src/app other
-# than app/messages/ and app/frame/, the two pieces that stand below the
-# subsystems (ctest AppHeaders.*). It looks at every file, whatever library
+# Fails when a source outside src/app includes a header of src/app: the
+# composition root is included by nothing (ctest AppHeaders.*). It looks at every file, whatever library
 # it is in; the layers of library folders are scripts/check-layers' rule. ALLOWED names files (relative to SRC) that still do and are to
 # be freed; a listed file that no longer does fails too, so the list stays true.
 #   cmake -DSRC=<src folder> [-DALLOWED=<list file>] -P CheckAppIncludes.cmake
@@ -28,9 +27,7 @@ foreach(_f IN LISTS _files)
   file(STRINGS "${SRC}/${_f}" _inc REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]app/")
   set(_hits "")
   foreach(_i IN LISTS _inc)
-    if(NOT _i MATCHES "[\"<]app/(messages|frame)/")
-      list(APPEND _hits "${_i}")
-    endif()
+    list(APPEND _hits "${_i}")
   endforeach()
   list(FIND _allowed "${_f}" _listed)
   if(_hits AND _listed EQUAL -1)

@@ -12,7 +12,7 @@
 #include "app/QuorvexView.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 #include "design/LXDocQV.h"
 #include "exchange/ascii/AsciiOutEngine.h"
 #include "exchange/ascii/dialogs/AsciiOutDialogs.h"

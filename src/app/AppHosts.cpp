@@ -40,7 +40,7 @@
 #include "cogo/FindDlg.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "exchange/replay/JobReplay.h"
 #include "exchange/replay/PointReplay.h"
 #include "coordsys/Transform.h"

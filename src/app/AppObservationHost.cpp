@@ -3,7 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "design/AlignmentQV.h"
 #include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2.h"

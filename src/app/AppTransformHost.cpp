@@ -8,7 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "cogo/PageRotTrans.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "design/CgPointsQV.h"

@@ -4,7 +4,7 @@
 // application directly, each null-safe while the program starts or ends.
 
 #include "app/QuorvexApp.h"
-#include "app/frame/BarScale.h"
+#include "frame/BarScale.h"
 
 namespace baraccess {
 

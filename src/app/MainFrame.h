@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
-#include "app/frame/FramePayloads.h"
-#include "app/frame/PowerThread.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
+#include "frame/FramePayloads.h"
+#include "frame/PowerThread.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"

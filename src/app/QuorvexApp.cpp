@@ -28,10 +28,10 @@
 
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
-#include "app/frame/ScreenScale.h"
+#include "frame/ScreenScale.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "app/project/ProjectList.h"
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/Transform.h"

@@ -26,7 +26,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "linework/features/FeatureDB.h"
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "app/project/ProjectIni.h"
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/Transform.h"

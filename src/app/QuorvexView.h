@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/FrameInterfaces.h"
+#include "frame/FrameInterfaces.h"
 #include "platform/mfc/DocView.h"
 
 #include <QPoint>

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameOps.h"
 #include "cogo/AreaCalcDlg.h"
 #include "cogo/CogoHost.h"
 #include "platform/mfc/CmdUI.h"

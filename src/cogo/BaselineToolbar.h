@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"

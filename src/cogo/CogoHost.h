@@ -17,7 +17,7 @@ class ParcelQV;
 class ParcelsCollectionQV;
 
 // What the COGO tools need of the program beyond the main window's
-// operations (app/frame): the job's units and points, the COGO history, the
+// operations (frame): the job's units and points, the COGO history, the
 // area dialog the application keeps and the frame's COGO modes. The
 // application installs its own host; without one there is no program and
 // every part is missing.

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
 #include "cogo/CogoHost.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/MoreControls.h"

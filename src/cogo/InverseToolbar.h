@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 #include "cogo/InverseCalc.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameOps.h"
 #include "cogo/CogoHost.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/MoreControls.h"

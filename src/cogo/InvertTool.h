@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"

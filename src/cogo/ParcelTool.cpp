@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
+#include "frame/BarScale.h"
 #include "cogo/CogoHost.h"
 #include "cogo/ParcelsDlg.h"
 #include "design/CoordGeomQV.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "platform/mfc/Controls.h"
 #include "tools/controls/Btn.h"
 

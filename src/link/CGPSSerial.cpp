@@ -9,7 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "link/T2RadioSettings.h"
 #include "platform/io/Bluetooth.h"
 #include "platform/io/Bluez.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
+#include "frame/BarScale.h"
 #include "design/AlignmentQV.h"
 #include "roads/RoadsHost.h"
 #include "stakeout/StkManager.h"

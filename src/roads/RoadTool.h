@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 
 class CBtn;
 class Object;

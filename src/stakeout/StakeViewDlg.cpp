@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/DC.h"
 #include "stakeout/StkManager.h"

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"

@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "link/CGPSSerial.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/WinBase.h"

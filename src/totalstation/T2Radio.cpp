@@ -12,7 +12,7 @@
 
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "totalstation/T2.h"
 #include "ui/settings/ProfileRecords.h"
 #include "ui/units/CSurveyUtility.h"

@@ -3,7 +3,7 @@
 
 #include <QMutexLocker>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/WinBase.h"

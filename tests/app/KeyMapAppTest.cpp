@@ -17,7 +17,7 @@
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/frame/HotKeys.h"
+#include "frame/HotKeys.h"
 #include "platform/mfc/ModalScript.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/settings/SettingsXML.h"

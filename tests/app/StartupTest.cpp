@@ -21,7 +21,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 #include "app/QuorvexView.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/win/NamedObjects.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/DuzStat.h"

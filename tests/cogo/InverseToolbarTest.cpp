@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/MainFrame.h"
-#include "app/frame/EditPickTarget.h"
-#include "app/frame/FrameInterfaces.h"
+#include "frame/EditPickTarget.h"
+#include "frame/FrameInterfaces.h"
 #include "cogo/CogoFixture.h"
 #include "cogo/InverseToolbar.h"
 #include "platform/mfc/ModalScript.h"

@@ -16,7 +16,7 @@ _loader.exec_module(check_layers)
 TABLE = """\
 low     base            :
 mid     mid mid2        : low
-frame   app/frame       : low
+frame   frame       : low
 top     top             : mid frame
 app     app app/*       : *
 """
@@ -26,9 +26,9 @@ TREE = {
     'base': ('', {'B.h': [], 'B.cpp': ['base/B.h', 'B.h']}),
     'mid': ('qv_base', {'M.h': ['base/B.h']}),
     'mid2': ('qv_base', {'N.h': []}),
-    'top': ('qv_mid qv_app_frame', {'T.h': [], 'T.cpp': ['mid/M.h', 'base/B.h', 'app/frame/F.h']}),
-    'app/frame': ('qv_base', {'F.h': ['base/B.h']}),
-    'app': ('qv_top qv_app_frame', {'A.h': [], 'A.cpp': ['top/T.h', 'app/frame/F.h']}),
+    'top': ('qv_mid qv_frame', {'T.h': [], 'T.cpp': ['mid/M.h', 'base/B.h', 'frame/F.h']}),
+    'frame': ('qv_base', {'F.h': ['base/B.h']}),
+    'app': ('qv_top qv_frame', {'A.h': [], 'A.cpp': ['top/T.h', 'frame/F.h']}),
 }
 
 
@@ -78,8 +78,8 @@ class CheckLayers(unittest.TestCase):
              with_change('base', add={'B.cpp': ['mid/M.h']}),
              ['upward include: base (low) includes mid (mid):', '    base/B.cpp -> mid/M.h']),
             ('a layer reaches only what it names, not its neighbours',
-             with_change('mid', add={'M.h': ['app/frame/F.h']}),
-             ['upward include: mid (mid) includes app/frame (frame):']),
+             with_change('mid', add={'M.h': ['frame/F.h']}),
+             ['upward include: mid (mid) includes frame (frame):']),
             ('the composition root is closed to the layers below',
              with_change('top', add={'T.cpp': ['app/A.h']}),
              ['upward include: top (top) includes app (app):']),
@@ -107,10 +107,10 @@ class CheckLayers(unittest.TestCase):
     def test_the_most_specific_pattern_places_a_folder(self):
         table = check_layers.Table()
         table.layers['app'] = (['app', 'app/*'], ['*'])
-        table.layers['frame'] = (['app/frame'], [])
-        table.layers['deep'] = (['app/frame/*'], [])
-        self.assertEqual(table.layer_of('app/frame'), 'frame')
-        self.assertEqual(table.layer_of('app/frame/x'), 'deep')
+        table.layers['frame'] = (['frame'], [])
+        table.layers['deep'] = (['frame/*'], [])
+        self.assertEqual(table.layer_of('frame'), 'frame')
+        self.assertEqual(table.layer_of('frame/x'), 'deep')
         self.assertEqual(table.layer_of('app/project'), 'app')
         self.assertIsNone(table.layer_of('apps'))
 

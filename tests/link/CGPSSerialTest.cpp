@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"

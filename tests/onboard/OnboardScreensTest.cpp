@@ -20,7 +20,7 @@
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/commands/CommandsFixture.h"
-#include "app/frame/HotKeys.h"
+#include "frame/HotKeys.h"
 #include "cogo/DlgResults.h"
 #include "job/notes/NoteDlg.h"
 #include "job/notes/PulseServer.h"

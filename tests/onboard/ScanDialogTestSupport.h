@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame/ScreenScale.h"
+#include "frame/ScreenScale.h"
 #include "onboard/scan/ScanParameters.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/Prompt.h"

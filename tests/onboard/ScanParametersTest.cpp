@@ -10,7 +10,7 @@
 #include <limits>
 #include <thread>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "job/RawTestSupport.h"
 #include "onboard/scan/ScanParameters.h"
 #include "platform/mfc/Wnd.h"

@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
 #include "support/FakeInstrument.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/core/G2Texts.h"

@@ -1,6 +1,6 @@
 #include "gnss/dialogs/GPSDlgNMEA.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/G2ReceiverModel.h"
 #include "gnss/core/G2.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/core/G2.h"

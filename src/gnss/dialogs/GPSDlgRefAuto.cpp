@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "coordsys/Transform.h"
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/CGPSPosition.h"

@@ -6,7 +6,7 @@
 #include <QPolygon>
 #include <cmath>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"

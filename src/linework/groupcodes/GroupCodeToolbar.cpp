@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
+#include "frame/BarScale.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "linework/groupcodes/GroupCodeHost.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "platform/mfc/Dialog.h"
 
 class CBtn;

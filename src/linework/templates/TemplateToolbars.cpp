@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
 #include "linework/templates/TemplateFile.h"
 #include "linework/templates/TemplateHost.h"
 #include "linework/toolbars/MapToolbarHelpers.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 
 class CBtn;
 class CComboEx;

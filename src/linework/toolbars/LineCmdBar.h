@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "linework/figures/CFigures.h"
 
 class CBtn;

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2LevelCtrl.h"
 #include "tools/controls/Btn.h"

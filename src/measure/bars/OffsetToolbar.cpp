@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameMode.h"
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"

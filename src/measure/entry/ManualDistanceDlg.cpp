@@ -1,6 +1,6 @@
 #include "measure/entry/ManualDistanceDlg.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "totalstation/T2.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/base/QVBaseApp.h"
 

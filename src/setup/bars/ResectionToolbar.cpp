@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/CmdUI.h"

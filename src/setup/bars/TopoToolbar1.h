@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 
 class CBtn;
 class CEditEx;

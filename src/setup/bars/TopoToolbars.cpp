@@ -3,7 +3,7 @@
 #include "setup/bars/TopoToolbar2.h"
 #include "setup/bars/TopoToolbar3.h"
 
-#include "app/frame/FrameOps.h"
+#include "frame/FrameOps.h"
 #include "setup/bars/SetupBarsHost.h"
 #include "setup/bars/ViewControlDlg.h"
 #include "job/TDSRaw.h"

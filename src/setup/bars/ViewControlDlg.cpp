@@ -1,8 +1,8 @@
 #include "setup/bars/ViewControlDlg.h"
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameOps.h"
 #include "platform/mfc/CmdUI.h"
 #include "setup/bars/SetupBarsHost.h"
 #include "tools/HiDpi.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
-#include "app/messages/RegisteredMessages.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
+#include "messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/AlignStakeRefLogic.h"
 #include "design/CrossSectsQV.h"

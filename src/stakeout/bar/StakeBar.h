@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"

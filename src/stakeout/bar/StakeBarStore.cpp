@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/AutoLocResultsDlg.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
 #include "design/CgPointsQV.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"

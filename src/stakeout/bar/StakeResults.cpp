@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "frame/FrameOps.h"
 #include "design/AlignmentQV.h"
 #include "job/points/CSvPnts.h"
 #include "setup/TraverseCtrl.h"

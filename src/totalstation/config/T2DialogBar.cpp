@@ -7,7 +7,7 @@
 #include <mutex>
 #include <QWidget>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/CmdUI.h"

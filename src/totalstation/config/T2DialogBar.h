@@ -4,7 +4,7 @@
 #include <array>
 #include <atomic>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 

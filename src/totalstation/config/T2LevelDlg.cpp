@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/WaitCursor.h"
 #include "setup/CLevelBubbleLogic.h"

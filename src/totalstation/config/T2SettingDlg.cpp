@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "ui/dialogs/DialogHost.h"
 

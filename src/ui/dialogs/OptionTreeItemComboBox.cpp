@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/SysDraw.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/DialogHost.h"

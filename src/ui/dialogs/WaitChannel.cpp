@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
 #include "ui/dialogs/WaitDlg.h"
 

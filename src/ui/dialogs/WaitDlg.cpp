@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QWidget>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/mfc/DC.h"
 #include "platform/shell/Shell.h"
 #include "ui/dialogs/DialogHost.h"

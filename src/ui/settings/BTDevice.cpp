@@ -1,6 +1,6 @@
 #include "ui/settings/BTDevice.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "tools/base/QVBaseApp.h"
 
 #include <tinyxml.h>

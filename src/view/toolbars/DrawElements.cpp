@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
 #include "design/CgPointsQV.h"
 #include "design/CurveQV.h"
 #include "job/TDSRaw.h"

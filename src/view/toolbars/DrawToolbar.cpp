@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
-#include "app/messages/RegisteredMessages.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
+#include "messages/RegisteredMessages.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/toolbars/MapToolbarHelpers.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 
 class CBtn;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
+#include "frame/BarScale.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/CmdUI.h"

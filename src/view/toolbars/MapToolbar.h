@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 

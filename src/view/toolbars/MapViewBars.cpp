@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameOps.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameOps.h"
 #include "view/toolbars/MapBarsHost.h"
 #include "view/toolbars/View3DCtrlBar.h"
 #include "platform/mfc/CmdUI.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #include "platform/graphics/Kit.h"
 #include "tools/controls/Btn.h"
 #include "view/NDCControl.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameMode.h"
 #include "design/CgPointsQV.h"
 #include "design/NameMap.h"
 #include "job/TDSRaw.h"

@@ -1,8 +1,8 @@
 #include "view/toolbars/SelectLineToolbar.h"
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Controls.h"

@@ -1,9 +1,9 @@
 #include "view/toolbars/SelectPointToolbar.h"
 #include "view/toolbars/MapViewBars.h"
 
-#include "app/frame/BarScale.h"
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameMode.h"
+#include "frame/BarScale.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameMode.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"

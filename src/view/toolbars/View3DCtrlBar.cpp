@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/FrameOps.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/FrameOps.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/CmdUI.h"
 #include "setup/TraverseCtrl.h"

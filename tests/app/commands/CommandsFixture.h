@@ -16,7 +16,7 @@
 #include "app/AppHosts.h"
 #include "app/BuildProfile.h"
 #include "app/MainFrame.h"
-#include "app/frame/PowerThread.h"
+#include "frame/PowerThread.h"
 #include "tools/HiDpi.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"

@@ -9,7 +9,7 @@
 #include "app/AppCoordAvHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
-#include "app/frame/PowerThread.h"
+#include "frame/PowerThread.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "link/CGPSSerial.h"

@@ -4,7 +4,7 @@
 
 #include "CommandsFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 #include "ui/KeyMapHost.h"
 #include "view/NDCView.h"
 

@@ -7,7 +7,7 @@
 
 #include "CommandsFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 #include "job/features/EdFcfDoc.h"
 #include "linework/figures/CFigures.h"
 #include "tools/FeatureControl.h"

@@ -4,7 +4,7 @@
 
 #include "ManagerSupport.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
 #include "platform/io/Bluetooth.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "BaseSetupSupport.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "coordsys/Transform.h"
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2Texts.h"

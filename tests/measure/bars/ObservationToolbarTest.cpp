@@ -12,7 +12,7 @@
 
 #include "app/AppObservationHost.h"
 #include "app/AppT2Measure.h"
-#include "app/frame/FrameFixture.h"
+#include "frame/FrameFixture.h"
 #include "design/AlignmentCollectionQV.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"

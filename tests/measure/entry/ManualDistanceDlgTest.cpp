@@ -5,7 +5,7 @@
 
 #include "EntryTestSupport.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "measure/entry/ManualDistanceDlg.h"
 #include "support/FakeInstrument.h"
 

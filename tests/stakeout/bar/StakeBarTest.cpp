@@ -13,7 +13,7 @@
 #include "StakeBarFixture.h"
 #include "app/AppStakeHost.h"
 #include "app/PickBarsFixture.h"
-#include "app/frame/PowerThread.h"
+#include "frame/PowerThread.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -28,7 +28,7 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
-#include "app/frame/ScreenScale.h"
+#include "frame/ScreenScale.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "setup/CLevelBubbleLogic.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ModelRecord.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "DialogTestSupport.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/dialogs/WaitChannel.h"
 #include "ui/dialogs/WaitDlg.h"

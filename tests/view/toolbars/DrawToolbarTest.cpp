@@ -8,7 +8,7 @@
 
 #include "app/PickBarsFixture.h"
 
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "linework/figures/CFigures.h"

@@ -2,7 +2,7 @@
 // asks for a pick: a job point is selected and opens the point tool.
 
 #include "app/PickBarsFixture.h"
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 #include "linework/figures/CFigures.h"
 #include "tools/SegmentPnt.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame/FrameInterfaces.h"
+#include "frame/FrameInterfaces.h"
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "tools/base/QVBaseApp.h"

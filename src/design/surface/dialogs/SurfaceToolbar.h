@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/frame/FrameInterfaces.h"
-#include "app/frame/ToolBar.h"
+#include "frame/FrameInterfaces.h"
+#include "frame/ToolBar.h"
 #include "platform/mfc/Controls.h"
 #include "tools/controls/Btn.h"
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/frame/FrameFixture.h"
+#include "frame/FrameFixture.h"
 #include "design/surface/dialogs/SurfaceToolbar.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "tools/HiDpi.h"

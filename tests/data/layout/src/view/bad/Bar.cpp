@@ -1,2 +1,2 @@
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 #  include "app/MainFrame.h"

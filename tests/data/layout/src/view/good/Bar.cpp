@@ -1,2 +1,2 @@
-#include "app/frame/ToolBar.h"
-#include "app/messages/RegisteredMessages.h"
+#include "frame/ToolBar.h"
+#include "messages/RegisteredMessages.h"

@@ -1,4 +1,4 @@
-#include "app/frame/TrayIcon.h"
+#include "frame/TrayIcon.h"
 
 #include <QSystemTrayIcon>
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 #include "platform/mfc/Wnd.h"
 
 // Tool-bar base of the frame's bars: a child window of the frame that docks

@@ -1,4 +1,4 @@
-#include "app/frame/FrameOps.h"
+#include "frame/FrameOps.h"
 
 namespace {
 

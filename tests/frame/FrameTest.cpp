@@ -7,8 +7,8 @@
 
 #include "FrameFixture.h"
 #include "app/QuorvexView.h"
-#include "app/frame/EditPickTarget.h"
-#include "app/frame/ScreenScale.h"
+#include "frame/EditPickTarget.h"
+#include "frame/ScreenScale.h"
 #include "job/rawedit/RawToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"

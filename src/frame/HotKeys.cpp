@@ -1,4 +1,4 @@
-#include "app/frame/HotKeys.h"
+#include "frame/HotKeys.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/frame/PowerThread.h"
+#include "frame/PowerThread.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

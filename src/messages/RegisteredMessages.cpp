@@ -1,4 +1,4 @@
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 
 #include "platform/win/NamedObjects.h"
 

@@ -1,4 +1,4 @@
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 
 namespace {
 

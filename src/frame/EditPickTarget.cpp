@@ -1,4 +1,4 @@
-#include "app/frame/EditPickTarget.h"
+#include "frame/EditPickTarget.h"
 
 #include "tools/controls/EditEx.h"
 

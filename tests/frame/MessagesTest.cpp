@@ -8,7 +8,7 @@
 
 #include "FrameFixture.h"
 #include "support/PrivateBus.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "tools/Subject.h"
 #include "totalstation/T2.h"
 

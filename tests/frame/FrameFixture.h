@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/frame/HotKeys.h"
+#include "frame/HotKeys.h"
 #include "app/AppFixture.h"
 
 namespace frametest {

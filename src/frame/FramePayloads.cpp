@@ -1,4 +1,4 @@
-#include "app/frame/FramePayloads.h"
+#include "frame/FramePayloads.h"
 
 CFramePayloads::CFramePayloads()
     : m_laserShot(std::make_unique<Shot>()), m_stakeShot(std::make_unique<Shot>()), m_recentre(std::make_unique<Pnt>())

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/frame/FrameMode.h"
+#include "frame/FrameMode.h"
 
 class CAlignStakeRefLogic;
 class CXGToolbar;

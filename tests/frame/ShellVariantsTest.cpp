@@ -10,7 +10,7 @@
 
 #include "FrameFixture.h"
 #include "app/BuildProfile.h"
-#include "app/messages/RegisteredMessages.h"
+#include "messages/RegisteredMessages.h"
 #include "platform/shell/Shell.h"
 #include "tools/Subject.h"
 #include "ui/dialogs/DialogHost.h"

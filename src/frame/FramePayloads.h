@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/frame/FrameInterfaces.h"
+#include "frame/FrameInterfaces.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 

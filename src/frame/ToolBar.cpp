@@ -1,4 +1,4 @@
-#include "app/frame/ToolBar.h"
+#include "frame/ToolBar.h"
 
 #include <QFont>
 #include <QWidget>

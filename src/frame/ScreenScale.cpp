@@ -1,4 +1,4 @@
-#include "app/frame/ScreenScale.h"
+#include "frame/ScreenScale.h"
 
 #include <QApplication>
 #include <QFont>
