@@ -96,11 +96,33 @@ int G2Gril::SetDynamics(int kinematic, int applyNow)
     return gril::SetDynamics(*this, kinematic, applyNow);
 }
 
-bool G2Gril::LockGlonass(int systems)
+int G2Gril::RequestReceiverInfo()
 {
-    return Accepted((systems & G2SysGlonass) != 0
-                        ? "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y}"
-                        : "%ack%set,/par/lock/glo/fcn,{n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n}");
+    const bool id = Accepted("%req%print,/par/rcv:on");
+    const bool power = Accepted(PowerQuery());
+    return id && power ? 1 : 0;
+}
+
+QByteArray G2Gril::PowerQuery() const
+{
+    return "%req%print,/par/pwr:on";
+}
+
+int G2Gril::SetConstellations(int systems)
+{
+    const bool lock = Accepted((systems & G2SysGlonass) != 0
+                                   ? "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y}"
+                                   : "%ack%set,/par/lock/glo/fcn,{n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n}");
+    const bool rest = SelectSystems(systems);
+    // A refused setting leaves the receiver as it was, and so the mask.
+    if (lock && rest)
+        m_Constellations = systems;
+    return lock && rest ? 1 : 0;
+}
+
+bool G2Gril::SelectSystems(int)
+{
+    return true;
 }
 
 int G2Gril::ResetReceiver()

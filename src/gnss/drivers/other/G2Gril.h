@@ -22,6 +22,8 @@ public:
     int ConfigureReceiver() override;
     int PowerOff(int stop, int powerDown) override;
     int SetElevationMask() override;
+    int RequestReceiverInfo() override;
+    int SetConstellations(int systems) override;
     int RequestReferenceInfo() override;
     int RequestSatelliteInfo() override;
     int SetDynamics(int kinematic, int applyNow) override;
@@ -81,11 +83,15 @@ protected:
     // dialect reads it elsewhere.
     virtual QByteArray RoverInput() const { return m_CorrectionPort; }
 
+    // The query of the receiver's power state.
+    virtual QByteArray PowerQuery() const;
+    // What the dialect sets for the mask besides the GLONASS lock list; true
+    // when accepted.
+    virtual bool SelectSystems(int systems);
+
     // The first steps of every session: text lines, a pass-through ended,
     // the receiver's identity asked for; true when that was answered.
     bool OpenGril();
-    // The GLONASS lock list of the mask; true when accepted.
-    bool LockGlonass(int systems);
     // The five line settings of the receiver port at path ("dev/ser/a")
     // with the dialect's parity word. The failures to count.
     int SendPortSettings(const QByteArray& path, const COMSetting& port, const char* parity);

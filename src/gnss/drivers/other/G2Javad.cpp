@@ -41,13 +41,6 @@ int G2Javad::SetAntenna(QString*)
     return 1;
 }
 
-int G2Javad::RequestReceiverInfo()
-{
-    const bool id = Accepted("%req%print,/par/rcv:on");
-    const bool power = Accepted("%req%print,/par/pwr:on");
-    return id && power ? 1 : 0;
-}
-
 int G2Javad::StartPositionOutput()
 {
     m_Replies.SetOutputOn(1);
@@ -62,15 +55,6 @@ int G2Javad::StopOutput()
 {
     m_Replies.SetOutputOn(0);
     return Accepted("%ack%dm,/cur/term") ? 1 : 0;
-}
-
-int G2Javad::SetConstellations(int systems)
-{
-    const bool ok = LockGlonass(systems);
-    // A refused lock list leaves the receiver as it was, and so the mask.
-    if (ok)
-        m_Constellations = systems;
-    return ok ? 1 : 0;
 }
 
 int G2Javad::ClearReceiverMode()

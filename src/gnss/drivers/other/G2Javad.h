@@ -18,10 +18,8 @@ public:
 
     int OpenSession() override;
     int SetAntenna(QString* error = nullptr) override;
-    int RequestReceiverInfo() override;
     int StartPositionOutput() override;
     int StopOutput() override;
-    int SetConstellations(int systems) override;
     int ClearReceiverMode() override;
     int RequestFileList() override;
     int GetRawLogFileName(QString* name) override;

@@ -82,12 +82,14 @@ int G2Marvane::SetAntenna(QString*)
     return 1;
 }
 
-int G2Marvane::RequestReceiverInfo()
+QByteArray G2Marvane::PowerQuery() const
 {
-    const bool id = Accepted("%req%print,/par/rcv:on");
-    const bool power =
-        Accepted(groupA() ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on");
-    return id && power ? 1 : 0;
+    return groupA() ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on";
+}
+
+bool G2Marvane::SelectSystems(int systems)
+{
+    return Accepted((systems & G2SysGlonass) != 0 ? "%ack%set,/par/pos/sys,{on,on}" : "%ack%set,/par/pos/sys,{on,off}");
 }
 
 int G2Marvane::StartPositionOutput()
@@ -105,17 +107,6 @@ int G2Marvane::StopOutput()
     const bool ok = Accepted("%ack%dm,/cur/term");
     m_Replies.SetOutputOn(0);
     return ok ? 1 : 0;
-}
-
-int G2Marvane::SetConstellations(int systems)
-{
-    const bool glonass = (systems & G2SysGlonass) != 0;
-    const bool lock = LockGlonass(systems);
-    const bool sys = Accepted(glonass ? "%ack%set,/par/pos/sys,{on,on}" : "%ack%set,/par/pos/sys,{on,off}");
-    // A refused setting leaves the receiver as it was, and so the mask.
-    if (lock && sys)
-        m_Constellations = systems;
-    return lock && sys ? 1 : 0;
 }
 
 int G2Marvane::RequestFileList()

@@ -19,10 +19,8 @@ public:
 
     int OpenSession() override;
     int SetAntenna(QString* error = nullptr) override;
-    int RequestReceiverInfo() override;
     int StartPositionOutput() override;
     int StopOutput() override;
-    int SetConstellations(int systems) override;
     int RequestFileList() override;
     int GetRawLogFileName(QString* name) override;
     int StartRawLogging(const char* name, int rateCode, int option) override;
@@ -47,6 +45,8 @@ public:
 
 protected:
     std::uint32_t Model() const;
+    QByteArray PowerQuery() const override;
+    bool SelectSystems(int systems) override;
     int SetUpLink(int action, HWND radio, double latitude, double longitude, double height, int stationId) override;
     bool ReadReceiverSourcetable() override;
     int ConnectReceiverClient(const QByteArray& mountpoint, int ggaUpload) override;
