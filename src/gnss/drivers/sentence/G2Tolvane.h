@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "gnss/drivers/sentence/G2TolvaneBase.h"
 

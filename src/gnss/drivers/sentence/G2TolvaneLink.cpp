@@ -236,6 +236,20 @@ int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray&
                          (safeField(gsmUser, QStringLiteral("The GSM user name")) &&
                           safeField(gsmPassword, QStringLiteral("The GSM password")) &&
                           safeField(apn, QStringLiteral("The access point name")));
+    // A reference cannot serve its corrections through the modem's network
+    // clients, nor a log-in or host go out that would split a field.
+    const auto clientRefused = [&](const QByteArray& user, const QByteArray& password, const QByteArray& host,
+                                   const QString& client, const QString& hostText) {
+        return !rover || !gsmSafe || !safeField(user, QStringLiteral("The %1 user name").arg(client)) ||
+               !safeField(password, QStringLiteral("The %1 password").arg(client)) || !safeField(host, hostText);
+    };
+    // The modem on the GPRS network: device, log-in, APN (not counted).
+    const auto onGprs = [&] {
+        int refused = !accepted(dpm112);
+        refused += !accepted(net100, kNetWait, 1, gsmSecrets);
+        accepted(net101, kNetWait, 1, apnSecret);
+        return refused;
+    };
     // Every counted sentence adds its verdict (0 accepted).
     int errors = 0;
     if (mode == kDialUp) {
@@ -256,18 +270,13 @@ int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray&
             errors += !accepted("$PTVQS,POB");
         }
     } else if (mode == kTcp) {
+        const QByteArray host(p.Network.IPAddress);
+        if (clientRefused(netUser, netPassword, host, QStringLiteral("network"), QStringLiteral("The server address")))
+            return 1;
         QList<QByteArray> netSecrets;
         appendSecret(netSecrets, netUser);
         appendSecret(netSecrets, netPassword);
-        const QByteArray host(p.Network.IPAddress);
-        // A reference cannot serve its corrections this way.
-        if (!rover || !gsmSafe || !safeField(netUser, QStringLiteral("The network user name")) ||
-            !safeField(netPassword, QStringLiteral("The network password")) ||
-            !safeField(host, QStringLiteral("The server address")))
-            return 1;
-        errors += !accepted(dpm112);
-        errors += !accepted(net100, kNetWait, 1, gsmSecrets);
-        accepted(net101, kNetWait, 1, apnSecret);
+        errors += onGprs();
         errors += !accepted("$PTVQS,NET,102,5,0,0", kNetWait);
         errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.Network.Port)));
         errors += !accepted("$PTVQS,RTK,11," + k.FormatCode + ",5," + k.StationIdText + ",,0," + k.FormatParamB + "," +
@@ -277,16 +286,12 @@ int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray&
         waitForInternet();
     } else if (mode == kNtrip) {
         const QByteArray user(p.NTRIP.Username), password(p.NTRIP.Password), host(p.NTRIP.IPAddress);
+        if (clientRefused(user, password, host, QStringLiteral("NTRIP"), QStringLiteral("The caster address")))
+            return 1;
         QList<QByteArray> ntripSecrets;
         appendSecret(ntripSecrets, user);
         appendSecret(ntripSecrets, password);
-        if (!rover || !gsmSafe || !safeField(user, QStringLiteral("The NTRIP user name")) ||
-            !safeField(password, QStringLiteral("The NTRIP password")) ||
-            !safeField(host, QStringLiteral("The caster address")))
-            return 1;
-        errors += !accepted(dpm112);
-        errors += !accepted(net100, kNetWait, 1, gsmSecrets);
-        accepted(net101, kNetWait, 1, apnSecret);
+        errors += onGprs();
         // The mountpoint comes later, with ConnectNtripViaReceiver.
         errors += !accepted("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, 1, ntripSecrets);
         errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.NTRIP.Port)));
