@@ -44,15 +44,6 @@ int baudCode(int baud)
     }
 }
 
-QList<QByteArray> secretsOf(std::initializer_list<QByteArray> values)
-{
-    QList<QByteArray> out;
-    for (const QByteArray& v : values)
-        if (!v.isEmpty())
-            out.append(v);
-    return out;
-}
-
 } // namespace
 
 QByteArray G2Tolvane2::PortCodeOf(int port, int linkMode, std::uint32_t model, const QByteArray& unchanged)

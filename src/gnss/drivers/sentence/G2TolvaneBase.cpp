@@ -65,6 +65,15 @@ bool G2TolvaneBase::SafeField(const QByteArray& value, int maxLength, const QStr
     return false;
 }
 
+QList<QByteArray> G2TolvaneBase::secretsOf(std::initializer_list<QByteArray> parts)
+{
+    QList<QByteArray> secrets;
+    for (const QByteArray& s : parts)
+        if (!s.isEmpty())
+            secrets.append(s);
+    return secrets;
+}
+
 void G2TolvaneBase::readAck(const Fields& f, Outcome& o)
 {
     const Opt<AckReply> a = ReadAck(f);
@@ -89,12 +98,9 @@ void G2TolvaneBase::readRtp(const Fields& f, Outcome& o)
 {
     const Opt<BaseReply> r = ReadRtp(f);
     G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-    if (r->latitude)
-        ref.m_Lat = *r->latitude;
-    if (r->longitude)
-        ref.m_Lon = *r->longitude;
-    if (r->height)
-        ref.m_Height = *r->height;
+    take(ref.m_Lat, r->latitude);
+    take(ref.m_Lon, r->longitude);
+    take(ref.m_Height, r->height);
     PublishPosition(0, 0);
     o.answer(Answers::Data, QStringLiteral("RTP"), 0);
 }
@@ -104,12 +110,9 @@ void G2TolvaneBase::readRtd(const Fields& f, QString (*formatText)(int code))
     const Opt<RtdReply> r = ReadRtd(f, formatText);
     G2DataCorrection& c = m_Working.m_Correction;
     if (r->corrections) {
-        if (r->ageSeconds)
-            c.m_Age = *r->ageSeconds;
-        if (r->quality)
-            c.m_LinkValue = *r->quality;
-        if (r->format)
-            c.m_Format = *r->format;
+        take(c.m_Age, r->ageSeconds);
+        take(c.m_LinkValue, r->quality);
+        take(c.m_Format, r->format);
     } else {
         c.m_Age = -1;
         c.m_Format.clear();
@@ -140,10 +143,8 @@ void G2TolvaneBase::readTpvFields(const TpvReply& r, bool reduceHeight)
     G2DataPosition& pos = m_Working.m_Position;
     G2DataPosGeod& g = pos.m_Geod;
     G2DataSatelliteList& sats = m_Working.m_Satellites;
-    if (r.latitude)
-        g.m_Lat = *r.latitude;
-    if (r.longitude)
-        g.m_Lon = *r.longitude;
+    take(g.m_Lat, r.latitude);
+    take(g.m_Lon, r.longitude);
     const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
     if (r.height)
         g.m_Height = reduceHeight ? *r.height - antenna : *r.height;
@@ -152,15 +153,11 @@ void G2TolvaneBase::readTpvFields(const TpvReply& r, bool reduceHeight)
     readAccuracy(r);
     if (r.speedKnots)
         pos.m_Speed = *r.speedKnots * 0.5144444444444445;
-    if (r.course)
-        pos.m_Course = *r.course;
-    if (r.hdop)
-        sats.m_Hdop = *r.hdop;
-    if (r.vdop)
-        sats.m_Vdop = *r.vdop;
+    take(pos.m_Course, r.course);
+    take(sats.m_Hdop, r.hdop);
+    take(sats.m_Vdop, r.vdop);
     sats.m_Pdop = std::sqrt(sats.m_Hdop * sats.m_Hdop + sats.m_Vdop * sats.m_Vdop);
-    if (r.used)
-        sats.m_SatsUsed = *r.used;
+    take(sats.m_SatsUsed, r.used);
     // The reply carries no tilt: without the mark the checks would take the
     // record's defaults for a tilt over its limit.
     pos.SetTilt(0.0, 0.0, 0, 0.0);

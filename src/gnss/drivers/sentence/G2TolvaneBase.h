@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 
 #include "gnss/core/G2Base.h"
@@ -39,6 +40,9 @@ protected:
     // A profile text that goes into a sentence field: refused, with why on
     // the wait box, when it holds a field separator or is over maxLength.
     bool SafeField(const QByteArray& value, int maxLength, const QString& what);
+    // The parts of a sentence the trace stars; an empty one is left out, as
+    // it would match everywhere.
+    static QList<QByteArray> secretsOf(std::initializer_list<QByteArray> parts);
 
     // What one reply did: the pass/fail verdict (2 none), whether it may end
     // a wait, and which command it answers.
@@ -78,12 +82,15 @@ protected:
     template <class Reply> void readAccuracy(const Reply& r)
     {
         G2DataPosGeod& g = m_Working.m_Position.m_Geod;
-        if (r.sdLat)
-            g.m_SdLat = *r.sdLat;
-        if (r.sdLon)
-            g.m_SdLon = *r.sdLon;
-        if (r.sdHeight)
-            g.m_SdHeight = *r.sdHeight;
+        take(g.m_SdLat, r.sdLat);
+        take(g.m_SdLon, r.sdLon);
+        take(g.m_SdHeight, r.sdHeight);
+    }
+    // A field the reply carries into the record; one it lacks leaves it.
+    template <class Field, class Value> static void take(Field& field, const tolvane::Opt<Value>& value)
+    {
+        if (value)
+            field = *value;
     }
 
     // Guards the texts the sender, the reader and the operations share.

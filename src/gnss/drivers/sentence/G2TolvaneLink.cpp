@@ -90,11 +90,6 @@ const Modem kModems[] = {{0, "USER"},           {9, "Siemens MC45"},   {12, "Mul
                          {50, "AirLink CDMA"},   {51, "Motorola Phone"}, {52, "Nokia Phone"},
                          {53, "Sony Ericsson"}};
 
-void appendSecret(QList<QByteArray>& secrets, const QByteArray& s)
-{
-    if (!s.isEmpty())
-        secrets.append(s);
-}
 
 } // namespace
 
@@ -225,10 +220,7 @@ int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray&
     WaitText(G2Text(15160));
     const int mode = p.Mobile.Mode;
     const QByteArray gsmUser(gsm.Username), gsmPassword(gsm.Password), apn(gsm.APN);
-    QList<QByteArray> gsmSecrets, apnSecret;
-    appendSecret(gsmSecrets, gsmUser);
-    appendSecret(gsmSecrets, gsmPassword);
-    appendSecret(apnSecret, apn);
+    const QList<QByteArray> gsmSecrets = secretsOf({gsmUser, gsmPassword}), apnSecret = secretsOf({apn});
     const QByteArray dpm112 = "$PTVQS,DPM,112," + modem + "," + k.PortCode;
     const QByteArray net100 = "$PTVQS,NET,100," + k.PortCode + ",1,0," + gsmUser + "," + gsmPassword;
     const QByteArray net101 = "$PTVQS,NET,101," + modem + ",1,0,,," + apn + ",0,0";
@@ -273,27 +265,22 @@ int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray&
         const QByteArray host(p.Network.IPAddress);
         if (clientRefused(netUser, netPassword, host, QStringLiteral("network"), QStringLiteral("The server address")))
             return 1;
-        QList<QByteArray> netSecrets;
-        appendSecret(netSecrets, netUser);
-        appendSecret(netSecrets, netPassword);
         errors += onGprs();
         errors += !accepted("$PTVQS,NET,102,5,0,0", kNetWait);
         errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.Network.Port)));
         errors += !accepted("$PTVQS,RTK,11," + k.FormatCode + ",5," + k.StationIdText + ",,0," + k.FormatParamB + "," +
                                 k.FormatParamA + ",1," + network + "," + login + ",0",
-                            -1, 1, netSecrets);
+                            -1, 1, secretsOf({netUser, netPassword}));
         errors += !accepted("$PTVQS,CTL,128,1");
         waitForInternet();
     } else if (mode == kNtrip) {
         const QByteArray user(p.NTRIP.Username), password(p.NTRIP.Password), host(p.NTRIP.IPAddress);
         if (clientRefused(user, password, host, QStringLiteral("NTRIP"), QStringLiteral("The caster address")))
             return 1;
-        QList<QByteArray> ntripSecrets;
-        appendSecret(ntripSecrets, user);
-        appendSecret(ntripSecrets, password);
         errors += onGprs();
         // The mountpoint comes later, with ConnectNtripViaReceiver.
-        errors += !accepted("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, 1, ntripSecrets);
+        errors += !accepted("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, 1,
+                            secretsOf({user, password}));
         errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.NTRIP.Port)));
         waitForInternet();
     } else if (!rover) {
@@ -348,9 +335,7 @@ int G2Tolvane::ConnectNtripViaReceiver(const char* mountpoint, int, int)
     if (!safeField(user, QStringLiteral("The NTRIP user name")) ||
         !safeField(password, QStringLiteral("The NTRIP password")))
         return 0;
-    QList<QByteArray> secrets;
-    appendSecret(secrets, user);
-    appendSecret(secrets, password);
+    const QList<QByteArray> secrets = secretsOf({user, password});
     const LinkCodes& k = m_LinkCodes;
     if (!accepted("$PTVQS,CTL,128,0"))
         return 0;
