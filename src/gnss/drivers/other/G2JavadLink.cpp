@@ -13,18 +13,7 @@
 
 namespace {
 
-using gril::Accepted;
 using gril::Printed;
-
-ReplyVerdict Send(G2Base& d, const QByteArray& text, int wait = -1)
-{
-    return gril::SendGrilCommand(d, text, wait);
-}
-
-ReplyVerdict SendSecret(G2Base& d, const QByteArray& text, const QByteArray& secret)
-{
-    return gril::SendGrilCommand(d, text, -1, {secret});
-}
 
 // The pass-through for one exchange: the receiver's relay and the port's
 // framing and watch come back whichever way the exchange ends.
@@ -78,39 +67,12 @@ const char* UhfProtocol(int code)
 
 } // namespace
 
-int G2Javad::SetRoverCorrectionInput(int format)
+int G2Javad::SetUpLink(int action, HWND radio, double latitude, double longitude, double height, int stationId)
 {
-    return gril::SetRoverInput(*this, false, m_InputPath, format);
-}
-
-int G2Javad::StartBaseOutput(double latitude, double longitude, double height, int stationId)
-{
-    return gril::StartBaseOutput(*this, false, Config(), m_PortPath, latitude, longitude, height, stationId);
-}
-
-int G2Javad::StartDataLink(int action, HWND radio, double latitude, double longitude, double height, int stationId)
-{
-    structProfileG2* p = GetProfile();
-    if (!p)
-        return 0;
-    if (gril::RefuseUnsafeLink(*this))
-        return 0;
-    StopOutput();
-    Port().InactivityCheck = 0;
-    int failures = 0;
-    if (p->Correction.Mode != gril::kLinkNone) {
-        failures = linkSetUp(action, reinterpret_cast<RadioModemSetup*>(radio));
-        if (failures == 0 && action == 1)
-            failures += SetRoverCorrectionInput(p->Correction.Message) != 1;
-        else if (failures == 0 && action == 2)
-            failures += StartBaseOutput(latitude, longitude, height, stationId) != 1;
-    }
-    // Every path: the output and the port's watch come back, and the link
-    // runs until it is stopped.
-    StartPositionOutput();
-    m_AlertFlag = 1;
-    Port().InactivityCheck = 1;
-    return failures == 0 ? 1 : 0;
+    const int failures = linkSetUp(action, reinterpret_cast<RadioModemSetup*>(radio));
+    if (failures == 0 && (action == 1 || action == 2))
+        return StartRole(action, latitude, longitude, height, stationId);
+    return failures;
 }
 
 int G2Javad::linkSetUp(int action, RadioModemSetup* radio)
@@ -118,34 +80,22 @@ int G2Javad::linkSetUp(int action, RadioModemSetup* radio)
     const structProfileG2& p = *GetProfile();
     const int index = p.Correction.Port.Port;
     const char letter = index == 1 ? 'b' : index == 2 ? 'd' : 'a';
-    m_PortPath = QByteArray("dev/ser/") + letter;
-    m_InputPath = m_PortPath;
+    m_CorrectionPort = QByteArray("dev/ser/") + letter;
+    m_InputPath = m_CorrectionPort;
+    const COMSetting& port = p.Correction.Port;
+    const char* parity = port.Parity == 1 ? "odd" : port.Parity == 2 ? "even" : "N";
     // The internal modem's port has no line settings.
-    const int failures = index == 2 ? 0 : portSettings();
+    const int failures = index == 2 ? 0 : SendPortSettings(m_CorrectionPort, port, parity);
     switch (p.Correction.Mode) {
     case gril::kLinkRadio:
         return failures ? failures : radioLink(action, radio, letter);
     case gril::kLinkModem:
         return failures + modemLink();
     case gril::kLinkInternet:
-        return failures + internetLink();
+        return failures + gril::InternetLink(*this, m_Sourcetable);
     default:
         return failures;
     }
-}
-
-int G2Javad::portSettings()
-{
-    const COMSetting& port = GetProfile()->Correction.Port;
-    const char* path = m_PortPath.constData();
-    const char* parity = port.Parity == 1 ? "odd" : port.Parity == 2 ? "even" : "N";
-    int failures = 0;
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/%s/rate,%d", path, port.Baud));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/%s/bits,%d", path, port.DataBits));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/%s/stops,%d", path, port.StopBits));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/%s/parity,%s", path, parity));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/%s/rtscts,%s", path, port.Flow == 2 ? "on" : "off"));
-    return failures;
 }
 
 int G2Javad::radioLink(int action, RadioModemSetup* radio, char letter)
@@ -188,30 +138,30 @@ int G2Javad::uhfModem(int action, RadioModemSetup* radio)
         WaitText(G2Text(15143));
         m_Replies.AttachRadio(r);
         int failures = 0;
-        failures += !Accepted(*this, "%req%print,/par/modem/c/uhf/link/freq:on");
-        failures += !Accepted(*this, "%req%print,/par/modem/c/uhf/link/pwr:on");
-        failures += !Accepted(*this, "%req%print,/par/modem/c/uhf/link/prot:on");
+        failures += !Accepted("%req%print,/par/modem/c/uhf/link/freq:on");
+        failures += !Accepted("%req%print,/par/modem/c/uhf/link/pwr:on");
+        failures += !Accepted("%req%print,/par/modem/c/uhf/link/prot:on");
         // The reply has released the wait: the protocol is in the record.
         const char* family = UhfFamily(r->m_Protocol);
         if (family && std::strcmp(family, "stl") != 0)
-            failures += !Accepted(*this, Printed("%%req%%print,/par/modem/c/uhf/link/protst/%s/scr:on", family));
+            failures += !Accepted(Printed("%%req%%print,/par/modem/c/uhf/link/protst/%s/scr:on", family));
         if (family)
-            failures += !Accepted(*this, Printed("%%req%%print,/par/modem/c/uhf/link/protst/%s/space:on", family));
+            failures += !Accepted(Printed("%%req%%print,/par/modem/c/uhf/link/protst/%s/space:on", family));
         m_Replies.AttachRadio(nullptr);
         return failures;
     }
     if (action == 4) {
         WaitText(G2Text(15144));
         SetUhfModemMode(0);
-        Send(*this, Printed("%%ack%%set,/par/modem/c/uhf/link/freq,%.0f", r->m_Frequency));
-        Send(*this, Printed("%%ack%%set,/par/modem/c/uhf/link/pwr,%d", gril::UhfPowerDbm(r->m_Power)));
+        Send(Printed("%%ack%%set,/par/modem/c/uhf/link/freq,%.0f", r->m_Frequency));
+        Send(Printed("%%ack%%set,/par/modem/c/uhf/link/pwr,%d", gril::UhfPowerDbm(r->m_Power)));
         if (const char* protocol = UhfProtocol(r->m_Protocol))
-            Send(*this, Printed("%%ack%%set,/par/modem/c/uhf/link/prot,%s", protocol));
+            Send(Printed("%%ack%%set,/par/modem/c/uhf/link/prot,%s", protocol));
         const char* family = UhfFamily(r->m_Protocol);
         if (family && std::strcmp(family, "stl") != 0)
-            Send(*this, Printed("%%ack%%set,/par/modem/c/uhf/link/protst/%s/scr,%d", family, r->m_Scrambling));
+            Send(Printed("%%ack%%set,/par/modem/c/uhf/link/protst/%s/scr,%d", family, r->m_Scrambling));
         if (family)
-            Send(*this, Printed("%%ack%%set,/par/modem/c/uhf/link/protst/%s/space,%d", family, r->m_ChannelSpacing));
+            Send(Printed("%%ack%%set,/par/modem/c/uhf/link/protst/%s/space,%d", family, r->m_ChannelSpacing));
         return 0;
     }
     if (action == 1 || action == 2) {
@@ -224,59 +174,53 @@ int G2Javad::uhfModem(int action, RadioModemSetup* radio)
 int G2Javad::modemLink()
 {
     const structProfileG2& p = *GetProfile();
-    const auto pause = [this](int ms) { Pause(ms); };
     WaitText(G2Text(15145));
     m_InputPath = "dev/tcpcl/a";
     const structGSMG2& gsm = p.Mobile.GSM;
     const QByteArray pin(gsm.PIN), apn(gsm.APN), user(gsm.Username), password(gsm.Password);
-    Send(*this, "%ack%set,/par/net/tcpcl/mode,off");
-    Send(*this, "%ack%set,/par/modem/c/type,gsm");
-    Send(*this, "%ack%set,/par/net/ppp/gprs/user," + user);
-    SendSecret(*this, "%ack%set,/par/net/ppp/gprs/passwd," + password, password);
-    Send(*this, "%ack%set,/par/net/ppp/gprs/pdp/apn," + apn);
+    Send("%ack%set,/par/net/tcpcl/mode,off");
+    Send("%ack%set,/par/modem/c/type,gsm");
+    Send("%ack%set,/par/net/ppp/gprs/user," + user);
+    SendSecret("%ack%set,/par/net/ppp/gprs/passwd," + password, password);
+    Send("%ack%set,/par/net/ppp/gprs/pdp/apn," + apn);
     if (!pin.isEmpty())
-        SendSecret(*this, "%ack%set,/par/modem/c/pin,\"" + pin + "\"", pin);
+        SendSecret("%ack%set,/par/modem/c/pin,\"" + pin + "\"", pin);
     int failures = 0;
     // A modem already online is left as it is.
-    if (!Accepted(*this, "%req-connect%print,/par/modem/c/state:on")) {
-        Send(*this, "%ack%set,/par/modem/c/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/modem/c/state:on", 25, pause);
-        Send(*this, "%ack%set,/par/modem/c/mode,gprs");
-        failures += gril::PollState(*this, "%req-connect%print,/par/modem/c/state:on", 75, pause);
+    if (!Accepted("%req-connect%print,/par/modem/c/state:on")) {
+        Send("%ack%set,/par/modem/c/mode,off");
+        failures += PollState("%req-off%print,/par/modem/c/state:on", 25);
+        Send("%ack%set,/par/modem/c/mode,gprs");
+        failures += PollState("%req-connect%print,/par/modem/c/state:on", 75);
     }
-    Send(*this, "%req%print,/par/modem/c/err:on");
+    Send("%req%print,/par/modem/c/err:on");
     if (failures)
         return failures;
     if (p.Mobile.Mode == gril::kModeTcp) {
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/net/tcpcl/state:on", 15, pause);
-        Send(*this, "%ack%set,/par/net/tcpcl/rcv/addr," + QByteArray(p.Network.IPAddress));
-        Send(*this, Printed("%%ack%%set,/par/net/tcpcl/rcv/port,%d", int(p.Network.Port)));
-        Send(*this, "%ack%set,/par/net/tcpcl/rcv/login,\"\"");
-        Send(*this, "%ack%set,/par/net/tcpcl/rcv/passwd,\"\"");
-        Send(*this, "%ack%set,/par/net/tcpcl/rcv/raw,on");
+        Send("%ack%set,/par/net/tcpcl/mode,off");
+        failures += PollState("%req-off%print,/par/net/tcpcl/state:on", 15);
+        Send("%ack%set,/par/net/tcpcl/rcv/addr," + QByteArray(p.Network.IPAddress));
+        Send(Printed("%%ack%%set,/par/net/tcpcl/rcv/port,%d", int(p.Network.Port)));
+        Send("%ack%set,/par/net/tcpcl/rcv/login,\"\"");
+        Send("%ack%set,/par/net/tcpcl/rcv/passwd,\"\"");
+        Send("%ack%set,/par/net/tcpcl/rcv/raw,on");
         WaitText(G2Text(15148));
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,rcv");
-        failures += gril::PollState(*this, "%req-connected%print,/par/net/tcpcl/state:on", 30, pause);
+        Send("%ack%set,/par/net/tcpcl/mode,rcv");
+        failures += PollState("%req-connected%print,/par/net/tcpcl/state:on", 30);
     } else if (p.Mobile.Mode == gril::kModeNtrip) {
         const QByteArray casterPassword(p.NTRIP.Password);
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/net/tcpcl/state:on", 15, pause);
-        Send(*this, "%ack%set,/par/net/tcpcl/ntrip/name,\"\"");
-        Send(*this, "%ack%set,/par/net/tcpcl/ntrip/addr," + QByteArray(p.NTRIP.IPAddress));
-        Send(*this, Printed("%%ack%%set,/par/net/tcpcl/ntrip/port,%d", int(p.NTRIP.Port)));
-        Send(*this, "%ack%set,/par/net/tcpcl/ntrip/user,\"" + QByteArray(p.NTRIP.Username) + "\"");
-        SendSecret(*this, "%ack%set,/par/net/tcpcl/ntrip/passwd,\"" + casterPassword + "\"", casterPassword);
+        Send("%ack%set,/par/net/tcpcl/mode,off");
+        failures += PollState("%req-off%print,/par/net/tcpcl/state:on", 15);
+        Send("%ack%set,/par/net/tcpcl/ntrip/name,\"\"");
+        Send("%ack%set,/par/net/tcpcl/ntrip/addr," + QByteArray(p.NTRIP.IPAddress));
+        Send(Printed("%%ack%%set,/par/net/tcpcl/ntrip/port,%d", int(p.NTRIP.Port)));
+        Send("%ack%set,/par/net/tcpcl/ntrip/user,\"" + QByteArray(p.NTRIP.Username) + "\"");
+        SendSecret("%ack%set,/par/net/tcpcl/ntrip/passwd,\"" + casterPassword + "\"", casterPassword);
         // The mountpoint is chosen later, from the receiver's source table.
-        Send(*this, "%ack%set,/par/net/tcpcl/ntrip/mountpt,\"\"");
+        Send("%ack%set,/par/net/tcpcl/ntrip/mountpt,\"\"");
     }
-    Send(*this, "%req%print,/par/net/tcpcl/error:on");
+    Send("%req%print,/par/net/tcpcl/error:on");
     return failures;
-}
-
-int G2Javad::internetLink()
-{
-    return gril::InternetLink(*this, m_Sourcetable);
 }
 
 int G2Javad::SetPortPassThrough(int on, char letter)
@@ -284,35 +228,34 @@ int G2Javad::SetPortPassThrough(int on, char letter)
     const char port[2] = {letter, 0};
     if (on) {
         int failures = 0;
-        failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/echo,/cur/term", port));
-        failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/imode,echo", port));
-        failures += !Accepted(*this, "%ack%set,/par/cur/term/eoff,QUIT");
-        failures += !Accepted(*this, "%ack%set,/par/cur/term/echo,/dev/null");
-        failures += !Accepted(*this, "%ack%set,/par/cur/term/imode,echo");
-        failures += !Accepted(*this, Printed("%%ack%%set,/par/cur/term/echo,/dev/ser/%s", port));
+        failures += !Accepted(Printed("%%ack%%set,/par/dev/ser/%s/echo,/cur/term", port));
+        failures += !Accepted(Printed("%%ack%%set,/par/dev/ser/%s/imode,echo", port));
+        failures += !Accepted("%ack%set,/par/cur/term/eoff,QUIT");
+        failures += !Accepted("%ack%set,/par/cur/term/echo,/dev/null");
+        failures += !Accepted("%ack%set,/par/cur/term/imode,echo");
+        failures += !Accepted(Printed("%%ack%%set,/par/cur/term/echo,/dev/ser/%s", port));
         return failures;
     }
-    Send(*this, "QUIT", 0);
-    Send(*this, "%ack%set,/par/cur/term/imode,cmd");
-    Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port));
-    Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/imode,cmd", port));
+    Send("QUIT", 0);
+    Send("%ack%set,/par/cur/term/imode,cmd");
+    Send(Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port));
+    Send(Printed("%%ack%%set,/par/dev/ser/%s/imode,cmd", port));
     return 0;
 }
 
 int G2Javad::SetUhfModemMode(int on)
 {
-    const auto pause = [this](int ms) { Pause(ms); };
     if (on) {
-        if (Accepted(*this, "%req-ready%print,/par/modem/c/state:on"))
+        if (Accepted("%req-ready%print,/par/modem/c/state:on"))
             return 0;
-        Send(*this, "%ack%set,/par/modem/c/mode,off");
-        int r = gril::PollState(*this, "%req-off%print,/par/modem/c/state:on", 25, pause);
-        Send(*this, "%ack%set,/par/modem/c/mode,uhf");
-        r += gril::PollState(*this, "%req-ready%print,/par/modem/c/state:on", 25, pause);
+        Send("%ack%set,/par/modem/c/mode,off");
+        int r = PollState("%req-off%print,/par/modem/c/state:on", 25);
+        Send("%ack%set,/par/modem/c/mode,uhf");
+        r += PollState("%req-ready%print,/par/modem/c/state:on", 25);
         return r;
     }
-    Send(*this, "%ack%set,/par/modem/c/mode,off");
-    return gril::PollState(*this, "%req-off%print,/par/modem/c/state:on", 25, pause);
+    Send("%ack%set,/par/modem/c/mode,off");
+    return PollState("%req-off%print,/par/modem/c/state:on", 25);
 }
 
 int G2Javad::StopDataLink()
@@ -323,44 +266,33 @@ int G2Javad::StopDataLink()
     return 1;
 }
 
-int G2Javad::GetNtripSourcetableViaReceiver(int)
+bool G2Javad::ReadReceiverSourcetable()
 {
-    if (const int done = gril::SourcetableCommon(*this); done >= 0)
-        return done;
-    StopOutput();
     bool ok = false;
-    if (Accepted(*this, "%req-connect%print,/par/modem/c/state:on")) {
-        ok = gril::SendGrilCommandWithinMs(*this, "%req%print,/par/net/tcpcl/ntrip/table:on",
-                                               m_SourcetableWaitMs) == kAccepted;
-        Send(*this, "%req%print,/par/net/tcpcl/error:on");
+    if (Accepted("%req-connect%print,/par/modem/c/state:on")) {
+        ok = gril::SendGrilCommandWithinMs(*this, "%req%print,/par/net/tcpcl/ntrip/table:on", m_SourcetableWaitMs) ==
+             kAccepted;
+        Send("%req%print,/par/net/tcpcl/error:on");
     }
-    StartPositionOutput();
-    return ok ? 1 : 0;
+    return ok;
 }
 
-int G2Javad::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
+int G2Javad::ConnectReceiverClient(const QByteArray& name, int ggaUpload)
 {
-    const QByteArray name = mountpoint ? QByteArray(mountpoint) : QByteArray();
-    if (const int done = gril::ConnectNtripCommon(*this, name, ggaUpload); done >= 0)
-        return done;
-    const structProfileG2* p = GetProfile();
-    const auto pause = [this](int ms) { Pause(ms); };
-    StopOutput();
     int failures = 0;
     if (!name.isEmpty()) {
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/net/tcpcl/state:on", 15, pause);
-        Send(*this, ggaUpload == 1 ? "%ack%set,/par/net/tcpcl/ntrip/nmea,10" : "%ack%set,/par/net/tcpcl/ntrip/nmea,-1");
-        Send(*this, "%ack%set,/par/net/tcpcl/ntrip/mountpt," + name);
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,ntrip");
-        failures += gril::PollState(*this, "%req-connected%print,/par/net/tcpcl/state:on", 30, pause);
+        Send("%ack%set,/par/net/tcpcl/mode,off");
+        failures += PollState("%req-off%print,/par/net/tcpcl/state:on", 15);
+        Send(ggaUpload == 1 ? "%ack%set,/par/net/tcpcl/ntrip/nmea,10" : "%ack%set,/par/net/tcpcl/ntrip/nmea,-1");
+        Send("%ack%set,/par/net/tcpcl/ntrip/mountpt," + name);
+        Send("%ack%set,/par/net/tcpcl/mode,ntrip");
+        failures += PollState("%req-connected%print,/par/net/tcpcl/state:on", 30);
         if (failures == 0)
-            SetRoverCorrectionInput(p->Correction.Message);
+            SetRoverCorrectionInput(GetProfile()->Correction.Message);
     } else {
-        Send(*this, "%ack%set,/par/net/tcpcl/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/net/tcpcl/state:on", 15, pause);
+        Send("%ack%set,/par/net/tcpcl/mode,off");
+        failures += PollState("%req-off%print,/par/net/tcpcl/state:on", 15);
     }
-    Send(*this, "%req%print,/par/net/tcpcl/error:on");
-    StartPositionOutput();
-    return failures == 0 ? 1 : 0;
+    Send("%req%print,/par/net/tcpcl/error:on");
+    return failures;
 }

@@ -8,19 +8,6 @@ namespace {
 
 constexpr int kLinkReceiverModem = 8;
 
-ReplyVerdict Send(G2Base& d, const QByteArray& text, int wait = -1)
-{
-    return gril::SendGrilCommand(d, text, wait);
-}
-
-using gril::Accepted;
-
-// The models whose batteries are asked for alone and that beep while logging.
-bool BatteryModel(std::uint32_t model)
-{
-    return model == 0x1000001 || model == 0x1000020 || model == 0x4000001;
-}
-
 // Leading digits of a text part, -1 when it holds none.
 int Digits(const QString& text)
 {
@@ -31,10 +18,8 @@ int Digits(const QString& text)
 
 } // namespace
 
-G2Marvane::G2Marvane(CGPSConfig* config)
-    : G2Base(config), m_Replies(*this, gril::Dialect::Marvane, &G2Marvane::MakeDateTime)
+G2Marvane::G2Marvane(CGPSConfig* config) : G2Gril(config, gril::Dialect::Marvane, &G2Marvane::MakeDateTime)
 {
-    m_GlonassCapable = 0;
 }
 
 G2Marvane::~G2Marvane()
@@ -77,69 +62,34 @@ std::uint32_t G2Marvane::Model() const
     return p ? p->Model : m_ModelId;
 }
 
+bool G2Marvane::groupA() const
+{
+    const std::uint32_t model = Model();
+    return model == 0x1000001 || model == 0x1000020 || model == 0x4000001;
+}
+
 int G2Marvane::OpenSession()
 {
-    Port().SetFrameMode(Framing::TextLines, 0);
-    // Ends a pass-through the receiver may still be in.
-    Send(*this, "QUIT", 0);
-    const bool ok = Accepted(*this, "%req%print,/par/rcv:on");
+    const bool ok = OpenGril();
     for (const char* port : {"a", "b", "c", "d"})
-        Send(*this, gril::Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port));
+        Send(gril::Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port));
     return ok ? 1 : 0;
-}
-
-int G2Marvane::ConfigureReceiver()
-{
-    gril::PreparePort(*this);
-    StopOutput();
-    Send(*this, "%ack%set,/par/pos/minsnr,30");
-    Send(*this, "%ack%set,/par/pos/datum/cur,W84");
-    Send(*this, "%req%print,/par/opts:on");
-    SetConstellations(m_GlonassCapable.load());
-    SetDynamics(1, 1);
-    SetAntenna(nullptr);
-    SetElevationMask();
-    Port().InactivityCheck = 1;
-    return 1;
-}
-
-int G2Marvane::PowerOff(int stop, int powerDown)
-{
-    return gril::PowerOff(*this, stop, powerDown);
 }
 
 int G2Marvane::SetAntenna(QString*)
 {
-    Send(*this, "%ack%set,/par/ref/ant/offs,{0,0,0}");
+    Send("%ack%set,/par/ref/ant/offs,{0,0,0}");
     return 1;
 }
 
-int G2Marvane::SetElevationMask()
+QByteArray G2Marvane::PowerQuery() const
 {
-    return gril::SetElevationMask(*this);
+    return groupA() ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on";
 }
 
-int G2Marvane::SetElevationMaskValue(int mask)
+bool G2Marvane::SelectSystems(int systems)
 {
-    return gril::SetElevationMaskValue(*this, mask);
-}
-
-int G2Marvane::RequestReceiverInfo()
-{
-    const bool id = Accepted(*this, "%req%print,/par/rcv:on");
-    const bool power =
-        Accepted(*this, BatteryModel(Model()) ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on");
-    return id && power ? 1 : 0;
-}
-
-int G2Marvane::RequestReferenceInfo()
-{
-    return gril::RequestReferenceInfo(*this, m_Replies);
-}
-
-int G2Marvane::RequestSatelliteInfo()
-{
-    return gril::RequestSatelliteInfo(*this, m_Replies);
+    return Accepted((systems & G2SysGlonass) != 0 ? "%ack%set,/par/pos/sys,{on,on}" : "%ack%set,/par/pos/sys,{on,off}");
 }
 
 int G2Marvane::StartPositionOutput()
@@ -147,55 +97,28 @@ int G2Marvane::StartPositionOutput()
     // No reply waits: the reader thread calls this too, and would wait for
     // its own verdicts.
     for (const char* m : {"DL", "AP", "AB", "NP"})
-        Send(*this, gril::Printed("em,/cur/term,/msg/jps/%s:1", m), 0);
+        Send(gril::Printed("em,/cur/term,/msg/jps/%s:1", m), 0);
     m_Replies.SetOutputOn(1);
     return 1;
 }
 
 int G2Marvane::StopOutput()
 {
-    const bool ok = Accepted(*this, "%ack%dm,/cur/term");
+    const bool ok = Accepted("%ack%dm,/cur/term");
     m_Replies.SetOutputOn(0);
     return ok ? 1 : 0;
 }
 
-int G2Marvane::SetDynamics(int kinematic, int applyNow)
-{
-    return gril::SetDynamics(*this, kinematic, applyNow);
-}
-
-int G2Marvane::SetConstellations(int systems)
-{
-    const bool glonass = (systems & G2SysGlonass) != 0;
-    const bool lock = Accepted(*this, glonass ? "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y}"
-                                              : "%ack%set,/par/lock/glo/fcn,{n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n}");
-    const bool sys = Accepted(*this, glonass ? "%ack%set,/par/pos/sys,{on,on}" : "%ack%set,/par/pos/sys,{on,off}");
-    // A refused setting leaves the receiver as it was, and so the mask.
-    if (lock && sys)
-        m_Constellations = systems;
-    return lock && sys ? 1 : 0;
-}
-
-int G2Marvane::ResetReceiver()
-{
-    return gril::ResetReceiver(*this);
-}
-
-int G2Marvane::GetMemoryInfo()
-{
-    return gril::GetMemoryInfo(*this);
-}
-
 int G2Marvane::RequestFileList()
 {
-    const bool files = Accepted(*this, "%req%print,/log:on");
-    const bool current = Accepted(*this, "%req%print,/cur/log:on");
+    const bool files = Accepted("%req%print,/log:on");
+    const bool current = Accepted("%req%print,/cur/log:on");
     return files && current ? 1 : 0;
 }
 
 int G2Marvane::GetRawLogFileName(QString* name)
 {
-    if (RequestFileList() != 1 && !Accepted(*this, "%req%print,/cur/log:on"))
+    if (RequestFileList() != 1 && !Accepted("%req%print,/cur/log:on"))
         return 0;
     if (name)
         *name = m_FileList.GetCurrentFile();
@@ -207,36 +130,16 @@ int G2Marvane::StartRawLogging(const char* name, int rateCode, int)
     if (!gril::IsSafeValue(name ? QByteArray(name) : QByteArray(), true))
         return 0;
     StopOutput();
-    if (BatteryModel(Model()))
-        Send(*this, "%ack%set,/ext/audio/vol/1,0");
+    if (groupA())
+        Send("%ack%set,/ext/audio/vol/1,0");
     const int r = gril::StartLogCommands(*this, name, rateCode);
     StartPositionOutput();
     return r;
 }
 
-int G2Marvane::StopRawLogging()
-{
-    return Accepted(*this, "%ack%dm,/cur/log") ? 1 : 0;
-}
-
-int G2Marvane::MarkOccupation(int kind, const char* name, const char* description)
-{
-    return gril::MarkOccupation(*this, Config(), kind, name, description);
-}
-
-int G2Marvane::DeleteFiles(const char* name, int)
-{
-    return gril::DeleteFiles(*this, name);
-}
-
 int G2Marvane::ResetRtk()
 {
-    return Accepted(*this, "%ack%set,/par/pos/pd/reset,on") ? 1 : 0;
-}
-
-int G2Marvane::GetBasePosition(double* latitude, double* longitude, double* height)
-{
-    return gril::GetBasePosition(*this, m_Replies, latitude, longitude, height);
+    return Accepted("%ack%set,/par/pos/pd/reset,on") ? 1 : 0;
 }
 
 unsigned G2Marvane::GetLinkInfoFields()
@@ -245,7 +148,3 @@ unsigned G2Marvane::GetLinkInfoFields()
     return gril::LinkInfoFields(p && p->Correction.Mode == kLinkReceiverModem ? 0x7F : 0x6F);
 }
 
-int G2Marvane::ProcessReceivedData(const char* frame, int length, int* verdict)
-{
-    return m_Replies.Process(frame, length, verdict, PendingCommand(), Config());
-}

@@ -13,20 +13,9 @@
 
 namespace {
 
-using gril::Accepted;
 using gril::Printed;
 
 constexpr std::uint32_t kSlotsModel = 0x4000002;
-
-ReplyVerdict Send(G2Base& d, const QByteArray& text, int wait = -1)
-{
-    return gril::SendGrilCommand(d, text, wait);
-}
-
-ReplyVerdict SendSecret(G2Base& d, const QByteArray& text, const QByteArray& secret)
-{
-    return gril::SendGrilCommand(d, text, -1, {secret});
-}
 
 QByteArray Quoted(const char* text)
 {
@@ -53,56 +42,24 @@ private:
 
 } // namespace
 
-bool G2Marvane::groupA() const
+int G2Marvane::SetUpLink(int action, HWND, double latitude, double longitude, double height, int stationId)
 {
-    const std::uint32_t model = Model();
-    return model == 0x1000001 || model == 0x1000020 || model == 0x4000001;
-}
-
-int G2Marvane::SetRoverCorrectionInput(int format)
-{
-    return gril::SetRoverInput(*this, true, m_PortLetter, format);
-}
-
-int G2Marvane::StartBaseOutput(double latitude, double longitude, double height, int stationId)
-{
-    return gril::StartBaseOutput(*this, true, Config(), m_PortLetter, latitude, longitude, height, stationId);
-}
-
-int G2Marvane::StartDataLink(int action, HWND, double latitude, double longitude, double height, int stationId)
-{
-    structProfileG2* p = GetProfile();
-    if (!p)
-        return 0;
-    if (gril::RefuseUnsafeLink(*this))
-        return 0;
-    StopOutput();
-    Port().InactivityCheck = 0;
-    int failures = 0;
-    if (p->Correction.Mode != gril::kLinkNone) {
-        bool roverInput = true;
-        failures = linkSetUp(action, &roverInput);
-        if (failures == 0 && ((action == 1 && roverInput) || action == 2)) {
-            WaitText(G2Text(15150));
-            failures += (action == 1 ? SetRoverCorrectionInput(p->Correction.Message)
-                                     : StartBaseOutput(latitude, longitude, height, stationId)) != 1;
-        }
+    bool roverInput = true;
+    const int failures = linkSetUp(action, &roverInput);
+    if (failures == 0 && ((action == 1 && roverInput) || action == 2)) {
+        WaitText(G2Text(15150));
+        return StartRole(action, latitude, longitude, height, stationId);
     }
-    // Every path: the output and the port's watch come back, and the link
-    // runs until it is stopped.
-    StartPositionOutput();
-    m_AlertFlag = 1;
-    Port().InactivityCheck = 1;
-    return failures == 0 ? 1 : 0;
+    return failures;
 }
 
 int G2Marvane::linkSetUp(int action, bool* roverInput)
 {
     const structProfileG2& p = *GetProfile();
     m_Replies.ClearTerminalPort();
-    Send(*this, "%req%print,/cur/term:on");
+    Send("%req%print,/cur/term:on");
     const int index = p.Correction.Port.Port;
-    m_PortLetter = index == 1 ? "b" : index == 2 ? "c" : index == 3 ? "d" : "a";
+    m_CorrectionPort = index == 1 ? "b" : index == 2 ? "c" : index == 3 ? "d" : "a";
     if (const int failures = portSettings())
         return failures;
     switch (p.Correction.Mode) {
@@ -126,7 +83,7 @@ int G2Marvane::portSettings()
     // These models' radio and modem ports run at fixed settings; the
     // working profile keeps them afterwards.
     if (groupA()) {
-        Send(*this, "%ack%set,/par/pwr/switch/2,y");
+        Send("%ack%set,/par/pwr/switch/2,y");
         if (port.Port == 2 &&
             ((link == gril::kLinkRadio && (kind == gril::kRadioUhf2 || kind == gril::kRadioUhf3)) ||
              link == gril::kLinkModem)) {
@@ -137,8 +94,8 @@ int G2Marvane::portSettings()
             port.Flow = 0;
         }
     } else {
-        Send(*this, "%ack%set,/par/pwr/slots,on");
-        Send(*this, "%ack%set,/par/pwr/switch,{y,y,y}");
+        Send("%ack%set,/par/pwr/slots,on");
+        Send("%ack%set,/par/pwr/switch,{y,y,y}");
         if (Model() == kSlotsModel && port.Port == 2 && link == gril::kLinkRadio) {
             port.DataBits = 8;
             port.StopBits = 1;
@@ -146,15 +103,8 @@ int G2Marvane::portSettings()
             port.Flow = 0;
         }
     }
-    const char* letter = m_PortLetter.constData();
     const char* parity = port.Parity == 0 ? "N" : port.Parity == 1 ? "odd" : port.Parity == 2 ? "even" : "";
-    int failures = 0;
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/rate,%d", letter, port.Baud));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/bits,%d", letter, port.DataBits));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/stops,%d", letter, port.StopBits));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/parity,%s", letter, parity));
-    failures += !Accepted(*this, Printed("%%ack%%set,/par/dev/ser/%s/rtscts,%s", letter, port.Flow == 2 ? "on" : "off"));
-    return failures;
+    return SendPortSettings("dev/ser/" + m_CorrectionPort, port, parity);
 }
 
 int G2Marvane::radioLink(int action)
@@ -201,7 +151,7 @@ int G2Marvane::modemLink(bool* roverInput)
 {
     const structProfileG2& p = *GetProfile();
     const auto pause = [this](int ms) { Pause(ms); };
-    Send(*this, "%ack%set,/par/rover/mode/,off");
+    Send("%ack%set,/par/rover/mode/,off");
     if (SetRadioSwitch(1) != 1)
         return 1;
     WaitText(G2Text(92846));
@@ -221,31 +171,31 @@ int G2Marvane::modemLink(bool* roverInput)
         return 1;
     const QString terminal = m_Replies.TerminalPort();
     if (!groupA())
-        m_PortLetter = "b";
+        m_CorrectionPort = "b";
     else if (terminal == u"a")
-        m_PortLetter = "d";
+        m_CorrectionPort = "d";
     else if (terminal == u"d")
-        m_PortLetter = "a";
+        m_CorrectionPort = "a";
     WaitText(QStringLiteral("Configuring GSM modem"));
     const structGSMG2& gsm = p.Mobile.GSM;
     const QByteArray pin(gsm.PIN), password(gsm.Password);
     if (!pin.isEmpty())
-        SendSecret(*this, "%ack%set,/par/modem/c/pin," + Quoted(gsm.PIN), pin);
-    Send(*this, "%ack%set,/par/ppp/modem,arwest");
-    Send(*this, "%ack%set,/par/ppp/debug,off");
-    Send(*this, "%ack%set,/par/ppp/speed,115200");
-    Send(*this, "%ack%set,/par/ppp/gprs/dial,\"*99***1#\"");
-    Send(*this, "%ack%set,/par/modem/c/mode,off");
-    int failures = gril::PollState(*this, "%req-off%print,/par/ppp/state:on", 20, pause);
+        SendSecret("%ack%set,/par/modem/c/pin," + Quoted(gsm.PIN), pin);
+    Send("%ack%set,/par/ppp/modem,arwest");
+    Send("%ack%set,/par/ppp/debug,off");
+    Send("%ack%set,/par/ppp/speed,115200");
+    Send("%ack%set,/par/ppp/gprs/dial,\"*99***1#\"");
+    Send("%ack%set,/par/modem/c/mode,off");
+    int failures = PollState("%req-off%print,/par/ppp/state:on", 20);
     if (failures == 0) {
-        Send(*this, "%ack%set,/par/ppp/gprs/pdp/apn," + Quoted(gsm.APN));
-        Send(*this, "%ack%set,/par/ppp/gprs/user," + Quoted(gsm.Username));
-        SendSecret(*this, "%ack%set,/par/ppp/gprs/passwd," + Quoted(gsm.Password), password);
-        Send(*this, "%ack%set,/par/modem/c/mode,gprs");
-        failures += gril::PollState(*this, "%req-connected%print,/par/ppp/state:on", 60, pause);
+        Send("%ack%set,/par/ppp/gprs/pdp/apn," + Quoted(gsm.APN));
+        Send("%ack%set,/par/ppp/gprs/user," + Quoted(gsm.Username));
+        SendSecret("%ack%set,/par/ppp/gprs/passwd," + Quoted(gsm.Password), password);
+        Send("%ack%set,/par/modem/c/mode,gprs");
+        failures += PollState("%req-connected%print,/par/ppp/state:on", 60);
     }
     if (failures) {
-        Send(*this, "%req%print,/par/ppp/error:on");
+        Send("%req%print,/par/ppp/error:on");
         return failures;
     }
     return modemNetwork(roverInput);
@@ -254,49 +204,48 @@ int G2Marvane::modemLink(bool* roverInput)
 int G2Marvane::modemNetwork(bool* roverInput)
 {
     const structProfileG2& p = *GetProfile();
-    const auto pause = [this](int ms) { Pause(ms); };
     int failures = 0;
     if (p.Mobile.Mode == gril::kModeTcp) {
         *roverInput = false;
         WaitText(QStringLiteral("Configuring Network"));
-        Send(*this, "%ack%set,/par/ntrip/mode,off");
-        bool off = gril::PollState(*this, "%req-off%print,/par/ntrip/state:on", 30, pause) == 0;
-        Send(*this, "%ack%set,/par/mobile/debug,off");
-        Send(*this, "%ack%set,/par/mobile/mode,off");
-        off = gril::PollState(*this, "%req-off%print,/par/mobile/state:on", 30, pause) == 0 && off;
-        Send(*this, "%ack%set,/par/mobile/service,ip");
-        Send(*this, "%ack%set,/par/mobile/ip/addr," + QByteArray(p.Network.IPAddress));
-        Send(*this, Printed("%%ack%%set,/par/mobile/ip/port,%d", int(p.Network.Port)));
-        Send(*this, "%ack%set,/par/mobile/ip/user," + Quoted(p.Network.Username));
-        SendSecret(*this, "%ack%set,/par/mobile/ip/passwd," + Quoted(p.Network.Password),
+        Send("%ack%set,/par/ntrip/mode,off");
+        bool off = PollState("%req-off%print,/par/ntrip/state:on", 30) == 0;
+        Send("%ack%set,/par/mobile/debug,off");
+        Send("%ack%set,/par/mobile/mode,off");
+        off = PollState("%req-off%print,/par/mobile/state:on", 30) == 0 && off;
+        Send("%ack%set,/par/mobile/service,ip");
+        Send("%ack%set,/par/mobile/ip/addr," + QByteArray(p.Network.IPAddress));
+        Send(Printed("%%ack%%set,/par/mobile/ip/port,%d", int(p.Network.Port)));
+        Send("%ack%set,/par/mobile/ip/user," + Quoted(p.Network.Username));
+        SendSecret("%ack%set,/par/mobile/ip/passwd," + Quoted(p.Network.Password),
                    QByteArray(p.Network.Password));
-        Send(*this, Printed("%%ack%%set,/par/mobile/data/port,/dev/ser/%s", m_PortLetter.constData()));
-        Send(*this, p.Network.NMEA == 1 ? "%ack%set,/par/mobile/ip/gga,10" : "%ack%set,/par/mobile/ip/gga,0");
+        Send(Printed("%%ack%%set,/par/mobile/data/port,/dev/ser/%s", m_CorrectionPort.constData()));
+        Send(p.Network.NMEA == 1 ? "%ack%set,/par/mobile/ip/gga,10" : "%ack%set,/par/mobile/ip/gga,0");
         WaitText(G2Text(15150));
         const bool rover = SetRoverCorrectionInput(p.Correction.Message) == 1;
         failures += !rover;
         if (off && rover) {
-            failures += !Accepted(*this, "%ack%set,/par/mobile/mode,on");
-            failures += gril::PollState(*this, "%req-available%print,/par/mobile/state:on", 10, pause);
+            failures += !Accepted("%ack%set,/par/mobile/mode,on");
+            failures += PollState("%req-available%print,/par/mobile/state:on", 10);
         } else {
             // The client was never switched on: the link is not up.
             failures += !off;
         }
-        Send(*this, "%req%print,/par/mobile/error:on");
+        Send("%req%print,/par/mobile/error:on");
     } else if (p.Mobile.Mode == gril::kModeNtrip) {
         *roverInput = false;
         WaitText(QStringLiteral("Configuring NTRIP"));
-        Send(*this, "%ack%set,/par/mobile/mode,off");
-        gril::PollState(*this, "%req-off%print,/par/mobile/state:on", 30, pause);
-        Send(*this, "%ack%set,/par/ntrip/debug,off");
-        Send(*this, "%ack%set,/par/ntrip/mode,off");
-        gril::PollState(*this, "%req-off%print,/par/ntrip/state:on", 30, pause);
-        Send(*this, "%ack%set,/par/ntrip/caster/addr," + QByteArray(p.NTRIP.IPAddress));
-        Send(*this, Printed("%%ack%%set,/par/ntrip/caster/port,%d", int(p.NTRIP.Port)));
-        Send(*this, "%ack%set,/par/ntrip/caster/user," + Quoted(p.NTRIP.Username));
-        SendSecret(*this, "%ack%set,/par/ntrip/caster/passwd," + Quoted(p.NTRIP.Password),
+        Send("%ack%set,/par/mobile/mode,off");
+        PollState("%req-off%print,/par/mobile/state:on", 30);
+        Send("%ack%set,/par/ntrip/debug,off");
+        Send("%ack%set,/par/ntrip/mode,off");
+        PollState("%req-off%print,/par/ntrip/state:on", 30);
+        Send("%ack%set,/par/ntrip/caster/addr," + QByteArray(p.NTRIP.IPAddress));
+        Send(Printed("%%ack%%set,/par/ntrip/caster/port,%d", int(p.NTRIP.Port)));
+        Send("%ack%set,/par/ntrip/caster/user," + Quoted(p.NTRIP.Username));
+        SendSecret("%ack%set,/par/ntrip/caster/passwd," + Quoted(p.NTRIP.Password),
                    QByteArray(p.NTRIP.Password));
-        Send(*this, "%req%print,/par/ntrip/error:on");
+        Send("%req%print,/par/ntrip/error:on");
     }
     return failures;
 }
@@ -311,26 +260,26 @@ int G2Marvane::internetLink(bool* roverInput)
 
 void G2Marvane::SetPortPassThrough(int on, int flow)
 {
-    const char* port = m_PortLetter.constData();
+    const char* port = m_CorrectionPort.constData();
     if (on) {
         if (flow == 1)
-            Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/rtscts,off", port), 1);
-        Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/echo,/cur/term", port), 1);
-        Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/imode,echo", port), 1);
-        Send(*this, "%ack%set,/par/cur/term/eoff,QUIT", 1);
-        Send(*this, "%ack%set,/par/cur/term/echo,/dev/null", 1);
-        Send(*this, "%ack%set,/par/cur/term/imode,echo", 1);
-        Send(*this, Printed("%%ack%%set,/par/cur/term/echo,/dev/ser/%s", port), 1);
+            Send(Printed("%%ack%%set,/par/dev/ser/%s/rtscts,off", port), 1);
+        Send(Printed("%%ack%%set,/par/dev/ser/%s/echo,/cur/term", port), 1);
+        Send(Printed("%%ack%%set,/par/dev/ser/%s/imode,echo", port), 1);
+        Send("%ack%set,/par/cur/term/eoff,QUIT", 1);
+        Send("%ack%set,/par/cur/term/echo,/dev/null", 1);
+        Send("%ack%set,/par/cur/term/imode,echo", 1);
+        Send(Printed("%%ack%%set,/par/cur/term/echo,/dev/ser/%s", port), 1);
         return;
     }
-    Send(*this, "QUIT", 0);
-    Send(*this, "%ack%set,/par/cur/term/imode,cmd");
-    Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port), 1);
-    Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/imode,cmd", port));
+    Send("QUIT", 0);
+    Send("%ack%set,/par/cur/term/imode,cmd");
+    Send(Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port), 1);
+    Send(Printed("%%ack%%set,/par/dev/ser/%s/imode,cmd", port));
     if (flow == 1) {
         const structProfileG2* p = GetProfile();
         const bool rtscts = p && p->Correction.Port.Flow == 2;
-        Send(*this, Printed("%%ack%%set,/par/dev/ser/%s/rtscts,%s", port, rtscts ? "on" : "off"));
+        Send(Printed("%%ack%%set,/par/dev/ser/%s/rtscts,%s", port, rtscts ? "on" : "off"));
     }
 }
 
@@ -358,54 +307,43 @@ int G2Marvane::StopDataLink()
 {
     Internet().Disconnect();
     StopOutput();
-    Send(*this, "%ack%set,/par/ppp/speed,115200");
-    Send(*this, "%ack%set,/par/ntrip/mode,off");
-    Send(*this, "%ack%set,/par/mobile/mode,off");
-    Send(*this, "%ack%set,/par/modem/c/mode,off");
+    Send("%ack%set,/par/ppp/speed,115200");
+    Send("%ack%set,/par/ntrip/mode,off");
+    Send("%ack%set,/par/mobile/mode,off");
+    Send("%ack%set,/par/modem/c/mode,off");
     StartPositionOutput();
     m_AlertFlag = 0;
     return 1;
 }
 
-int G2Marvane::GetNtripSourcetableViaReceiver(int)
+bool G2Marvane::ReadReceiverSourcetable()
 {
-    if (const int done = gril::SourcetableCommon(*this); done >= 0)
-        return done;
-    StopOutput();
     const bool ok = gril::SendGrilCommandWithinMs(*this, "%req-sourcetable%print,/par/ntrip/caster/table:on",
-                                               m_SourcetableWaitMs) == kAccepted;
-    Send(*this, "%req%print,/par/ntrip/error:on");
-    StartPositionOutput();
-    return ok ? 1 : 0;
+                                                  m_SourcetableWaitMs) == kAccepted;
+    Send("%req%print,/par/ntrip/error:on");
+    return ok;
 }
 
-int G2Marvane::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
+int G2Marvane::ConnectReceiverClient(const QByteArray& name, int ggaUpload)
 {
-    const QByteArray name = mountpoint ? QByteArray(mountpoint) : QByteArray();
-    if (const int done = gril::ConnectNtripCommon(*this, name, ggaUpload); done >= 0)
-        return done;
-    const structProfileG2* p = GetProfile();
-    const auto pause = [this](int ms) { Pause(ms); };
-    StopOutput();
     int failures = 0;
     if (!name.isEmpty()) {
-        failures += !Accepted(*this, "%ack%set,/par/ntrip/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/ntrip/state:on", 30, pause);
-        failures += !Accepted(*this, Printed("%%ack%%set,/par/ntrip/data/port,/dev/ser/%s", m_PortLetter.constData()));
-        Send(*this, ggaUpload == 1 ? "%ack%set,/par/ntrip/caster/nmea,10" : "%ack%set,/par/ntrip/caster/nmea,0");
-        failures += !Accepted(*this, "%ack%set,/par/ntrip/caster/mountpt," + name);
+        failures += !Accepted("%ack%set,/par/ntrip/mode,off");
+        failures += PollState("%req-off%print,/par/ntrip/state:on", 30);
+        failures += !Accepted(Printed("%%ack%%set,/par/ntrip/data/port,/dev/ser/%s", m_CorrectionPort.constData()));
+        Send(ggaUpload == 1 ? "%ack%set,/par/ntrip/caster/nmea,10" : "%ack%set,/par/ntrip/caster/nmea,0");
+        failures += !Accepted("%ack%set,/par/ntrip/caster/mountpt," + name);
         if (failures == 0) {
-            SetRoverCorrectionInput(p->Correction.Message);
-            failures += !Accepted(*this, "%ack%set,/par/ntrip/mode,on");
-            failures += gril::PollState(*this, "%req-data%print,/par/ntrip/state:on", 10, pause);
+            SetRoverCorrectionInput(GetProfile()->Correction.Message);
+            failures += !Accepted("%ack%set,/par/ntrip/mode,on");
+            failures += PollState("%req-data%print,/par/ntrip/state:on", 10);
         }
     } else {
-        Send(*this, "%ack%set,/par/ntrip/mode,off");
-        failures += gril::PollState(*this, "%req-off%print,/par/ntrip/state:on", 10, pause);
+        Send("%ack%set,/par/ntrip/mode,off");
+        failures += PollState("%req-off%print,/par/ntrip/state:on", 10);
     }
-    Send(*this, "%req%print,/par/ntrip/error:on");
-    Send(*this, "%ack%set,/par/pos/pd/ref/clean,on");
-    Send(*this, "%ack%set,/par/pos/pd/ref/keep,off");
-    StartPositionOutput();
-    return failures == 0 ? 1 : 0;
+    Send("%req%print,/par/ntrip/error:on");
+    Send("%ack%set,/par/pos/pd/ref/clean,on");
+    Send("%ack%set,/par/pos/pd/ref/keep,off");
+    return failures;
 }

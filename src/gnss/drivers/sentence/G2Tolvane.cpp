@@ -1,4 +1,4 @@
-// The older Tolvane driver's sender and reply parser. Replies arrive as
+// The older Tolvane driver's reply parser. Replies arrive as
 // text lines (one sentence a frame, CR LF gone) and are read in a fixed
 // order; a later handler of the same sentence overrides an earlier verdict.
 
@@ -34,7 +34,7 @@ bool releases(const QByteArray& pending, const QString& word)
 
 std::atomic<int> G2Tolvane::s_PreviousTpvLatency{0};
 
-G2Tolvane::G2Tolvane(CGPSConfig* config) : G2Base(config)
+G2Tolvane::G2Tolvane(CGPSConfig* config) : G2TolvaneBase(config)
 {
     Port().SetFrameMode(Framing::TextLines, 0);
 }
@@ -47,51 +47,14 @@ G2Tolvane::~G2Tolvane()
     Shutdown();
 }
 
-std::uint32_t G2Tolvane::model() const
-{
-    const structProfileG2* p = GetProfile();
-    return p ? p->Model : m_ModelId;
-}
-
 int G2Tolvane::IsClassicSeries() const
 {
-    return isClassic(model()) ? 1 : 0;
+    return isClassic(Model()) ? 1 : 0;
 }
 
 int G2Tolvane::IsCompactModel() const
 {
-    return model() == 0x100004 ? 1 : 0;
-}
-
-int G2Tolvane::instrumentType() const
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
-ReplyVerdict G2Tolvane::SendSentence(const char* sentence, int, int replyWait, int tries, int delayMs,
-                                     const QString& expectedText, const QList<QByteArray>& secrets)
-{
-    QByteArray s(sentence ? sentence : "");
-    AppendNmeaChecksum(s);
-    // The command buffer holds the sentence with its terminating zero.
-    if (s.size() >= kCommandSize)
-        return kNoReply;
-    {
-        std::lock_guard<std::mutex> lock(m_TextLock);
-        m_ExpectedReplyText = expectedText;
-    }
-    return SendCommand(s.constData(), 0, replyWait < 0 ? m_DefaultWait : replyWait, tries, delayMs, secrets);
-}
-
-QString G2Tolvane::ExpectedReplyText() const
-{
-    std::lock_guard<std::mutex> lock(m_TextLock);
-    return m_ExpectedReplyText;
-}
-
-bool G2Tolvane::accepted(const QByteArray& sentence, int wait, int tries, const QList<QByteArray>& secrets)
-{
-    return SendSentence(sentence.constData(), 0, wait, tries, 1000, QString(), secrets) == kAccepted;
+    return Model() == 0x100004 ? 1 : 0;
 }
 
 QString G2Tolvane::CorrectionFormatText(int c)
@@ -125,24 +88,24 @@ int G2Tolvane::ProcessReceivedData(const char* bytes, int length, int* verdict)
     const bool head = f.is(1, "$PTVQR");
     Outcome o;
     if (f.is(2, "ACK"))
-        onAck(f, o);
+        readAck(f, o);
     if (head) {
         if (f.is(2, "TPV"))
             onTpv(f, o);
         if (f.is(2, "ACK") && f.is(3, "TPV"))
-            onAckTpv(f, o);
+            readAckTpv(f, o);
         if (f.is(2, "SVP"))
             onSvp(f, o);
         if (f.is(2, "RTD"))
             onRtd(f, o);
         if (f.is(2, "RTP"))
-            onRtp(f, o);
+            readRtp(f, o);
         if (f.is(2, "RTK"))
             onRtk(f, o);
         if (f.is(2, "MSG"))
             onMsg(f, o);
         if (f.is(2, "BAT"))
-            onBat(f, o);
+            readBat(f, o, false);
         if (f.is(2, "INF"))
             onInf(f, o);
         if (f.is(2, "NET") && f.is(3, "103"))
@@ -167,22 +130,12 @@ int G2Tolvane::ProcessReceivedData(const char* bytes, int length, int* verdict)
 
 // ---------------------------------------------------------------- replies
 
-void G2Tolvane::onAck(const Fields& f, Outcome& o)
-{
-    const Opt<AckReply> a = ReadAck(f);
-    o.answer(Answers::Acknowledgement, a->word, a->verdict);
-}
-
 void G2Tolvane::onTpv(const Fields& f, Outcome& o)
 {
-    const Opt<TpvReply> r = ReadTpv(f);
+    const Opt<TpvReply> r = readTpv(f);
     if (!r)
         return;
     G2DataPosition& pos = m_Working.m_Position;
-    G2DataPosGeod& g = pos.m_Geod;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    if (r->time && r->date)
-        pos.SetTime(ParseDateTime(*r->date, *r->time), 1);
     if (r->latency && r->invalid) {
         const int previous = s_PreviousTpvLatency.exchange(*r->latency);
         if (*r->invalid == 1 || *r->latency > kLateLatencyMs || previous > kLateLatencyMs)
@@ -190,54 +143,11 @@ void G2Tolvane::onTpv(const Fields& f, Outcome& o)
         else if (r->code)
             pos.m_SolutionType = SolutionTypeFromCode(*r->code);
     }
-    if (r->latitude)
-        g.m_Lat = *r->latitude;
-    if (r->longitude)
-        g.m_Lon = *r->longitude;
     // The receiver is told a zero antenna height: the driver takes the
     // profile's own off every height.
-    const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
-    if (r->height)
-        g.m_Height = *r->height - antenna;
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 1;
-    if (r->sdLat)
-        g.m_SdLat = *r->sdLat;
-    if (r->sdLon)
-        g.m_SdLon = *r->sdLon;
-    if (r->sdHeight)
-        g.m_SdHeight = *r->sdHeight;
-    if (r->speedKnots)
-        pos.m_Speed = *r->speedKnots * 0.5144444444444445;
-    if (r->course)
-        pos.m_Course = *r->course;
-    if (r->hdop)
-        sats.m_Hdop = *r->hdop;
-    if (r->vdop)
-        sats.m_Vdop = *r->vdop;
-    sats.m_Pdop = std::sqrt(sats.m_Hdop * sats.m_Hdop + sats.m_Vdop * sats.m_Vdop);
-    if (r->used)
-        sats.m_SatsUsed = *r->used;
-    // These receivers have no tilt sensor: without the mark the checks
-    // would take the record's defaults for a tilt over its limit.
-    pos.SetTilt(0.0, 0.0, 0, 0.0);
+    readTpvFields(*r, true);
     PublishPosition(1, 0);
     o.answer(Answers::Data, QStringLiteral("TPV"), 0);
-}
-
-void G2Tolvane::onAckTpv(const Fields& f, Outcome& o)
-{
-    const Opt<AckReply> a = ReadAck(f);
-    if (!a->codePresent) {
-        o.completes = false;
-        return;
-    }
-    if (a->code == 4) {
-        // The receiver has no position yet: an epoch without a solution.
-        m_Working.m_Position.m_SolutionType = G2SolNone;
-        PublishPosition(1, 0);
-        o.verdict = 0;
-    }
 }
 
 void G2Tolvane::onSvp(const Fields& f, Outcome& o)
@@ -264,35 +174,8 @@ void G2Tolvane::onSvp(const Fields& f, Outcome& o)
 
 void G2Tolvane::onRtd(const Fields& f, Outcome& o)
 {
-    G2DataCorrection& c = m_Working.m_Correction;
-    if (f.integer(3).value_or(0) > 0) {
-        if (auto v = f.number(6))
-            c.m_Age = *v * 0.001;
-        if (auto v = f.integer(7))
-            c.m_LinkValue = *v / 100;
-        const Opt<int> code = f.integer(9);
-        if (f.integer(8).value_or(0) > 0 && code)
-            c.m_Format = CorrectionFormatText(*code);
-    } else {
-        c.m_Age = -1;
-        c.m_Format.clear();
-    }
-    PublishPosition(0, 0);
+    readRtd(f, &G2Tolvane::CorrectionFormatText);
     o.answer(Answers::Data, QStringLiteral("RTD"), 0);
-}
-
-void G2Tolvane::onRtp(const Fields& f, Outcome& o)
-{
-    const Opt<BaseReply> r = ReadRtp(f);
-    G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-    if (r->latitude)
-        ref.m_Lat = *r->latitude;
-    if (r->longitude)
-        ref.m_Lon = *r->longitude;
-    if (r->height)
-        ref.m_Height = *r->height;
-    PublishPosition(0, 0);
-    o.answer(Answers::Data, QStringLiteral("RTP"), 0);
 }
 
 void G2Tolvane::onRtk(const Fields& f, Outcome& o)
@@ -315,16 +198,6 @@ void G2Tolvane::onMsg(const Fields& f, Outcome& o)
     }
     PublishPosition(0, 0);
     o.answer(Answers::Data, QStringLiteral("MSG"), verdict);
-}
-
-void G2Tolvane::onBat(const Fields& f, Outcome& o)
-{
-    const auto levels = ReadBat(f, false);
-    if (!levels)
-        return;
-    for (const auto& [slot, text] : *levels)
-        m_Hardware.m_Battery[slot] = text;
-    o.answer(Answers::Data, QStringLiteral("BAT"), 0);
 }
 
 void G2Tolvane::onInf(const Fields& f, Outcome& o)

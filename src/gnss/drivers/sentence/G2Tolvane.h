@@ -6,19 +6,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
-#include "gnss/core/G2Base.h"
-#include "gnss/drivers/sentence/TolvaneReplies.h"
-#include "gnss/drivers/sentence/TolvaneSentence.h"
+#include "gnss/drivers/sentence/G2TolvaneBase.h"
 
 // The driver of the older Tolvane receivers: $PTVQ sentences read as text
 // lines, a position stream polled once a second by the cyclic thread, the
 // receiver's own radio and modem as correction link, and raw logging on the
-// receiver's card. G2Tolvane.cpp holds the sender and the reply parser;
+// receiver's card. G2Tolvane.cpp holds the reply parser;
 // G2TolvaneSession.cpp the session, set-up and output; G2TolvaneLink.cpp the
 // correction link; G2TolvaneFiles.cpp logging and the receiver's files.
-class G2Tolvane : public G2Base
+class G2Tolvane : public G2TolvaneBase
 {
 public:
     explicit G2Tolvane(CGPSConfig* config = nullptr);
@@ -65,14 +62,6 @@ public:
     // The receiver's logging-rate code of a rate flag; empty for any other.
     static QByteArray LogRateCode(int rateFlag);
 
-    // Appends the checksum and CR LF and sends. kNoReply also for a sentence
-    // too long for the command buffer. secrets: parts the trace stars.
-    ReplyVerdict SendSentence(const char* sentence, int reserved, int replyWait, int tries, int delayMs,
-                              const QString& expectedText, const QList<QByteArray>& secrets = {});
-    QString ExpectedReplyText() const;
-
-    // Signed degrees as the receiver's position fields ("4730.0000000000").
-    static QByteArray FormatNmeaAngle(double degrees) { return tolvane::FormatNmeaAngle(degrees); }
     // Name of the RTD reply's correction format code.
     static QString CorrectionFormatText(int code);
     // Receiver position type of the TPV reply to a solution-type bit.
@@ -104,47 +93,28 @@ public:
     static std::atomic<int> s_PreviousTpvLatency;
 
 private:
-    bool accepted(const QByteArray& sentence, int wait = -1, int tries = 1, const QList<QByteArray>& secrets = {});
     // The DCT sentences of the radio and the dial-up: sent again while
     // refused, five sends at most.
     ReplyVerdict sendDial(const QByteArray& sentence, const QList<QByteArray>& secrets = {});
     // Says on the wait box that a profile text cannot go into a sentence.
     bool safeField(const QByteArray& value, const QString& what);
-    int instrumentType() const;
-    std::uint32_t model() const;
+    // The port, format and station codes of the profile into m_LinkCodes;
+    // the format's message list for the reference position.
+    QByteArray chooseLinkCodes(const structProfileG2& p, bool rover);
+    // The link set-ups of StartDataLink; position: the reference's fields.
+    // The sentences refused, or 1 for a profile value refused.
+    int radioLink(const structProfileG2& p, bool rover, const QByteArray& position);
+    int modemLink(const structProfileG2& p, bool rover, const QByteArray& position);
 
-    // What one frame did: the verdict (2 none), whether it ends a wait, and
-    // of which word.
-    struct Outcome
-    {
-        int verdict = 2;
-        bool completes = false;
-        tolvane::Answers kind = tolvane::Answers::Data;
-        QString word;
-        void answer(tolvane::Answers k, const QString& w, int v)
-        {
-            completes = true;
-            kind = k;
-            word = w;
-            verdict = v;
-        }
-    };
-    void onAck(const tolvane::Fields&, Outcome&);
     void onTpv(const tolvane::Fields&, Outcome&);
-    void onAckTpv(const tolvane::Fields&, Outcome&);
     void onSvp(const tolvane::Fields&, Outcome&);
     void onRtd(const tolvane::Fields&, Outcome&);
-    void onRtp(const tolvane::Fields&, Outcome&);
     void onRtk(const tolvane::Fields&, Outcome&);
     void onMsg(const tolvane::Fields&, Outcome&);
-    void onBat(const tolvane::Fields&, Outcome&);
     void onInf(const tolvane::Fields&, Outcome&);
     void onNet103(const tolvane::Fields&, Outcome&);
     void onNet104(const tolvane::Fields&, Outcome&);
     void onMem(const tolvane::Fields&, Outcome&);
     void onMst(const tolvane::Fields&, Outcome&);
     void onDir(const tolvane::Fields&, Outcome&);
-
-    mutable std::mutex m_TextLock;
-    QString m_ExpectedReplyText;
 };

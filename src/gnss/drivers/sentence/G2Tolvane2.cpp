@@ -83,7 +83,7 @@ const G2Tolvane2::Route G2Tolvane2::kRoutes[] = {
     {reply<kRol>, &G2Tolvane2::onRol},
 };
 
-G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2Base(config)
+G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2TolvaneBase(config)
 {
     // Raw chunks: the parser frames the sentences itself, binary RTM
     // payloads included.
@@ -102,12 +102,6 @@ G2Tolvane2::~G2Tolvane2()
     Shutdown();
 }
 
-std::uint32_t G2Tolvane2::Model() const
-{
-    const structProfileG2* p = GetProfile();
-    return p ? p->Model : m_ModelId;
-}
-
 std::uint32_t G2Tolvane2::Tick() const
 {
     return G2DataSatelliteList::TickCount();
@@ -116,21 +110,6 @@ std::uint32_t G2Tolvane2::Tick() const
 int G2Tolvane2::HasTiltSensor()
 {
     return Model() == kTiltModel ? 1 : 0;
-}
-
-ReplyVerdict G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, int tries, int delayMs,
-                                      const QString& expectedText, const QList<QByteArray>& secrets)
-{
-    QByteArray s(sentence ? sentence : "");
-    AppendNmeaChecksum(s);
-    // The command buffer holds the sentence with its terminating zero.
-    if (s.size() >= kCommandSize)
-        return kNoReply;
-    {
-        std::lock_guard<std::mutex> lock(m_TextLock);
-        m_ExpectedReplyText = expectedText;
-    }
-    return SendCommand(s.constData(), 0, replyWait < 0 ? m_DefaultWait : replyWait, tries, delayMs, secrets);
 }
 
 void G2Tolvane2::SetLatencyTolerance(double ms)
@@ -149,12 +128,6 @@ double G2Tolvane2::LatencyTolerance() const
 int G2Tolvane2::latencyTolerance()
 {
     return static_cast<int>(LatencyTolerance());
-}
-
-QString G2Tolvane2::ExpectedReplyText() const
-{
-    std::lock_guard<std::mutex> lock(m_TextLock);
-    return m_ExpectedReplyText;
 }
 
 QString G2Tolvane2::ReceiverConfigName() const
@@ -227,8 +200,7 @@ bool G2Tolvane2::epochValid(int latency, bool posReply)
 
 void G2Tolvane2::onAck(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const Opt<AckReply> a = ReadAck(f);
-    o.answer(Answers::Acknowledgement, a->word, a->verdict);
+    readAck(f, o);
 }
 
 void G2Tolvane2::onRtm(const Fields&, QByteArrayView bytes, Outcome&)
@@ -239,48 +211,17 @@ void G2Tolvane2::onRtm(const Fields&, QByteArrayView bytes, Outcome&)
 
 void G2Tolvane2::onTpv(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const Opt<TpvReply> r = ReadTpv(f);
+    const Opt<TpvReply> r = readTpv(f);
     if (!r)
         return;
     G2DataPosition& pos = m_Working.m_Position;
-    G2DataPosGeod& g = pos.m_Geod;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    if (r->time && r->date)
-        pos.SetTime(ParseDateTime(*r->date, *r->time), 1);
     bool valid = true;
     if (r->invalid && r->latency) {
         valid = epochValid(*r->latency, false) && *r->invalid == 0;
         if (valid && r->code)
             pos.m_SolutionType = SolutionTypeFromCode(*r->code, false);
     }
-    if (r->latitude)
-        g.m_Lat = *r->latitude;
-    if (r->longitude)
-        g.m_Lon = *r->longitude;
-    if (r->height)
-        g.m_Height = *r->height;
-    pos.m_AntennaHeight = Config() ? Config()->GetAntennaHeight(1) : 0.0;
-    pos.m_AntennaHeightType = 1;
-    if (r->sdLat)
-        g.m_SdLat = *r->sdLat;
-    if (r->sdLon)
-        g.m_SdLon = *r->sdLon;
-    if (r->sdHeight)
-        g.m_SdHeight = *r->sdHeight;
-    if (r->speedKnots)
-        pos.m_Speed = *r->speedKnots * 0.5144444444444445;
-    if (r->course)
-        pos.m_Course = *r->course;
-    if (r->hdop)
-        sats.m_Hdop = *r->hdop;
-    if (r->vdop)
-        sats.m_Vdop = *r->vdop;
-    sats.m_Pdop = std::sqrt(sats.m_Hdop * sats.m_Hdop + sats.m_Vdop * sats.m_Vdop);
-    if (r->used)
-        sats.m_SatsUsed = *r->used;
-    // This reply carries no tilt: without the mark the checks would take the
-    // record's defaults for a tilt over its limit.
-    pos.SetTilt(0.0, 0.0, 0, 0.0);
+    readTpvFields(*r, false);
     if (!valid)
         m_Working.ClearSolution();
     o.verdict = 0;
@@ -290,16 +231,7 @@ void G2Tolvane2::onTpv(const Fields& f, QByteArrayView, Outcome& o)
 
 void G2Tolvane2::onAckTpv(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const Opt<AckReply> a = ReadAck(f);
-    if (!a->codePresent) {
-        o.completes = false;
-        return;
-    }
-    if (a->code == 4) {
-        m_Working.m_Position.m_SolutionType = G2SolNone;
-        PublishPosition(1, 0);
-        o.verdict = 0;
-    }
+    readAckTpv(f, o);
 }
 
 void G2Tolvane2::onZda(const Fields&, QByteArrayView, Outcome& o)
@@ -409,12 +341,7 @@ void G2Tolvane2::applyPosTilt(const PosTiltReply& r)
     } else {
         clearTilt();
     }
-    if (r.sdLat)
-        g.m_SdLat = *r.sdLat;
-    if (r.sdLon)
-        g.m_SdLon = *r.sdLon;
-    if (r.sdHeight)
-        g.m_SdHeight = *r.sdHeight;
+    readAccuracy(r);
     PublishPosition(1, 1);
     m_LastPositionTick = Tick();
 }
@@ -464,35 +391,13 @@ void G2Tolvane2::onSvp(const Fields& f, QByteArrayView, Outcome& o)
 
 void G2Tolvane2::onRtd(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const Opt<RtdReply> r = ReadRtd(f);
-    G2DataCorrection& c = m_Working.m_Correction;
-    if (r->corrections) {
-        if (r->ageSeconds)
-            c.m_Age = *r->ageSeconds;
-        if (r->quality)
-            c.m_LinkValue = *r->quality;
-        if (r->format)
-            c.m_Format = *r->format;
-    } else {
-        c.m_Age = -1;
-        c.m_Format.clear();
-    }
-    PublishPosition(0, 0);
+    readRtd(f, CorrectionFormatText);
     o.verdict = 0;
 }
 
 void G2Tolvane2::onRtp(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const Opt<BaseReply> r = ReadRtp(f);
-    G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-    if (r->latitude)
-        ref.m_Lat = *r->latitude;
-    if (r->longitude)
-        ref.m_Lon = *r->longitude;
-    if (r->height)
-        ref.m_Height = *r->height;
-    PublishPosition(0, 0);
-    o.answer(Answers::Data, QStringLiteral("RTP"), 0);
+    readRtp(f, o);
 }
 
 void G2Tolvane2::onAckRtp(const Fields& f, QByteArrayView, Outcome& o)
@@ -561,12 +466,7 @@ void G2Tolvane2::onMsg(const Fields& f, QByteArrayView, Outcome& o)
 
 void G2Tolvane2::onBat(const Fields& f, QByteArrayView, Outcome& o)
 {
-    const auto levels = ReadBat(f, isTwoBatteryModel(Model()));
-    if (!levels)
-        return;
-    for (const auto& [slot, text] : *levels)
-        m_Hardware.m_Battery[slot] = text;
-    o.answer(Answers::Data, QStringLiteral("BAT"), 0);
+    readBat(f, o, isTwoBatteryModel(Model()));
 }
 
 void G2Tolvane2::onCfg(const Fields& f, QByteArrayView, Outcome& o)

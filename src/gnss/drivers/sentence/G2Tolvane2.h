@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <mutex>
 
-#include "gnss/core/G2Base.h"
-#include "gnss/drivers/sentence/TolvaneReplies.h"
-#include "gnss/drivers/sentence/TolvaneSentence.h"
+#include "gnss/drivers/sentence/G2TolvaneBase.h"
 #include "platform/win/Sync.h"
 
 // The driver of the newer Tolvane receivers: $PTVQ sentences over a raw
 // byte stream that the driver frames itself. This file holds the receive
-// path (framing, reply pairing, position, status, device and file replies)
-// and the sentence sender.
-class G2Tolvane2 : public G2Base
+// path (framing, reply pairing, position, status, device and file replies).
+class G2Tolvane2 : public G2TolvaneBase
 {
 public:
     explicit G2Tolvane2(CGPSConfig* config = nullptr);
@@ -104,9 +101,6 @@ public:
     static QByteArray RawSessionFolderSetting();
     std::atomic<int> m_RinexLogging{0};
 
-    // [-]dddmm.mmmmmmmmmm of signed degrees, for the receiver's position fields.
-    static QByteArray FormatNmeaAngle(double degrees) { return tolvane::FormatNmeaAngle(degrees); }
-
     // Where the receiver's own socket listens behind its network link, and
     // the local port it expects the controller to come from. Settings of the
     // group "Tolvane2"; defaults 192.168.253.2, 48888, 48640.
@@ -118,11 +112,6 @@ public:
     };
     static ReceiverSocket ReceiverSocketSetting();
 
-    // Appends the checksum and CR LF and sends; kNoReply also for a sentence
-    // too long for the command buffer.
-    // secrets: parts of the sentence the trace stars (passwords).
-    ReplyVerdict SendSentence(const char* sentence, int reserved, int replyWait, int tries, int delayMs,
-                              const QString& expectedText, const QList<QByteArray>& secrets = {});
     // One complete sentence; 1 when it ended the wait of the pending command,
     // its verdict then in *verdict.
     int ParseReply(const char* sentence, int length, int* verdict);
@@ -140,7 +129,6 @@ public:
     void SetLatencyTolerance(double ms);
     double LatencyTolerance() const;
 
-    QString ExpectedReplyText() const;
     QString ReceiverConfigName() const;
     QByteArray LogFileName() const;
 
@@ -184,15 +172,10 @@ protected:
     void Pause(int ms) override;
     // Tick count in ms for the position watchdog; tests may stand in.
     virtual std::uint32_t Tick() const;
-    std::uint32_t Model() const;
 
 private:
-    // Sends with the default wait (5 s), one try, 1000 ms delay; true when accepted.
-    bool accepted(const QByteArray& sentence, int wait = -1, int tries = 1, const QList<QByteArray>& secrets = {});
-    int instrumentType() const;
     // Refuses a value that cannot go into a comma-separated sentence; says why on the wait box.
     bool safeField(const QByteArray& value, int maxLength);
-    bool safeField(const QByteArray& value, int maxLength, const QString& what);
     // Waits up to seconds (1 s steps) for a flag the reader sets.
     bool waitForFlag(const std::atomic<int>& flag, int seconds);
     bool linkRadio(int type, double latitude, double longitude, double height, int id);
@@ -209,22 +192,6 @@ private:
     int connectViaInternet(const QByteArray& mountpoint, int nmea);
     void switchRtkInputsOff();
 
-    // What one reply did: the pass/fail verdict (2 none), whether it may end
-    // a wait, and which command it answers.
-    struct Outcome
-    {
-        int verdict = 2;
-        bool completes = false;
-        tolvane::Answers kind = tolvane::Answers::Data;
-        QString word;
-        void answer(tolvane::Answers k, const QString& w, int v)
-        {
-            completes = true;
-            kind = k;
-            word = w;
-            verdict = v;
-        }
-    };
     using Handler = void (G2Tolvane2::*)(const tolvane::Fields&, QByteArrayView, Outcome&);
     struct Route
     {
@@ -277,9 +244,7 @@ private:
     double m_LatencyTolerance = 1200.0;
     std::uint32_t m_LastPositionTick = 0;
 
-    // Texts written by the sender or the reader and read by the others.
-    mutable std::mutex m_TextLock;
-    QString m_ExpectedReplyText;
+    // Texts written by the reader and read by the others, under m_TextLock.
     QString m_ReceiverConfigName;
     QByteArray m_LogFileName;
 };

@@ -21,8 +21,6 @@ constexpr int kReference = 16;
 constexpr int kNone = 1, kDevicePort = 2, kRadio = 4, kModem = 8, kNoSetup = 16, kInternet = 1024;
 constexpr int kDialUp = 2, kTcpClient = 4, kNtripClient = 8, kNtripServer = 16;
 constexpr std::uint32_t kAntennaSwitchModel = 0x100040;
-// The sentence language splits and ends fields on these.
-constexpr char kForbidden[] = ",*$";
 constexpr int kFieldMax = 99;
 
 const char kRadioIncompatible[] = "Radio settings are incompatible. Please ensure the correct model has been selected.";
@@ -46,15 +44,6 @@ int baudCode(int baud)
     }
 }
 
-QList<QByteArray> secretsOf(std::initializer_list<QByteArray> values)
-{
-    QList<QByteArray> out;
-    for (const QByteArray& v : values)
-        if (!v.isEmpty())
-            out.append(v);
-    return out;
-}
-
 } // namespace
 
 QByteArray G2Tolvane2::PortCodeOf(int port, int linkMode, std::uint32_t model, const QByteArray& unchanged)
@@ -76,14 +65,6 @@ void G2Tolvane2::Pause(int ms)
     // A sleep of the link set-up ends as soon as the driver goes.
     if (ms > 0)
         m_ClosingEvent.Wait(DWORD(ms));
-}
-
-bool G2Tolvane2::safeField(const QByteArray& value, int maxLength, const QString& what)
-{
-    if (G2IsSafeCommandField(value, kForbidden, maxLength))
-        return true;
-    WaitError(G2Text(92640).arg(what));
-    return false;
 }
 
 bool G2Tolvane2::waitForFlag(const std::atomic<int>& flag, int seconds)
@@ -118,19 +99,19 @@ bool G2Tolvane2::linkModemValuesSafe()
     const structProfileG2* p = GetProfile();
     const structGSMG2& g = p->Mobile.GSM;
     const QString login = QStringLiteral("A user name or password");
-    bool ok = safeField(QByteArray(g.PIN), kFieldMax, QStringLiteral("The PIN")) &&
-              safeField(QByteArray(g.PUK), kFieldMax, QStringLiteral("The PUK"));
+    bool ok = SafeField(QByteArray(g.PIN), kFieldMax, QStringLiteral("The PIN")) &&
+              SafeField(QByteArray(g.PUK), kFieldMax, QStringLiteral("The PUK"));
     const int mobile = p->Mobile.Mode;
     if (ok && mobile == kDialUp)
-        ok = safeField(QByteArray(p->Mobile.DialNumber), kFieldMax, QStringLiteral("The dial number"));
+        ok = SafeField(QByteArray(p->Mobile.DialNumber), kFieldMax, QStringLiteral("The dial number"));
     if (ok && (mobile == kTcpClient || mobile == kNtripClient || mobile == kNtripServer))
-        ok = safeField(QByteArray(g.APN), kFieldMax, QStringLiteral("The APN")) &&
-             safeField(QByteArray(g.Username), kFieldMax, login) && safeField(QByteArray(g.Password), kFieldMax, login);
+        ok = SafeField(QByteArray(g.APN), kFieldMax, QStringLiteral("The APN")) &&
+             SafeField(QByteArray(g.Username), kFieldMax, login) && SafeField(QByteArray(g.Password), kFieldMax, login);
     if (ok && mobile == kNtripClient)
-        ok = safeField(QByteArray(p->NTRIP.Username), kFieldMax, login) &&
-             safeField(QByteArray(p->NTRIP.Password), kFieldMax, login);
+        ok = SafeField(QByteArray(p->NTRIP.Username), kFieldMax, login) &&
+             SafeField(QByteArray(p->NTRIP.Password), kFieldMax, login);
     if (ok && mobile == kNtripServer) {
-        ok = safeField(QByteArray(p->NTRIP.Password), kFieldMax, login);
+        ok = SafeField(QByteArray(p->NTRIP.Password), kFieldMax, login);
         if (ok && !G2IsSafeMountpointName(QByteArray(p->NTRIP.CasterMountpoint))) {
             WaitError(G2Text(92640).arg(QStringLiteral("The mountpoint name")));
             ok = false;

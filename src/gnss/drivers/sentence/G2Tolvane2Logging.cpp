@@ -113,7 +113,7 @@ int G2Tolvane2::GetRawLogFileName(QString* name)
 int G2Tolvane2::StartRawLogging(const char* fileName, int rateBit, int kind)
 {
     const QByteArray name(fileName ? fileName : "");
-    if (kind != kRinex && kind != kRinexOccupations && !safeField(name, kFieldMaxName, QStringLiteral("The file name")))
+    if (kind != kRinex && kind != kRinexOccupations && !SafeField(name, kFieldMaxName, QStringLiteral("The file name")))
         return 0;
     StopOutput();
     bool ok = GetMemoryInfo() == 1;
@@ -154,7 +154,7 @@ int G2Tolvane2::StopRawLogging()
 int G2Tolvane2::MarkOccupation(int type, const char* pointId, const char*)
 {
     const QByteArray id(pointId ? pointId : "");
-    if ((type == 0 || type == 1) && !id.isEmpty() && !safeField(id, kFieldMaxName, QStringLiteral("The point id")))
+    if ((type == 0 || type == 1) && !id.isEmpty() && !SafeField(id, kFieldMaxName, QStringLiteral("The point id")))
         return 0;
     const double height = Config() ? Config()->GetAntennaHeight(2) : 0.0;
     switch (type) {

@@ -85,7 +85,7 @@ G2Tolvane2::ReceiverSocket G2Tolvane2::ReceiverSocketSetting()
 
 bool G2Tolvane2::safeField(const QByteArray& value, int maxLength)
 {
-    return safeField(value, maxLength, QStringLiteral("A user name or password"));
+    return SafeField(value, maxLength, QStringLiteral("A user name or password"));
 }
 
 int G2Tolvane2::SetRoverCorrectionInput(int on)

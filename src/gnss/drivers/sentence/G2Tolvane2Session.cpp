@@ -33,16 +33,6 @@ int baudCodeOf(int bit)
 
 } // namespace
 
-bool G2Tolvane2::accepted(const QByteArray& sentence, int wait, int tries, const QList<QByteArray>& secrets)
-{
-    return SendSentence(sentence.constData(), 0, wait, tries, 1000, QString(), secrets) == kAccepted;
-}
-
-int G2Tolvane2::instrumentType() const
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kRover;
-}
-
 int G2Tolvane2::OpenSession()
 {
     Port().InactivitySeconds = 5;

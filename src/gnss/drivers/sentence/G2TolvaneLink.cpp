@@ -15,8 +15,6 @@ constexpr int kRover = 1, kReference = 2;
 constexpr int kNoLink = 1, kRadio = 4, kModem = 8;
 constexpr int kDialUp = 2, kTcp = 4, kNtrip = 8;
 constexpr int kNetWait = 20;
-// The sentence language splits and ends fields on these.
-constexpr char kForbidden[] = ",*$";
 // Profile text fields hold at most 199 bytes.
 constexpr int kFieldMax = 199;
 
@@ -92,20 +90,12 @@ const Modem kModems[] = {{0, "USER"},           {9, "Siemens MC45"},   {12, "Mul
                          {50, "AirLink CDMA"},   {51, "Motorola Phone"}, {52, "Nokia Phone"},
                          {53, "Sony Ericsson"}};
 
-void appendSecret(QList<QByteArray>& secrets, const QByteArray& s)
-{
-    if (!s.isEmpty())
-        secrets.append(s);
-}
 
 } // namespace
 
 bool G2Tolvane::safeField(const QByteArray& value, const QString& what)
 {
-    if (G2IsSafeCommandField(value, kForbidden, kFieldMax))
-        return true;
-    WaitError(G2Text(92640).arg(what));
-    return false;
+    return SafeField(value, kFieldMax, what);
 }
 
 ReplyVerdict G2Tolvane::sendDial(const QByteArray& sentence, const QList<QByteArray>& secrets)
@@ -136,166 +126,167 @@ int G2Tolvane::StartDataLink(int role, HWND, double latitude, double longitude, 
     const structProfileG2* p = GetProfile();
     const bool rover = role != kReference;
     if (p && p->Correction.Mode != kNoLink) {
-        LinkCodes& k = m_LinkCodes;
-        const bool classic = IsClassicSeries() == 1;
-        const int m = p->Correction.Message;
-        k.PortCode = portCode(p->Correction.Port.Port, k.PortCode);
-        k.FormatParamA = m == 1 ? "3" : (m == 2 ? "4" : "0");
-        QByteArray list;
-        const Format* format = nullptr;
-        if (rover) {
-            for (const Format& f : kRoverFormats)
-                if (f.message == m)
-                    format = &f;
-        } else {
-            for (const Format& f : kReferenceFormats)
-                if (f.message == m && (f.msgRtcm == 0 || f.msgRtcm == p->Correction.MsgRTCM))
-                    format = &f;
-        }
-        if (format) {
-            k.FormatCode = format->code;
-            k.FormatParamB = format->paramB;
-            list = format->list;
-        } else if (rover || m != 1) {
-            k.FormatCode.clear();
-            k.FormatParamB.clear();
-        }
-        // A reference with an RTCM 2 set the receiver has no list for keeps
-        // the earlier format code and parameter.
-        k.StationIdText = rover ? QByteArray(classic ? "65534" : "65535") : QByteArray::number(p->Reference.ID);
-
-        const QByteArray network = networkCode(p->Correction.Network);
-        const QByteArray netUser(p->Network.Username), netPassword(p->Network.Password);
-        const QByteArray login =
-            netUser.isEmpty() && netPassword.isEmpty() ? QByteArray("0") : "1," + netUser + "," + netPassword;
-        const structGSMG2& gsm = p->Mobile.GSM;
-        const QByteArray gsmProtocol = gsm.Protocol >= 0 && gsm.Protocol <= 2 ? QByteArray::number(gsm.Protocol) : "";
-        const QByteArray gsmRate = gsmDataRateCode(gsm.DataRate);
-        const QByteArray gsmElement = gsm.Element == 0 || gsm.Element == 1 ? QByteArray::number(gsm.Element) : "";
+        const QByteArray list = chooseLinkCodes(*p, rover);
         const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
         const QByteArray position = FormatNmeaAngle(latitude) + "," + FormatNmeaAngle(longitude) + "," +
                                     printed("%.3f", height + antenna) + ",3," + list;
-        const QByteArray radio = radioDeviceName(p->Radio.Model, classic);
-        QByteArray modem, modemClass;
-        for (const Modem& d : kModems) {
-            if (d.subType == p->Mobile.ModelSubType) {
-                modem = d.name;
-                const int t = d.subType;
-                modemClass = t == 12 || t == 13 || t == 15 || t == 50 ? "17" : "2";
-            }
-        }
-        const QByteArray netOff = "$PTVQS,NET,100," + k.PortCode + ",0,0";
-        // Every counted sentence adds its verdict (0 accepted).
-        auto count = [&errors](ReplyVerdict r) { errors += r == kAccepted ? 0 : 1; };
-        auto send = [this](const QByteArray& s, int wait = -1, const QList<QByteArray>& secrets = {}) {
-            return SendSentence(s.constData(), 0, wait, 1, 1000, QString(), secrets);
-        };
-        auto waitForInternet = [this] {
-            SendSentence("$PTVQQ,MSG,0,200,0", 0, -1, 30, 1000, QStringLiteral("connected to the internet"));
-        };
-
-        if (p->Correction.Mode == kRadio) {
-            WaitText(G2Text(15159));
-            const QByteArray port = IsCompactModel() == 1 ? QByteArray("0") : k.PortCode;
-            send(netOff, kNetWait);
-            count(send("$PTVQS,DPM,101," + radio + "," + k.PortCode));
-            const QByteArray ids = k.FormatCode + "," + port + "," + k.StationIdText + "," + k.StationIdText;
-            if (rover)
-                count(send("$PTVQS,RTK,1," + ids + ",0,0," + k.FormatParamA + ",1"));
-            else
-                count(send("$PTVQS,RTK,0," + ids + ",0,0," + k.FormatParamA + "," + position));
-            count(sendDial(printed("$PTVQS,DCT,%s,%s,1,%d", k.PortCode.constData(), radio.constData(),
-                                   p->Radio.Channel)));
-            if (!rover)
-                count(send("$PTVQS,POB"));
-        } else if (p->Correction.Mode == kModem) {
-            WaitText(G2Text(15160));
-            const int mode = p->Mobile.Mode;
-            const QByteArray gsmUser(gsm.Username), gsmPassword(gsm.Password), apn(gsm.APN);
-            QList<QByteArray> gsmSecrets, apnSecret;
-            appendSecret(gsmSecrets, gsmUser);
-            appendSecret(gsmSecrets, gsmPassword);
-            appendSecret(apnSecret, apn);
-            const QByteArray dpm112 = "$PTVQS,DPM,112," + modem + "," + k.PortCode;
-            const QByteArray net100 = "$PTVQS,NET,100," + k.PortCode + ",1,0," + gsmUser + "," + gsmPassword;
-            const QByteArray net101 = "$PTVQS,NET,101," + modem + ",1,0,,," + apn + ",0,0";
-            const bool gsmSafe = (mode != kTcp && mode != kNtrip) ||
-                                 (safeField(gsmUser, QStringLiteral("The GSM user name")) &&
-                                  safeField(gsmPassword, QStringLiteral("The GSM password")) &&
-                                  safeField(apn, QStringLiteral("The access point name")));
-            if (mode == kDialUp) {
-                const QByteArray dial(p->Mobile.DialNumber);
-                if (!safeField(dial, QStringLiteral("The dial number"))) {
-                    errors = 1;
-                } else {
-                    send(netOff, kNetWait);
-                    count(send("$PTVQS,DPM,101," + modem + "," + k.PortCode));
-                    const QByteArray ids = k.FormatCode + "," + k.PortCode + "," + k.StationIdText;
-                    if (rover) {
-                        count(send("$PTVQS,RTK,1," + ids + ",,0,0," + k.FormatParamA + ",1"));
-                        count(sendDial("$PTVQS,DCT," + k.PortCode + "," + modem + "," + modemClass + "," + dial + "," +
-                                       gsmProtocol + ",0," + gsmRate + "," + gsmElement + ",1"));
-                    } else {
-                        count(send("$PTVQS,RTK,0," + ids + ",,0,0," + k.FormatParamA + "," + position));
-                        count(send("$PTVQS,POB"));
-                    }
-                }
-            } else if (mode == kTcp) {
-                QList<QByteArray> netSecrets;
-                appendSecret(netSecrets, netUser);
-                appendSecret(netSecrets, netPassword);
-                const QByteArray host(p->Network.IPAddress);
-                if (!rover) {
-                    // A reference cannot serve its corrections this way.
-                    errors = 1;
-                } else if (!gsmSafe || !safeField(netUser, QStringLiteral("The network user name")) ||
-                           !safeField(netPassword, QStringLiteral("The network password")) ||
-                           !safeField(host, QStringLiteral("The server address"))) {
-                    errors = 1;
-                } else {
-                    count(send(dpm112));
-                    count(send(net100, kNetWait, gsmSecrets));
-                    send(net101, kNetWait, apnSecret);
-                    count(send("$PTVQS,NET,102,5,0,0", kNetWait));
-                    count(send(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p->Network.Port))));
-                    count(send("$PTVQS,RTK,11," + k.FormatCode + ",5," + k.StationIdText + ",,0," + k.FormatParamB +
-                                   "," + k.FormatParamA + ",1," + network + "," + login + ",0",
-                               -1, netSecrets));
-                    count(send("$PTVQS,CTL,128,1"));
-                    waitForInternet();
-                }
-            } else if (mode == kNtrip) {
-                const QByteArray user(p->NTRIP.Username), password(p->NTRIP.Password), host(p->NTRIP.IPAddress);
-                QList<QByteArray> ntripSecrets;
-                appendSecret(ntripSecrets, user);
-                appendSecret(ntripSecrets, password);
-                if (!rover) {
-                    errors = 1;
-                } else if (!gsmSafe || !safeField(user, QStringLiteral("The NTRIP user name")) ||
-                           !safeField(password, QStringLiteral("The NTRIP password")) ||
-                           !safeField(host, QStringLiteral("The caster address"))) {
-                    errors = 1;
-                } else {
-                    count(send(dpm112));
-                    count(send(net100, kNetWait, gsmSecrets));
-                    send(net101, kNetWait, apnSecret);
-                    // The mountpoint comes later, with ConnectNtripViaReceiver.
-                    count(send("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, ntripSecrets));
-                    count(send(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p->NTRIP.Port))));
-                    waitForInternet();
-                }
-            } else if (!rover) {
-                send("$PTVQS,POB");
-            }
-        } else if (!rover) {
-            send("$PTVQS,POB");
-        }
+        if (p->Correction.Mode == kRadio)
+            errors = radioLink(*p, rover, position);
+        else if (p->Correction.Mode == kModem)
+            errors = modemLink(*p, rover, position);
+        else if (!rover)
+            accepted("$PTVQS,POB");
     }
     StartPositionOutput();
     // The link counts as up only when its set-up went through.
     m_AlertFlag = errors == 0 ? 1 : 0;
     Port().InactivityCheck = 1;
     return errors == 0 ? 1 : 0;
+}
+
+QByteArray G2Tolvane::chooseLinkCodes(const structProfileG2& p, bool rover)
+{
+    LinkCodes& k = m_LinkCodes;
+    const int m = p.Correction.Message;
+    k.PortCode = portCode(p.Correction.Port.Port, k.PortCode);
+    k.FormatParamA = m == 1 ? "3" : (m == 2 ? "4" : "0");
+    QByteArray list;
+    const Format* format = nullptr;
+    if (rover) {
+        for (const Format& f : kRoverFormats)
+            if (f.message == m)
+                format = &f;
+    } else {
+        for (const Format& f : kReferenceFormats)
+            if (f.message == m && (f.msgRtcm == 0 || f.msgRtcm == p.Correction.MsgRTCM))
+                format = &f;
+    }
+    if (format) {
+        k.FormatCode = format->code;
+        k.FormatParamB = format->paramB;
+        list = format->list;
+    } else if (rover || m != 1) {
+        k.FormatCode.clear();
+        k.FormatParamB.clear();
+    }
+    // A reference with an RTCM 2 set the receiver has no list for keeps
+    // the earlier format code and parameter.
+    k.StationIdText = rover ? QByteArray(IsClassicSeries() == 1 ? "65534" : "65535") : QByteArray::number(p.Reference.ID);
+    return list;
+}
+
+int G2Tolvane::radioLink(const structProfileG2& p, bool rover, const QByteArray& position)
+{
+    const LinkCodes& k = m_LinkCodes;
+    const QByteArray radio = radioDeviceName(p.Radio.Model, IsClassicSeries() == 1);
+    WaitText(G2Text(15159));
+    const QByteArray port = IsCompactModel() == 1 ? QByteArray("0") : k.PortCode;
+    // Every counted sentence adds its verdict (0 accepted).
+    int errors = 0;
+    accepted("$PTVQS,NET,100," + k.PortCode + ",0,0", kNetWait);
+    errors += !accepted("$PTVQS,DPM,101," + radio + "," + k.PortCode);
+    const QByteArray ids = k.FormatCode + "," + port + "," + k.StationIdText + "," + k.StationIdText;
+    if (rover)
+        errors += !accepted("$PTVQS,RTK,1," + ids + ",0,0," + k.FormatParamA + ",1");
+    else
+        errors += !accepted("$PTVQS,RTK,0," + ids + ",0,0," + k.FormatParamA + "," + position);
+    errors += sendDial(printed("$PTVQS,DCT,%s,%s,1,%d", k.PortCode.constData(), radio.constData(), p.Radio.Channel)) !=
+              kAccepted;
+    if (!rover)
+        errors += !accepted("$PTVQS,POB");
+    return errors;
+}
+
+int G2Tolvane::modemLink(const structProfileG2& p, bool rover, const QByteArray& position)
+{
+    const LinkCodes& k = m_LinkCodes;
+    const QByteArray network = networkCode(p.Correction.Network);
+    const QByteArray netUser(p.Network.Username), netPassword(p.Network.Password);
+    const QByteArray login =
+        netUser.isEmpty() && netPassword.isEmpty() ? QByteArray("0") : "1," + netUser + "," + netPassword;
+    const structGSMG2& gsm = p.Mobile.GSM;
+    QByteArray modem, modemClass;
+    for (const Modem& d : kModems) {
+        if (d.subType == p.Mobile.ModelSubType) {
+            modem = d.name;
+            const int t = d.subType;
+            modemClass = t == 12 || t == 13 || t == 15 || t == 50 ? "17" : "2";
+        }
+    }
+    const auto waitForInternet = [this] {
+        SendSentence("$PTVQQ,MSG,0,200,0", 0, -1, 30, 1000, QStringLiteral("connected to the internet"));
+    };
+
+    WaitText(G2Text(15160));
+    const int mode = p.Mobile.Mode;
+    const QByteArray gsmUser(gsm.Username), gsmPassword(gsm.Password), apn(gsm.APN);
+    const QList<QByteArray> gsmSecrets = secretsOf({gsmUser, gsmPassword}), apnSecret = secretsOf({apn});
+    const QByteArray dpm112 = "$PTVQS,DPM,112," + modem + "," + k.PortCode;
+    const QByteArray net100 = "$PTVQS,NET,100," + k.PortCode + ",1,0," + gsmUser + "," + gsmPassword;
+    const QByteArray net101 = "$PTVQS,NET,101," + modem + ",1,0,,," + apn + ",0,0";
+    const bool gsmSafe = (mode != kTcp && mode != kNtrip) ||
+                         (safeField(gsmUser, QStringLiteral("The GSM user name")) &&
+                          safeField(gsmPassword, QStringLiteral("The GSM password")) &&
+                          safeField(apn, QStringLiteral("The access point name")));
+    // A reference cannot serve its corrections through the modem's network
+    // clients, nor a log-in or host go out that would split a field.
+    const auto clientRefused = [&](const QByteArray& user, const QByteArray& password, const QByteArray& host,
+                                   const QString& client, const QString& hostText) {
+        return !rover || !gsmSafe || !safeField(user, QStringLiteral("The %1 user name").arg(client)) ||
+               !safeField(password, QStringLiteral("The %1 password").arg(client)) || !safeField(host, hostText);
+    };
+    // The modem on the GPRS network: device, log-in, APN (not counted).
+    const auto onGprs = [&] {
+        int refused = !accepted(dpm112);
+        refused += !accepted(net100, kNetWait, 1, gsmSecrets);
+        accepted(net101, kNetWait, 1, apnSecret);
+        return refused;
+    };
+    // Every counted sentence adds its verdict (0 accepted).
+    int errors = 0;
+    if (mode == kDialUp) {
+        const QByteArray dial(p.Mobile.DialNumber);
+        if (!safeField(dial, QStringLiteral("The dial number")))
+            return 1;
+        const QByteArray protocol = gsm.Protocol >= 0 && gsm.Protocol <= 2 ? QByteArray::number(gsm.Protocol) : "";
+        const QByteArray element = gsm.Element == 0 || gsm.Element == 1 ? QByteArray::number(gsm.Element) : "";
+        accepted("$PTVQS,NET,100," + k.PortCode + ",0,0", kNetWait);
+        errors += !accepted("$PTVQS,DPM,101," + modem + "," + k.PortCode);
+        const QByteArray ids = k.FormatCode + "," + k.PortCode + "," + k.StationIdText;
+        if (rover) {
+            errors += !accepted("$PTVQS,RTK,1," + ids + ",,0,0," + k.FormatParamA + ",1");
+            errors += sendDial("$PTVQS,DCT," + k.PortCode + "," + modem + "," + modemClass + "," + dial + "," +
+                               protocol + ",0," + gsmDataRateCode(gsm.DataRate) + "," + element + ",1") != kAccepted;
+        } else {
+            errors += !accepted("$PTVQS,RTK,0," + ids + ",,0,0," + k.FormatParamA + "," + position);
+            errors += !accepted("$PTVQS,POB");
+        }
+    } else if (mode == kTcp) {
+        const QByteArray host(p.Network.IPAddress);
+        if (clientRefused(netUser, netPassword, host, QStringLiteral("network"), QStringLiteral("The server address")))
+            return 1;
+        errors += onGprs();
+        errors += !accepted("$PTVQS,NET,102,5,0,0", kNetWait);
+        errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.Network.Port)));
+        errors += !accepted("$PTVQS,RTK,11," + k.FormatCode + ",5," + k.StationIdText + ",,0," + k.FormatParamB + "," +
+                                k.FormatParamA + ",1," + network + "," + login + ",0",
+                            -1, 1, secretsOf({netUser, netPassword}));
+        errors += !accepted("$PTVQS,CTL,128,1");
+        waitForInternet();
+    } else if (mode == kNtrip) {
+        const QByteArray user(p.NTRIP.Username), password(p.NTRIP.Password), host(p.NTRIP.IPAddress);
+        if (clientRefused(user, password, host, QStringLiteral("NTRIP"), QStringLiteral("The caster address")))
+            return 1;
+        errors += onGprs();
+        // The mountpoint comes later, with ConnectNtripViaReceiver.
+        errors += !accepted("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, 1,
+                            secretsOf({user, password}));
+        errors += !accepted(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p.NTRIP.Port)));
+        waitForInternet();
+    } else if (!rover) {
+        accepted("$PTVQS,POB");
+    }
+    return errors;
 }
 
 int G2Tolvane::StopDataLink()
@@ -344,9 +335,7 @@ int G2Tolvane::ConnectNtripViaReceiver(const char* mountpoint, int, int)
     if (!safeField(user, QStringLiteral("The NTRIP user name")) ||
         !safeField(password, QStringLiteral("The NTRIP password")))
         return 0;
-    QList<QByteArray> secrets;
-    appendSecret(secrets, user);
-    appendSecret(secrets, password);
+    const QList<QByteArray> secrets = secretsOf({user, password});
     const LinkCodes& k = m_LinkCodes;
     if (!accepted("$PTVQS,CTL,128,0"))
         return 0;

@@ -237,6 +237,11 @@ Opt<SvpReply> ReadSvp(const Fields& f)
 
 Opt<RtdReply> ReadRtd(const Fields& f)
 {
+    return ReadRtd(f, CorrectionFormatText);
+}
+
+Opt<RtdReply> ReadRtd(const Fields& f, QString (*formatText)(int code))
+{
     if (!f.reply("RTD"))
         return std::nullopt;
     RtdReply r;
@@ -249,7 +254,7 @@ Opt<RtdReply> ReadRtd(const Fields& f)
         r.quality = *v / 100;
     const Opt<int> c = f.integer(9);
     if (f.integer(8).value_or(0) > 0 && c)
-        r.format = CorrectionFormatText(*c);
+        r.format = formatText(*c);
     return r;
 }
 

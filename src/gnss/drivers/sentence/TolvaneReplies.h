@@ -112,6 +112,8 @@ struct RtdReply
     Opt<QString> format;
 };
 Opt<RtdReply> ReadRtd(const Fields& f);
+// The same with the format names of another receiver generation.
+Opt<RtdReply> ReadRtd(const Fields& f, QString (*formatText)(int code));
 
 struct BaseReply
 {
