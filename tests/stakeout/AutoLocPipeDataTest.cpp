@@ -10,7 +10,7 @@
 
 #include "platform/resources/ResourceModule.h"
 #include "stakeout/AutoLocPipeData.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/QvConst.h"
 
