@@ -3,6 +3,7 @@
 // reference-point command and its chooser, the GNSS point adjustment's
 // replay passes, and the import of a localization file.
 #include "TransformDialogTestSupport.h"
+#include "coordsys/TransformServices.h"
 #include "gnss/core/CGPSPosition.h"
 #include "job/TDSRaw.h"
 #include "menus/Menu1Dlg.h"
