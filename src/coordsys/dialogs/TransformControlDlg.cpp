@@ -2,6 +2,7 @@
 
 #include "coordsys/CtrlPnt.h"
 #include "coordsys/TransScale.h"
+#include "coordsys/Transform.h"
 #include "coordsys/TransformServices.h"
 
 #include "tools/base/QVBaseApp.h"

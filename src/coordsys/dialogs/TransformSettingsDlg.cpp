@@ -2,6 +2,7 @@
 
 #include "coordsys/TransControl.h"
 #include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"

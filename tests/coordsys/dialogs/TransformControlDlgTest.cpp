@@ -5,6 +5,7 @@
 // Cancel in each state.
 #include "TransformDialogTestSupport.h"
 #include "coordsys/CtrlPnt.h"
+#include "coordsys/Transform.h"
 #include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlDlg.h"
 #include "gnss/core/CGPSPosition.h"

@@ -6,6 +6,7 @@
 #include "TransformDialogTestSupport.h"
 #include "coordsys/CtrlPnt.h"
 #include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
 #include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlDlg.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"

@@ -9,6 +9,7 @@
 #include "coordsys/TransHelmert.h"
 #include "coordsys/TransScale.h"
 #include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
 #include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformSettingsDlg.h"
 #include "ui/dialogs/OptionTreeItemCheckBox.h"

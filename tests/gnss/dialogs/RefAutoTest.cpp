@@ -7,6 +7,7 @@
 
 #include "BaseSetupSupport.h"
 #include "messages/RegisteredMessages.h"
+#include "coordsys/CtrlPnt.h"
 #include "coordsys/Transform.h"
 #include "coordsys/TransformServices.h"
 #include "gnss/config/structToleranceG2.h"
