@@ -13,6 +13,7 @@
 #include "stakeout/StakeHost.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/QvConst.h"
+#include "tools/base/QVBaseApp.h"
 
 namespace {
 
