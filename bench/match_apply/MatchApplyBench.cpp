@@ -18,7 +18,9 @@
 #include <cmath>
 #include <limits>
 
+#include "coordsys/CtrlPnt.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 #include "coordsys/dialogs/TransformSettingsDlg.h"
 #include "design/CgPointsQV.h"

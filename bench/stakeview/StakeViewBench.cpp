@@ -13,6 +13,8 @@
 
 #include "platform/resources/ResourceModule.h"
 #include "stakeout/StakeViewDlg.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StkManager.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"

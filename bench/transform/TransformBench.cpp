@@ -1,6 +1,9 @@
 // The job transformation on a million GNSS positions, beside cct running
 // the same Helmert on the same points, and a solution from 1,000 pairs.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 
 #include <QProcess>

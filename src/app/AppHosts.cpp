@@ -44,6 +44,7 @@
 #include "exchange/replay/JobReplay.h"
 #include "exchange/replay/PointReplay.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "design/DesignHost.h"

@@ -24,7 +24,6 @@
 #include "platform/win/Sound.h"
 #include "platform/win/SystemStatus.h"
 #include "stakeout/AutoLocator.h"
-#include "stakeout/StkManager.h"
 #include "totalstation/T2.h"
 #include "tools/ProjectFiles.h"
 #include "ui/dialogs/FileBrowse.h"

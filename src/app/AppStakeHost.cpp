@@ -19,6 +19,7 @@
 #include "gnss/core/G2Data.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/units/COrientate.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"

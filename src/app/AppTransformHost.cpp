@@ -9,7 +9,7 @@
 #include "app/QuorvexApp.h"
 #include "cogo/PageRotTrans.h"
 #include "messages/RegisteredMessages.h"
-#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "design/CgPointsQV.h"
 #include "design/NameMap.h"

@@ -2,7 +2,8 @@
 #include "app/BuildProfile.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/AutoLocator.h"
-#include "stakeout/AutoLocDlgs.h"
+#include "stakeout/AutoLocPipeDlg.h"
+#include "stakeout/AutoLocWallDlg.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StakeViewDlg.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -14,12 +15,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QUrl>
-#include <QWheelEvent>
 #include <QWidget>
 
+#include "app/FrameDialogHost.h"
+#include "app/FrameInputFilter.h"
+#include "app/PendingMapView.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
@@ -40,7 +41,6 @@
 #include "linework/toolbars/LineCmdBar.h"
 #include "menus/MenuApp.h"
 #include "platform/mfc/MoreControls.h"
-#include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
 #include "setup/TraverseCtrl.h"
@@ -80,7 +80,6 @@
 #include "view/toolbars/View3DCtrlBar.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 
-
 namespace {
 
 CMainFrame* g_frame = nullptr;
@@ -96,60 +95,6 @@ std::function<void(CQuorvexApp*)>& StartUpRunner()
     static std::function<void(CQuorvexApp*)> runner;
     return runner;
 }
-
-// The frame's calls into the program's map view; nothing while the view
-// window has made no view yet.
-class CPendingMapView : public IFrameMapView
-{
-public:
-    // The ten words hold north, east, elevation, speed and heading.
-    void UpdateStakePosition(const TrackValues& values) override
-    {
-        if (NDCView* view = View())
-            view->UpdateStakePosition(values.Coordinate(0), values.Coordinate(1), values.Coordinate(2),
-                                      values.Coordinate(3), values.Coordinate(4));
-    }
-    void CenterOnPoint(const Pnt& point) override
-    {
-        if (NDCView* view = View()) {
-            view->CenterOnPoint(point, 0);
-            view->SafeUpdate(0);
-        }
-    }
-    void PanSteps(int dx, int dy) override
-    {
-        if (NDCView* view = View())
-            view->PanSteps(dx, dy);
-    }
-    void ZoomStep(int step) override
-    {
-        if (NDCView* view = View())
-            view->ZoomStep(step);
-    }
-    void OrbitSteps(int dx, int dy) override
-    {
-        if (NDCView* view = View())
-            view->OrbitSteps(dx, dy);
-    }
-    void SetPromptText(const QString& text, int mode) override
-    {
-        if (NDCView* view = View())
-            view->SetPromptText(text, mode);
-    }
-    void SetOperator(int code) override
-    {
-        CMainFrame* frame = QVGetMainFrame();
-        if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
-            window->SetOperator(code);
-    }
-
-private:
-    static NDCView* View()
-    {
-        CQuorvexApp* app = QVGetApp();
-        return app ? app->GetHoopsView() : nullptr;
-    }
-};
 
 CPendingMapView& PendingMapView()
 {
@@ -172,153 +117,7 @@ bool IsMouseDown(UINT m)
         || m == WM_MBUTTONDOWN || m == WM_MBUTTONDBLCLK || m == WM_MOUSEWHEEL;
 }
 
-// What dialogs need of the frame: full screen, hot keys, the tray entry.
-// Everything else goes to the host that was installed before the frame.
-class CFrameDialogHost : public CDialogHost
-{
-public:
-    CFrameDialogHost(CMainFrame* frame, CDialogHost* next) : m_frame(frame), m_next(next) {}
-    CDialogHost* Next() const { return m_next; }
-
-    void SetMainFrameFullScreen(int flag) override { m_frame->SetFullScreen(flag); }
-    void RestoreFullScreen() override { m_frame->RestoreFullScreen(); }
-    void RegisterHotKeys(int flag, CWnd* window) override
-    {
-        m_frame->RegisterHotKeys(flag, window ? window->GetSafeHwnd() : HWND_NULL);
-    }
-    void MinimiseProgram() override
-    {
-        m_frame->SetFullScreen(0);
-        m_next->MinimiseProgram();
-        m_frame->UpdateTrayEntry(m_frame->GetSafeHwnd(), CTrayIcons::ActionAdd);
-    }
-    int IsFullScreenMode() override { return m_next->IsFullScreenMode(); }
-    int IsOnboardShell() override { return BuildProfile::IsOnboard() ? 1 : 0; }
-    int FormatBatteryStatus(QString* text) override { return m_next->FormatBatteryStatus(text); }
-    QString FindHelpFolder() override { return m_next->FindHelpFolder(); }
-    void SuspendViewRedraws() override { m_next->SuspendViewRedraws(); }
-    void ResumeViewRedraws() override { m_next->ResumeViewRedraws(); }
-    void OpenKeypadForControl(CWnd* control, int numberOnly) override
-    {
-        m_next->OpenKeypadForControl(control, numberOnly);
-    }
-    void RunCalculator() override { m_next->RunCalculator(); }
-    std::optional<QString> RunCalculatorForText(CWnd* parent, const QString& start) override
-    {
-        return m_next->RunCalculatorForText(parent, start);
-    }
-    COLORREF KeypadTextColour() override { return m_next->KeypadTextColour(); }
-    COLORREF KeypadKeyColour() override { return m_next->KeypadKeyColour(); }
-    void OpenHelpFile(const QString& path) override { m_next->OpenHelpFile(path); }
-    CRect GetScreenRect() override { return m_next->GetScreenRect(); }
-    void ShowResultsFile(const QString& path, const QString& title, const QString& helpPage) override
-    {
-        m_next->ShowResultsFile(path, title, helpPage);
-    }
-
-private:
-    CMainFrame* m_frame;
-    CDialogHost* m_next;
-};
-
 } // namespace
-
-// Offers the frame's input to its pre-translation before the widgets see it,
-// and turns registered hardware keys into WM_HOTKEY.
-class CFrameInputFilter : public QObject
-{
-public:
-    explicit CFrameInputFilter(CMainFrame* frame) : m_frame(frame) {}
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* e) override
-    {
-        auto* w = qobject_cast<QWidget*>(obj);
-        QWidget* frameWidget = m_frame->GetWidget();
-        if (!w || !frameWidget)
-            return false;
-        switch (e->type()) {
-        case QEvent::KeyPress: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            // Character keys never stand for the device's application keys.
-            if (ke->key() > 0xFF) {
-                int id = 0;
-                const UINT vk = VirtualKeyFromQt(ke->key());
-                if (const HWND target = AppHotKeyTarget(vk, &id)) {
-                    if (target == m_frame->GetSafeHwnd()) {
-                        MSG msg{target, WM_HOTKEY, WPARAM(id), 0};
-                        m_frame->PreTranslateMessage(&msg);
-                    } else {
-                        ::PostMessage(target, WM_HOTKEY, WPARAM(id), 0);
-                    }
-                    return true;
-                }
-            }
-            if (w->window() != frameWidget || w != (QApplication::focusWidget() ? QApplication::focusWidget() : w))
-                return false;
-            // Accented letters share their numbers with the device's keys
-            // (0xC1-0xCF); they are text for the focused field, nothing else.
-            if (ke->key() >= 0x80 && ke->key() <= 0xFF)
-                return false;
-            MSG msg{m_frame->GetSafeHwnd(), WM_KEYDOWN, WPARAM(VirtualKeyFromQt(ke->key())), 0};
-            return m_frame->PreTranslateMessage(&msg) != FALSE;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            if (w->window() != frameWidget || w != m_lastMouseTarget(e, w))
-                return false;
-            auto* me = static_cast<QMouseEvent*>(e);
-            const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-            UINT m = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-            if (me->button() == Qt::RightButton)
-                m = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
-            else if (me->button() == Qt::MiddleButton)
-                m = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
-            const QPoint g = me->globalPosition().toPoint();
-            m_frame->m_lastInputPoint = CPoint(g.x(), g.y());
-            MSG msg{m_frame->GetSafeHwnd(), m, 0, 0};
-            if (m_frame->PreTranslateMessage(&msg))
-                return true;
-            // A press in a child window (the map) is that window's own.
-            if (m == WM_MBUTTONDOWN && w == frameWidget)
-                m_frame->WindowProc(WM_MBUTTONDOWN, 0, 0);
-            return false;
-        }
-        case QEvent::Wheel: {
-            if (w->window() != frameWidget || w != m_lastMouseTarget(e, w))
-                return false;
-            auto* we = static_cast<QWheelEvent*>(e);
-            const QPoint g = we->globalPosition().toPoint();
-            m_frame->m_lastInputPoint = CPoint(g.x(), g.y());
-            const int delta = we->angleDelta().y();
-            MSG msg{m_frame->GetSafeHwnd(), WM_MOUSEWHEEL, WPARAM(std::intptr_t(delta)), 0};
-            if (m_frame->PreTranslateMessage(&msg))
-                return true;
-            m_frame->WindowProc(WM_MOUSEWHEEL, WPARAM(std::intptr_t(delta)), 0);
-            return true;
-        }
-        case QEvent::WindowActivate:
-            if (w == frameWidget)
-                m_frame->SetFullScreen(1);
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    // Mouse events travel up the parents when ignored; offer them once, at
-    // the widget under the pointer.
-    static QWidget* m_lastMouseTarget(QEvent* e, QWidget* w)
-    {
-        const QPoint g = e->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(e)->globalPosition().toPoint()
-                                                    : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-        QWidget* under = w->window()->childAt(w->window()->mapFromGlobal(g));
-        return under ? under : w->window();
-    }
-
-    CMainFrame* m_frame;
-};
 
 CMainFrame* QVGetMainFrame()
 {

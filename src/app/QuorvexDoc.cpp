@@ -10,6 +10,7 @@
 #include "platform/surface/TwSurface.h"
 #include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/RoadDialogsOwned.h"
 #include "stakeout/StkManager.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 

@@ -2,7 +2,11 @@
 // (control points another surveying program also reads) and our own
 // complete settings.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 
 #include "tools/AtomicFile.h"
 

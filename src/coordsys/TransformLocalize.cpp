@@ -1,7 +1,10 @@
 // One-point localization and the raw-file replay of the transformation's
 // records; the entry points that open windows live beside the dialogs.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/TransformDetail.h"
 
 #include <cmath>

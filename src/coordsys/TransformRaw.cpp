@@ -1,6 +1,11 @@
 // The transformation's log in the job's raw file.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransHelmert.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/TransformDetail.h"
 #include "coordsys/TransformRawValues.h"
 

@@ -21,6 +21,7 @@
 #include "roads/RoadsHost.h"
 #include "roads/TemplateTool.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/MenuOD.h"

@@ -15,6 +15,7 @@
 #include "platform/graphics/Kit.h"
 #include "platform/surface/TwSurface.h"
 #include "roads/RoadsHost.h"
+#include "stakeout/StakeHost.h"
 #include "tools/controls/Btn.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/BottomButton.h"

@@ -7,6 +7,7 @@
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
 #include "roads/AlignStakeCalc.h"
+#include "stakeout/AlignStakeOwned.h"
 #include "stakeout/StkManager.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/LayoutDialog.h"

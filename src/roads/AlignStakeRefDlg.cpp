@@ -4,6 +4,7 @@
 
 #include "design/AlignmentQV.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/StakeHost.h"
 #include "roads/RoadsHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"

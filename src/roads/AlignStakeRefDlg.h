@@ -5,6 +5,7 @@
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
+#include "stakeout/StakeRefOwned.h"
 #include "stakeout/StkManager.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "stakeout/RoadDialogsOwned.h"
 #include "stakeout/StkManager.h"
 
 class CAlignSettings;

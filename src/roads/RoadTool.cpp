@@ -6,6 +6,7 @@
 #include "frame/BarScale.h"
 #include "design/AlignmentQV.h"
 #include "roads/RoadsHost.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/LXObject.h"

@@ -5,6 +5,10 @@
 #include "roads/AlignStakeRefDlg.h"
 #include "roads/RoadDialogs.h"
 #include "roads/RoadTool.h"
+#include "stakeout/AlignStakeOwned.h"
+#include "stakeout/RoadDialogsOwned.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeRefOwned.h"
 #include "stakeout/StkManager.h"
 
 namespace {

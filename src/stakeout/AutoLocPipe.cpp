@@ -12,6 +12,7 @@
 
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocTexts.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "stakeout/AutoLocTexts.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/figures/FigInfo.h"

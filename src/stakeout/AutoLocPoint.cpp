@@ -10,7 +10,7 @@
 #include "platform/mfc/Wnd.h"
 #include "stakeout/AutoLocTHDlg.h"
 #include "stakeout/AutoLocTexts.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"

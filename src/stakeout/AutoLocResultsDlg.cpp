@@ -8,7 +8,7 @@
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocTexts.h"
 #include "stakeout/AutoLocator.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
 

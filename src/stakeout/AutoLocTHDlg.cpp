@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "stakeout/AutoLocTexts.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogHost.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "stakeout/AutoLocPipeData.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/SurveyGeom.h"
 #include "ui/units/COrientate.h"
 

@@ -6,9 +6,12 @@
 
 #include <cmath>
 
-#include "stakeout/AutoLocDlgs.h"
+#include "stakeout/AutoLocPipeDlg.h"
+#include "stakeout/AutoLocPointDlg.h"
+#include "stakeout/AutoLocWallDlg.h"
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocTexts.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/ShotCalc.h"
 #include "tools/SurveyGeom.h"

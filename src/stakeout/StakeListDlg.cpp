@@ -10,6 +10,7 @@
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/MoreControls.h"
 #include "job/points/db/JobPoint.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"

@@ -11,6 +11,8 @@
 #include "messages/RegisteredMessages.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/DC.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"

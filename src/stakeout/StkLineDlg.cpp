@@ -11,6 +11,7 @@
 #include "design/CoordGeomQV.h"
 #include "design/LXDocQV.h"
 #include "platform/mfc/MoreControls.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"

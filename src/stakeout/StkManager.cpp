@@ -1,3 +1,4 @@
+#include "stakeout/RoadDialogsOwned.h"
 #include "stakeout/StkManager.h"
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 
 #include "platform/mfc/App.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "design/AlignmentGone.h"
 #include "design/AlignmentQV.h"
 #include "ui/dialogs/Prompt.h"
@@ -14,9 +17,6 @@
 #include "tools/QvConst.h"
 
 namespace {
-
-CStakeHost g_builtInHost;
-CStakeHost* g_host = nullptr;
 
 const QString kStaking = QStringLiteral("STAKING");
 const QString kSettings = QStringLiteral("SETTINGS");
@@ -61,14 +61,6 @@ int parseBool(const QString& text)
     return t == u"YES" || t == u"TRUE" || t == u"ON" || t == u"1" ? 1 : 0;
 }
 
-} // namespace
-
-double CStakeHost::ConvertDistance(double value, int, int) { return value; }
-
-CStakeHost& stakeHost() { return g_host ? *g_host : g_builtInHost; }
-void SetStakeHost(CStakeHost* host) { g_host = host; }
-
-namespace {
 
 // The managers alive, told of each alignment destroyed.
 std::vector<StkManager*>& liveManagers()

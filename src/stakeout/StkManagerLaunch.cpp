@@ -2,6 +2,9 @@
 // alignment starts here, and the target point is chosen here when none is
 // given.
 
+#include "stakeout/AlignStakeOwned.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeRefOwned.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StkLineDlg.h"
 #include "stakeout/StkPntDlg.h"

@@ -11,6 +11,7 @@
 
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/App.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/DblTol.h"
 #include "tools/SurveyGeom.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/mfc/MoreControls.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/CgPoint.h"

@@ -8,6 +8,7 @@
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/dialogs/SurfaceDialogsHost.h"

@@ -1,7 +1,10 @@
 // The transformation's log in the raw file: comment lines in the job's
 // unit, the HA and VA records in metres, and the settings file in metres.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 
 #include "job/RawTestSupport.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,10 @@
 // the one-point localization's guards: a job with two points in US survey
 // feet, a grid-to-WGS84 conversion that can be made busy, and a settings
 // file of its own.
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,10 @@
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
+#include "coordsys/TransHelmert.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 
 #include <QDir>
 #include <QProcess>

@@ -13,6 +13,8 @@
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/shell/Shell.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StakeViewDlg.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "ui/dialogs/DialogHost.h"

@@ -9,6 +9,7 @@
 #include "RoadEditorFixture.h"
 #include "roads/AlignStakeRefDlg.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/StakeHost.h"
 #include "tools/controls/Btn.h"
 
 using namespace roadtest;

@@ -16,6 +16,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "stakeout/AutoLocTHDlg.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "support/FakeInstrument.h"
 #include "support/RobotStation.h"

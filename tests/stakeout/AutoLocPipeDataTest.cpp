@@ -10,9 +10,10 @@
 
 #include "platform/resources/ResourceModule.h"
 #include "stakeout/AutoLocPipeData.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/QvConst.h"
+#include "tools/base/QVBaseApp.h"
 
 namespace {
 

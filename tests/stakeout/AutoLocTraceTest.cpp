@@ -10,7 +10,7 @@
 
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocator.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "support/TestSupport.h"
 #include "tools/QvConst.h"
 #include "tools/lx/CgPoint.h"

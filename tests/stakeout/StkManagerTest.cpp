@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StkManager.h"
 
 namespace {

@@ -1,5 +1,10 @@
 #include "coordsys/dialogs/TransformControlDlg.h"
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
+
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogHost.h"

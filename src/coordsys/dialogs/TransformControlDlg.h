@@ -5,6 +5,8 @@
 // choosing job points on the map or by measuring. Modeless; it works on
 // copies and hands them to the transformation on OK.
 
+#include "coordsys/TransHelmert.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "coordsys/dialogs/TransformPairDlg.h"

@@ -1,5 +1,9 @@
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformSettingsDlg.h"
 #include "job/TDSRaw.h"
 #include "menus/MenuApp.h"

@@ -5,6 +5,7 @@
 // moves chosen job points by it and stores them again. Modeless; it works
 // on copies, which only OK hands back to the transformation.
 
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "coordsys/dialogs/TransformPairDlg.h"

@@ -3,6 +3,7 @@
 // GNSS point adjustment and the GNSS reference-point command.
 
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlDlg.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 #include "coordsys/dialogs/TransformDlgServices.h"

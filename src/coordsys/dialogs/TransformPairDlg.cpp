@@ -1,5 +1,7 @@
 #include "coordsys/dialogs/TransformPairDlg.h"
 
+#include "coordsys/CtrlPnt.h"
+
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/GridCtrl.h"
 #include "tools/units/UnitCodes.h"

@@ -5,6 +5,9 @@
 // the wait for the first layout before they are filled. Each dialog works
 // on copies of the pairs and the solution, which only its OK hands back.
 
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/GridCtrl.h"

@@ -1,5 +1,8 @@
 #include "coordsys/dialogs/TransformSettingsDlg.h"
 
+#include "coordsys/TransControl.h"
+#include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"

@@ -4,6 +4,10 @@
 // parameters and the scale factors. The dialog works on copies; OK hands
 // them to the transformation, saves the settings and logs the change.
 
+#include "coordsys/TransControl.h"
+#include "coordsys/TransHelmert.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 #include "ui/dialogs/OptionTree.h"
 #include "platform/mfc/Controls.h"

@@ -14,6 +14,8 @@
 #include "design/DesignHost.h"
 #include "design/CgPointsQV.h"
 #include "tools/figures/CFiguresBase.h"
+#include "design/surface/LinePtr.h"
+#include "design/surface/PointDouble.h"
 #include "design/surface/SurfaceXmlLogic.h"
 #include "platform/graphics/Kit.h"
 #include "view/DoublePrecision.h"

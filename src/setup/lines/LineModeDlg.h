@@ -5,15 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "setup/lines/LineSlot.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
-#include "tools/controls/Btn.h"
-#include "tools/controls/EditEx.h"
 #include "tools/controls/GridCtrl.h"
 #include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/XGDialog.h"
 
-class CgPoint;
 class COrientate;
 class CTDSRaw;
 
@@ -21,15 +19,6 @@ class CTDSRaw;
 // along the line (projected in plan) carries the two elevations. NOVALUE
 // when either elevation is missing; a line of no plan length gives a's.
 double LineElevationAt(const Pnt& a, const Pnt& b, const Pnt& x);
-
-// One observation slot of a line dialog.
-struct LineSlot
-{
-    Shot shot;
-    Pnt point;
-    // Instrument height in the job's unit when the shot arrived.
-    double instrumentHeight = 0.0;
-};
 
 // The frame the line measurement modes share: a fixed number of slots filled
 // one shot at a time by the instrument bar's measure command, the grid that
@@ -89,6 +78,8 @@ protected:
 
     void OnPaint(CDC& dc) override;
     static int portraitGap(bool landscape);
+    // A language text with one value in place of its %1.
+    static QString FilledText(int textId, const QString& value);
     // The member's controls below the grid; top is where they may begin.
     virtual void LayoutExtra(const CRect& area, int top) { (void)area, (void)top; }
     // Which shot fields a clear or an incomplete shot empties.
@@ -127,129 +118,4 @@ protected:
     CGridCtrl m_grid;
     CStaticEx m_caption;
     bool m_relayout = true;
-};
-
-// Two measured points on a line and an angles-only sight to the wanted point.
-class CLineAngOffsetDlg : public CLineModeDlg
-{
-public:
-    static constexpr UINT Template = 2655;
-    explicit CLineAngOffsetDlg(CWnd* parent = nullptr);
-    bool IsSlotComplete(int index) const override;
-    bool ComputePoint(Pnt& out) override;
-    void RefreshGrid() override;
-
-    void SetShot(const Shot* shot, int clear) override;
-
-protected:
-    std::vector<int> SketchPoints() const override { return {0, 1}; }
-    void WriteSlotNotes(CTDSRaw& raw) override;
-    void BeforeMeasure() override;
-};
-
-// Two measured points on a line and offsets along, across and up from it.
-class CLineDistOffsetDlg : public CLineModeDlg
-{
-public:
-    static constexpr UINT Template = 2654;
-    static constexpr UINT IdEditL = 746, IdEditW = 745, IdEditH = 1284;
-    static constexpr UINT IdSignL = 1153, IdSignW = 1152, IdSignH = 1151;
-    explicit CLineDistOffsetDlg(CWnd* parent = nullptr);
-
-    void SetShot(const Shot* shot, int clear) override;
-    void RefreshGrid() override { RefreshGrid(1); }
-    // Mode 0 the offsets only; 1 also the slot rows.
-    void RefreshGrid(int mode);
-    bool ComputePoint(Pnt& out) override;
-    // The point from the slots and offsets; 0 when the line or the station
-    // is missing.
-    int ComputeOffsetPoint(Pnt& out, COrientate& orientation);
-
-    // L along, W across, H up; unsigned, with their signs.
-    double GetOffset(int i) const { return m_offset[i]; }
-    double GetSign(int i) const { return m_sign[i]; }
-    void SetOffset(int i, double value, double sign)
-    {
-        m_offset[i] = value < 0 ? -value : value;
-        m_sign[i] = sign < 0 ? -1.0 : 1.0;
-    }
-    CEditEx& Edit(int i) { return m_edit[i]; }
-    CBtn& SignButton(int i) { return m_button[i]; }
-
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL DestroyWindow() override;
-
-protected:
-    void EmptySlotShot(int index) override;
-    bool ShotUsable(const Shot& shot) const override { return shot.HasAngles(); }
-    void WriteSlotNotes(CTDSRaw& raw) override;
-    void LayoutExtra(const CRect& area, int top) override;
-
-private:
-    void ReadEdit(int i);
-    std::array<double, 3> m_offset = {0, 0, 0};
-    std::array<double, 3> m_sign = {1, 1, 1};
-    std::array<CEditEx, 3> m_edit;
-    std::array<CBtn, 3> m_button;
-    std::array<QString, 3> m_shown;
-    bool m_signsShown = false;
-};
-
-// Two lines of two measured points each; the point is where they meet.
-class CLineIntersectDlg : public CLineModeDlg
-{
-public:
-    static constexpr UINT Template = 2652;
-    explicit CLineIntersectDlg(CWnd* parent = nullptr);
-    bool ComputePoint(Pnt& out) override;
-
-protected:
-    void EmptySlotShot(int index) override { m_slot[size_t(index)].shot.SetSD(NOVALUE); }
-    std::vector<std::pair<int, int>> SketchLines() const override { return {{0, 1}, {2, 3}}; }
-    void WriteSlotNotes(CTDSRaw& raw) override;
-};
-
-// The foot of the perpendicular from a third point, measured or taken from
-// the job, on the line through two measured points.
-class CLinePerpPntDlg : public CLineModeDlg
-{
-public:
-    static constexpr UINT Template = 2656;
-    static constexpr UINT IdPointId = 2654;
-    static constexpr UINT IdPick = 1151;
-    // End code of a run that wants a point picked on the map.
-    static constexpr int EndPick = 3;
-    explicit CLinePerpPntDlg(CWnd* parent = nullptr);
-
-    void SetShot(const Shot* shot, int clear) override { SetShot(shot, nullptr, clear); }
-    // A stored point (the job's, typed or picked) fills slot 3 instead.
-    void SetShot(const Shot* shot, const Pnt* stored, int clear);
-    void RefreshGrid() override;
-    bool IsSlotComplete(int index) const override;
-    bool CanCompute() const override;
-    bool ComputePoint(Pnt& out) override;
-    void OnPointIdKillFocus();
-    void OnPickPoint();
-    CEditEx& PointIdEdit() { return m_pointId; }
-    CBtn& PickButton() { return m_pick; }
-
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL DestroyWindow() override;
-
-protected:
-    bool ShotUsable(const Shot& shot) const override { return shot.HasAngles() && shot.HasDistance(); }
-    std::vector<int> SketchPoints() const override { return {0, 1}; }
-    void WriteSlotNotes(CTDSRaw& raw) override;
-    void LayoutExtra(const CRect& area, int top) override;
-
-private:
-    bool HasStoredThird() const;
-    CEditEx m_pointId;
-    QString m_shownId;
-    CBtn m_pick;
-    CStaticEx m_pointLabel;
 };

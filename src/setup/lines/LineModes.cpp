@@ -2,7 +2,11 @@
 
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
+#include "setup/lines/LineAngOffsetDlg.h"
+#include "setup/lines/LineDistOffsetDlg.h"
+#include "setup/lines/LineIntersectDlg.h"
 #include "setup/lines/LineModeDlg.h"
+#include "setup/lines/LinePerpPntDlg.h"
 #include "tools/base/QVBaseApp.h"
 
 namespace {

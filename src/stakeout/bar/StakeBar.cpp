@@ -23,6 +23,8 @@
 #include "setup/TraverseCtrl.h"
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/StakeHost.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"

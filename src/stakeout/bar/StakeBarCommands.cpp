@@ -14,6 +14,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/Menu1Dlg.h"
 #include "stakeout/StakeViewDlg.h"
+#include "stakeout/StakeKind.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarHost.h"

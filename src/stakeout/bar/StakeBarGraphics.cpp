@@ -17,6 +17,7 @@
 #include "menus/MenuApp.h"
 #include "platform/graphics/Kit.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"

@@ -21,6 +21,7 @@
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarHost.h"

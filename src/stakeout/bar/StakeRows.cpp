@@ -14,6 +14,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/QvConst.h"

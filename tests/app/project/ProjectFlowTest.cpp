@@ -21,6 +21,8 @@
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "app/project/ProjectIni.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransSimilarity.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"

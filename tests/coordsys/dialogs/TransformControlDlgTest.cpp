@@ -4,6 +4,9 @@
 // measurements with the local match, the busy conversion lock, and OK and
 // Cancel in each state.
 #include "TransformDialogTestSupport.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlDlg.h"
 #include "gnss/core/CGPSPosition.h"
 #include "platform/csmap/ProjPeer.h"

@@ -4,6 +4,10 @@
 // notice, the station set-up, and opening and closing through the
 // transformation.
 #include "TransformDialogTestSupport.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformControlDlg.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 #include "coordsys/dialogs/TransformSettingsDlg.h"

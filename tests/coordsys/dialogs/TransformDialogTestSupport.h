@@ -5,7 +5,9 @@
 // a settings file of its own and a count of raw-file records asked for.
 
 #include "CoordSysDialogTestSupport.h"
-#include "coordsys/Transform.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"

@@ -3,6 +3,9 @@
 // reference-point command and its chooser, the GNSS point adjustment's
 // replay passes, and the import of a localization file.
 #include "TransformDialogTestSupport.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "gnss/core/CGPSPosition.h"
 #include "job/TDSRaw.h"
 #include "menus/Menu1Dlg.h"

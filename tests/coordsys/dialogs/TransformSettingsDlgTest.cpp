@@ -4,6 +4,13 @@
 // actions; OK and Cancel; the match dialog's similarity view and the choice
 // of points to transform.
 #include "TransformDialogTestSupport.h"
+#include "coordsys/CtrlPnt.h"
+#include "coordsys/TransControl.h"
+#include "coordsys/TransHelmert.h"
+#include "coordsys/TransScale.h"
+#include "coordsys/TransSimilarity.h"
+#include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "coordsys/dialogs/TransformSettingsDlg.h"
 #include "ui/dialogs/OptionTreeItemCheckBox.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"

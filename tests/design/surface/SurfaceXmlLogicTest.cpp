@@ -1,4 +1,7 @@
 #include "design/surface/SurfaceXmlLogic.h"
+#include "design/surface/LinePtr.h"
+#include "design/surface/LinePtrCollection.h"
+#include "design/surface/PointDouble.h"
 
 #include "tools/lx/Definition.h"
 #include "tools/lx/Faces.h"

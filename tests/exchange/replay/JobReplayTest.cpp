@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "exchange/replay/JobReplay.h"
 #include "exchange/replay/PointReplay.h"
 #include "job/ReplayTestSupport.h"

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include "coordsys/CtrlPnt.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"

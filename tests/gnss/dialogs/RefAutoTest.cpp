@@ -7,7 +7,9 @@
 
 #include "BaseSetupSupport.h"
 #include "messages/RegisteredMessages.h"
+#include "coordsys/CtrlPnt.h"
 #include "coordsys/Transform.h"
+#include "coordsys/TransformServices.h"
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/dialogs/GPSDlgRefAuto.h"

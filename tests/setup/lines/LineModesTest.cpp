@@ -7,7 +7,11 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "setup/lines/LineAngOffsetDlg.h"
+#include "setup/lines/LineDistOffsetDlg.h"
+#include "setup/lines/LineIntersectDlg.h"
 #include "setup/lines/LineModeDlg.h"
+#include "setup/lines/LinePerpPntDlg.h"
 #include "setup/lines/LineModes.h"
 #include "tools/Cogo.h"
 #include "tools/controls/GridCtrl.h"

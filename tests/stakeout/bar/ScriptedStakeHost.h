@@ -9,6 +9,7 @@
 #include "app/QuorvexDoc.h"
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "tools/lx/CgPoint.h"

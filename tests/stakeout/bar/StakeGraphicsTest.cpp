@@ -16,7 +16,7 @@
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
 #include "stakeout/AlignStakeRefLogic.h"
-#include "stakeout/StkManager.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "stakeout/bar/StakeBar.h"

@@ -14,6 +14,7 @@
 #include "menus/MenuHost.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StkLineDlg.h"
 #include "stakeout/StkPntDlg.h"

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/ModeDialogs.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/TapeDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"

@@ -11,6 +11,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"

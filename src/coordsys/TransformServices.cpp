@@ -1,0 +1,7 @@
+#include "coordsys/TransformServices.h"
+
+TransformServices& transformServices()
+{
+    static TransformServices services;
+    return services;
+}
