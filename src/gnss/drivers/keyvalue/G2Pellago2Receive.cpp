@@ -10,7 +10,6 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Internet.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
@@ -20,11 +19,6 @@ namespace {
 constexpr std::uint32_t kNoStreamedTimeModel = 0x80010004u;
 constexpr int kReferenceMode = 16;
 
-// Qualities 1 and 7 are autonomous, 6 (estimated) is no fix. The tilt is
-// "@VXPOSE"'s: the sentence leaves it alone.
-const nmeagga::Rules kQualities = {{G2SolNone, G2SolAutonomous, G2SolDifferential, G2SolRtkFixed, G2SolRtkFixed,
-                                    G2SolRtkFloat, G2SolNone, G2SolAutonomous, G2SolNone, G2SolType64},
-                                   G2SolNone, 1, false};
 
 // The fixed point the simulated receiver places its fix around.
 constexpr double kSimLatitude = 53.562502;
@@ -510,7 +504,9 @@ void G2Pellago2::publishEpoch()
 
 void G2Pellago2::parseGga(const QString& s)
 {
-    pellago::ReadGga(*this, Config(), s, kQualities, rover());
+    // Quality 7 is autonomous here. The tilt is "@VXPOSE"'s: the sentence
+    // leaves it alone.
+    pellago::ReadGga(*this, Config(), s, G2SolAutonomous, false, rover());
     publishEpoch();
 }
 

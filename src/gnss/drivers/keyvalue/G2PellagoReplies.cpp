@@ -9,7 +9,6 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
 
@@ -407,7 +406,8 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
 
 void G2Pellago::parseGga(const QString& s)
 {
-    pellago::ReadGga(*this, Config(), s, nmeagga::kManualQualities, correctionLinkRover());
+    // Quality 7 is the receiver's manual position; the sentence carries no tilt.
+    pellago::ReadGga(*this, Config(), s, G2SolManual, true, correctionLinkRover());
     UpdateBaseline();
     publishedSolution();
     PublishPosition(1, 0);

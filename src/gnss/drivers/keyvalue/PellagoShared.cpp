@@ -10,7 +10,7 @@
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
+#include "gnss/core/GgaEpoch.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
 
@@ -103,18 +103,21 @@ bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRov
     return true;
 }
 
-void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, const nmeagga::Rules& qualities, bool linkRover)
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, int manualSolution, bool noTilt, bool linkRover)
 {
     G2Data& w = driver.m_Working;
-    nmeagga::Read(s, qualities, config, w.m_Position, w.m_Satellites);
-    QString a;
+    GgaRules rules;
+    rules.manualSolution = manualSolution;
+    rules.time = false;
+    rules.age = false;
+    ApplyGgaEpoch(s, QString(), config ? config->GetAntennaHeight(1) : 0.0, w, rules);
+    if (noTilt)
+        w.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
     int age = 0;
     if (G2BaseHelpers::GetFieldInt(s, 14, &age) != 1 || age == 0)
         w.m_Correction.m_Age = -1;
     else
         CountCorrection(w.m_Correction, linkRover, age);
-    if (G2BaseHelpers::GetField(s, 15, a) == 1)
-        w.m_Correction.m_StationId = a;
 }
 
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame)

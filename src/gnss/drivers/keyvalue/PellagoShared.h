@@ -24,9 +24,7 @@ class G2DataCorrection;
 class G2DataPosGeod;
 class G2DataNTRIPSourcetable;
 
-namespace nmeagga {
-struct Rules;
-}
+struct GgaRules;
 namespace novatel {
 struct BinaryFrame;
 }
@@ -126,8 +124,9 @@ void CountCorrection(G2DataCorrection& correction, bool linkRover, double age);
 // satellites. False when the log is no BESTPOS.
 bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antennaHeight);
 // A GGA sentence (already counted as one) into the working record, with its
-// age and station.
-void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, const nmeagga::Rules& qualities,
+// age and station; the epoch keeps its time. noTilt marks the epoch as
+// carrying none, or the position checks refuse it as over the tilt limit.
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, int manualSolution, bool noTilt,
              bool linkRover);
 // A REFSTATION log into the correction record; false when it is none.
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
