@@ -84,14 +84,6 @@ QString trackerStatus(int code)
     return code >= 0 && code < 16 ? QString::fromLatin1(kTexts[code]) : QStringLiteral("Unknown");
 }
 
-void writeProfileText(char* out, std::size_t size, const QString& value)
-{
-    const QByteArray bytes = value.toLatin1();
-    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
-}
-
 // Whole numbers 0 to n-1; the reader thread's own generator.
 int randomBelow(int n)
 {
@@ -294,27 +286,8 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
 
 void G2Pellago2::storeValue(const QString& key, const QString& value)
 {
-    struct Info
-    {
-        const char* key;
-        int slot;
-    };
-    static const Info kInfo[] = {
-        {"DEVICE.INFO.SERIAL", 0},  {"DEVICE.INFO.HARDWARE_VER", 1}, {"DEVICE.INFO.FIRMWARE_VER", 3},
-        {"GPS.INFO.MODEL", 5},      {"GPS.INFO.HARDWARE_VER", 6},    {"GPS.INFO.FIRMWARE_VER", 8},
-        {"ANTENNA.TYPE", 9},        {"RADIO.INFO.MODEL", 11},        {"NETWORK.INFO.MODEL", 16},
-    };
-    for (const Info& i : kInfo) {
-        if (key != QLatin1String(i.key))
-            continue;
-        // The first ten slots are the info texts, the next fifteen the options.
-        if (i.slot < 10)
-            m_Hardware.m_Info[i.slot] = value;
-        else
-            m_Hardware.m_Options[i.slot - 10] = value;
-    }
-
-    if (storeRadioValue(key, value))
+    storeHardwareInfo(key, value);
+    if (storeRadioValue(key, value) || storeStateValue(key, value))
         return;
     structProfileG2* p = GetProfile();
     bool ok = false;
@@ -332,10 +305,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
             if (CGPSConfig* config = Config())
                 config->CurrentModel.CorrectionFormats &= ~0x1000u;
         }
-    } else if (key == u"DEVICE.POWER_SOURCE") {
-        m_Hardware.m_Battery[0] = value;
-    } else if (key == u"DEVICE.POWER_LEVEL") {
-        m_Hardware.m_Battery[1] = value;
     } else if (key == u"ANTENNA.HL1" || key == u"ANTENNA.HL2") {
         const double mm = value.toDouble(&ok);
         if (ok && std::isfinite(mm))
@@ -352,21 +321,8 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
     } else if (key == u"SENSOR.INFO.HARDWARE_VER") {
         if (value == u"0")
             m_TiltSensorPresent = 0;
-    } else if (key == u"DEVICE.SYS_MODE") {
-        m_SystemMode = value == u"STATIC" ? 0 : value == u"BASE" ? 1 : value == u"ROVER" ? 2 : -1;
-    } else if (key == u"DEVICE.CUR_DATALINK") {
-        static const char* const kLinks[] = {"NETWORK", "UHF", "EXT", "BLUE", "DUAL"};
-        int link = -1;
-        for (int i = 0; i < 5; ++i)
-            if (value == QLatin1String(kLinks[i]))
-                link = i + 1;
-        m_CurrentDataLink = link;
-    } else if (key == u"DEVICE.RECORD.STATUS") {
-        m_RecordStatus = number();
     } else if (key == u"NETWORK.SIGNAL_LEVEL") {
         m_NetworkSignalLevel = number();
-    } else if (key == u"NETWORK.STATUS") {
-        m_NetworkStatus = number();
     } else if (key == u"DEVICE.RECORD.POINTNAME") {
         m_RecordPointName = value;
     } else if (key == u"NETWORK.LOCAL_IP") {
@@ -374,9 +330,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
             m_Working.m_Correction.m_NetAddress = value;
             m_Working.m_Correction.m_NetPort = p->PPP.Port;
         }
-    } else if (key == u"NETWORK.LOCAL_NUMBER") {
-        if (p)
-            writeProfileText(p->Mobile.DialNumber, sizeof p->Mobile.DialNumber, value);
     } else if (key == u"DISK.TYPE") {
         m_DiskType = value == u"INTERNAL" ? 2 : value == u"SDCARD" ? 1 : 0;
     } else if (key == u"DISK.INT_FREESPACE") {
@@ -414,8 +367,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
                                     : key == u"GPS.GALILEO" ? G2SysGalileo
                                     : key == u"GPS.BEIDOU"  ? G2SysBeidou
                                                             : G2SysSbas;
-    } else if (key == u"GPS.REFSTATION.ANTENNA_TYPE") {
-        m_Working.m_Correction.m_RefAntenna = value;
     }
 }
 

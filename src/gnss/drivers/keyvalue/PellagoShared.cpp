@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
@@ -60,6 +61,19 @@ QString refFormatText(std::uint32_t type)
 }
 
 } // namespace
+
+void WriteProfileText(char* out, std::size_t size, const QString& value)
+{
+    const QByteArray bytes = value.toLatin1();
+    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
+int InstrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
+}
 
 void CountCorrection(G2DataCorrection& c, bool linkRover, double age)
 {

@@ -31,6 +31,9 @@ struct BinaryFrame;
 
 namespace pellago {
 
+// The instrument the program drives; a rover where nobody tells.
+int InstrumentType();
+
 // "%1 cannot be sent to the receiver: ..." with what was refused.
 constexpr int kTextRefusedValue = 92780;
 
@@ -130,6 +133,9 @@ void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, int ma
              bool linkRover);
 // A REFSTATION log into the correction record; false when it is none.
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
+
+// Narrowed one byte per character into a fixed text field, always ended.
+void WriteProfileText(char* out, std::size_t size, const QString& value);
 
 // A profile text, never read past its field.
 template <std::size_t N> QByteArray ProfileText(const char (&field)[N])
