@@ -16,18 +16,9 @@
 
 namespace {
 
-constexpr int kLinkNone = 1;
-constexpr int kLinkRadio = 4;
-constexpr int kLinkModem = 8;
-constexpr int kLinkInternet = 1024;
-constexpr int kMobileCsd = 2;
-constexpr int kMobileNtrip = 8;
 constexpr int kMobileNtripMountpoint = 16;
 constexpr int kMobileIpLink = 32;
 constexpr int kMobileDynamicDns = 256;
-constexpr int kInstrumentRover = 4;
-constexpr int kInstrumentReference = 16;
-constexpr int kInternalRadio = 0x1000000;
 // Network status codes of the receiver's modem.
 constexpr int kStatusListReady = 431;
 constexpr int kStatusConnected = 418;

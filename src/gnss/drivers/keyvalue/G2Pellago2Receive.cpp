@@ -137,9 +137,7 @@ bool G2Pellago2::ParseLine(const char* text, int length, int* verdict)
         return false;
     const QString asReceived = QString::fromLatin1(text, length);
     const QString line = asReceived.toUpper();
-    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
-    pending.remove(u'\r');
-    pending.remove(u'\n');
+    const QString pending = pendingLine();
 
     int v = kNoReply;
     int released = 0;
@@ -244,15 +242,8 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
         *verdict = kAccepted;
         return 1;
     }
-    if (pending == u"GET,NETWORK.MOUNTPOINTLIST") {
-        if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
-            m_Sourcetable.RemoveAll();
-        } else if (line.startsWith(u"STR;")) {
-            G2DataNTRIPMountpoint mp;
-            if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
-                m_Sourcetable.AddMountpoint(std::move(mp));
-        }
-    }
+    if (pending == u"GET,NETWORK.MOUNTPOINTLIST")
+        takeSourcetableLine(line, asReceived);
     return 0;
 }
 
@@ -277,11 +268,7 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    int code = -1;
-    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
-    if (code >= 0)
-        m_RecordStatus = code;
-    return released;
+    return pairSetLogReply(line, pending, verdict);
 }
 
 void G2Pellago2::storeValue(const QString& key, const QString& value)

@@ -8,15 +8,8 @@
 
 namespace {
 
-constexpr int kLinkNone = 1;
-constexpr int kLinkExternal = 2;
-constexpr int kLinkRadio = 4;
-constexpr int kLinkModem = 8;
-constexpr int kLinkInternet = 1024;
 constexpr int kRoverMode = 4;
 constexpr int kReferenceMode = 16;
-// The receiver's own radio; other radio models are driven elsewhere.
-constexpr int kInternalRadio = 0x1000000;
 constexpr int kTitle = 26804;
 constexpr int kImageOk = 594;
 constexpr int kImageOkDisabled = 628;
@@ -142,6 +135,34 @@ bool G2PellagoCommon::storeStateValue(const QString& key, const QString& value)
         return false;
     }
     return true;
+}
+
+int G2PellagoCommon::pairSetLogReply(const QString& line, const QString& pending, int* verdict)
+{
+    int code = -1;
+    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
+    if (code >= 0)
+        m_RecordStatus = code;
+    return released;
+}
+
+QString G2PellagoCommon::pendingLine() const
+{
+    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
+    pending.remove(u'\r');
+    pending.remove(u'\n');
+    return pending;
+}
+
+void G2PellagoCommon::takeSourcetableLine(const QString& line, const QString& asReceived)
+{
+    if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
+        m_Sourcetable.RemoveAll();
+    } else if (line.startsWith(u"STR;")) {
+        G2DataNTRIPMountpoint mp;
+        if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
+            m_Sourcetable.AddMountpoint(std::move(mp));
+    }
 }
 
 // ------------------------------------------------------------- the values

@@ -63,6 +63,20 @@ public:
     int m_UhfRetryMs = 2000;
 
 protected:
+    // The profile's correction link modes, its modem's modes and the
+    // instrument types.
+    static constexpr int kLinkNone = 1;
+    static constexpr int kLinkExternal = 2;
+    static constexpr int kLinkRadio = 4;
+    static constexpr int kLinkModem = 8;
+    static constexpr int kLinkInternet = 1024;
+    static constexpr int kMobileCsd = 2;
+    static constexpr int kMobileNtrip = 8;
+    static constexpr int kInstrumentRover = 4;
+    static constexpr int kInstrumentReference = 16;
+    // The receiver's own radio; other radio models are driven elsewhere.
+    static constexpr int kInternalRadio = 0x1000000;
+
     // Called by the timer thread after each check (polled: a request went).
     virtual void TimerChecked(bool polled) { (void)polled; }
     // The link's parts the models differ in. Every value the start would put
@@ -117,6 +131,15 @@ protected:
     // was one of these.
     void storeHardwareInfo(const QString& key, const QString& value);
     bool storeStateValue(const QString& key, const QString& value);
+    // pellago::PairSetLogReply, a refused recording start's code kept as the
+    // recording status.
+    int pairSetLogReply(const QString& line, const QString& pending, int* verdict);
+    // The command waiting, upper-cased, without its line end: what the
+    // answers are paired with.
+    QString pendingLine() const;
+    // A line of the source table the modem lists (its head empties the
+    // table, each "STR;" line adds a mountpoint).
+    void takeSourcetableLine(const QString& line, const QString& asReceived);
 
     // What the timer thread reads: stored by the reader after each epoch.
     std::atomic<int> m_LastSolution{G2SolNone};

@@ -14,15 +14,7 @@
 
 namespace {
 
-constexpr int kLinkNone = 1;
-constexpr int kLinkRadio = 4;
-constexpr int kLinkModem = 8;
-constexpr int kLinkInternet = 1024;
-constexpr int kMobileCsd = 2;
-constexpr int kMobileNtrip = 8;
 constexpr int kMobilePpp = 32;
-constexpr int kInstrumentRover = 4;
-constexpr int kInstrumentReference = 16;
 // Network status: connected to the caster, or receiving.
 constexpr int kNetworkConnected = 418;
 constexpr int kNetworkReceiving = 437;

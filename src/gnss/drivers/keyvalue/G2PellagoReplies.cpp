@@ -72,9 +72,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         raw.chop(1);
     const QString asReceived = QString::fromLatin1(raw);
     const QString line = asReceived.toUpper();
-    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
-    pending.remove(u'\r');
-    pending.remove(u'\n');
+    const QString pending = pendingLine();
 
     int v = kNoReply;
     int released = 0;
@@ -100,13 +98,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         v = kAccepted;
         released = 1;
     } else if (pending == u"GET,NETWORK.MOUNTPOINTLIST") {
-        if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
-            m_Sourcetable.RemoveAll();
-        } else if (line.startsWith(u"STR;")) {
-            G2DataNTRIPMountpoint mp;
-            if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
-                m_Sourcetable.AddMountpoint(std::move(mp));
-        }
+        takeSourcetableLine(line, asReceived);
     } else {
         released = releaseFor(line, pending, &v);
     }
@@ -158,11 +150,7 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    int code = -1;
-    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
-    if (code >= 0)
-        m_RecordStatus = code;
-    return released;
+    return pairSetLogReply(line, pending, verdict);
 }
 
 // Data lines; only the one-shot GSA and GSV requests are released by them.
