@@ -21,13 +21,14 @@ const GgaQuality& GgaQualityRow(int quality)
     return kNoSolution;
 }
 
-const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, double antenna, G2Data& working)
+const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, double antenna, G2Data& working,
+                                const GgaRules& rules)
 {
     using H = G2BaseHelpers;
     G2DataPosition& pos = working.m_Position;
     G2DataPosGeod& g = pos.m_Geod;
     QString a, b;
-    if (H::GetField(s, 2, a) == 1) {
+    if (rules.time && H::GetField(s, 2, a) == 1) {
         G2DateTime t;
         H::MakeDateTime(t, dateText, a);
         pos.SetTime(t, 1);
@@ -40,7 +41,7 @@ const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, doubl
     int quality = -1;
     H::GetFieldInt(s, 7, &quality);
     const GgaQuality& row = GgaQualityRow(quality);
-    pos.m_SolutionType = row.solution;
+    pos.m_SolutionType = quality == 7 ? rules.manualSolution : row.solution;
     int used = 0;
     if (H::GetFieldInt(s, 8, &used) == 1)
         working.m_Satellites.m_SatsUsed = used;
@@ -58,7 +59,7 @@ const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, doubl
     pos.m_AntennaHeightType = 1;
 
     double age = 0;
-    if (H::GetFieldDouble(s, 14, &age) == 1)
+    if (rules.age && H::GetFieldDouble(s, 14, &age) == 1)
         working.m_Correction.m_Age = age;
     if (H::GetField(s, 15, a) == 1)
         working.m_Correction.m_StationId = a;

@@ -14,6 +14,7 @@
 #include "gnss/core/CaretFrame.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/binarylog/ControllerBoard.h"
 #include "gnss/drivers/binarylog/DcolPacket.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
 
@@ -29,43 +30,10 @@ constexpr int kModemNtripServer = 8192;
 constexpr double kRadians = 0.017453292519943295;
 constexpr double kDegrees = 57.29577951308232;
 
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kRover;
-}
-
-bool oneOf(std::uint32_t model, std::initializer_list<std::uint32_t> models)
-{
-    for (std::uint32_t m : models)
-        if (m == model)
-            return true;
-    return false;
-}
-
 // The models with a tilt and magnetometer sensor.
 bool tiltModel(std::uint32_t m)
 {
-    return oneOf(m, {0x20004u, 0x10000004u, 0x40000100u});
-}
-
-// The models of the controller's own make: no second board, other
-// information slots, no bandwidth list.
-bool ownModel(std::uint32_t m)
-{
-    return oneOf(m, {0x40000008u, 0x40000040u, 0x40000080u, 0x40000100u, 0x80410002u});
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v & 0xFF));
-    return out;
-}
-
-QByteArray text(const char* s, std::size_t size)
-{
-    return QByteArray(s, qsizetype(strnlen(s, size)));
+    return board::OneOf(m, {0x20004u, 0x10000004u, 0x40000100u});
 }
 
 // A length byte and the text (cut to 255 bytes, as one byte counts it).
@@ -89,13 +57,6 @@ void appendFloat(QByteArray& out, double value, ByteOrder order)
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     H::WriteUInt32(out, out.size(), bits, order);
-}
-
-QByteArray fmt(const char* pattern, auto... args)
-{
-    char buf[256];
-    const int n = std::snprintf(buf, sizeof buf, pattern, args...);
-    return n < 0 ? QByteArray() : QByteArray(buf, std::min<int>(n, int(sizeof buf) - 1));
 }
 
 int baudCode(int baud)
@@ -127,8 +88,14 @@ G2QARN::~G2QARN()
 
 std::uint32_t G2QARN::model() const
 {
-    const structProfileG2* p = GetProfile();
-    return p ? p->Model : m_ModelId;
+    return board::Model(*this);
+}
+
+// The models of the controller's own make: no second board, other
+// information slots, no bandwidth list.
+bool G2QARN::ownModel() const
+{
+    return board::OneOf(model(), {0x40000008u, 0x40000040u, 0x40000080u, 0x40000100u, 0x80410002u});
 }
 
 bool G2QARN::receiverLogs() const
@@ -139,10 +106,7 @@ bool G2QARN::receiverLogs() const
 
 int G2QARN::selectedMask() const
 {
-    const structProfileG2* p = GetProfile();
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        return p->Tolerance[p->Selected_Tolerance].SVElevation;
-    return 0;
+    return board::SelectedMask(GetProfile());
 }
 
 double G2QARN::antennaHeight(int measureType) const
@@ -256,11 +220,11 @@ int G2QARN::ConfigureReceiver()
     SetAntenna(nullptr);
     SetElevationMask();
     m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysGalileo | G2SysBeidou | G2SysSbas;
-    if (instrumentType() == kRover) {
+    if (board::InstrumentType() == kRover) {
         const std::uint32_t m = model();
-        if (Config() && oneOf(m, {0x20004u, 0x10000004u}))
+        if (Config() && board::OneOf(m, {0x20004u, 0x10000004u}))
             Config()->CurrentModel.LinkTypes &= ~std::uint32_t(2);
-        if (oneOf(m, {0x40000008u, 0x40000040u, 0x80410002u}))
+        if (board::OneOf(m, {0x40000008u, 0x40000040u, 0x80410002u}))
             WaitNotice(G2Text(26185));
     }
     Port().InactivityCheck = 1;
@@ -288,10 +252,10 @@ int G2QARN::SetElevationMask()
         const QByteArray companion = dcol::MaskCompanionRecord();
         if (appFile(companion) != 0)
             return 0;
-        if (appFile(companion + bytes({1, 8, mask, 1, 0x63, 0, 0, 0, 0, 0})) != 0)
+        if (appFile(companion + board::Bytes({1, 8, mask, 1, 0x63, 0, 0, 0, 0, 0})) != 0)
             return 0;
     } else if (m_boardKind.load() == 2) {
-        boardText(fmt("elevationcutoff all %d", mask).constData());
+        boardText(board::Printed("elevationcutoff all %d", mask).constData());
         boardText("undulation user 0");
     }
     m_ElevationMask = mask;
@@ -303,7 +267,7 @@ int G2QARN::RequestReceiverInfo()
     StopOutput();
     bool all = true;
     QList<int> codes = {1, 2, 3, 4, 5};
-    if (!ownModel(model()))
+    if (!ownModel())
         codes += {17, 18};
     for (int code : codes)
         all = SendCaretCommand(code, {}) == 1 && all;
@@ -411,7 +375,7 @@ int G2QARN::MarkOccupation(int type, const char* name, const char*)
         CGPSPosition* service = driverServices().positionService ? driverServices().positionService() : nullptr;
         if (!service || service->LlhToXyz(g.m_Lat, g.m_Lon, g.m_Height, &x, &y, &z) != 1)
             CGPSPosition::GeodeticToGeocentric(g.m_Lat, g.m_Lon, g.m_Height, &x, &y, &z);
-        QByteArray d = bytes({4, 1, 0, 0, 0, 0});
+        QByteArray d = board::Bytes({4, 1, 0, 0, 0, 0});
         d += zeroFilled(name, 8);
         d += char(1);
         appendFloat(d, antennaHeight(2), ByteOrder::Little);
@@ -436,16 +400,16 @@ int G2QARN::GetNtripSourcetableViaReceiver(int)
     const structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QByteArray host = text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
+    const QByteArray host = board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
     if (p->Correction.Mode == kReceiverModem) {
         if (m_Sourcetable.GetCount() > 0)
             return 1;
         StopOutput();
-        const bool routed = SendCaretCommand(8, bytes({0})) == 1;
+        const bool routed = SendCaretCommand(8, board::Bytes({0})) == 1;
         QByteArray d(1, '\0');
         d += counted(host);
         H::WriteUInt16(d, d.size(), p->NTRIP.Port, ByteOrder::Big);
-        d += bytes({0, 0});
+        d += board::Bytes({0, 0});
         const bool fetched = SendCaretCommand(50, d) == 1;
         if (!routed || !fetched)
             StopDataLink();
@@ -464,13 +428,13 @@ int G2QARN::ConnectNtripViaReceiver(const char* mountpoint, int, int casterNmea)
     const structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QByteArray host = text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
-    const QByteArray user = text(p->NTRIP.Username, sizeof p->NTRIP.Username);
-    const QByteArray password = text(p->NTRIP.Password, sizeof p->NTRIP.Password);
+    const QByteArray host = board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
+    const QByteArray user = board::Text(p->NTRIP.Username, sizeof p->NTRIP.Username);
+    const QByteArray password = board::Text(p->NTRIP.Password, sizeof p->NTRIP.Password);
     const QByteArray mount = mountpoint ? QByteArray(mountpoint) : QByteArray();
     if (p->Correction.Mode == kReceiverModem) {
         StopOutput();
-        bool ok = SendCaretCommand(8, bytes({0})) == 1;
+        bool ok = SendCaretCommand(8, board::Bytes({0})) == 1;
         if (!mount.isEmpty()) {
             QByteArray d(1, '\0');
             d += counted(host);
@@ -507,7 +471,7 @@ int G2QARN::radioLink(int action, int* failures, bool* success)
 {
     if (action == 1 || action == 2 || action == 3) {
         WaitText(G2Text(92960));
-        if (SendCaretCommand(24, bytes({0})) != 1 || SendCaretCommand(25, bytes({1})) != 1) {
+        if (SendCaretCommand(24, board::Bytes({0})) != 1 || SendCaretCommand(25, board::Bytes({1})) != 1) {
             ++*failures;
             return 0;
         }
@@ -563,7 +527,7 @@ int G2QARN::radioLink(int action, int* failures, bool* success)
             r.AddProtocol(51, QStringLiteral("TrimTalk"), 0);
             r.SelectProtocol(protocol);
             r.RemoveAllBandwidths();
-            if (u(3) >= 7 && !ownModel(model())) {
+            if (u(3) >= 7 && !ownModel()) {
                 r.AddBandwidth(1, QStringLiteral("6.25kHz"), 0);
                 r.AddBandwidth(2, QStringLiteral("12.5kHz"), 0);
                 r.AddBandwidth(3, QStringLiteral("20kHz"), 0);
@@ -581,7 +545,7 @@ int G2QARN::radioLink(int action, int* failures, bool* success)
         const int type = m_radioType.load();
         bool written = false;
         if (type == 1 || type == 4) {
-            written = SendCaretCommand(67, bytes({r.GetSelectedChannel()})) == 1;
+            written = SendCaretCommand(67, board::Bytes({r.GetSelectedChannel()})) == 1;
         } else if (type == 2 || type == 5) {
             QByteArray d(1, char(r.GetSelectedProtocol() - 48));
             appendFloat(d, r.m_CurrentFrequency * 0.000001, ByteOrder::Big);
@@ -594,9 +558,9 @@ int G2QARN::radioLink(int action, int* failures, bool* success)
             return 0;
         }
         // The radio takes the new settings at its next power-up.
-        SendCaretCommand(25, bytes({0}));
+        SendCaretCommand(25, board::Bytes({0}));
         Pause(5000);
-        SendCaretCommand(25, bytes({1}));
+        SendCaretCommand(25, board::Bytes({1}));
         if (!written)
             ++*failures;
         *success = true;
@@ -611,19 +575,19 @@ int G2QARN::gsmLink(int* failures, bool* success)
     m_Sourcetable.RemoveAll();
     WaitText(G2Text(15145));
     const structGSMG2& g = p.Mobile.GSM;
-    const QByteArray apn = text(g.APN, sizeof g.APN), user = text(g.Username, sizeof g.Username),
-                     password = text(g.Password, sizeof g.Password);
+    const QByteArray apn = board::Text(g.APN, sizeof g.APN), user = board::Text(g.Username, sizeof g.Username),
+                     password = board::Text(g.Password, sizeof g.Password);
     const auto step = [&](int code, const QByteArray& d, const QList<QByteArray>& secrets = {}) {
         if (SendCaretCommand(code, d, -1, nullptr, secrets) == 1)
             return true;
         ++*failures;
         return false;
     };
-    if (!step(25, bytes({0})) || !step(8, bytes({0})) || !step(35, bytes({0x82})) ||
+    if (!step(25, board::Bytes({0})) || !step(8, board::Bytes({0})) || !step(35, board::Bytes({0x82})) ||
         !step(33, counted(user) + counted(password), {user, password}) || !step(34, counted(apn)))
         return 0;
     WaitText(G2Text(92961));
-    if (!step(24, bytes({1})) || !step(8, bytes({0})))
+    if (!step(24, board::Bytes({1})) || !step(8, board::Bytes({0})))
         return 0;
     WaitText(G2Text(92846));
     bool signal = false;
@@ -642,10 +606,10 @@ int G2QARN::gsmLink(int* failures, bool* success)
     }
     if (p.Mobile.Mode == kModemNtripServer) {
         QByteArray d(1, char(3));
-        d += counted(text(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress));
+        d += counted(board::Text(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress));
         H::WriteUInt16(d, d.size(), p.NTRIP.Port, ByteOrder::Big);
-        d += counted(text(p.NTRIP.CasterMountpoint, sizeof p.NTRIP.CasterMountpoint));
-        d += bytes({0, 0, 0});
+        d += counted(board::Text(p.NTRIP.CasterMountpoint, sizeof p.NTRIP.CasterMountpoint));
+        d += board::Bytes({0, 0, 0});
         if (!step(56, d))
             return 0;
         *success = true;
@@ -657,13 +621,13 @@ int G2QARN::controllerLink(int* failures)
 {
     structProfileG2& p = *GetProfile();
     p.Correction.Port.Port = 2;
-    if (SendCaretCommand(25, bytes({0})) != 1)
+    if (SendCaretCommand(25, board::Bytes({0})) != 1)
         ++*failures;
-    if (SendCaretCommand(24, bytes({0})) != 1)
+    if (SendCaretCommand(24, board::Bytes({0})) != 1)
         ++*failures;
     G2Internet& net = Internet();
     net.ForwardMode = 2;
-    const QByteArray host = text(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress);
+    const QByteArray host = board::Text(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress);
     if (net.GetSourcetable(host.constData(), p.NTRIP.Port, &m_Sourcetable) != 1)
         ++*failures;
     return 1;
@@ -680,7 +644,7 @@ int G2QARN::StartDataLink(int action, HWND, double latitude, double longitude, d
     Port().InactivityCheck = 0;
     StopOutput();
     if (p->Correction.Port.Port == 1)
-        SendCaretCommand(115, bytes({baudCode(p->Correction.Port.Baud)}));
+        SendCaretCommand(115, board::Bytes({baudCode(p->Correction.Port.Baud)}));
     const int link = p->Correction.Mode;
     switch (link) {
     case 2:
@@ -723,9 +687,9 @@ int G2QARN::StopDataLink()
 {
     Internet().Disconnect();
     StopOutput();
-    SendCaretCommand(8, bytes({0}));
-    SendCaretCommand(25, bytes({0}));
-    SendCaretCommand(24, bytes({0}));
+    SendCaretCommand(8, board::Bytes({0}));
+    SendCaretCommand(25, board::Bytes({0}));
+    SendCaretCommand(24, board::Bytes({0}));
     StartPositionOutput();
     if (receiverLogs())
         StopRawLogging();
@@ -755,7 +719,7 @@ int G2QARN::SetRoverCorrectionInput(int format)
         else if (p->Correction.Mode == kControllerInternet)
             routing = 0x42;
         const int code = format == 2 ? 1 : format == 4 || format == 8 ? 2 : 0;
-        result = SendCaretCommand(8, bytes({routing, code, 0xFF, selectedMask(), 0x63})) == 1 ? 1 : 0;
+        result = SendCaretCommand(8, board::Bytes({routing, code, 0xFF, selectedMask(), 0x63})) == 1 ? 1 : 0;
         // The controller restarts its data port.
         Pause(13000);
     } else {
@@ -785,7 +749,7 @@ int G2QARN::StartBaseOutput(double latitude, double longitude, double height, in
     }
     bool station = false;
     if (board == 1) {
-        QByteArray d = bytes({code, stationId});
+        QByteArray d = board::Bytes({code, stationId});
         d += QByteArray(" Base    ");
         H::WriteDouble(d, d.size(), latitude * kRadians, ByteOrder::Big);
         H::WriteDouble(d, d.size(), longitude * kRadians, ByteOrder::Big);
@@ -793,8 +757,8 @@ int G2QARN::StartBaseOutput(double latitude, double longitude, double height, in
         Pause(1000);
         station = SendCaretCommand(114, d) == 1;
     } else if (board == 2) {
-        const QByteArray t = fmt("%.8lf %.8lf %.3lf", latitude, longitude, sentHeight);
-        QByteArray d = bytes({code, stationId, int(t.size())});
+        const QByteArray t = board::Printed("%.8lf %.8lf %.3lf", latitude, longitude, sentHeight);
+        QByteArray d = board::Bytes({code, stationId, int(t.size())});
         d += t;
         d += char(0);
         station = SendCaretCommand(114, d) == 1;
@@ -812,7 +776,7 @@ int G2QARN::StartBaseOutput(double latitude, double longitude, double height, in
         routing = logs ? 0x25 : 0x21;
     else
         routing = logs ? 0x15 : 0x11;
-    const bool routed = SendCaretCommand(8, bytes({routing})) == 1;
+    const bool routed = SendCaretCommand(8, board::Bytes({routing})) == 1;
     Pause(5000);
     StartPositionOutput();
     return station && routed ? 1 : 0;
@@ -834,7 +798,7 @@ int G2QARN::GetBasePosition(double* latitude, double* longitude, double* height)
 
 unsigned G2QARN::GetLinkInfoFields()
 {
-    if (instrumentType() != kRover)
+    if (board::InstrumentType() != kRover)
         return 0;
     switch (m_boardKind.load()) {
     case 1: return 0x60;

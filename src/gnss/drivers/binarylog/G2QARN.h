@@ -116,6 +116,7 @@ public:
 protected:
     std::uint32_t model() const;
     bool receiverLogs() const;
+    bool ownModel() const;
     int selectedMask() const;
     double antennaHeight(int measureType) const;
     int boardText(const char* text);
@@ -124,7 +125,6 @@ protected:
     int gsmLink(int* failures, bool* success);
     int controllerLink(int* failures);
     void storeReply(QByteArrayView frame);
-    void applyGsofRecord(int type, QByteArrayView record);
 
     // Reader thread only.
     char m_buffer[kBufferSize] = {};

@@ -11,6 +11,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CaretFrame.h"
 #include "gnss/drivers/binarylog/BoundedBuffer.h"
+#include "gnss/drivers/binarylog/ControllerBoard.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/binarylog/SensorTilt.h"
 
@@ -26,16 +27,6 @@ constexpr int kSensorFrameSize = 29;
 unsigned u8(QByteArrayView b, qsizetype i)
 {
     return static_cast<unsigned char>(b[i]);
-}
-
-bool oneOf(std::uint32_t model, std::initializer_list<std::uint32_t> models)
-{
-    return std::find(models.begin(), models.end(), model) != models.end();
-}
-
-bool ownModel(std::uint32_t m)
-{
-    return oneOf(m, {0x40000008u, 0x40000040u, 0x40000080u, 0x40000100u, 0x80410002u});
 }
 
 double clampedAsin(double v)
@@ -63,7 +54,7 @@ int G2QARN::ProcessReceivedData(const char* bytes, int length, int* verdict)
     const int lead = m_leadByte.load() & 0xFF;
     const int board = m_boardKind.load();
     enum Kind { Caret, Packet, Ack, Log };
-    QList<QPair<Kind, QByteArray>> frames;
+    board::Frames frames;
     int at = 0;
     int consumed = 0;
     while (at < m_fill) {
@@ -134,27 +125,14 @@ int G2QARN::ProcessReceivedData(const char* bytes, int length, int* verdict)
         }
         ++at;
     }
-    if (consumed > 0) {
-        std::memmove(m_buffer, m_buffer + consumed, std::size_t(m_fill - consumed));
-        m_fill -= consumed;
-    }
-
-    int result = 0;
-    for (const auto& [kind, f] : frames) {
-        int v = kNoReply;
-        int r = 0;
+    board::DropConsumed(m_buffer, m_fill, consumed);
+    return board::DeliverFrames(frames, verdict, [this](int kind, const QByteArray& f, int* v) {
         switch (kind) {
-        case Caret: r = ParseCaretReply(f.constData(), int(f.size()), &v); break;
-        case Packet:
-        case Ack: r = ParseGsofPacket(f, &v); break;
-        case Log: r = ParseNovatelLog(f); break;
+        case Caret: return ParseCaretReply(f.constData(), int(f.size()), v);
+        case Log: return ParseNovatelLog(f);
+        default: return ParseGsofPacket(f, v);
         }
-        if (r == 1 && (v == kAccepted || v == kRefused)) {
-            *verdict = v;
-            result = 1;
-        }
-    }
-    return result;
+    });
 }
 
 // ------------------------------------------------------------ caret replies
@@ -202,13 +180,13 @@ int G2QARN::ParseCaretReply(const char* reply, int length, int* verdict)
     switch (code) {
     case 1: return textInto(m_Hardware.m_Info[1]);
     case 2: return textInto(m_Hardware.m_Info[0]);
-    case 3: return textInto(m_Hardware.m_Info[ownModel(m) ? 3 : 5]);
-    case 4: return textInto(m_Hardware.m_Info[ownModel(m) ? 2 : 4]);
+    case 3: return textInto(m_Hardware.m_Info[ownModel() ? 3 : 5]);
+    case 4: return textInto(m_Hardware.m_Info[ownModel() ? 2 : 4]);
     case 17: return textInto(m_Hardware.m_Info[3]);
     case 18: return textInto(m_Hardware.m_Info[2]);
     case 5:
         // A reply too short for the values it must carry refuses the query.
-        if (oneOf(m, {0x40000008u, 0x40000040u, 0x80410002u})) {
+        if (board::OneOf(m, {0x40000008u, 0x40000040u, 0x80410002u})) {
             if (n < 4)
                 return accept(kRefused);
             m_Hardware.m_Battery[1] = QString::asprintf("%.2f V", H::ReadUInt16(f, 4, ByteOrder::Big) * 0.012435);
@@ -318,14 +296,6 @@ int G2QARN::ParseSensorFrame(QByteArrayView frame)
 
 // -------------------------------------------------------------------- GSOF
 
-void G2QARN::applyGsofRecord(int type, QByteArrayView)
-{
-    // The correction age (record 1) and baseline length (6) are the shared
-    // decoder's effects; the tilt step is the sensor models' own.
-    if (type == 2)
-        ApplyPositionTilt(*this, m_Working.m_Position);
-}
-
 int G2QARN::ParseGsofPacket(QByteArrayView packet, int* verdict)
 {
     int ignored = kNoReply;
@@ -337,15 +307,7 @@ int G2QARN::ParseGsofPacket(QByteArrayView packet, int* verdict)
     }
     if (packet.size() < 7 || H::VerifyChecksum(packet, int(packet.size())) != 1 || u8(packet, 2) != 0x40)
         return 0;
-    if (m_gsofPages.Take(packet) == gsof::PageBuffer::Complete) {
-        gsof::Effects effects;
-        effects.correctionAge = true;
-        effects.baselineLength = true;
-        gsof::ApplyRecords(
-            m_gsofPages.Records(), m_Working, antennaHeight(1), [this] { PublishPosition(1, 0); }, effects,
-            [this](int type, QByteArrayView record) { applyGsofRecord(type, record); });
-        m_gsofPages.Clear();
-    }
+    board::TakeGsofPage(*this, m_gsofPages, packet, antennaHeight(1));
     return 0;
 }
 
@@ -356,62 +318,19 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
     novatel::BinaryFrame f;
     if (!novatel::ReadFrame(message, &f))
         return 0;
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    switch (f.messageId) {
-    case novatel::kMsgBestPos: {
-        novatel::BestPos b;
-        if (novatel::DecodeBestPos(f, &b)) {
-            novatel::StoreBestPos(f, b, antennaHeight(1), m_Working);
-            PublishPosition(1, 0);
-        }
-        break;
-    }
-    case novatel::kMsgPsrDop: {
-        novatel::PsrDop d;
-        if (novatel::DecodePsrDop(f, &d))
-            novatel::DilutionOfPrecision(d.pdop, d.hdop, &sats.m_Pdop, &sats.m_Hdop, &sats.m_Vdop, 10000.0);
-        break;
-    }
-    case novatel::kMsgBaselineXyz: {
-        novatel::BaselineXyz b;
-        if (!novatel::DecodeBaselineXyz(f, &b))
-            break;
-        novatel::StoreBaselineXyz(b, pos);
-        m_Working.m_Correction.SetBaselineLength(b.dx, b.dy, b.dz);
-        break;
-    }
-    case novatel::kMsgSatVis2: {
-        novatel::SatVis2 v;
-        // A log of impossible angles is dropped as a damaged one is.
-        if (!novatel::DecodeSatVis2(f, &v) || !novatel::StoreSatVis2(v, sats))
-            return 0;
-        break;
-    }
-    case novatel::kMsgBestSats: {
-        novatel::BestSats b;
-        if (!novatel::DecodeBestSats(f, &b))
-            break;
-        novatel::StoreBestSats(b, sats);
-        break;
-    }
-    case novatel::kMsgRefStationInfo: {
-        novatel::RefStationInfo r;
-        if (!novatel::DecodeRefStationInfo(f, &r))
-            break;
-        G2DataCorrection& c = m_Working.m_Correction;
-        c.m_RefPos.m_Lat = r.latitude;
-        c.m_RefPos.m_Lon = r.longitude;
-        c.m_RefPos.m_Height = r.height;
-        c.m_StationId = r.stationId;
-        c.m_RefAntenna = r.antennaType;
-        const QString format = novatel::RefStationInfoFormat(r.stationType);
-        if (!format.isEmpty())
-            c.m_Format = format;
-        break;
-    }
-    default:
-        break;
-    }
+    if (board::StoreBoardLog(f, antennaHeight(1), m_Working) == novatel::kMsgBestPos)
+        PublishPosition(1, 0);
+    novatel::RefStationInfo r;
+    if (f.messageId != novatel::kMsgRefStationInfo || !novatel::DecodeRefStationInfo(f, &r))
+        return 0;
+    G2DataCorrection& c = m_Working.m_Correction;
+    c.m_RefPos.m_Lat = r.latitude;
+    c.m_RefPos.m_Lon = r.longitude;
+    c.m_RefPos.m_Height = r.height;
+    c.m_StationId = r.stationId;
+    c.m_RefAntenna = r.antennaType;
+    const QString format = novatel::RefStationInfoFormat(r.stationType);
+    if (!format.isEmpty())
+        c.m_Format = format;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/binarylog/ControllerBoard.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
 
 namespace {
@@ -24,35 +25,9 @@ constexpr int kRover = 4;
 constexpr int kReference = 16;
 constexpr double kRadians = 0.017453292519943295;
 
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kRover;
-}
-
-bool oneOf(std::uint32_t model, std::initializer_list<std::uint32_t> models)
-{
-    for (std::uint32_t m : models)
-        if (m == model)
-            return true;
-    return false;
-}
-
 bool tiltModel(std::uint32_t m)
 {
-    return oneOf(m, {0x10000010u, 0x80000010u, 0x80840001u});
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v & 0xFF));
-    return out;
-}
-
-QByteArray text(const char* s, std::size_t size)
-{
-    return s ? QByteArray(s, qsizetype(strnlen(s, size))) : QByteArray();
+    return board::OneOf(m, {0x10000010u, 0x80000010u, 0x80840001u});
 }
 
 // The text cut to the field and the rest of the field filled.
@@ -63,22 +38,15 @@ QByteArray field(const QByteArray& t, int size, char fill = '\0')
     return out;
 }
 
-QByteArray fmt(const char* pattern, auto... args)
-{
-    char buf[256];
-    const int n = std::snprintf(buf, sizeof buf, pattern, args...);
-    return n < 0 ? QByteArray() : QByteArray(buf, std::min<int>(n, int(sizeof buf) - 1));
-}
-
 QByteArray serialPortRecord(int baudCode)
 {
-    return bytes({2, 6, 1, baudCode, 0, 0, 0, 0});
+    return board::Bytes({2, 6, 1, baudCode, 0, 0, 0, 0});
 }
 
 // One byte per satellite slot: 0 in use, 1 not.
 QByteArray satelliteRecord(int type, int count, bool enabled)
 {
-    return bytes({type, count}) + QByteArray(count, char(enabled ? 0 : 1));
+    return board::Bytes({type, count}) + QByteArray(count, char(enabled ? 0 : 1));
 }
 
 // The number a text of digits forms; 0 for anything else.
@@ -112,8 +80,7 @@ std::int64_t G2Zorvent::NowMs() const
 
 std::uint32_t G2Zorvent::model() const
 {
-    const structProfileG2* p = GetProfile();
-    return p ? p->Model : m_ModelId;
+    return board::Model(*this);
 }
 
 double G2Zorvent::antennaHeight(int measureType) const
@@ -123,10 +90,7 @@ double G2Zorvent::antennaHeight(int measureType) const
 
 int G2Zorvent::selectedMask() const
 {
-    const structProfileG2* p = GetProfile();
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        return p->Tolerance[p->Selected_Tolerance].SVElevation;
-    return 0;
+    return board::SelectedMask(GetProfile());
 }
 
 int G2Zorvent::FinishModuleFrame(char* frame, int length)
@@ -245,7 +209,7 @@ int G2Zorvent::SetModuleRouting(const ModuleStatus& wanted)
         m_status = wanted;
     }
     const int ok =
-        module(ModuleFrame("VC", bytes({wanted.role, wanted.route, 0xFF, wanted.channel, wanted.power,
+        module(ModuleFrame("VC", board::Bytes({wanted.role, wanted.route, 0xFF, wanted.channel, wanted.power,
                                         wanted.linkRate, 0xFF})),
                -1, 3);
     // The controller restarts its radio and modem on a new routing.
@@ -259,13 +223,13 @@ QList<QByteArray> G2Zorvent::gprsSecrets() const
     const structProfileG2* p = GetProfile();
     if (!p)
         return out;
-    const QByteArray ntripUser = text(p->NTRIP.Username, sizeof p->NTRIP.Username);
-    const QByteArray ntripPassword = text(p->NTRIP.Password, sizeof p->NTRIP.Password);
+    const QByteArray ntripUser = board::Text(p->NTRIP.Username, sizeof p->NTRIP.Username);
+    const QByteArray ntripPassword = board::Text(p->NTRIP.Password, sizeof p->NTRIP.Password);
     const QByteArray login = H::Base64Encode(ntripUser + ":" + ntripPassword);
     const structGSMG2& g = p->Mobile.GSM;
     // The log-in as the frame carries it (cut to its field) and whole.
-    for (const QByteArray& s : {login.left(30), login, ntripPassword, ntripUser, text(g.Password, sizeof g.Password),
-                                text(g.Username, sizeof g.Username)})
+    for (const QByteArray& s : {login.left(30), login, ntripPassword, ntripUser, board::Text(g.Password, sizeof g.Password),
+                                board::Text(g.Username, sizeof g.Username)})
         if (!s.isEmpty() && !out.contains(s))
             out.append(s);
     return out;
@@ -283,14 +247,14 @@ int G2Zorvent::SetGprsClient(int mode, const char* userId, const char* stationId
     const structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QByteArray user = text(userId, 100), station = text(stationId, 100);
+    const QByteArray user = board::Text(userId, 100), station = board::Text(stationId, 100);
     QByteArray f(kModuleFrameSize, '\0');
     {
         std::lock_guard<std::mutex> g(m_parsedLock);
         // Bytes 19-34 stay as the modem's last "GC" reply had them.
         std::memcpy(f.data() + 19, m_moduleFrame + 19, 16);
     }
-    f.replace(0, 6, bytes({'$', '$', 'G', 'C', 160, 0}));
+    f.replace(0, 6, board::Bytes({'$', '$', 'G', 'C', 160, 0}));
     f[6] = char(mode == 1 ? 1 : 0);
     if (user.size() == 7 && station.size() == 3) {
         const int head = number(user.left(4));
@@ -303,14 +267,14 @@ int G2Zorvent::SetGprsClient(int mode, const char* userId, const char* stationId
     f[16] = char((port >> 8) & 0xFF);
     f[17] = char(port & 0xFF);
     const structGSMG2& gsm = p->Mobile.GSM;
-    f.replace(35, 30, field(text(gsm.APN, sizeof gsm.APN), 30));
-    const QByteArray login = H::Base64Encode(text(p->NTRIP.Username, sizeof p->NTRIP.Username) + ":" +
-                                             text(p->NTRIP.Password, sizeof p->NTRIP.Password));
+    f.replace(35, 30, field(board::Text(gsm.APN, sizeof gsm.APN), 30));
+    const QByteArray login = H::Base64Encode(board::Text(p->NTRIP.Username, sizeof p->NTRIP.Username) + ":" +
+                                             board::Text(p->NTRIP.Password, sizeof p->NTRIP.Password));
     f.replace(65, 30, field(login, 30));
-    f.replace(95, 30, field(text(mountpoint, 200), 30));
+    f.replace(95, 30, field(board::Text(mountpoint, 200), 30));
     f[125] = 1;
-    const QByteArray host = mode == 1 ? text(p->intRTK.IPAddress, sizeof p->intRTK.IPAddress)
-                                      : text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
+    const QByteArray host = mode == 1 ? board::Text(p->intRTK.IPAddress, sizeof p->intRTK.IPAddress)
+                                      : board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress);
     f.replace(126, 40, field(host, 40));
     const int n = FinishModuleFrame(f.data(), 166);
     f.truncate(n);
@@ -324,7 +288,7 @@ int G2Zorvent::SetGprsClient(int mode, const char* userId, const char* stationId
 
 int G2Zorvent::SwitchGsmModule(int on)
 {
-    return module(ModuleFrame("GK", bytes({on == 1 ? 1 : 0})));
+    return module(ModuleFrame("GK", board::Bytes({on == 1 ? 1 : 0})));
 }
 
 int G2Zorvent::QueryGsmConnection()
@@ -346,15 +310,15 @@ int G2Zorvent::SetApnLogin()
     const structGSMG2& g = p->Mobile.GSM;
     // Built apart from the module frame buffer: the "GC" bytes kept there
     // for the next client frame stay as the modem sent them.
-    const QByteArray f = ModuleFrame("GA", field(text(g.Username, sizeof g.Username), 50) +
-                                               field(text(g.Password, sizeof g.Password), 50));
+    const QByteArray f = ModuleFrame("GA", field(board::Text(g.Username, sizeof g.Username), 50) +
+                                               field(board::Text(g.Password, sizeof g.Password), 50));
     Pause(1000);
     return module(f, -1, 5, gprsSecrets());
 }
 
 int G2Zorvent::SelectModuleMountpoint(const char* mountpoint)
 {
-    return module(ModuleFrame("GB", QByteArray(1, char(kMountpointFrameMode)) + field(text(mountpoint, 200), 30)));
+    return module(ModuleFrame("GB", QByteArray(1, char(kMountpointFrameMode)) + field(board::Text(mountpoint, 200), 30)));
 }
 
 int G2Zorvent::RequestModuleSourcetable()
@@ -374,7 +338,7 @@ int G2Zorvent::SendModuleCorrection(const char* data, int length)
 
 int G2Zorvent::SendModuleHello()
 {
-    return module(ModuleFrame("MH", bytes({1})));
+    return module(ModuleFrame("MH", board::Bytes({1})));
 }
 
 int G2Zorvent::SendSensorCommand(int command, int value)
@@ -386,7 +350,7 @@ int G2Zorvent::SendSensorCommand(int command, int value)
         m_calibrationStart = NowMs();
     }
     if (tiltModel(model())) {
-        const QByteArray f = ModuleFrame("KB", bytes({command, value}));
+        const QByteArray f = ModuleFrame("KB", board::Bytes({command, value}));
         WritePort(f.constData(), int(f.size()));
     }
     return 1;
@@ -399,7 +363,7 @@ int G2Zorvent::ReadFileList()
     // repeats names and ends the listing; the bound holds even for a
     // receiver that never repeats.
     for (int round = 0, first = 0; round <= 32; ++round, first = (first + 8) & 0xFF)
-        if (!module(ModuleFrame("FM", bytes({8, first, 0}))))
+        if (!module(ModuleFrame("FM", board::Bytes({8, first, 0}))))
             break;
     StartPositionOutput();
     return 1;
@@ -419,7 +383,7 @@ int G2Zorvent::QueryCurrentFile(QString* out)
 
 int G2Zorvent::SetLogFile(const char* name, double height)
 {
-    QByteArray d = field(text(name, 8), 8, ' ');
+    QByteArray d = field(board::Text(name, 8), 8, ' ');
     const int mm = int(height * 1000.0);
     H::WriteUInt16(d, d.size(), unsigned(mm) & 0xFFFFu, ByteOrder::Little);
     const int ok = module(ModuleFrame("FC", d));
@@ -429,7 +393,7 @@ int G2Zorvent::SetLogFile(const char* name, double height)
 
 int G2Zorvent::SetLogInterval(int code)
 {
-    return module(ModuleFrame("FJ", bytes({code, 0})));
+    return module(ModuleFrame("FJ", board::Bytes({code, 0})));
 }
 
 int G2Zorvent::StopLogFile()
@@ -441,7 +405,7 @@ int G2Zorvent::StopLogFile()
 
 int G2Zorvent::DeleteLogFile(const char* name)
 {
-    QByteArray base = text(name, 200);
+    QByteArray base = board::Text(name, 200);
     if (base.isEmpty())
         return module(ModuleFrame("FD", {}), 60);
     const qsizetype dot = base.indexOf('.');
@@ -479,7 +443,7 @@ int G2Zorvent::ConfigureReceiver()
     Port().InactivitySeconds = 5;
     const std::uint32_t m = model();
     if (novatelBoard()) {
-        if (Config() && (Config()->CurrentModel.CorrectionFormats & 0x800u) && instrumentType() == kRover)
+        if (Config() && (Config()->CurrentModel.CorrectionFormats & 0x800u) && board::InstrumentType() == kRover)
             Config()->CurrentModel.CorrectionFormats = 0x800u;
         Pause(1000);
     } else {
@@ -489,9 +453,9 @@ int G2Zorvent::ConfigureReceiver()
     SetAntenna(nullptr);
     SetElevationMask();
     RequestReceiverInfo();
-    if (oneOf(m, {0x10000010u, 0x80000008u, 0x80000010u, 0x80840001u})) {
+    if (board::OneOf(m, {0x10000010u, 0x80000008u, 0x80000010u, 0x80840001u})) {
         m_SupportedSystems = 108;
-    } else if (oneOf(m, {0x80000020u, 0x80480004u})) {
+    } else if (board::OneOf(m, {0x80000020u, 0x80480004u})) {
         m_SupportedSystems = 124;
         m_AdditionalSystems = 120;
         SetConstellations(120);
@@ -522,7 +486,7 @@ int G2Zorvent::SetElevationMask()
     const int mask = selectedMask();
     bool ok;
     if (novatelBoard()) {
-        ok = SendTextCommand(fmt("elevationcutoff all %d", mask)) == kAccepted;
+        ok = SendTextCommand(board::Printed("elevationcutoff all %d", mask)) == kAccepted;
     } else {
         const QByteArray companion = dcol::MaskCompanionRecord();
         ok = appFile(companion) == kAccepted;
@@ -600,7 +564,7 @@ int G2Zorvent::SetConstellations(int mask)
         } systems[] = {{4, "gps"}, {8, "glonass"}, {16, "galileo"}, {32, "beidou"}};
         for (const auto& s : systems)
             if (m_AdditionalSystems & s.system)
-                SendTextCommand(fmt("assignall %s %s", s.name, (mask & s.system) ? "auto" : "idle"));
+                SendTextCommand(board::Printed("assignall %s %s", s.name, (mask & s.system) ? "auto" : "idle"));
         if (m_AdditionalSystems & 64) {
             if (mask & 64) {
                 SendTextCommand("sbascontrol enable auto");
@@ -617,7 +581,7 @@ int G2Zorvent::SetConstellations(int mask)
     records += satelliteRecord(79, 52, mask & 16);
     records += satelliteRecord(80, 30, mask & 32);
     records += satelliteRecord(95, 5, mask & 32);
-    records += bytes({22, 44, (mask & 64) ? 3 : 0, 0, 0, 0, 0}) + QByteArray(39, char(1));
+    records += board::Bytes({22, 44, (mask & 64) ? 3 : 0, 0, 0, 0, 0}) + QByteArray(39, char(1));
     if (appFile(records) != kAccepted)
         return 0;
     m_Constellations = mask;
@@ -723,8 +687,8 @@ int G2Zorvent::gprsLink(int* failures)
     if (p.Mobile.Mode == 8) {
         step([this] { return SetGprsClient(0, "", "", " "); });
     } else if (p.Mobile.Mode == 4096) {
-        const QByteArray user = text(p.intRTK.UserID, sizeof p.intRTK.UserID);
-        const QByteArray station = text(p.intRTK.StationID, sizeof p.intRTK.StationID);
+        const QByteArray user = board::Text(p.intRTK.UserID, sizeof p.intRTK.UserID);
+        const QByteArray station = board::Text(p.intRTK.StationID, sizeof p.intRTK.StationID);
         step([&] { return SetGprsClient(1, user.constData(), station.constData(), " "); });
     } else {
         *failures = 1;
@@ -794,17 +758,17 @@ int G2Zorvent::StartDataLink(int action, HWND, double latitude, double longitude
     case 1024: {
         copy.route = 2;
         G2Internet& net = Internet();
-        net.ForwardMode = oneOf(m, {0x80000020u, 0x80480001u, 0x80480004u}) ? 4 : 2;
+        net.ForwardMode = board::OneOf(m, {0x80000020u, 0x80480001u, 0x80480004u}) ? 4 : 2;
         if (p->Internet.Mode == 4) {
             const structNetworkG2& n = p->Network;
-            net.SetNetworkClient(text(n.IPAddress, sizeof n.IPAddress).constData(), n.Port,
-                                 text(n.Username, sizeof n.Username).constData(),
-                                 text(n.Password, sizeof n.Password).constData(), n.NMEA);
+            net.SetNetworkClient(board::Text(n.IPAddress, sizeof n.IPAddress).constData(), n.Port,
+                                 board::Text(n.Username, sizeof n.Username).constData(),
+                                 board::Text(n.Password, sizeof n.Password).constData(), n.NMEA);
             if (net.Connect(4) != 1)
                 ++failures;
         } else if (p->Internet.Mode == 8) {
             WaitText(G2Text(92740));
-            if (net.GetSourcetable(text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(), p->NTRIP.Port,
+            if (net.GetSourcetable(board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(), p->NTRIP.Port,
                                    &m_Sourcetable) != 1)
                 ++failures;
         }
@@ -841,7 +805,7 @@ int G2Zorvent::GetNtripSourcetableViaReceiver(int)
     if (!p)
         return 0;
     if (p->Correction.Mode == 1024)
-        return Internet().GetSourcetable(text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(),
+        return Internet().GetSourcetable(board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(),
                                          p->NTRIP.Port, &m_Sourcetable) == 1
                    ? 1
                    : 0;
@@ -886,13 +850,13 @@ int G2Zorvent::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
     const structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QByteArray mount = text(mountpoint, 200);
+    const QByteArray mount = board::Text(mountpoint, 200);
     if (p->Correction.Mode == 1024) {
         G2Internet& net = Internet();
         net.RemoveAllCasters();
-        net.AddCaster(text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(), p->NTRIP.Port,
-                      mount.constData(), text(p->NTRIP.Username, sizeof p->NTRIP.Username).constData(),
-                      text(p->NTRIP.Password, sizeof p->NTRIP.Password).constData(), ggaUpload, 1.0, 1, 3, 1);
+        net.AddCaster(board::Text(p->NTRIP.IPAddress, sizeof p->NTRIP.IPAddress).constData(), p->NTRIP.Port,
+                      mount.constData(), board::Text(p->NTRIP.Username, sizeof p->NTRIP.Username).constData(),
+                      board::Text(p->NTRIP.Password, sizeof p->NTRIP.Password).constData(), ggaUpload, 1.0, 1, 3, 1);
         return net.Connect(8) == 1 ? 1 : 0;
     }
     if (p->Correction.Mode != 8)
@@ -906,7 +870,7 @@ int G2Zorvent::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
     const std::uint32_t m = model();
     bool all = true;
     bool mounted;
-    if (oneOf(m, {0x10000010u, 0x80000010u, 0x80480001u, 0x80480004u, 0x80840001u})) {
+    if (board::OneOf(m, {0x10000010u, 0x80000010u, 0x80480001u, 0x80480004u, 0x80840001u})) {
         mounted = SetGprsClient(0, "", "", mount.constData()) == 1;
     } else {
         mounted = SelectModuleMountpoint(mount.constData()) == 1;
@@ -916,7 +880,7 @@ int G2Zorvent::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
     all = all && mounted;
     StartPositionOutput();
     if (!novatelBoard()) {
-        const QByteArray record = ggaUpload == 1 && mounted ? bytes({7, 4, 6, m_dataPort, 5, 0})
+        const QByteArray record = ggaUpload == 1 && mounted ? board::Bytes({7, 4, 6, m_dataPort, 5, 0})
                                                             : dcol::OutputsOffRecord(m_dataPort);
         all = appFile(record) == kAccepted && all;
     }
@@ -958,14 +922,14 @@ int G2Zorvent::StartBaseOutput(double latitude, double longitude, double height,
         const auto logs = [port](std::initializer_list<const char*> patterns) {
             QList<QByteArray> out;
             for (const char* pattern : patterns)
-                out.append(fmt(pattern, port));
+                out.append(board::Printed(pattern, port));
             return out;
         };
-        QList<QByteArray> texts = {fmt("fix position %.10lf %.10lf %.3lf", latitude, longitude, sentHeight)};
+        QList<QByteArray> texts = {board::Printed("fix position %.10lf %.10lf %.3lf", latitude, longitude, sentHeight)};
         switch (format) {
         case 1:
-            texts += fmt("interfacemode %s none rtcm off", port);
-            texts += fmt("dgpstxid rtcm \"%d\"", stationId);
+            texts += board::Printed("interfacemode %s none rtcm off", port);
+            texts += board::Printed("dgpstxid rtcm \"%d\"", stationId);
             texts += logs({"log %s rtcm3 ontime 15.0", "log %s rtcm22 ontime 15.0"});
             if (p->Correction.MsgRTCM == 1)
                 texts += logs({"log %s rtcm1819 ontime 1.0"});
@@ -975,26 +939,26 @@ int G2Zorvent::StartBaseOutput(double latitude, double longitude, double height,
                 texts += logs({"log %s rtcm1 ontime 1.0", "log %s rtcm1819 ontime 1.0"});
             break;
         case 2:
-            texts += fmt("interfacemode %s none rtcmv3 off", port);
-            texts += fmt("dgpstxid rtcmv3 \"%d\"", stationId);
+            texts += board::Printed("interfacemode %s none rtcmv3 off", port);
+            texts += board::Printed("dgpstxid rtcmv3 \"%d\"", stationId);
             texts += logs({"log %s rtcm1006 ontime 10", "log %s rtcm1008 ontime 10", "log %s rtcm1033 ontime 10",
                            "log %s rtcm1004 ontime 1", "log %s rtcm1012 ontime 1"});
             break;
         case 4:
-            texts += fmt("interfacemode %s none cmr off", port);
-            texts += fmt("dgpstxid cmr \"%d\"", stationId);
+            texts += board::Printed("interfacemode %s none cmr off", port);
+            texts += board::Printed("dgpstxid cmr \"%d\"", stationId);
             texts += logs({"log %s cmrobs ontime 1.0", "log %s cmrref ontime 10.0", "log %s cmrdesc ontime 10.0"});
             break;
         case 8:
-            texts += fmt("interfacemode %s none cmr off", port);
-            texts += fmt("dgpstxid cmr \"%d\"", stationId);
+            texts += board::Printed("interfacemode %s none cmr off", port);
+            texts += board::Printed("dgpstxid cmr \"%d\"", stationId);
             texts += logs({"log %s cmrobs ontime 1.0", "log %s cmrplus ontime 1.0"});
             break;
         case 8192:
             texts += QByteArray("interfacemode com2 none rtcmv3 off");
-            texts += fmt("dgpstxid rtcmv3 \"%d\"", stationId);
-            texts += fmt("interfacemode %s none rtcmv3 off", port);
-            texts += fmt("dgpstxid rtcmv3 \"%d\"", stationId);
+            texts += board::Printed("dgpstxid rtcmv3 \"%d\"", stationId);
+            texts += board::Printed("interfacemode %s none rtcmv3 off", port);
+            texts += board::Printed("dgpstxid rtcmv3 \"%d\"", stationId);
             texts += logs({"log %s rtcm1006 ontime 10", "log %s rtcm1008 ontime 10", "log %s rtcm1033 ontime 10",
                            "log %s rtcm1074 ontime 1", "log %s rtcm1084 ontime 1", "log %s rtcm1094 ontime 1",
                            "log %s rtcm1124 ontime 1"});
@@ -1022,7 +986,7 @@ int G2Zorvent::StartBaseOutput(double latitude, double longitude, double height,
     case 4: output = dcol::CorrectionOutputRecord(2, m_dataPort, 3, 2); break;
     case 8: output = dcol::CorrectionOutputRecord(2, m_dataPort, 3, 0); break;
     case 4096: output = dcol::CorrectionOutputRecord(2, m_dataPort, 3, 3); break;
-    case 8192: output = bytes({7, 12, 3, m_dataPort, 3, 0, 0x31, 0, 0, 0, 255, 255, 0x26, 0}); break;
+    case 8192: output = board::Bytes({7, 12, 3, m_dataPort, 3, 0, 0x31, 0, 0, 0, 255, 255, 0x26, 0}); break;
     default: output = dcol::CorrectionOutputRecord(0, m_dataPort, 3, 0); break;
     }
     all = appFile(output) == kAccepted && all;
@@ -1031,7 +995,7 @@ int G2Zorvent::StartBaseOutput(double latitude, double longitude, double height,
 
 unsigned G2Zorvent::GetLinkInfoFields()
 {
-    if (instrumentType() == kReference)
+    if (board::InstrumentType() == kReference)
         return 0;
     return novatelBoard() ? 0x65u : 0x60u;
 }

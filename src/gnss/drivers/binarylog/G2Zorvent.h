@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/ControllerBoard.h"
 #include "gnss/drivers/binarylog/DcolPacket.h"
 #include "gnss/drivers/binarylog/GsofReport.h"
 
@@ -171,8 +172,15 @@ protected:
     int gprsLink(int* failures);
     QList<QByteArray> gprsSecrets() const;
     void advanceCalibration();
-    void takePage(QByteArrayView packet);
-    void applyGsofRecord(int type, QByteArrayView record);
+    // Cuts the first whole module frame out of [from, to) of the buffer into
+    // frames; 1 cut, 0 none, -1 one that waits for more bytes.
+    int cutEmbedded(int from, int to, board::Frames& frames);
+    // The module frames with more to read than a verdict; f is whole, its
+    // XOR checked. The verdict, or (sensor) 1 when the frame answered.
+    int parseStatusFrame(const char* f, int n);
+    int parseSensorFrame(const char* f, int n, int* verdict);
+    int parseFileTable(const char* f, int n);
+    int parseCurrentFile(const char* f, int n);
 
     // Reader thread only.
     char m_buffer[kBufferSize] = {};

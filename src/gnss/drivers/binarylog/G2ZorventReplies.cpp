@@ -11,6 +11,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/drivers/binarylog/BoundedBuffer.h"
+#include "gnss/drivers/binarylog/ControllerBoard.h"
 #include "gnss/drivers/binarylog/GsofReport.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/binarylog/SensorTilt.h"
@@ -31,6 +32,12 @@ unsigned u8(const char* b, int i)
 bool marker(const char* b)
 {
     return (b[0] == '$' && b[1] == '$') || (b[0] == '&' && b[1] == '&');
+}
+
+// Byte i of a module frame of n bytes; 0 at and past its XOR.
+int frameByte(const char* f, int n, int i)
+{
+    return i < n - 3 ? int(u8(f, i)) : 0;
 }
 
 int moduleSize(const char* b)
@@ -56,6 +63,29 @@ bool textStart(const char* b, int d)
     };
     return starts("STR") || starts("ENDSOURCETABLE") || starts("<OK") || (d >= 4 && b[0] == '#') ||
            starts("<ERROR:") || starts("$G");
+}
+
+// The bytes of a text line with its CR (a lone LF left behind); 0 while
+// the line has no end yet.
+int lineEnd(const char* a, int d)
+{
+    for (int i = 0; i < d; ++i) {
+        if (a[i] == '\r')
+            return i + 1;
+        if (a[i] == '\n')
+            return i;
+    }
+    return 0;
+}
+
+bool novatelWhole(const char* a, int size)
+{
+    return H::Crc32(size - 4, a) == H::ReadUInt32(QByteArrayView(a, size), size - 4, ByteOrder::Little);
+}
+
+bool packetWhole(const char* a, int size)
+{
+    return u8(a, size - 1) == 0x03 && H::ByteSum(QByteArrayView(a, size), 1, size - 3) == int(u8(a, size - 2));
 }
 
 bool isPacketType(unsigned t)
@@ -87,9 +117,34 @@ QString formatOfStationType(std::uint32_t type)
     }
 }
 
+// What the scanner cut out, in the order handled.
+enum FrameKind { Module, Text, Log, Packet, Ack };
+
 } // namespace
 
 // ------------------------------------------------------------------ scanner
+
+int G2Zorvent::cutEmbedded(int from, int to, board::Frames& frames)
+{
+    for (int p = from; p < to && p + 1 < m_fill; ++p) {
+        if (!marker(m_buffer + p))
+            continue;
+        if (p + 6 > m_fill)
+            return -1;
+        const int n = moduleSize(m_buffer + p);
+        if (n > kLargestFrame)
+            continue;
+        if (p + n > m_fill)
+            return -1;
+        if (!endsInCrLf(m_buffer + p, n))
+            continue;
+        frames.append({Module, QByteArray(m_buffer + p, n)});
+        std::memmove(m_buffer + p, m_buffer + p + n, std::size_t(m_fill - p - n));
+        m_fill -= n;
+        return 1;
+    }
+    return 0;
+}
 
 int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
 {
@@ -111,34 +166,10 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
 
     // Whole frames are copied out and handled after the scan, in their
     // order: no handler reads the buffer they are cut from.
-    enum Kind { Module, Text, Log, Packet, Ack };
-    QList<QPair<Kind, QByteArray>> frames;
+    board::Frames frames;
     const QByteArray pending = PendingCommand();
     const bool acksAnswer = pending.size() > 3 && pending[0] != '$' && pending[1] != '$' && pending[2] != 'G' &&
                             pending[3] != 'B';
-
-    // Cuts the first whole module frame out of [from, to); 1 cut, 0 none,
-    // -1 one that waits for more bytes.
-    const auto cutEmbedded = [&](int from, int to) {
-        for (int p = from; p < to && p + 1 < m_fill; ++p) {
-            if (!marker(m_buffer + p))
-                continue;
-            if (p + 6 > m_fill)
-                return -1;
-            const int n = moduleSize(m_buffer + p);
-            if (n > kLargestFrame)
-                continue;
-            if (p + n > m_fill)
-                return -1;
-            if (!endsInCrLf(m_buffer + p, n))
-                continue;
-            frames.append({Module, QByteArray(m_buffer + p, n)});
-            std::memmove(m_buffer + p, m_buffer + p + n, std::size_t(m_fill - p - n));
-            m_fill -= n;
-            return 1;
-        }
-        return 0;
-    };
 
     int at = 0;
     int consumed = 0;
@@ -166,13 +197,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
             continue;
         }
         if (textStart(a, d)) {
-            int end = -1;
-            for (int i = 0; i < d && end < 0; ++i) {
-                if (a[i] == '\r')
-                    end = i + 1;
-                else if (a[i] == '\n')
-                    end = i;
-            }
+            const int end = lineEnd(a, d);
             if (end > 0) {
                 frames.append({Text, QByteArray(a, end)});
                 at += end;
@@ -192,7 +217,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
             // written into the head, or no log at all (the sync bytes were
             // other data).
             if (size > kBufferSize) {
-                const int cut = cutEmbedded(at + 3, at + 10);
+                const int cut = cutEmbedded(at + 3, at + 10, frames);
                 if (cut == 1)
                     continue;
                 if (cut < 0)
@@ -211,11 +236,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
             }
             if (d < size)
                 break;
-            const bool whole =
-                log ? H::Crc32(size - 4, a) == H::ReadUInt32(QByteArrayView(a, size), size - 4, ByteOrder::Little)
-                    : u8(a, size - 1) == 0x03 &&
-                          H::ByteSum(QByteArrayView(a, size), 1, size - 3) == int(u8(a, size - 2));
-            if (whole) {
+            if (log ? novatelWhole(a, size) : packetWhole(a, size)) {
                 frames.append({log ? Log : Packet, QByteArray(a, size)});
                 at += size;
                 consumed = at;
@@ -223,7 +244,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
             }
             // A frame of the controller written into the middle of it: taken
             // out, and the rest checked again.
-            const int cut = cutEmbedded(at + 3, at + size);
+            const int cut = cutEmbedded(at + 3, at + size, frames);
             if (cut == 1)
                 continue;
             if (cut < 0)
@@ -240,29 +261,16 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
         }
         ++at;
     }
-    if (consumed > 0) {
-        std::memmove(m_buffer, m_buffer + consumed, std::size_t(m_fill - consumed));
-        m_fill -= consumed;
-    }
+    board::DropConsumed(m_buffer, m_fill, consumed);
 
-    // One frame's answer is not undone by a later log in the same block:
-    // any answer counts, and the last verdict given stands.
-    int result = 0;
-    for (const auto& [kind, f] : frames) {
-        int v = kNoReply;
-        int r = 0;
+    const int result = board::DeliverFrames(frames, verdict, [this](int kind, const QByteArray& f, int* v) {
         switch (kind) {
-        case Module: r = ParseModuleFrame(f.constData(), int(f.size()), &v); break;
-        case Text: r = ParseTextReply(f.constData(), int(f.size()), &v); break;
-        case Log: r = ParseNovatelLog(f.constData(), int(f.size()), &v); break;
-        case Packet:
-        case Ack: r = ParseDcolPacket(f.constData(), int(f.size()), &v); break;
+        case Module: return ParseModuleFrame(f.constData(), int(f.size()), v);
+        case Text: return ParseTextReply(f.constData(), int(f.size()), v);
+        case Log: return ParseNovatelLog(f.constData(), int(f.size()), v);
+        default: return ParseDcolPacket(f.constData(), int(f.size()), v);
         }
-        if (r == 1 && (v == kAccepted || v == kRefused)) {
-            *verdict = v;
-            result = 1;
-        }
-    }
+    });
     advanceCalibration();
     return result;
 }
@@ -300,50 +308,14 @@ int G2Zorvent::ParseModuleFrame(const char* f, int n, int* verdict)
         return answer(kRefused);
     // Data bytes of the frame (between the length and the XOR).
     const int data = std::max(0, n - 9);
-    const auto byte = [&](int i) { return i < n - 3 ? int(u8(f, i)) : 0; };
+    const auto byte = [&](int i) { return frameByte(f, n, i); };
     const int N = int(u8(f, 4));
     const QByteArray name(f + 2, 2);
     const QByteArray pending = PendingCommand();
     const QByteArray sent = moduleName(pending);
 
-    if (name == "VC") {
-        if (N == 0)
-            return answer(kAccepted);
-        if (N < 44 || data < 44)
-            return answer(kRefused);
-        ModuleStatus s;
-        std::memcpy(s.serial, f + 7, 7);
-        s.serial[7] = '\0';
-        s.year = byte(14) * 100 + byte(15);
-        s.month = byte(16);
-        s.day = byte(17);
-        s.firmware = std::uint8_t(byte(19));
-        s.hardware = std::uint8_t(byte(20));
-        s.role = std::uint8_t(byte(29));
-        s.route = std::uint8_t(byte(30));
-        s.channel = std::uint8_t(byte(32));
-        s.batteryVolts = std::uint8_t(byte(33));
-        s.batteryPercent = std::uint8_t(byte(34));
-        s.gsmVersion = std::uint8_t(byte(43));
-        s.gsmModel = std::uint8_t(byte(45));
-        s.power = std::uint8_t(byte(46));
-        s.linkRate = std::uint8_t(byte(48));
-        {
-            std::lock_guard<std::mutex> g(m_parsedLock);
-            m_status = s;
-        }
-        m_Hardware.m_Battery[0] = QString::asprintf("%.1fV (%d%%)", s.batteryVolts / 10.0, int(s.batteryPercent));
-        m_Hardware.m_Info[0] = QString::asprintf("%.1f", s.hardware / 10.0);
-        m_Hardware.m_Info[1] = QString::asprintf("%.1f", s.firmware / 10.0);
-        m_Hardware.m_Info[2] = QString::asprintf("%4d-%02d-%02d", s.year, s.month, s.day);
-        m_Hardware.m_Info[3] = QString::fromLatin1(s.serial);
-        static const char* const modules[] = {"GM-200 (v%.1f)", "GM-300 (v%.1f)", "GM-46 (v%.1f)",
-                                              "GM-46X (v%.1f)", "GM-46P (v%.1f)"};
-        m_Hardware.m_Info[4] = s.gsmModel >= 1 && s.gsmModel <= 5
-                                   ? QString::asprintf(modules[s.gsmModel - 1], s.gsmVersion / 10.0)
-                                   : QStringLiteral("Unknown");
-        return answer(kAccepted);
-    }
+    if (name == "VC")
+        return answer(parseStatusFrame(f, n));
     if (name == "GC" || name == "GA") {
         if (N != 0) {
             std::lock_guard<std::mutex> g(m_parsedLock);
@@ -371,92 +343,163 @@ int G2Zorvent::ParseModuleFrame(const char* f, int n, int* verdict)
     }
     if (name == "GS" || name == "MH" || name == "FJ" || name == "FS" || name == "FD")
         return answer(kAccepted);
-    if (name == "KB") {
-        switch (N) {
-        case 1:
-            m_tiltCalibrating = 0;
-            m_compassCalibrating = 0;
-            return 0;
-        case 8: {
-            if (data < 8)
-                return 0;
-            const QByteArrayView v(f, n);
-            double tiltX = H::ReadUInt16(v, 10, ByteOrder::Big) * 0.01;
-            double tiltY = H::ReadUInt16(v, 7, ByteOrder::Big) * 0.01;
-            // The two sign bytes mean opposite things.
-            if (byte(9) != 0)
-                tiltX = -tiltX;
-            if (byte(6) == 0)
-                tiltY = -tiltY;
-            const double heading = H::ReadUInt16(v, 12, ByteOrder::Big) * 0.01;
-            StoreSensorTilt(*this, m_Working.m_Position, tiltX, tiltY, heading);
-            return 0;
-        }
-        case 7: {
-            if (data < 7)
-                return answer(kRefused);
-            std::lock_guard<RecursiveTimedMutex> g(G2MutexForData());
-            int* r = m_TiltCompass.m_Report;
-            r[0] = 1;
-            r[1] = byte(6) | byte(7) << 8;
-            r[2] = byte(8);
-            r[3] = byte(9);
-            r[4] = 1;
-            r[5] = byte(10);
-            r[6] = byte(11);
-            r[7] = byte(12);
-            return answer(kAccepted);
-        }
-        default:
-            return 0;
-        }
-    }
-    if (name == "FM") {
-        // Whole entries only, and only those the frame holds.
-        const int declared = int(u8(f, 4) | u8(f, 5) << 8) / kFatEntry;
-        const int entries = std::min(declared, data / kFatEntry);
-        int added = 0;
-        std::lock_guard<RecursiveTimedMutex> g(G2MutexForData());
-        for (int i = 0; i < entries; ++i) {
-            const char* e = f + 6 + i * kFatEntry;
-            const unsigned first = u8(e, 0), attributes = u8(e, 11);
-            // Free slots, the end mark, volume labels and long-name parts
-            // name no file.
-            if (first == 0x00 || first == 0xE5 || (attributes & 0x08))
-                continue;
-            const QString base = QString::fromLatin1(e, 8).trimmed();
-            const QString ext = QString::fromLatin1(e + 8, 3).trimmed();
-            G2DataFile file;
-            file.m_Name = ext.isEmpty() ? base : base + u'.' + ext;
-            for (int k = 0; k < m_FileList.GetFileCount(); ++k)
-                if (m_FileList.GetFile(k)->m_Name == file.m_Name)
-                    return answer(kRefused);
-            const unsigned time = u8(e, 14) | u8(e, 15) << 8;
-            const unsigned date = u8(e, 16) | u8(e, 17) << 8;
-            file.m_DateTime = G2DateTime(int(date >> 9) + 1980, int((date >> 5) & 0x0F), int(date & 0x1F),
-                                         int(time >> 11), int((time >> 5) & 0x3F), int(time & 0x1F) * 2);
-            const std::uint32_t size = H::ReadUInt32(QByteArrayView(e, kFatEntry), 28, ByteOrder::Little);
-            file.m_Size = int(std::lround(size / 1024.0));
-            m_FileList.AddFile(file);
-            ++added;
-        }
-        return answer(added > 0 ? kAccepted : kRefused);
-    }
-    if (name == "FC") {
-        if (N == 21 && data >= 21) {
-            QString current;
-            if (byte(14) == 1) {
-                current = H::ExtractString(QByteArrayView(f, n), 6, 8);
-                while (current.endsWith(u' '))
-                    current.chop(1);
-            }
-            std::lock_guard<std::mutex> g(m_parsedLock);
-            m_currentFile = current;
-            return answer(kAccepted);
-        }
-        return answer(N == 1 && byte(6) == 0 ? kAccepted : kRefused);
-    }
+    if (name == "KB")
+        return parseSensorFrame(f, n, verdict);
+    if (name == "FM")
+        return answer(parseFileTable(f, n));
+    if (name == "FC")
+        return answer(parseCurrentFile(f, n));
     return 0;
+}
+
+// The controller's status (VC): identification, battery and routing.
+int G2Zorvent::parseStatusFrame(const char* f, int n)
+{
+    const int data = std::max(0, n - 9);
+    const auto byte = [&](int i) { return frameByte(f, n, i); };
+    const int N = int(u8(f, 4));
+    if (N == 0)
+        return kAccepted;
+    if (N < 44 || data < 44)
+        return kRefused;
+    ModuleStatus s;
+    std::memcpy(s.serial, f + 7, 7);
+    s.serial[7] = '\0';
+    s.year = byte(14) * 100 + byte(15);
+    s.month = byte(16);
+    s.day = byte(17);
+    s.firmware = std::uint8_t(byte(19));
+    s.hardware = std::uint8_t(byte(20));
+    s.role = std::uint8_t(byte(29));
+    s.route = std::uint8_t(byte(30));
+    s.channel = std::uint8_t(byte(32));
+    s.batteryVolts = std::uint8_t(byte(33));
+    s.batteryPercent = std::uint8_t(byte(34));
+    s.gsmVersion = std::uint8_t(byte(43));
+    s.gsmModel = std::uint8_t(byte(45));
+    s.power = std::uint8_t(byte(46));
+    s.linkRate = std::uint8_t(byte(48));
+    {
+        std::lock_guard<std::mutex> g(m_parsedLock);
+        m_status = s;
+    }
+    m_Hardware.m_Battery[0] = QString::asprintf("%.1fV (%d%%)", s.batteryVolts / 10.0, int(s.batteryPercent));
+    m_Hardware.m_Info[0] = QString::asprintf("%.1f", s.hardware / 10.0);
+    m_Hardware.m_Info[1] = QString::asprintf("%.1f", s.firmware / 10.0);
+    m_Hardware.m_Info[2] = QString::asprintf("%4d-%02d-%02d", s.year, s.month, s.day);
+    m_Hardware.m_Info[3] = QString::fromLatin1(s.serial);
+    static const char* const modules[] = {"GM-200 (v%.1f)", "GM-300 (v%.1f)", "GM-46 (v%.1f)",
+                                          "GM-46X (v%.1f)", "GM-46P (v%.1f)"};
+    m_Hardware.m_Info[4] = s.gsmModel >= 1 && s.gsmModel <= 5
+                               ? QString::asprintf(modules[s.gsmModel - 1], s.gsmVersion / 10.0)
+                               : QStringLiteral("Unknown");
+    return kAccepted;
+}
+
+// The sensor's answers (KB): the end of a calibration, an angle reading, or
+// the calibration report.
+int G2Zorvent::parseSensorFrame(const char* f, int n, int* verdict)
+{
+    const int data = std::max(0, n - 9);
+    const auto byte = [&](int i) { return frameByte(f, n, i); };
+    const int N = int(u8(f, 4));
+    const auto answer = [verdict](int v) {
+        *verdict = v;
+        return 1;
+    };
+    switch (N) {
+    case 1:
+        m_tiltCalibrating = 0;
+        m_compassCalibrating = 0;
+        return 0;
+    case 8: {
+        if (data < 8)
+            return 0;
+        const QByteArrayView v(f, n);
+        double tiltX = H::ReadUInt16(v, 10, ByteOrder::Big) * 0.01;
+        double tiltY = H::ReadUInt16(v, 7, ByteOrder::Big) * 0.01;
+        // The two sign bytes mean opposite things.
+        if (byte(9) != 0)
+            tiltX = -tiltX;
+        if (byte(6) == 0)
+            tiltY = -tiltY;
+        const double heading = H::ReadUInt16(v, 12, ByteOrder::Big) * 0.01;
+        StoreSensorTilt(*this, m_Working.m_Position, tiltX, tiltY, heading);
+        return 0;
+    }
+    case 7: {
+        if (data < 7)
+            return answer(kRefused);
+        std::lock_guard<RecursiveTimedMutex> g(G2MutexForData());
+        int* r = m_TiltCompass.m_Report;
+        r[0] = 1;
+        r[1] = byte(6) | byte(7) << 8;
+        r[2] = byte(8);
+        r[3] = byte(9);
+        r[4] = 1;
+        r[5] = byte(10);
+        r[6] = byte(11);
+        r[7] = byte(12);
+        return answer(kAccepted);
+    }
+    default:
+        return 0;
+    }
+}
+
+// A page of the memory's file table (FM), in FAT directory entries.
+int G2Zorvent::parseFileTable(const char* f, int n)
+{
+    const int data = std::max(0, n - 9);
+    // Whole entries only, and only those the frame holds.
+    const int declared = int(u8(f, 4) | u8(f, 5) << 8) / kFatEntry;
+    const int entries = std::min(declared, data / kFatEntry);
+    int added = 0;
+    std::lock_guard<RecursiveTimedMutex> g(G2MutexForData());
+    for (int i = 0; i < entries; ++i) {
+        const char* e = f + 6 + i * kFatEntry;
+        const unsigned first = u8(e, 0), attributes = u8(e, 11);
+        // Free slots, the end mark, volume labels and long-name parts
+        // name no file.
+        if (first == 0x00 || first == 0xE5 || (attributes & 0x08))
+            continue;
+        const QString base = QString::fromLatin1(e, 8).trimmed();
+        const QString ext = QString::fromLatin1(e + 8, 3).trimmed();
+        G2DataFile file;
+        file.m_Name = ext.isEmpty() ? base : base + u'.' + ext;
+        for (int k = 0; k < m_FileList.GetFileCount(); ++k)
+            if (m_FileList.GetFile(k)->m_Name == file.m_Name)
+                return kRefused;
+        const unsigned time = u8(e, 14) | u8(e, 15) << 8;
+        const unsigned date = u8(e, 16) | u8(e, 17) << 8;
+        file.m_DateTime = G2DateTime(int(date >> 9) + 1980, int((date >> 5) & 0x0F), int(date & 0x1F),
+                                     int(time >> 11), int((time >> 5) & 0x3F), int(time & 0x1F) * 2);
+        const std::uint32_t size = H::ReadUInt32(QByteArrayView(e, kFatEntry), 28, ByteOrder::Little);
+        file.m_Size = int(std::lround(size / 1024.0));
+        m_FileList.AddFile(file);
+        ++added;
+    }
+    return added > 0 ? kAccepted : kRefused;
+}
+
+// The file being recorded (FC), or the answer to a log-file command.
+int G2Zorvent::parseCurrentFile(const char* f, int n)
+{
+    const int data = std::max(0, n - 9);
+    const auto byte = [&](int i) { return frameByte(f, n, i); };
+    const int N = int(u8(f, 4));
+    if (N == 21 && data >= 21) {
+        QString current;
+        if (byte(14) == 1) {
+            current = H::ExtractString(QByteArrayView(f, n), 6, 8);
+            while (current.endsWith(u' '))
+                current.chop(1);
+        }
+        std::lock_guard<std::mutex> g(m_parsedLock);
+        m_currentFile = current;
+        return kAccepted;
+    }
+    return N == 1 && byte(6) == 0 ? kAccepted : kRefused;
 }
 
 // --------------------------------------------------------------- text lines
@@ -529,69 +572,29 @@ int G2Zorvent::ParseNovatelLog(const char* bytes, int length, int*)
     novatel::BinaryFrame f;
     if (!novatel::ReadFrame(QByteArrayView(bytes, length), &f))
         return 0;
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    switch (f.messageId) {
-    case novatel::kMsgBestPos: {
-        novatel::BestPos b;
-        if (novatel::DecodeBestPos(f, &b)) {
-            novatel::StoreBestPos(f, b, antennaHeight(1), m_Working);
-            PublishPosition(1, 0);
-            sats.EndEpoch();
-        }
-        break;
+    switch (board::StoreBoardLog(f, antennaHeight(1), m_Working)) {
+    case novatel::kMsgBestPos:
+        PublishPosition(1, 0);
+        m_Working.m_Satellites.EndEpoch();
+        return 0;
+    case novatel::kMsgPsrDop: PublishPosition(1, 0); return 0;
+    case novatel::kMsgBaselineXyz: PublishPosition(0, 0); return 0;
+    default: break;
     }
-    case novatel::kMsgPsrDop: {
-        novatel::PsrDop d;
-        if (novatel::DecodePsrDop(f, &d)) {
-            novatel::DilutionOfPrecision(d.pdop, d.hdop, &sats.m_Pdop, &sats.m_Hdop, &sats.m_Vdop, 10000.0);
-            PublishPosition(1, 0);
-        }
-        break;
+    novatel::RefStationInfo r;
+    if (f.messageId != novatel::kMsgRefStationInfo || !novatel::DecodeRefStationInfo(f, &r))
+        return 0;
+    G2DataCorrection& c = m_Working.m_Correction;
+    if (H::ReadUInt32(f.body, 32, ByteOrder::Little) & 1u) {
+        c.Reset();
+        return 0;
     }
-    case novatel::kMsgBaselineXyz: {
-        novatel::BaselineXyz b;
-        if (!novatel::DecodeBaselineXyz(f, &b))
-            break;
-        novatel::StoreBaselineXyz(b, pos);
-        m_Working.m_Correction.SetBaselineLength(b.dx, b.dy, b.dz);
-        PublishPosition(0, 0);
-        break;
-    }
-    case novatel::kMsgSatVis2: {
-        novatel::SatVis2 v;
-        // A log of impossible angles is dropped as a damaged one is.
-        if (!novatel::DecodeSatVis2(f, &v) || !novatel::StoreSatVis2(v, sats))
-            return 0;
-        break;
-    }
-    case novatel::kMsgBestSats: {
-        novatel::BestSats b;
-        if (!novatel::DecodeBestSats(f, &b))
-            break;
-        novatel::StoreBestSats(b, sats);
-        break;
-    }
-    case novatel::kMsgRefStationInfo: {
-        novatel::RefStationInfo r;
-        if (!novatel::DecodeRefStationInfo(f, &r))
-            break;
-        G2DataCorrection& c = m_Working.m_Correction;
-        if (H::ReadUInt32(f.body, 32, ByteOrder::Little) & 1u) {
-            c.Reset();
-            break;
-        }
-        c.m_RefPos.m_Lat = r.latitude;
-        c.m_RefPos.m_Lon = r.longitude;
-        c.m_RefPos.m_Height = r.height;
-        c.m_Format = formatOfStationType(r.stationType);
-        c.m_StationId = H::ExtractString(f.body, 40, 8);
-        c.m_RefAntenna = r.antennaType;
-        break;
-    }
-    default:
-        break;
-    }
+    c.m_RefPos.m_Lat = r.latitude;
+    c.m_RefPos.m_Lon = r.longitude;
+    c.m_RefPos.m_Height = r.height;
+    c.m_Format = formatOfStationType(r.stationType);
+    c.m_StationId = H::ExtractString(f.body, 40, 8);
+    c.m_RefAntenna = r.antennaType;
     return 0;
 }
 
@@ -627,28 +630,9 @@ int G2Zorvent::ParseDcolPacket(const char* bytes, int length, int* verdict)
         *verdict = kAccepted;
         return 1;
     case 0x40:
-        takePage(p);
+        board::TakeGsofPage(*this, m_gsofPages, p, antennaHeight(1));
         return 0;
     default:
         return 0;
     }
-}
-
-void G2Zorvent::takePage(QByteArrayView p)
-{
-    if (m_gsofPages.Take(p) != gsof::PageBuffer::Complete)
-        return;
-    gsof::Effects effects;
-    effects.correctionAge = true;
-    effects.baselineLength = true;
-    gsof::ApplyRecords(
-        m_gsofPages.Records(), m_Working, antennaHeight(1), [this] { PublishPosition(1, 0); }, effects,
-        [this](int type, QByteArrayView record) { applyGsofRecord(type, record); });
-    m_gsofPages.Clear();
-}
-
-void G2Zorvent::applyGsofRecord(int type, QByteArrayView)
-{
-    if (type == 2)
-        ApplyPositionTilt(*this, m_Working.m_Position);
 }

@@ -8,6 +8,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
+#include "gnss/core/GgaEpoch.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 
 namespace {
@@ -405,52 +406,15 @@ int G2KQGEO::ParseNmea(const char* sentence, int length, int*)
 void G2KQGEO::onGga(const QString& s)
 {
     G2DataPosition& pos = m_Working.m_Position;
-    G2DataPosGeod& g = pos.m_Geod;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    QString a, b;
-    if (GetField(s, 3, a) == 1 && GetField(s, 4, b) == 1)
-        g.m_Lat = ParseNmeaAngle(a, b);
-    if (GetField(s, 5, a) == 1 && GetField(s, 6, b) == 1)
-        g.m_Lon = ParseNmeaAngle(a, b);
-    int quality = -1;
-    GetFieldInt(s, 7, &quality);
-    switch (quality) {
-    case 1:
-    case 7: pos.m_SolutionType = G2SolAutonomous; break;
-    case 2: pos.m_SolutionType = G2SolDifferential; break;
-    case 3:
-    case 4: pos.m_SolutionType = G2SolRtkFixed; break;
-    case 5: pos.m_SolutionType = G2SolRtkFloat; break;
-    case 9: pos.m_SolutionType = G2SolType64; break;
-    default: pos.m_SolutionType = G2SolNone; break;
-    }
-    int used = 0;
-    if (GetFieldInt(s, 8, &used) == 1)
-        sats.m_SatsUsed = used;
-    double value = 0;
-    if (GetFieldDouble(s, 9, &value) == 1)
-        sats.m_Hdop = value;
-
+    // Quality 7 is the receiver's autonomous fix.
+    GgaRules rules;
+    rules.manualSolution = G2SolAutonomous;
     const double antenna = AntennaHeight();
+    ApplyGgaEpoch(s, m_ZdaDate, antenna, m_Working, rules);
+    GetFieldDouble(s, 9, &m_Working.m_Satellites.m_Hdop);
+    // The tilt correction takes the geoid separation less the antenna.
     double separation = 0;
-    const bool haveSeparation = GetFieldDouble(s, 12, &separation) == 1;
-    double altitude = 0;
-    // Without an altitude the previous height stays as it was: taking the
-    // antenna off it again each epoch would sink the mark.
-    if (GetFieldDouble(s, 10, &altitude) == 1)
-        g.m_Height = altitude + (haveSeparation ? separation : 0.0) - antenna;
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 1;
-
-    if (GetFieldDouble(s, 14, &value) == 1)
-        m_Working.m_Correction.m_Age = value;
-    if (GetField(s, 15, a) == 1)
-        m_Working.m_Correction.m_StationId = a;
-    if (GetField(s, 2, a) == 1) {
-        G2DateTime t;
-        MakeDateTime(t, m_ZdaDate, a);
-        pos.SetTime(t, 1);
-    }
+    GetFieldDouble(s, 12, &separation);
 
     pos.m_TiltCorrected = 0;
     const structProfileG2* p = GetProfile();
@@ -459,10 +423,10 @@ void G2KQGEO::onGga(const QString& s)
         pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
         pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
         const int compensate = HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0;
-        pos.ApplyTiltCorrection(compensate, (haveSeparation ? separation : 0.0) - antenna);
+        pos.ApplyTiltCorrection(compensate, separation - antenna);
     }
     PublishPosition(1, 0);
-    sats.EndEpoch();
+    m_Working.m_Satellites.EndEpoch();
 }
 
 // ----------------------------------------------------------------- session

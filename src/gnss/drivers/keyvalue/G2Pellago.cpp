@@ -15,14 +15,9 @@ constexpr int kHaldorAntenna = 175;
 // The receiver's own antenna height above its reference point, 0.1 mm.
 constexpr double kArpToH = 71.1;
 
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
 } // namespace
 
-G2Pellago::G2Pellago(CGPSConfig* config) : G2Base(config)
+G2Pellago::G2Pellago(CGPSConfig* config) : G2PellagoCommon(config)
 {
     m_SupportedSystems = G2SysGps | G2SysGlonass;
     m_AdditionalSystems = G2SysGlonass | G2SysSbas;
@@ -50,11 +45,6 @@ bool G2Pellago::correctionLinkRover() const
 {
     const structProfileG2* p = GetProfile();
     return p && p->Correction.Mode != 1 && p->Mode == 4;
-}
-
-int G2Pellago::send(const char* text, int wait)
-{
-    return SendCommandLine(text, 0, wait, 1, 1000);
 }
 
 int G2Pellago::OpenSession()
@@ -123,14 +113,9 @@ int G2Pellago::ConfigureReceiver()
         break;
     }
 
-    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, instrumentType());
+    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, pellago::InstrumentType());
     port.InactivityCheck = 1;
     return 1;
-}
-
-int G2Pellago::PowerOff(int stopOutput, int powerOff)
-{
-    return pellago::PowerOff(*this, stopOutput, powerOff);
 }
 
 int G2Pellago::SetAntenna(QString*)
@@ -177,16 +162,6 @@ int G2Pellago::SendElevationMask(int degrees)
     send(QString::asprintf("SET,GPS.ELE_MASK,%d", degrees).toLatin1().constData(), 0);
     m_ElevationMask = degrees;
     return 1;
-}
-
-int G2Pellago::RequestReceiverInfo()
-{
-    return send("GETALL") == kAccepted ? 1 : 0;
-}
-
-int G2Pellago::RequestReferenceInfo()
-{
-    return pellago::RequestReferenceInfo(*this, m_ReferenceInfoCounter);
 }
 
 int G2Pellago::StartPositionOutput()
@@ -241,19 +216,3 @@ int G2Pellago::GetConstellations(int* systems)
     return sum == 0 ? 1 : 0;
 }
 
-int G2Pellago::ResetRtk()
-{
-    return send("SET,GPS.RTKRESET") == kRefused ? 0 : 1;
-}
-
-int G2Pellago::StartTimerThread()
-{
-    return pellago::StartReferencePolling(
-        *this, m_Timer, m_LastSolution, m_LastCorrectionCount, [this](bool polled) { TimerChecked(polled); },
-        m_TimerIdleMs, m_TimerPollMs);
-}
-
-int G2Pellago::StopTimerThread()
-{
-    return m_Timer.Stop();
-}

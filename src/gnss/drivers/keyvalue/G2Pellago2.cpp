@@ -22,11 +22,6 @@ constexpr int kDemoMode = 32;
 // "The simulated receiver runs only in a demo profile."
 constexpr int kTextSimulatedNeedsDemo = 92940;
 
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
 template <std::size_t N>
 bool among(std::uint32_t model, const std::uint32_t (&models)[N])
 {
@@ -55,7 +50,7 @@ int baudOfCode(int code)
 
 } // namespace
 
-G2Pellago2::G2Pellago2(CGPSConfig* config) : G2Base(config)
+G2Pellago2::G2Pellago2(CGPSConfig* config) : G2PellagoCommon(config)
 {
     m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysGalileo | G2SysBeidou | G2SysSbas;
     m_AdditionalSystems = G2SysGlonass;
@@ -101,11 +96,6 @@ std::int64_t G2Pellago2::NowMs() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-int G2Pellago2::send(const char* text, int wait)
-{
-    return SendCommandLine(text, 0, wait, 1, 1000);
 }
 
 int G2Pellago2::OpenSession()
@@ -162,14 +152,9 @@ int G2Pellago2::ConfigureReceiver()
         send("GET,SENSOR.INFO.HARDWARE_VER");
     }
 
-    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, instrumentType());
+    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, pellago::InstrumentType());
     port.InactivityCheck = 1;
     return 1;
-}
-
-int G2Pellago2::PowerOff(int stopOutput, int powerOff)
-{
-    return pellago::PowerOff(*this, stopOutput, powerOff);
 }
 
 int G2Pellago2::SetAntenna(QString*)
@@ -199,16 +184,6 @@ int G2Pellago2::SetElevationMask()
     send(QString::asprintf("SET,GPS.ELE_MASK,%d", degrees).toLatin1(), 0);
     m_ElevationMask = degrees;
     return 1;
-}
-
-int G2Pellago2::RequestReceiverInfo()
-{
-    return send("GETALL") == kAccepted ? 1 : 0;
-}
-
-int G2Pellago2::RequestReferenceInfo()
-{
-    return pellago::RequestReferenceInfo(*this, m_ReferenceInfoCounter);
 }
 
 int G2Pellago2::SetConstellations(int systems)
@@ -337,34 +312,3 @@ int G2Pellago2::GetNmeaOutput(int* a, int* b, int* baud, int* zda, int* gga, int
     return answered ? 1 : 0;
 }
 
-int G2Pellago2::ResetRtk()
-{
-    return send("SET,GPS.RTKRESET") == kRefused ? 0 : 1;
-}
-
-int G2Pellago2::GetBasePosition(double* latitude, double* longitude, double* height)
-{
-    return pellago::GetBasePosition(*this, m_BasePosition, latitude, longitude, height);
-}
-
-int G2Pellago2::SendCorrectionData(const char* bytes, int count)
-{
-    return pellago::SendCorrectionData(*this, bytes, count);
-}
-
-int G2Pellago2::MarkOccupation(int kind, const char* information, const char*)
-{
-    return pellago::MarkOccupation(*this, kind, information);
-}
-
-int G2Pellago2::StartTimerThread()
-{
-    return pellago::StartReferencePolling(
-        *this, m_Timer, m_LastSolution, m_LastCorrectionCount, [this](bool polled) { TimerChecked(polled); },
-        m_TimerIdleMs, m_TimerPollMs);
-}
-
-int G2Pellago2::StopTimerThread()
-{
-    return m_Timer.Stop();
-}

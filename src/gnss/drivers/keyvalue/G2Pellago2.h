@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "gnss/core/G2Base.h"
-#include "gnss/drivers/keyvalue/PellagoShared.h"
+#include "gnss/drivers/keyvalue/G2PellagoCommon.h"
 #include "platform/win/Sync.h"
 
 namespace novatel {
@@ -78,7 +77,7 @@ private:
 // the binary-position ones stream BESTPOSB instead of GGA, the simulated one
 // makes up its fix (demo profiles only), the axis-swapped ones report their
 // tilt angles in the other order.
-class G2Pellago2 : public G2Base, private pellago2::Framer::Sink
+class G2Pellago2 : public G2PellagoCommon, private pellago2::Framer::Sink
 {
 public:
     explicit G2Pellago2(CGPSConfig* config = nullptr);
@@ -86,15 +85,10 @@ public:
 
     int OpenSession() override;
     int ConfigureReceiver() override;
-    int PowerOff(int stopOutput, int powerOff) override;
     int SetAntenna(QString* error = nullptr) override;
     int SetElevationMask() override;
-    int RequestReceiverInfo() override;
-    int RequestReferenceInfo() override;
-    int RequestSatelliteInfo() override { return 1; }
     int StartPositionOutput() override;
     int StopOutput() override;
-    int SetDynamics(int, int) override { return 1; }
     int SetPositionRate(int code) override;
     int SetConstellations(int systems) override;
     int GetConstellations(int* systems) override;
@@ -102,18 +96,11 @@ public:
                       int gst) override;
     int GetNmeaOutput(int* a, int* b, int* baud, int* zda, int* gga, int* gsa, int* gsv, int* vtg, int* gll,
                       int* gns, int* rmc, int* gst) override;
-    int ResetReceiver() override { return 1; }
-    int ClearReceiverMode() override { return 1; }
     int GetMemoryInfo() override;
     int GetRawLogFileName(QString* name) override;
     int FormatMemory() override;
     int StartRawLogging(const char* pointName, int rateCode, int kind) override;
     int StopRawLogging() override;
-    int MarkOccupation(int kind, const char* information, const char* unused) override;
-    int ResetRtk() override;
-    int CanResetRtk() override { return 1; }
-    int SupportsCorrectionLink() override { return 1; }
-    int StartDataLink(int job, HWND, double latitude, double longitude, double height, int stationId) override;
     int StopDataLink() override;
     int SetRoverCorrectionInput(int format) override;
     int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
@@ -122,8 +109,6 @@ public:
     unsigned GetLinkInfoFields() override;
     int SetLBandConfig() override;
     int GetLBandConfig() override;
-    int GetBasePosition(double* latitude, double* longitude, double* height) override;
-    int SendCorrectionData(const char* bytes, int count) override;
     // The receiver runs every link type itself.
     int HandlesLinkInternally(int, int) override { return 1; }
     int UsesExternalCalibrationTool() override;
@@ -140,9 +125,6 @@ public:
     int ParseBinaryLog(int messageId, int week, double seconds, QByteArrayView message, int* verdict);
     virtual int PassRtcmMessage(int number, const unsigned char* payload, int length);
 
-    int StartTimerThread();
-    int StopTimerThread();
-
     std::uint32_t Model() const;
     bool IsBinaryPositionModel() const;
     bool IsSimulatedModel() const;
@@ -151,14 +133,9 @@ public:
 
     // Reply state, written by the parse slot; the operations reset a member
     // before the GET whose answer they read.
-    std::atomic<int> m_SystemMode{-1};
-    std::atomic<int> m_CurrentDataLink{-1};
-    std::atomic<int> m_NetworkStatus{-1};
     std::atomic<int> m_NetworkSignalLevel{-1};
-    std::atomic<int> m_RecordStatus{-1};
     QString m_RecordPointName;
     std::atomic<int> m_ConstellationFlags{0};
-    G2DataPosGeod m_BasePosition;
     std::atomic<int> m_NovatelBoard{0};
     std::atomic<int> m_TiltSensorPresent{1};
     std::atomic<int> m_ExternalBaudCode{0};
@@ -168,43 +145,30 @@ public:
     std::atomic<int> m_DiskType{0};
     std::atomic<std::int64_t> m_SdFreeSpace{0}, m_SdTotalSpace{0};
     std::atomic<std::int64_t> m_InternalFreeSpace{0}, m_InternalTotalSpace{0};
-    int m_RadioModeMask = 0;
     // 1 XDL, 2 SATEL, 3 TRM, 0 not known: which radio keys exist.
     std::atomic<int> m_RadioKind{0};
-    int m_ReferenceInfoCounter = 0;
     std::int64_t m_CalibrationStartTick = 0;
     bool m_CalibrationEnded = false;
 
-    // Timer periods (ms): between checks, and after a poll was sent.
-    int m_TimerIdleMs = 5000;
-    int m_TimerPollMs = 10000;
-    // How long ConfigureReceiver lets the "GETALL" answers come in.
-    int m_InfoWaitMs = 3000;
-    // Between the tries of the UHF switch and of the radio settings.
-    int m_UhfRetryMs = 2000;
+    // Between the tries of the radio settings (the UHF switch: m_UhfRetryMs).
     int m_RadioRetryMs = 5000;
 
 protected:
     // Milliseconds of a monotonic clock; the level calibration times by it.
     virtual std::int64_t NowMs() const;
-    virtual void TimerChecked(bool polled) { (void)polled; }
 
 private:
     bool OnLine(const char* line, int length) override;
     void OnBinary(const novatel::BinaryFrame& frame) override;
     void OnRtcm(int number, const unsigned char* payload, int length) override;
 
-    int send(const char* text, int wait = -1);
-    int send(const QByteArray& text, int wait = -1) { return send(text.constData(), wait); }
-    int send(const QByteArray& text, int wait, int tries, int delayMs, const QList<QByteArray>& secrets = {});
-    bool valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what);
-    bool linkValuesFit(int job);
+    bool linkValuesFit(int job) override;
     QByteArray formatName(int code) const;
-    int radioLinkStep(int job);
+    int radioLinkStep(int job) override;
     int readRadio();
     int writeRadio();
     bool callSignFits();
-    int modemStep(int job);
+    int modemLinkStep(int job) override;
     int ntripClientStep(int mobileMode);
     int ipLinkStep(int job);
     int dynamicDnsStep();
@@ -227,10 +191,4 @@ private:
     // What the verdict of the line being parsed is; the framer's sink
     // carries no verdict of its own.
     int m_LineVerdict = kNoReply;
-
-    // What the timer thread reads: stored by the reader after each epoch.
-    std::atomic<int> m_LastSolution{G2SolNone};
-    std::atomic<int> m_LastCorrectionCount{0};
-
-    pellago::ReferenceTimer m_Timer;
 };

@@ -16,21 +16,9 @@
 
 namespace {
 
-constexpr int kLinkNone = 1;
-constexpr int kLinkExternal = 2;
-constexpr int kLinkRadio = 4;
-constexpr int kLinkModem = 8;
-constexpr int kLinkInternet = 1024;
-constexpr int kMobileCsd = 2;
-constexpr int kMobileNtrip = 8;
 constexpr int kMobileNtripMountpoint = 16;
 constexpr int kMobileIpLink = 32;
 constexpr int kMobileDynamicDns = 256;
-constexpr int kInstrumentRover = 4;
-constexpr int kInstrumentReference = 16;
-constexpr int kReferenceMode = 16;
-constexpr int kRoverMode = 4;
-constexpr int kInternalRadio = 0x1000000;
 // Network status codes of the receiver's modem.
 constexpr int kStatusListReady = 431;
 constexpr int kStatusConnected = 418;
@@ -41,11 +29,6 @@ constexpr std::uint32_t kOwnStatusModels[] = {0x02000010u, 0x02000040u};
 constexpr int kSignalQuestions = 60;
 constexpr int kIpLinkPolls = 45;
 constexpr int kNtripPolls = 120;
-
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kInstrumentRover;
-}
 
 using pellago::ProfileText;
 
@@ -62,11 +45,6 @@ QByteArray dynamicDnsProvider(int provider)
 
 } // namespace
 
-int G2Pellago2::send(const QByteArray& line, int wait, int tries, int delayMs, const QList<QByteArray>& secrets)
-{
-    return SendCommandLine(line.constData(), 0, wait, tries, delayMs, secrets);
-}
-
 QByteArray G2Pellago2::formatName(int code) const
 {
     switch (code) {
@@ -80,16 +58,6 @@ QByteArray G2Pellago2::formatName(int code) const
     }
 }
 
-bool G2Pellago2::valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what)
-{
-    const bool ok = pellago::LineFits(line, values);
-    if (!ok)
-        WaitError(G2Text(pellago::kTextRefusedValue).arg(what));
-    return ok;
-}
-
-// Every value the start would put into a SET line, checked before anything
-// is sent: a refused one leaves the receiver as it was.
 bool G2Pellago2::linkValuesFit(int job)
 {
     const structProfileG2* p = GetProfile();
@@ -99,16 +67,12 @@ bool G2Pellago2::linkValuesFit(int job)
         return p->Radio.Model != kInternalRadio || job != 4 || callSignFits();
     if (p->Correction.Mode != kLinkModem)
         return true;
-    const QByteArray apn = ProfileText(p->Mobile.GSM.APN), user = ProfileText(p->Mobile.GSM.Username),
-                     password = ProfileText(p->Mobile.GSM.Password);
-    if (!valuesFit("SET,NETWORK.APN," + apn, {apn}, QStringLiteral("GSM.APN")) ||
-        !valuesFit("SET,NETWORK.APNUSER," + user, {user}, QStringLiteral("GSM.Username")) ||
-        !valuesFit("SET,NETWORK.APNPASS," + password, {password}, QStringLiteral("GSM.Password")))
+    if (!accessPointFits())
         return false;
     switch (p->Mobile.Mode) {
     case kMobileCsd: {
         const QByteArray number = ProfileText(p->Mobile.DialNumber);
-        return instrumentType() == kInstrumentReference ||
+        return pellago::InstrumentType() == kInstrumentReference ||
                valuesFit("SET,NETWORK.BASE_NUMBER," + number, {number}, QStringLiteral("Mobile.DialNumber"));
     }
     case kMobileNtrip:
@@ -147,43 +111,7 @@ bool G2Pellago2::linkValuesFit(int job)
 
 // ------------------------------------------------------------ data link
 
-int G2Pellago2::StartDataLink(int job, HWND, double latitude, double longitude, double height, int stationId)
-{
-    const structProfileG2* p = GetProfile();
-    if (!linkValuesFit(job))
-        return 0;
-    const int mode = p ? p->Correction.Mode : kLinkNone;
-    StopOutput();
-    Port().InactivityCheck = 0;
-    int f = pellago::StartCorrectionRole(*this, job, latitude, longitude, height, stationId);
-    switch (mode) {
-    case kLinkExternal:
-        WaitText(G2Text(15298));
-        f += send("SET,DEVICE.CUR_DATALINK,EXT");
-        f += send("SET,EXTERNAL.BAUD," + QByteArray::number(p->Correction.Port.Baud));
-        break;
-    case kLinkRadio:
-        if (p->Radio.Model == kInternalRadio)
-            f += radioLinkStep(job);
-        break;
-    case kLinkModem:
-        // A failed rover or base step leaves the modem alone.
-        if (f == 0)
-            f = modemStep(job);
-        break;
-    case kLinkInternet: f += pellago::ControllerInternetLink(*this, &m_Sourcetable); break;
-    default: f += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK"); break;
-    }
-    if (f == 0 && mode != kLinkNone && job == 2)
-        f = send("SET,DEVICE.STARTBASE", 7);
-    StartPositionOutput();
-    // Only a link that came up is watched as one.
-    m_AlertFlag = f == 0 ? 1 : 0;
-    Port().InactivityCheck = 1;
-    return f == 0 ? 1 : 0;
-}
-
-int G2Pellago2::modemStep(int job)
+int G2Pellago2::modemLinkStep(int job)
 {
     const structProfileG2* p = GetProfile();
     const int apn = pellago::SetAccessPoint(*this);
@@ -191,7 +119,7 @@ int G2Pellago2::modemStep(int job)
         return apn;
     switch (p->Mobile.Mode) {
     case kMobileCsd:
-        return pellago::DialUpLink(*this, 15, instrumentType() != kInstrumentReference) +
+        return pellago::DialUpLink(*this, 15, pellago::InstrumentType() != kInstrumentReference) +
                send("GET,NETWORK.SIGNAL_LEVEL");
     case kMobileNtrip:
     case kMobileNtripMountpoint: return ntripClientStep(p->Mobile.Mode);
@@ -303,51 +231,24 @@ int G2Pellago2::dynamicDnsStep()
 
 int G2Pellago2::StopDataLink()
 {
-    StopTimerThread();
-    Internet().Disconnect();
-    const structProfileG2* p = GetProfile();
-    int f = 0;
-    if (p && p->Mode == kReferenceMode)
-        f += send("SET,DEVICE.STOPBASE");
-    if (p && p->Mode == kRoverMode && p->Correction.Mode == kLinkModem)
-        send("SET,NETWORK.DISCONNECT");
+    int f = leaveDataLink();
     f += send("GET,DEVICE.CUR_DATALINK");
     f += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK");
-    m_AlertFlag = 0;
-    m_Working.m_Correction.m_Status.clear();
-    PublishPosition(0, 0);
-    return f == 0 ? 1 : 0;
+    return dataLinkLeft(f);
 }
 
 int G2Pellago2::SetRoverCorrectionInput(int format)
 {
     const QByteArray name = formatName(format);
     int f = name.isEmpty() ? 1 : send("SET,GPS.BASE.DIFF_TYPE," + name);
-    m_SystemMode = -1;
     // The receiver takes a moment to settle on the new format.
-    Pause(3000);
-    f += send("GET,DEVICE.SYS_MODE");
-    if (m_SystemMode.load() != 2)
-        f += send("SET,DEVICE.SYS_MODE,ROVER");
-    if (ResetRtk() != 1)
-        ++f;
-    const structProfileG2* p = GetProfile();
-    if (IsBinaryPositionModel() && p && p->Correction.Mode != kLinkNone)
-        StartTimerThread();
-    return f == 0 ? 1 : 0;
+    f += settleSystemMode(2, "SET,DEVICE.SYS_MODE,ROVER", 3000);
+    return roverInputSet(f, IsBinaryPositionModel());
 }
 
 int G2Pellago2::StartBaseOutput(double latitude, double longitude, double height, int stationId)
 {
-    m_SystemMode = -1;
-    int f = send("GET,DEVICE.SYS_MODE");
-    if (m_SystemMode.load() != 1)
-        f += send("SET,DEVICE.SYS_MODE,BASE");
-    CGPSConfig* config = Config();
-    const double antenna = config ? config->GetAntennaHeight(IsBinaryPositionModel() ? 2 : 1) : 0.0;
-    f += send(
-        QString::asprintf("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", longitude, latitude, height + antenna)
-            .toLatin1());
+    int f = setBasePosition(latitude, longitude, height, IsBinaryPositionModel() ? 2 : 1);
     const structProfileG2* p = GetProfile();
     const QByteArray name = formatName(p ? p->Correction.Message : 0);
     f += name.isEmpty() ? 1 : send("SET,GPS.BASE.DIFF_TYPE," + name);
@@ -357,7 +258,7 @@ int G2Pellago2::StartBaseOutput(double latitude, double longitude, double height
 
 unsigned G2Pellago2::GetLinkInfoFields()
 {
-    const int instrument = instrumentType();
+    const int instrument = pellago::InstrumentType();
     if (instrument == kInstrumentRover)
         return IsBinaryPositionModel() ? 247 : 100;
     if (instrument == kInstrumentReference) {
@@ -422,27 +323,10 @@ int G2Pellago2::ConnectNtripViaReceiver(const char* mountpoint, int, int sendGga
         return pellago::ConnectNtripOverInternet(*this, name.constData(), sendGga);
     if (mode != kLinkModem)
         return 1;
-    const QByteArray user = ProfileText(p->NTRIP.Username), password = ProfileText(p->NTRIP.Password);
-    const QByteArray mountLine = "SET,NETWORK.MOUNTPOINT," + name;
-    const QByteArray passLine = "SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password;
-    // A name from a caster is as foreign as a typed one.
-    if (!G2IsSafeMountpointName(name)) {
-        WaitError(G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("The mountpoint")));
+    const int reconnect = reconnectMountpoint(name, sendGga == 1);
+    if (reconnect < 0)
         return 0;
-    }
-    if (!valuesFit(mountLine, {name}, QStringLiteral("The mountpoint")) ||
-        !valuesFit(passLine, {user, password}, QStringLiteral("NTRIP.Username / NTRIP.Password")))
-        return 0;
-    StopOutput();
-    int f = send(mountLine);
-    f += send(passLine, -1, 1, 1000, {user + '|' + password, user, password});
-    f += send(sendGga == 1 ? "SET,NETWORK.UPLOADGGA,5" : "SET,NETWORK.UPLOADGGA,0");
-    f += send("SET,NETWORK.RECONNECT", 60);
-    bool reconnected = f == 0;
-    if (!reconnected) {
-        send("SET,NETWORK.RESET");
-        reconnected = send("SET,NETWORK.RECONNECT", 60) == kAccepted;
-    }
+    const bool reconnected = reconnect == 1;
     int result = 0;
     if (reconnected) {
         bool ownStatus = false;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kTitle = 26804;
-constexpr int kImageOk = 594;
-constexpr int kImageOkDisabled = 628;
 constexpr int kRoverMode = 4;
 // The receiver ends its level calibration on the second command; it takes
 // this long.
@@ -89,19 +86,8 @@ int G2Pellago2::FormatMemory()
 int G2Pellago2::StartRawLogging(const char* pointName, int rateCode, int kind)
 {
     const QByteArray name(pointName ? pointName : "");
-    const QByteArray nameLine = "SET,DEVICE.RECORD.POINTNAME," + name;
-    if (!pellago::LineFits(nameLine, {name})) {
-        ShowMessage(G2Text(kTitle), G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("The point name")), kImageOk,
-                    kImageOkDisabled);
+    if (!prepareRecording(name, QStringLiteral("The point name"), intervalText(GetRateMs(rateCode))))
         return 0;
-    }
-    const int cut = pellago::ElevationMaskOf(GetProfile());
-    // Only the start and the status decide; these answers do not.
-    send(nameLine);
-    send("SET,DEVICE.RECORD.INTERVAL," + intervalText(GetRateMs(rateCode)));
-    send(QByteArray("SET,DEVICE.RECORD.CUTANGLE,") + QByteArray::number(cut));
-    m_RecordStatus = -1;
-    Pause(5000);
     if (kind == 1)
         send("SET,DEVICE.RECORD.RINEX,NO");
     else if (kind == 4)
@@ -135,12 +121,7 @@ int G2Pellago2::StartRawLogging(const char* pointName, int rateCode, int kind)
     }
     if (ok)
         return 1;
-    // A refused start began nothing here: a stop then would end a
-    // recording started elsewhere.
-    if (start == kAccepted)
-        send("SET,DEVICE.RECORD.STOPRECORD", 0);
-    m_RecordPointName.clear();
-    ShowMessage(G2Text(kTitle), G2Text(message), kImageOk, kImageOkDisabled);
+    recordingFailed(start, m_RecordPointName, message);
     return 0;
 }
 

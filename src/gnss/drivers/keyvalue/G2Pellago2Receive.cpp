@@ -10,7 +10,6 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Internet.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
@@ -20,11 +19,6 @@ namespace {
 constexpr std::uint32_t kNoStreamedTimeModel = 0x80010004u;
 constexpr int kReferenceMode = 16;
 
-// Qualities 1 and 7 are autonomous, 6 (estimated) is no fix. The tilt is
-// "@VXPOSE"'s: the sentence leaves it alone.
-const nmeagga::Rules kQualities = {{G2SolNone, G2SolAutonomous, G2SolDifferential, G2SolRtkFixed, G2SolRtkFixed,
-                                    G2SolRtkFloat, G2SolNone, G2SolAutonomous, G2SolNone, G2SolType64},
-                                   G2SolNone, 1, false};
 
 // The fixed point the simulated receiver places its fix around.
 constexpr double kSimLatitude = 53.562502;
@@ -90,14 +84,6 @@ QString trackerStatus(int code)
     return code >= 0 && code < 16 ? QString::fromLatin1(kTexts[code]) : QStringLiteral("Unknown");
 }
 
-void writeProfileText(char* out, std::size_t size, const QString& value)
-{
-    const QByteArray bytes = value.toLatin1();
-    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
-}
-
 // Whole numbers 0 to n-1; the reader thread's own generator.
 int randomBelow(int n)
 {
@@ -151,9 +137,7 @@ bool G2Pellago2::ParseLine(const char* text, int length, int* verdict)
         return false;
     const QString asReceived = QString::fromLatin1(text, length);
     const QString line = asReceived.toUpper();
-    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
-    pending.remove(u'\r');
-    pending.remove(u'\n');
+    const QString pending = pendingLine();
 
     int v = kNoReply;
     int released = 0;
@@ -258,15 +242,8 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
         *verdict = kAccepted;
         return 1;
     }
-    if (pending == u"GET,NETWORK.MOUNTPOINTLIST") {
-        if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
-            m_Sourcetable.RemoveAll();
-        } else if (line.startsWith(u"STR;")) {
-            G2DataNTRIPMountpoint mp;
-            if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
-                m_Sourcetable.AddMountpoint(std::move(mp));
-        }
-    }
+    if (pending == u"GET,NETWORK.MOUNTPOINTLIST")
+        takeSourcetableLine(line, asReceived);
     return 0;
 }
 
@@ -291,36 +268,13 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    int code = -1;
-    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
-    if (code >= 0)
-        m_RecordStatus = code;
-    return released;
+    return pairSetLogReply(line, pending, verdict);
 }
 
 void G2Pellago2::storeValue(const QString& key, const QString& value)
 {
-    struct Info
-    {
-        const char* key;
-        int slot;
-    };
-    static const Info kInfo[] = {
-        {"DEVICE.INFO.SERIAL", 0},  {"DEVICE.INFO.HARDWARE_VER", 1}, {"DEVICE.INFO.FIRMWARE_VER", 3},
-        {"GPS.INFO.MODEL", 5},      {"GPS.INFO.HARDWARE_VER", 6},    {"GPS.INFO.FIRMWARE_VER", 8},
-        {"ANTENNA.TYPE", 9},        {"RADIO.INFO.MODEL", 11},        {"NETWORK.INFO.MODEL", 16},
-    };
-    for (const Info& i : kInfo) {
-        if (key != QLatin1String(i.key))
-            continue;
-        // The first ten slots are the info texts, the next fifteen the options.
-        if (i.slot < 10)
-            m_Hardware.m_Info[i.slot] = value;
-        else
-            m_Hardware.m_Options[i.slot - 10] = value;
-    }
-
-    if (storeRadioValue(key, value))
+    storeHardwareInfo(key, value);
+    if (storeRadioValue(key, value) || storeStateValue(key, value))
         return;
     structProfileG2* p = GetProfile();
     bool ok = false;
@@ -338,10 +292,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
             if (CGPSConfig* config = Config())
                 config->CurrentModel.CorrectionFormats &= ~0x1000u;
         }
-    } else if (key == u"DEVICE.POWER_SOURCE") {
-        m_Hardware.m_Battery[0] = value;
-    } else if (key == u"DEVICE.POWER_LEVEL") {
-        m_Hardware.m_Battery[1] = value;
     } else if (key == u"ANTENNA.HL1" || key == u"ANTENNA.HL2") {
         const double mm = value.toDouble(&ok);
         if (ok && std::isfinite(mm))
@@ -358,21 +308,8 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
     } else if (key == u"SENSOR.INFO.HARDWARE_VER") {
         if (value == u"0")
             m_TiltSensorPresent = 0;
-    } else if (key == u"DEVICE.SYS_MODE") {
-        m_SystemMode = value == u"STATIC" ? 0 : value == u"BASE" ? 1 : value == u"ROVER" ? 2 : -1;
-    } else if (key == u"DEVICE.CUR_DATALINK") {
-        static const char* const kLinks[] = {"NETWORK", "UHF", "EXT", "BLUE", "DUAL"};
-        int link = -1;
-        for (int i = 0; i < 5; ++i)
-            if (value == QLatin1String(kLinks[i]))
-                link = i + 1;
-        m_CurrentDataLink = link;
-    } else if (key == u"DEVICE.RECORD.STATUS") {
-        m_RecordStatus = number();
     } else if (key == u"NETWORK.SIGNAL_LEVEL") {
         m_NetworkSignalLevel = number();
-    } else if (key == u"NETWORK.STATUS") {
-        m_NetworkStatus = number();
     } else if (key == u"DEVICE.RECORD.POINTNAME") {
         m_RecordPointName = value;
     } else if (key == u"NETWORK.LOCAL_IP") {
@@ -380,9 +317,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
             m_Working.m_Correction.m_NetAddress = value;
             m_Working.m_Correction.m_NetPort = p->PPP.Port;
         }
-    } else if (key == u"NETWORK.LOCAL_NUMBER") {
-        if (p)
-            writeProfileText(p->Mobile.DialNumber, sizeof p->Mobile.DialNumber, value);
     } else if (key == u"DISK.TYPE") {
         m_DiskType = value == u"INTERNAL" ? 2 : value == u"SDCARD" ? 1 : 0;
     } else if (key == u"DISK.INT_FREESPACE") {
@@ -420,8 +354,6 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
                                     : key == u"GPS.GALILEO" ? G2SysGalileo
                                     : key == u"GPS.BEIDOU"  ? G2SysBeidou
                                                             : G2SysSbas;
-    } else if (key == u"GPS.REFSTATION.ANTENNA_TYPE") {
-        m_Working.m_Correction.m_RefAntenna = value;
     }
 }
 
@@ -510,7 +442,9 @@ void G2Pellago2::publishEpoch()
 
 void G2Pellago2::parseGga(const QString& s)
 {
-    pellago::ReadGga(*this, Config(), s, kQualities, rover());
+    // Quality 7 is autonomous here. The tilt is "@VXPOSE"'s: the sentence
+    // leaves it alone.
+    pellago::ReadGga(*this, Config(), s, G2SolAutonomous, false, rover());
     publishEpoch();
 }
 

@@ -14,26 +14,10 @@
 
 namespace {
 
-constexpr int kLinkNone = 1;
-constexpr int kLinkExternal = 2;
-constexpr int kLinkRadio = 4;
-constexpr int kLinkModem = 8;
-constexpr int kLinkInternet = 1024;
-constexpr int kMobileCsd = 2;
-constexpr int kMobileNtrip = 8;
 constexpr int kMobilePpp = 32;
-constexpr int kInstrumentRover = 4;
-constexpr int kInstrumentReference = 16;
-// The receiver's own radio; other radio models are driven elsewhere.
-constexpr int kInternalRadio = 0x1000000;
 // Network status: connected to the caster, or receiving.
 constexpr int kNetworkConnected = 418;
 constexpr int kNetworkReceiving = 437;
-
-int instrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kInstrumentRover;
-}
 
 using pellago::ProfileText;
 
@@ -52,31 +36,12 @@ QByteArray formatValue(int code, bool rtcm32)
 
 } // namespace
 
-int G2Pellago::send(const QByteArray& text, int wait, const QList<QByteArray>& secrets)
-{
-    return SendCommandLine(text.constData(), 0, wait, 1, 1000, secrets);
-}
-
-bool G2Pellago::valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what)
-{
-    const bool ok = pellago::LineFits(line, values);
-    if (!ok)
-        WaitError(G2Text(pellago::kTextRefusedValue).arg(what));
-    return ok;
-}
-
-// Every value the start would put into a SET line, checked before anything
-// is sent: a refused one leaves the receiver as it was.
-bool G2Pellago::linkValuesFit()
+bool G2Pellago::linkValuesFit(int)
 {
     const structProfileG2* p = GetProfile();
     if (!p || p->Correction.Mode != kLinkModem)
         return true;
-    const QByteArray apn = ProfileText(p->Mobile.GSM.APN), user = ProfileText(p->Mobile.GSM.Username),
-                     password = ProfileText(p->Mobile.GSM.Password);
-    if (!valuesFit("SET,NETWORK.APN," + apn, {apn}, QStringLiteral("GSM.APN")) ||
-        !valuesFit("SET,NETWORK.APNUSER," + user, {user}, QStringLiteral("GSM.Username")) ||
-        !valuesFit("SET,NETWORK.APNPASS," + password, {password}, QStringLiteral("GSM.Password")))
+    if (!accessPointFits())
         return false;
     switch (p->Mobile.Mode) {
     case kMobileCsd: {
@@ -97,43 +62,7 @@ bool G2Pellago::linkValuesFit()
 
 // ------------------------------------------------------------ data link
 
-int G2Pellago::StartDataLink(int type, HWND, double latitude, double longitude, double height, int referenceId)
-{
-    structProfileG2* p = GetProfile();
-    if (!linkValuesFit())
-        return 0;
-    const int mode = p ? p->Correction.Mode : kLinkNone;
-    StopOutput();
-    Port().InactivityCheck = 0;
-    int count = pellago::StartCorrectionRole(*this, type, latitude, longitude, height, referenceId);
-    switch (mode) {
-    case kLinkExternal:
-        WaitText(G2Text(15298));
-        count += send("SET,DEVICE.CUR_DATALINK,EXT");
-        count += send(QByteArray("SET,EXTERNAL.BAUD,") + QByteArray::number(p->Correction.Port.Baud));
-        break;
-    case kLinkRadio:
-        if (p->Radio.Model == kInternalRadio)
-            count += radioStep(type);
-        break;
-    case kLinkModem:
-        // A failed rover or base step leaves the modem alone.
-        if (count == 0)
-            count = modemStep();
-        break;
-    case kLinkInternet: count += internetStep(); break;
-    default: count += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK"); break;
-    }
-    if (count == 0 && mode != kLinkNone && type == 2)
-        count += send("SET,DEVICE.STARTBASE", 7);
-    StartPositionOutput();
-    // Only a link that came up is watched as one.
-    m_AlertFlag = count == 0 ? 1 : 0;
-    Port().InactivityCheck = 1;
-    return count == 0 ? 1 : 0;
-}
-
-int G2Pellago::radioStep(int type)
+int G2Pellago::radioLinkStep(int type)
 {
     const bool nmeaModel = !IsBinaryModel();
     G2DataRadioConfig& radio = m_RadioConfig;
@@ -185,7 +114,7 @@ int G2Pellago::radioStep(int type)
     return count + last;
 }
 
-int G2Pellago::modemStep()
+int G2Pellago::modemLinkStep(int)
 {
     const structProfileG2* p = GetProfile();
     const int apn = pellago::SetAccessPoint(*this);
@@ -193,7 +122,7 @@ int G2Pellago::modemStep()
         return apn;
     int count = 0;
     switch (p->Mobile.Mode) {
-    case kMobileCsd: count = pellago::DialUpLink(*this, -1, instrumentType() != kInstrumentReference); break;
+    case kMobileCsd: count = pellago::DialUpLink(*this, -1, pellago::InstrumentType() != kInstrumentReference); break;
     case kMobileNtrip:
         WaitText(G2Text(15147));
         m_Sourcetable.RemoveAll();
@@ -234,29 +163,14 @@ void G2Pellago::waitNetworkReady()
         Pause(1000);
 }
 
-int G2Pellago::internetStep()
-{
-    return pellago::ControllerInternetLink(*this, &m_Sourcetable);
-}
-
 int G2Pellago::StopDataLink()
 {
-    StopTimerThread();
-    Internet().Disconnect();
-    const structProfileG2* p = GetProfile();
-    int count = 0;
-    if (p && p->Mode == 16)
-        count += send("SET,DEVICE.STOPBASE");
-    if (p && p->Mode == 4 && p->Correction.Mode == kLinkModem)
-        send("SET,NETWORK.DISCONNECT");
+    int count = leaveDataLink();
     m_CurrentDataLink = -1;
     count += send("GET,DEVICE.CUR_DATALINK");
     if (m_CurrentDataLink.load() != 0)
         count += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK");
-    m_AlertFlag = 0;
-    m_Working.m_Correction.m_Status.clear();
-    PublishPosition(0, 0);
-    return count == 0 ? 1 : 0;
+    return dataLinkLeft(count);
 }
 
 int G2Pellago::SetRoverCorrectionInput(int format)
@@ -265,30 +179,13 @@ int G2Pellago::SetRoverCorrectionInput(int format)
     const QByteArray value = formatValue(format, false);
     if (!value.isEmpty())
         count += send("SET,GPS.BASE.DIFF_TYPE," + value);
-    m_SystemMode = -1;
-    count += send("GET,DEVICE.SYS_MODE");
-    if (m_SystemMode.load() != 2)
-        count += send("SET,DEVICE.SYS_MODE,ROVER");
-    if (ResetRtk() != 1)
-        ++count;
-    const structProfileG2* p = GetProfile();
-    if (IsBinaryModel() && p && p->Correction.Mode != kLinkNone)
-        StartTimerThread();
-    return count == 0 ? 1 : 0;
+    count += settleSystemMode(2, "SET,DEVICE.SYS_MODE,ROVER");
+    return roverInputSet(count, IsBinaryModel());
 }
 
 int G2Pellago::StartBaseOutput(double latitude, double longitude, double height, int referenceId)
 {
-    int count = 0;
-    m_SystemMode = -1;
-    count += send("GET,DEVICE.SYS_MODE");
-    if (m_SystemMode.load() != 1)
-        count += send("SET,DEVICE.SYS_MODE,BASE");
-    CGPSConfig* config = Config();
-    const double antenna = config ? config->GetAntennaHeight(IsBinaryModel() ? 2 : 1) : 0.0;
-    count += send(
-        QString::asprintf("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", longitude, latitude, height + antenna)
-            .toLatin1());
+    int count = setBasePosition(latitude, longitude, height, IsBinaryModel() ? 2 : 1);
     const structProfileG2* p = GetProfile();
     const int message = p ? p->Correction.Message : 0;
     if (message != 0) {
@@ -302,14 +199,9 @@ int G2Pellago::StartBaseOutput(double latitude, double longitude, double height,
     return count == 0 ? 1 : 0;
 }
 
-int G2Pellago::GetBasePosition(double* latitude, double* longitude, double* height)
-{
-    return pellago::GetBasePosition(*this, m_BasePosition, latitude, longitude, height);
-}
-
 unsigned G2Pellago::GetLinkInfoFields()
 {
-    if (instrumentType() != kInstrumentRover)
+    if (pellago::InstrumentType() != kInstrumentRover)
         return 0;
     const structProfileG2* p = GetProfile();
     const std::uint32_t model = p ? p->Model : m_ModelId;
@@ -319,11 +211,6 @@ unsigned G2Pellago::GetLinkInfoFields()
         if (m == model)
             return 0x66;
     return 0x26;
-}
-
-int G2Pellago::SendCorrectionData(const char* bytes, int count)
-{
-    return pellago::SendCorrectionData(*this, bytes, count);
 }
 
 // ------------------------------------------------------------------ NTRIP
@@ -365,28 +252,10 @@ int G2Pellago::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
     const int mode = p ? p->Correction.Mode : kLinkNone;
     const QByteArray name(mountpoint ? mountpoint : "");
     if (mode == kLinkModem) {
-        const QByteArray user = ProfileText(p->NTRIP.Username), password = ProfileText(p->NTRIP.Password);
-        const QByteArray mountLine = "SET,NETWORK.MOUNTPOINT," + name;
-        const QByteArray passLine = "SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password;
-        // A name from a caster is as foreign as a typed one.
-        if (!G2IsSafeMountpointName(name)) {
-            WaitError(G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("The mountpoint")));
+        const int reconnect = reconnectMountpoint(name, ggaUpload != 0);
+        if (reconnect < 0)
             return 0;
-        }
-        if (!valuesFit(mountLine, {name}, QStringLiteral("The mountpoint")) ||
-            !valuesFit(passLine, {user, password}, QStringLiteral("NTRIP.Username / NTRIP.Password")))
-            return 0;
-        StopOutput();
-        int failed = 0;
-        failed += send(mountLine);
-        failed += send(passLine, -1, {user + '|' + password, user, password});
-        failed += send(ggaUpload != 0 ? "SET,NETWORK.UPLOADGGA,5" : "SET,NETWORK.UPLOADGGA,0");
-        failed += send("SET,NETWORK.RECONNECT", 60);
-        bool reconnected = true;
-        if (failed != 0) {
-            send("SET,NETWORK.RESET");
-            reconnected = send("SET,NETWORK.RECONNECT", 60) == kAccepted;
-        }
+        const bool reconnected = reconnect == 1;
         bool polled = reconnected;
         if (reconnected) {
             for (int i = 0; i < 45; ++i) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kTitle = 26804;
-constexpr int kImageOk = 594;
-constexpr int kImageOkDisabled = 628;
 constexpr int kMaxStatusQuestions = 7;
 
 QByteArray intervalText(int ms)
@@ -27,21 +24,9 @@ QByteArray intervalText(int ms)
 int G2Pellago::StartRawLogging(const char* fileName, int rateCode, int)
 {
     const QByteArray name(fileName ? fileName : "");
-    const QByteArray nameLine = "SET,DEVICE.RECORD.POINTNAME," + name;
-    if (!pellago::LineFits(nameLine, {name})) {
-        ShowMessage(G2Text(kTitle), G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("The file name")), kImageOk,
-                    kImageOkDisabled);
-        return 0;
-    }
     const int ms = GetRateMs(rateCode);
-    const int cut = pellago::ElevationMaskOf(GetProfile());
-    // Only the start and the status decide; these answers do not.
-    send(nameLine);
-    send("SET,DEVICE.RECORD.INTERVAL," + intervalText(ms > 0 ? ms : 1000));
-    send(QByteArray("SET,DEVICE.RECORD.CUTANGLE,") + QByteArray::number(cut));
-
-    m_RecordStatus = -1;
-    Pause(5000);
+    if (!prepareRecording(name, QStringLiteral("The file name"), intervalText(ms > 0 ? ms : 1000)))
+        return 0;
     const int start = send("SET,DEVICE.RECORD.STARTRECORD", 7);
     int count = start;
     int asked = 0;
@@ -93,12 +78,7 @@ int G2Pellago::StartRawLogging(const char* fileName, int rateCode, int)
         m_RawFileName = QString::fromLatin1(name);
         return 1;
     }
-    // A refused start began nothing here: a stop then would end a
-    // recording started elsewhere.
-    if (start == kAccepted)
-        send("SET,DEVICE.RECORD.STOPRECORD", 0);
-    m_RawFileName.clear();
-    ShowMessage(G2Text(kTitle), G2Text(message), kImageOk, kImageOkDisabled);
+    recordingFailed(start, m_RawFileName, message);
     return 0;
 }
 
@@ -123,9 +103,4 @@ int G2Pellago::GetRawLogFileName(QString* name)
 int G2Pellago::FormatMemory()
 {
     return send("SET,DEVICE.FORMAT") == kRefused ? 0 : 1;
-}
-
-int G2Pellago::MarkOccupation(int kind, const char* information, const char*)
-{
-    return pellago::MarkOccupation(*this, kind, information);
 }

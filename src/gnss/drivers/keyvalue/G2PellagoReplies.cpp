@@ -9,7 +9,6 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
 
@@ -52,15 +51,6 @@ int generationOf(const QString& hardware)
     return 0;
 }
 
-// Narrowed one byte per character into a fixed text field, always ended.
-void writeProfileText(char* out, std::size_t size, const QString& value)
-{
-    const QByteArray bytes = value.toLatin1();
-    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
-}
-
 } // namespace
 
 int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
@@ -82,9 +72,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         raw.chop(1);
     const QString asReceived = QString::fromLatin1(raw);
     const QString line = asReceived.toUpper();
-    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
-    pending.remove(u'\r');
-    pending.remove(u'\n');
+    const QString pending = pendingLine();
 
     int v = kNoReply;
     int released = 0;
@@ -110,13 +98,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         v = kAccepted;
         released = 1;
     } else if (pending == u"GET,NETWORK.MOUNTPOINTLIST") {
-        if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
-            m_Sourcetable.RemoveAll();
-        } else if (line.startsWith(u"STR;")) {
-            G2DataNTRIPMountpoint mp;
-            if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
-                m_Sourcetable.AddMountpoint(std::move(mp));
-        }
+        takeSourcetableLine(line, asReceived);
     } else {
         released = releaseFor(line, pending, &v);
     }
@@ -168,11 +150,7 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    int code = -1;
-    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
-    if (code >= 0)
-        m_RecordStatus = code;
-    return released;
+    return pairSetLogReply(line, pending, verdict);
 }
 
 // Data lines; only the one-shot GSA and GSV requests are released by them.
@@ -238,30 +216,11 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
     return 0;
 }
 
-void G2Pellago::storeHardwareInfo(int entry, const QString& value)
-{
-    if (entry < 10)
-        m_Hardware.m_Info[entry] = value;
-    else if (entry < 25)
-        m_Hardware.m_Options[entry - 10] = value;
-}
-
 void G2Pellago::storeValue(const QString& key, const QString& value)
 {
-    struct Info
-    {
-        const char* key;
-        int entry;
-    };
-    static const Info kInfo[] = {
-        {"DEVICE.INFO.SERIAL", 0},     {"DEVICE.INFO.HARDWARE_VER", 1}, {"DEVICE.INFO.FIRMWARE_VER", 3},
-        {"GPS.INFO.MODEL", 5},         {"GPS.INFO.HARDWARE_VER", 6},    {"GPS.INFO.FIRMWARE_VER", 8},
-        {"ANTENNA.TYPE", 9},           {"RADIO.INFO.MODEL", 11},        {"NETWORK.INFO.MODEL", 16},
-    };
-    for (const Info& i : kInfo)
-        if (key == QLatin1String(i.key))
-            storeHardwareInfo(i.entry, value);
-
+    storeHardwareInfo(key, value);
+    if (storeStateValue(key, value))
+        return;
     G2DataRadioConfig& radio = m_RadioConfig;
     int number = 0;
     bool ok = false;
@@ -278,10 +237,6 @@ void G2Pellago::storeValue(const QString& key, const QString& value)
             m_RadioKind = 2;
         else if (value.contains(u"TRM"))
             m_RadioKind = 3;
-    } else if (key == u"DEVICE.POWER_SOURCE") {
-        m_Hardware.m_Battery[0] = value;
-    } else if (key == u"DEVICE.POWER_LEVEL") {
-        m_Hardware.m_Battery[1] = value;
     } else if (key == u"GPS.BASE.POSITION") {
         QString v = value;
         v.replace(u'|', u',');
@@ -348,34 +303,14 @@ void G2Pellago::storeValue(const QString& key, const QString& value)
         number = value.toInt(&ok);
         if (ok)
             radio.SelectChannel(number);
-    } else if (key == u"DEVICE.SYS_MODE") {
-        m_SystemMode = value == u"STATIC" ? 0 : value == u"BASE" ? 1 : value == u"ROVER" ? 2 : -1;
-    } else if (key == u"DEVICE.CUR_DATALINK") {
-        static const char* const kLinks[] = {"NETWORK", "UHF", "EXT", "BLUE", "DUAL"};
-        int link = -1;
-        for (int i = 0; i < 5; ++i)
-            if (value == QLatin1String(kLinks[i]))
-                link = i + 1;
-        m_CurrentDataLink = link;
-    } else if (key == u"DEVICE.RECORD.STATUS") {
-        number = value.toInt(&ok);
-        m_RecordStatus = ok ? number : -1;
-    } else if (key == u"NETWORK.STATUS") {
-        number = value.toInt(&ok);
-        m_NetworkStatus = ok ? number : -1;
     } else if (key == u"NETWORK.LOCAL_IP") {
         if (structProfileG2* p = GetProfile())
-            writeProfileText(p->PPP.IPAddress, sizeof p->PPP.IPAddress, value);
-    } else if (key == u"NETWORK.LOCAL_NUMBER") {
-        if (structProfileG2* p = GetProfile())
-            writeProfileText(p->Mobile.DialNumber, sizeof p->Mobile.DialNumber, value);
+            pellago::WriteProfileText(p->PPP.IPAddress, sizeof p->PPP.IPAddress, value);
     } else if (key == u"NETWORK.MOUNTPOINTLIST") {
         m_MountpointListCode = 0;
     } else if (key == u"GPS.GLONASS" || key == u"GPS.BEIDOU" || key == u"GPS.SBAS") {
         if (value == u"ENABLE")
             m_ConstellationFlags |= key == u"GPS.GLONASS" ? G2SysGlonass : key == u"GPS.BEIDOU" ? G2SysBeidou : G2SysSbas;
-    } else if (key == u"GPS.REFSTATION.ANTENNA_TYPE") {
-        m_Working.m_Correction.m_RefAntenna = value;
     }
 }
 
@@ -407,7 +342,8 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
 
 void G2Pellago::parseGga(const QString& s)
 {
-    pellago::ReadGga(*this, Config(), s, nmeagga::kManualQualities, correctionLinkRover());
+    // Quality 7 is the receiver's manual position; the sentence carries no tilt.
+    pellago::ReadGga(*this, Config(), s, G2SolManual, true, correctionLinkRover());
     UpdateBaseline();
     publishedSolution();
     PublishPosition(1, 0);

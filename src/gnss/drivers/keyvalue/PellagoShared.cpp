@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
@@ -10,7 +11,7 @@
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
-#include "gnss/drivers/binarylog/NmeaGga.h"
+#include "gnss/core/GgaEpoch.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
 
@@ -61,6 +62,19 @@ QString refFormatText(std::uint32_t type)
 
 } // namespace
 
+void WriteProfileText(char* out, std::size_t size, const QString& value)
+{
+    const QByteArray bytes = value.toLatin1();
+    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
+int InstrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
+}
+
 void CountCorrection(G2DataCorrection& c, bool linkRover, double age)
 {
     if (linkRover && age != -1 && std::lround(age) <= std::lround(c.m_Age))
@@ -103,18 +117,21 @@ bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRov
     return true;
 }
 
-void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, const nmeagga::Rules& qualities, bool linkRover)
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, int manualSolution, bool noTilt, bool linkRover)
 {
     G2Data& w = driver.m_Working;
-    nmeagga::Read(s, qualities, config, w.m_Position, w.m_Satellites);
-    QString a;
+    GgaRules rules;
+    rules.manualSolution = manualSolution;
+    rules.time = false;
+    rules.age = false;
+    ApplyGgaEpoch(s, QString(), config ? config->GetAntennaHeight(1) : 0.0, w, rules);
+    if (noTilt)
+        w.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
     int age = 0;
     if (G2BaseHelpers::GetFieldInt(s, 14, &age) != 1 || age == 0)
         w.m_Correction.m_Age = -1;
     else
         CountCorrection(w.m_Correction, linkRover, age);
-    if (G2BaseHelpers::GetField(s, 15, a) == 1)
-        w.m_Correction.m_StationId = a;
 }
 
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame)

@@ -24,14 +24,15 @@ class G2DataCorrection;
 class G2DataPosGeod;
 class G2DataNTRIPSourcetable;
 
-namespace nmeagga {
-struct Rules;
-}
+struct GgaRules;
 namespace novatel {
 struct BinaryFrame;
 }
 
 namespace pellago {
+
+// The instrument the program drives; a rover where nobody tells.
+int InstrumentType();
 
 // "%1 cannot be sent to the receiver: ..." with what was refused.
 constexpr int kTextRefusedValue = 92780;
@@ -126,11 +127,15 @@ void CountCorrection(G2DataCorrection& correction, bool linkRover, double age);
 // satellites. False when the log is no BESTPOS.
 bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antennaHeight);
 // A GGA sentence (already counted as one) into the working record, with its
-// age and station.
-void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, const nmeagga::Rules& qualities,
+// age and station; the epoch keeps its time. noTilt marks the epoch as
+// carrying none, or the position checks refuse it as over the tilt limit.
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, int manualSolution, bool noTilt,
              bool linkRover);
 // A REFSTATION log into the correction record; false when it is none.
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
+
+// Narrowed one byte per character into a fixed text field, always ended.
+void WriteProfileText(char* out, std::size_t size, const QString& value);
 
 // A profile text, never read past its field.
 template <std::size_t N> QByteArray ProfileText(const char (&field)[N])
