@@ -1,7 +1,7 @@
 // The reader thread's per-frame work: the channel's frame collector on
-// recorded receiver logs in every framing mode, and the Pyrlo and GRIL-family
-// reply readers on a mix of replies, unsolicited messages and NMEA, as the
-// port hands them on. bytes_per_second / items_per_second are the rates.
+// recorded receiver logs in every framing mode, and the Pyrlo, GRIL-family and
+// Ashtech-language reply readers on a mix of replies, unsolicited messages and
+// NMEA, as the port hands them on. bytes_per_second / items_per_second are the rates.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "gnss/drivers/other/G2Javad.h"
 #include "gnss/drivers/other/G2Marvane.h"
 #include "gnss/drivers/other/G2Pyrlo.h"
+#include "gnss/drivers/other/G2Thales.h"
 #include "link/FrameCollector.h"
 
 namespace {
@@ -115,11 +116,6 @@ const QList<QByteArray> kPyrloFrames = {
     "[UNKNOWNWORD]1,2,3",
 };
 
-void BM_PyrloText(benchmark::State& state)
-{
-    Replies<G2Pyrlo>(state, 0x20000001, "[VERSION]NAV", kPyrloFrames);
-}
-
 const QList<QByteArray> kGrilFrames = {
     "NP,NAVPOS,1,103020.00,0,R,{7,5},x,N55d45m30.000000s,E037d37m12.000000s,152.000,,,0.6,0.8,0.012,0.025,36,,271.5,"
     ",,,,,2.0",
@@ -134,19 +130,31 @@ const QList<QByteArray> kGrilFrames = {
     "RE020%/par/ntrip/state=data",
 };
 
-void BM_GrilFirstClass(benchmark::State& state)
-{
-    Replies<G2Javad>(state, 0x00080001, "%req%/par/pwr", kGrilFrames);
-}
+const QList<QByteArray> kThalesFrames = {
+    "$PASHR,POS,3,10,123519.00,4807.038,N,01131.000,E,547.4,,45.0,2.0,,1.2,0.8,0.9*00",
+    "$GNGST,123519,0.5,0.021,0.012,30,0.020,0.015,0.031*00",
+    "$GPGGA,123519,4900.000,N,01131.000,E,4,08,0.9,545.4,M,46.9,M,1.4,0012*00",
+    "$PASHR,ACK*3D",
+    "$PASHR,CPD,MOD,BAS*00",
+    "$PASHR,DDS,0,1,2,3,RT3,5,80*00",
+    "$PASHR,FIL,STS,0,1024000,512000*00",
+    "$GPGSV,3,1,12,18,62,202,49,09,51,039,48,12,63,124,48,05,60,164,49*73",
+};
 
-void BM_GrilSecondClass(benchmark::State& state)
-{
-    Replies<G2Marvane>(state, 0x04000001, "%req%/par/pwr", kGrilFrames);
-}
+// The registering macro names a benchmark after a plain name.
+const auto PyrloReplies = &Replies<G2Pyrlo>;
+const auto GrilFirstClass = &Replies<G2Javad>;
+const auto GrilSecondClass = &Replies<G2Marvane>;
+const auto ThalesReplies = &Replies<G2Thales>;
 
 } // namespace
 
 BENCHMARK(BM_CollectBytes)->DenseRange(0, int(std::size(kModes)) - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PyrloText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GrilFirstClass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GrilSecondClass)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PyrloReplies, mix, 0x20000001, QByteArray("[VERSION]NAV"), kPyrloFrames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GrilFirstClass, mix, 0x00080001, QByteArray("%req%/par/pwr"), kGrilFrames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GrilSecondClass, mix, 0x04000001, QByteArray("%req%/par/pwr"), kGrilFrames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ThalesReplies, mix, G2Thales::kProMark, QByteArray("$PASHQ,POS"), kThalesFrames)
+    ->Unit(benchmark::kMicrosecond);

@@ -199,15 +199,15 @@ const Replies::Row Replies::kRows[] = {
     {Row::Word, u"DLINK", false, kBoth, &Replies::ReadDataLink},
     {Row::Contains, u"%req%/cur/term", false, kSecond, &Replies::ReadTerminalPort},
     {Row::Contains, u"%req%/par/pwr", true, kBoth, &Replies::ReadPower},
-    {Row::Contains, u"%req%/par/rcv", true, kBoth, &Replies::ReadIdentity},
-    {Row::Contains, u"%req%/par/opts", true, kBoth, &Replies::ReadOptions},
+    {Row::Contains, u"%req%/par/rcv", true, kBoth, nullptr, &Replies::Identity},
+    {Row::Contains, u"%req%/par/opts", true, kBoth, nullptr, &Replies::Options},
     // Both classes read the base mode and reference: without them the first
     // class could never report its base position.
     {Row::Contains, u"%req%/par/base/mode", false, kBoth, &Replies::ReadBaseMode},
     {Row::Contains, u"%req%/par/ref/pos/gps/geo", false, kBoth, &Replies::ReadReference},
     {Row::Contains, u"%req%/par/pos/pd/ref/pos/geo", false, kBoth, &Replies::ReadWorkingReference},
-    {Row::Contains, u"%req%/par/dev/blk/a", true, kBoth, &Replies::ReadMemory},
-    {Row::Contains, u"%req%/log", true, kBoth, &Replies::ReadFiles},
+    {Row::Contains, u"%req%/par/dev/blk/a", true, kBoth, nullptr, &Replies::Memory},
+    {Row::Contains, u"%req%/log", true, kBoth, nullptr, &Replies::Files},
     {Row::Always, nullptr, false, kBoth, &Replies::ReadCurrentFile},
     {Row::Contains, u"%req%/par/modem/c/uhf/", true, kFirst, &Replies::ReadUhf},
     {Row::Contains, u"%/par/modem/c/state", true, kFirst, &Replies::ReadModemState},
@@ -257,7 +257,12 @@ int Replies::Process(const char* bytes, int length, int* verdict, const QByteArr
         if ((row.match == Row::Word && word != QStringView(row.key)) ||
             (row.match == Row::Contains && !f.contains(QStringView(row.key))))
             continue;
-        (this->*row.read)(frame, r);
+        if (row.take) {
+            (this->*row.take)(Field(nv, 2));
+            r.set(0);
+        } else {
+            (this->*row.read)(frame, r);
+        }
     }
 
     // A reply headed other than "RE" refuses, whatever a handler read of it.
@@ -342,18 +347,6 @@ void Replies::ReadPower(const Frame& fr, Result& r)
     }
 }
 
-void Replies::ReadIdentity(const Frame& fr, Result& r)
-{
-    Identity(Field(fr.nv, 2));
-    r.set(0);
-}
-
-void Replies::ReadOptions(const Frame& fr, Result& r)
-{
-    Options(Field(fr.nv, 2));
-    r.set(0);
-}
-
 void Replies::ReadBaseMode(const Frame& fr, Result& r)
 {
     m_BaseMode = fr.text.contains(u"=on") ? 1 : 0;
@@ -376,18 +369,6 @@ void Replies::ReadWorkingReference(const Frame& fr, Result& r)
 {
     RefPosition(fr.nv, m_Driver.m_Working.m_Correction.m_RefPos, true);
     m_Driver.PublishPosition(0, 0);
-    r.set(0);
-}
-
-void Replies::ReadMemory(const Frame& fr, Result& r)
-{
-    Memory(Field(fr.nv, 2));
-    r.set(0);
-}
-
-void Replies::ReadFiles(const Frame& fr, Result& r)
-{
-    Files(Field(fr.nv, 2));
     r.set(0);
 }
 

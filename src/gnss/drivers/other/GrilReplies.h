@@ -96,6 +96,8 @@ private:
         bool whole; // only a name with one value
         int dialects;
         void (Replies::*read)(const Frame&, Result&);
+        // Or: takes the value of a name with one value, which accepts.
+        void (Replies::*take)(const QString& value) = nullptr;
     };
     static const Row kRows[];
 
@@ -109,13 +111,9 @@ private:
     void ReadDataLink(const Frame& fr, Result& r);
     void ReadTerminalPort(const Frame& fr, Result& r);
     void ReadPower(const Frame& fr, Result& r);
-    void ReadIdentity(const Frame& fr, Result& r);
-    void ReadOptions(const Frame& fr, Result& r);
     void ReadBaseMode(const Frame& fr, Result& r);
     void ReadReference(const Frame& fr, Result& r);
     void ReadWorkingReference(const Frame& fr, Result& r);
-    void ReadMemory(const Frame& fr, Result& r);
-    void ReadFiles(const Frame& fr, Result& r);
     void ReadCurrentFile(const Frame& fr, Result& r);
     void ReadUhf(const Frame& fr, Result& r);
     void ReadModemState(const Frame& fr, Result& r);
