@@ -193,7 +193,7 @@ public:
 
     struct Row
     {
-        const char16_t* header;
+        QStringView header;
         // Read only when it answers the pending command of the same word.
         bool solicited;
         int (TextReader::*read)();
@@ -291,7 +291,7 @@ const G2Pyrlo::TextReader::Row* G2Pyrlo::TextReader::RowOf(const QString& header
         {u"[LOGFILEAUTOSTART]", true, &R::LoggingAutoStart},
     };
     for (const Row& row : kRows)
-        if (header == QStringView(row.header))
+        if (header == row.header)
             return &row;
     return nullptr;
 }
@@ -589,11 +589,11 @@ int G2Pyrlo::TextReader::Version()
     } else {
         static const struct
         {
-            const char16_t* part;
+            QStringView part;
             int slot;
         } kParts[] = {{u"BOOT1", 3}, {u"BOOT2", 4}, {u"PIOBOOT", 5}, {u"PIOAPP", 6}, {u"BLUETOOTH", 7}};
         for (const auto& p : kParts) {
-            if (part.endsWith(QStringView(p.part))) {
+            if (part.endsWith(p.part)) {
                 info[p.slot] = version;
                 break;
             }

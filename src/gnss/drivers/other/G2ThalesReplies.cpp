@@ -63,8 +63,8 @@ private:
         // sentence by its first field or the start of it, or a line that
         // holds the key anywhere.
         enum Kind { Reply, Sentence, SentenceStart, Holds } kind;
-        const char16_t* key;
-        const char16_t* sub;
+        QStringView key;
+        QStringView sub;
         void (ReplyReader::*read)();
     };
     static const Row kRows[];
@@ -154,10 +154,10 @@ bool G2Thales::ReplyReader::Matches(const Row& row) const
 {
     switch (row.kind) {
     case Row::Reply:
-        return reply && (!row.key || f2 == QStringView(row.key)) && (!row.sub || f3 == QStringView(row.sub));
-    case Row::Sentence: return f1 == QStringView(row.key);
-    case Row::SentenceStart: return f1.startsWith(QStringView(row.key));
-    case Row::Holds: return line.contains(QStringView(row.key));
+        return reply && (row.key.isNull() || f2 == row.key) && (row.sub.isNull() || f3 == row.sub);
+    case Row::Sentence: return f1 == row.key;
+    case Row::SentenceStart: return f1.startsWith(row.key);
+    case Row::Holds: return line.contains(row.key);
     }
     return false;
 }
@@ -400,7 +400,7 @@ void G2Thales::ReplyReader::SatelliteBlock()
 {
     struct Block
     {
-        const char16_t* name;
+        QStringView name;
         int system;
     };
     static const Block kBlocks[] = {{u"SGP", G2SysGps},
@@ -409,7 +409,7 @@ void G2Thales::ReplyReader::SatelliteBlock()
                                     {u"SGA", G2SysGalileo},
                                     {u"SBD", G2SysBeidou}};
     for (const Block& b : kBlocks)
-        if (f2 == QStringView(b.name) && d.ParseSatelliteBlock(s, b.system) == 0)
+        if (f2 == b.name && d.ParseSatelliteBlock(s, b.system) == 0)
             accept(0, 0);
 }
 

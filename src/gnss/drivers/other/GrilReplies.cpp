@@ -254,8 +254,8 @@ int Replies::Process(const char* bytes, int length, int* verdict, const QByteArr
     for (const Row& row : kRows) {
         if (!(row.dialects & dialect) || (row.whole && frame.nvCount != 2))
             continue;
-        if ((row.match == Row::Word && word != QStringView(row.key)) ||
-            (row.match == Row::Contains && !f.contains(QStringView(row.key))))
+        if ((row.match == Row::Word && word != row.key) ||
+            (row.match == Row::Contains && !f.contains(row.key)))
             continue;
         if (row.take) {
             (this->*row.take)(Field(nv, 2));

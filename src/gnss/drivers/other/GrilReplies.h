@@ -92,7 +92,7 @@ private:
     struct Row
     {
         enum Match { Word, Contains, Always } match;
-        const char16_t* key;
+        QStringView key;
         bool whole; // only a name with one value
         int dialects;
         void (Replies::*read)(const Frame&, Result&);
