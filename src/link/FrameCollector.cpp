@@ -73,6 +73,19 @@ void CFrameCollector::SetChunk(const char* data, int length)
         m_buf[m_n] = 0;
 }
 
+bool CFrameCollector::collectTextLine(std::uint8_t b)
+{
+    if (b >= 0x20 && b <= 0x7E)
+        store(b);
+    return isTerminator(b);
+}
+
+bool CFrameCollector::collectTextWithControls(std::uint8_t b)
+{
+    store(b);
+    return isTerminator(b);
+}
+
 bool CFrameCollector::collectStxEtx(std::uint8_t b)
 {
     store(b);
@@ -292,13 +305,8 @@ bool CFrameCollector::CollectByte(std::uint8_t b, Framing mode)
     if (m_n >= kSize)
         return true; // the reader flushes it as an overrun
     switch (mode) {
-    case Framing::TextLines:
-        if (b >= 0x20 && b <= 0x7E)
-            store(b);
-        return isTerminator(b);
-    case Framing::TextWithControls:
-        store(b);
-        return isTerminator(b);
+    case Framing::TextLines: return collectTextLine(b);
+    case Framing::TextWithControls: return collectTextWithControls(b);
     case Framing::EachByte:
         store(b);
         return true;

@@ -32,7 +32,10 @@ private:
     void dropFront(int count);
     int u16(int pos) const { return m_buf[pos] | (m_buf[pos + 1] << 8); }
     bool binaryNovatelComplete() const;
-    // The modes with a state of their own (CollectByte's cases).
+    // A function per framing mode (CollectByte's cases); each byte goes
+    // to one of them straight, without a frame of CollectByte's own.
+    bool collectTextLine(std::uint8_t b);
+    bool collectTextWithControls(std::uint8_t b);
     bool collectStxEtx(std::uint8_t b);
     bool collectDollarAt(std::uint8_t b);
     bool collectCaret(std::uint8_t b);
