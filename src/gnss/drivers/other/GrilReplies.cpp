@@ -643,8 +643,10 @@ void Replies::DataLink(QString f)
         m_Driver.PublishPosition(0, 0);
         return;
     }
-    // Only the groups the frame carries, however many it announces.
-    const int last = std::min(3 + links, H::CountFields(f));
+    // Only the groups the frame carries, however many it announces (a count
+    // near the int range must not overflow when the fields before are added).
+    const int fields = H::CountFields(f);
+    const int last = links < fields - 3 ? 3 + links : fields;
     QString chosen;
     double best = std::numeric_limits<double>::infinity();
     bool found = false;

@@ -386,6 +386,21 @@ TEST(GrilReplies, DataLinkChoice)
              EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("Unknown"));
              EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0042"));
          }},
+        // The count plus the fields before the links overflowed an int.
+        {"the largest count an int holds: only the links carried",
+         "",
+         {{dlink("2147483647", "{1,C,0042,3,120,0,95}"), 0}},
+         [](Javad& d) {
+             EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("CMR"));
+             EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0042"));
+         }},
+        {"a count past what an int holds: only the links carried",
+         "",
+         {{dlink("22222222222222222222", "{1,T,0007,3,120,0,95}"), 0}},
+         [](Javad& d) {
+             EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("RTCM3"));
+             EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0007"));
+         }},
     });
     RunRows<Marvane>({
         {"not handled, and no base id without a base position",
