@@ -8,6 +8,7 @@
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/RadioModemSetup.h"
 #include "gnss/drivers/other/GrilCommon.h"
+#include "tools/CheckedInt.h"
 
 namespace gril {
 
@@ -386,8 +387,9 @@ void Replies::ReadCurrentFile(const Frame& fr, Result& r)
 
 void Replies::ReadUhf(const Frame& fr, Result& r)
 {
-    if (Uhf(fr.nv))
-        r.set(0);
+    const int verdict = Uhf(fr.nv);
+    if (verdict >= 0)
+        r.set(verdict);
 }
 
 void Replies::ReadModemState(const Frame& fr, Result& r)
@@ -789,23 +791,27 @@ void Replies::Files(const QString& pairs)
     }
 }
 
-bool Replies::Uhf(const QString& nv)
+int Replies::Uhf(const QString& nv)
 {
     std::lock_guard<std::mutex> g(m_Lock);
     RadioModemSetup* radio = m_Radio;
     if (!radio)
-        return false;
+        return -1;
     double v = 0;
     int n = 0;
     if (nv.contains(u"/link/freq,") && H::GetFieldDouble(nv, 2, &v)) {
         radio->m_Frequency = v;
-        return true;
+        return 0;
     }
     if (nv.contains(u"/link/pwr,") && H::GetFieldDouble(nv, 2, &v)) {
-        radio->m_Power = int(std::pow(10.0, (v - 30.0) * 0.1) * 1000.0);
+        // dBm to mW; a power no int holds makes the reply bad.
+        const std::optional<int> mw = CheckedInt(std::pow(10.0, (v - 30.0) * 0.1) * 1000.0);
+        if (!mw)
+            return 1;
+        radio->m_Power = *mw;
         radio->m_LowestPower = 100;
         radio->m_HighestPower = 1000;
-        return true;
+        return 0;
     }
     if (nv.contains(u"/link/prot,")) {
         static const struct
@@ -823,22 +829,22 @@ bool Replies::Uhf(const QString& nv)
         for (int i = 0; i < 6; ++i)
             radio->m_ProtocolIds[i] = kChoices[i];
         radio->m_ProtocolCount = 6;
-        return true;
+        return 0;
     }
     for (const char* kind : {"sim", "trm", "tmo"}) {
         if (nv.contains(QStringLiteral("link/protst/%1/scr,").arg(QLatin1String(kind))) && H::GetFieldInt(nv, 2, &n)) {
             radio->m_Scrambling = n;
-            return true;
+            return 0;
         }
     }
     for (const char* kind : {"sim", "trm", "tmo", "stl"}) {
         if (nv.contains(QStringLiteral("link/protst/%1/space,").arg(QLatin1String(kind))) &&
             H::GetFieldInt(nv, 2, &n)) {
             radio->m_ChannelSpacing = n;
-            return true;
+            return 0;
         }
     }
-    return false;
+    return -1;
 }
 
 int Replies::Poll(const QString& f, const QString& nv, const char* const pairs[][2], int count, bool modem)

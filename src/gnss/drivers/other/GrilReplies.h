@@ -138,7 +138,8 @@ private:
     void RefPosition(const QString& nv, G2DataPosGeod& target, bool useClear);
     void Memory(const QString& nv);
     void Files(const QString& nv);
-    bool Uhf(const QString& nv);
+    // The internal UHF modem's replies: -1 none of them, else the verdict.
+    int Uhf(const QString& nv);
     int Poll(const QString& f, const QString& nv, const char* const pairs[][2], int count, bool modem);
     void Sourcetable(const QString& f, Result& r);
 

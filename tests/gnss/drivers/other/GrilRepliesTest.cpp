@@ -589,6 +589,22 @@ TEST(GrilReplies, InternalUhfModemWhileAttached)
     EXPECT_EQ(setup.m_ChannelSpacing, 12500);
 }
 
+// A power in dBm whose milliwatts no int holds was cast all the same.
+TEST(GrilReplies, InternalUhfPowerNoIntHoldsIsRefused)
+{
+    for (const char* dbm : {"130", "1e308", "nan"}) {
+        SCOPED_TRACE(dbm);
+        CGPSConfig config;
+        Javad d(&config);
+        RadioModemSetup setup;
+        d.AttachRadio(&setup);
+        EXPECT_EQ(d.feed(reply("%req%", "/par/modem/c/uhf/link/pwr=27")), 0);
+        EXPECT_EQ(d.feed(reply("%req%", QByteArray("/par/modem/c/uhf/link/pwr=") + dbm)), 1);
+        d.AttachRadio(nullptr);
+        EXPECT_EQ(setup.m_Power, 501);
+    }
+}
+
 TEST(GrilReplies, OptionsAndBadNameValueReplies)
 {
     RunRows<Javad>({
