@@ -32,6 +32,21 @@ private:
     void dropFront(int count);
     int u16(int pos) const { return m_buf[pos] | (m_buf[pos + 1] << 8); }
     bool binaryNovatelComplete() const;
+    // A function per framing mode (CollectByte's cases); each byte goes
+    // to one of them straight, without a frame of CollectByte's own.
+    bool collectTextLine(std::uint8_t b);
+    bool collectTextWithControls(std::uint8_t b);
+    bool collectStxEtx(std::uint8_t b);
+    bool collectDollarAt(std::uint8_t b);
+    bool collectCaret(std::uint8_t b);
+    bool collectNovatelBinary(std::uint8_t b);
+    bool collectBracketed(std::uint8_t b);
+    bool collectNovatelLineFeed(std::uint8_t b);
+    bool collectRadioModem(std::uint8_t b);
+    bool collectDollarBin(std::uint8_t b);
+    bool collectDoubleDollar(std::uint8_t b);
+    bool collectHash(std::uint8_t b);
+    bool collectPashrVst(std::uint8_t b);
 
     std::uint8_t m_buf[kSize + 1] = {};
     int m_n = 0;

@@ -187,6 +187,8 @@ protected:
 private:
     int ProcessBinary(QByteArrayView frame, const QString& header, const QString& pending, int* verdict);
     int ProcessText(const QString& rawLine, const QString& header, const QString& pending, int* verdict);
+    // Reads one text reply, a function per reply word (G2PyrloReplies.cpp).
+    class TextReader;
     // The listing, logging status, drive and format replies; -1 when the
     // line is none of them.
     int ProcessFileReply(const QString& line, const QString& header, const QString& pending, int* verdict);

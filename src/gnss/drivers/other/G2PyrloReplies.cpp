@@ -171,427 +171,595 @@ int G2Pyrlo::IsReplyToPendingOutput(const QString& header, const QString& pendin
                : 0;
 }
 
+// One text reply, with what its reader needs of the waiting command. Each
+// reply word has a reader of its own; a reply is read only once its word is
+// known, so a line no reader takes costs a look-up.
+class G2Pyrlo::TextReader
+{
+public:
+    TextReader(G2Pyrlo& driver, const QString& rawLine, const QString& header, const QString& pending, int* verdict)
+        : d(driver), raw(rawLine), header(header), pending(pending), line(rawLine.toUpper()), verdict(verdict)
+    {
+        GetReplyField(pending, 1, word);
+        GetReplyField(pending, 2, p2);
+        GetReplyField(pending, 3, p3);
+        // The replies that update records whatever is pending end only the
+        // wait of the command they answer: an unsolicited one must not
+        // accept another.
+        answers = header == word || IsReplyToPendingOutput(header, word, p2, p3) == 1;
+        bc = BracketComma(line);
+        bcCount = CountFields(bc);
+    }
+
+    struct Row
+    {
+        QStringView header;
+        // Read only when it answers the pending command of the same word.
+        bool solicited;
+        int (TextReader::*read)();
+    };
+    // The reader of a reply word; null when no reader takes it.
+    static const Row* RowOf(const QString& header);
+
+    // Whatever is pending.
+    int Ok();
+    int Refusal();
+    int MsgProductInfo();
+    int BatteryStatus();
+    int RtkMode();
+    int VantixForOtherBases();
+    int RapidRecovery();
+    int GlonassBias();
+    int ReferenceDms();
+    int NavMeasureUse();
+    int GpsMode();
+    int ReferenceDegrees();
+    int RadioStatus();
+    int FileListing();
+    // Only as the answer to the pending command.
+    int Ping();
+    int ProductInfo();
+    int Version();
+    int Radio();
+    int InputOptions();
+    int FileReply();
+    int FileDelete();
+    int QuickStart();
+    int Profile();
+    int ZrSatellite();
+    int LoggingAutoStart();
+
+private:
+    QString bcField(int n) const { return FieldText(bc, n); }
+    QString afterHeader() const { return line.mid(header.size()); }
+    // Ends the wait with v only when the reply answers the waiting command.
+    int end(int v) const
+    {
+        *verdict = v;
+        return answers ? 1 : 0;
+    }
+    int give(int v) const
+    {
+        *verdict = v;
+        return 1;
+    }
+
+    G2Pyrlo& d;
+    const QString& raw;
+    const QString& header;
+    const QString& pending;
+    const QString line; // upper case
+    int* const verdict;
+    QString word, p2, p3; // the pending command's first three fields
+    bool answers = false;
+    QString bc; // bracket and comma: the bracketed word is field 1
+    int bcCount = 0;
+};
+
+const G2Pyrlo::TextReader::Row* G2Pyrlo::TextReader::RowOf(const QString& header)
+{
+    using R = TextReader;
+    static const Row kRows[] = {
+        {u"[OK]", false, &R::Ok},
+        {u"[??]", false, &R::Refusal},
+        {u"[MSGPRODUCTINFO]", false, &R::MsgProductInfo},
+        {u"[BATSTAT]", false, &R::BatteryStatus},
+        {u"[RTKMODE]", false, &R::RtkMode},
+        {u"[3RDPARTYVANTIX]", false, &R::VantixForOtherBases},
+        {u"[RAPIDRECOVERY]", false, &R::RapidRecovery},
+        {u"[3RDPARTYRTKGLONASS]", false, &R::GlonassBias},
+        {u"[REFSTNPOS]", false, &R::ReferenceDms},
+        {u"[NAVMEASUSE]", false, &R::NavMeasureUse},
+        {u"[PRDGPSMODE]", false, &R::GpsMode},
+        {u"[BASEINFOA]", false, &R::ReferenceDegrees},
+        {u"[RADIOSTAT]", false, &R::RadioStatus},
+        {u"[FSDIR]", false, &R::FileListing},
+        {u"[PIOFSDIR]", false, &R::FileListing},
+        {u"[PING]", true, &R::Ping},
+        {u"[PRODUCTINFO]", true, &R::ProductInfo},
+        {u"[VERSION]", true, &R::Version},
+        {u"[RADIO]", true, &R::Radio},
+        {u"[INPUTSWOPTION]", true, &R::InputOptions},
+        {u"[LOGFILE]", true, &R::FileReply},
+        {u"[FSDRIVE]", true, &R::FileReply},
+        {u"[FSFORMAT]", true, &R::FileReply},
+        {u"[FSDELETE]", true, &R::FileDelete},
+        {u"[MXDQUICKSTART]", true, &R::QuickStart},
+        {u"[USEPROFILE]", true, &R::Profile},
+        {u"[PROFILE]", true, &R::Profile},
+        {u"[DEFINEZRSAT]", true, &R::ZrSatellite},
+        {u"[LOGFILEAUTOSTART]", true, &R::LoggingAutoStart},
+    };
+    for (const Row& row : kRows)
+        if (header == row.header)
+            return &row;
+    return nullptr;
+}
+
 int G2Pyrlo::ProcessText(const QString& rawLine, const QString& header, const QString& pending, int* verdict)
 {
     // Free text never ends a wait.
     if (header.isEmpty())
         return 0;
-    const QString line = rawLine.toUpper();
-    QString word, p2, p3;
-    GetReplyField(pending, 1, word);
-    GetReplyField(pending, 2, p2);
-    GetReplyField(pending, 3, p3);
-    // The replies that update records whatever is pending end only the wait
-    // of the command they answer: an unsolicited one must not accept another.
-    const bool answers = header == word || IsReplyToPendingOutput(header, word, p2, p3) == 1;
-    const auto end = [&](int v) {
-        *verdict = v;
-        return answers ? 1 : 0;
-    };
-    const QString bc = BracketComma(line);
-    const int bcCount = CountFields(bc);
-    const auto bcField = [&](int n) { return FieldText(bc, n); };
-    const QString afterHeader = line.mid(header.size());
+    const TextReader::Row* row = TextReader::RowOf(header);
+    if (!row)
+        return 0;
+    if (row->solicited) {
+        QString word;
+        GetReplyField(pending, 1, word);
+        if (header != word)
+            return 0;
+    }
+    TextReader reader(*this, rawLine, header, pending, verdict);
+    return (reader.*row->read)();
+}
 
-    if (header == u"[PING]" && word == u"[PING]") {
-        *verdict = kAccepted;
+int G2Pyrlo::TextReader::Ok()
+{
+    *verdict = kAccepted;
+    QString acknowledged;
+    if (!GetReplyField(line, 2, acknowledged))
         return 1;
-    }
-    if (header == u"[OK]") {
-        *verdict = kAccepted;
-        QString acknowledged;
-        if (!GetReplyField(line, 2, acknowledged))
-            return 1;
-        acknowledged = acknowledged.trimmed();
-        if (acknowledged == u"PACKB") {
-            {
-                std::lock_guard<std::mutex> g(m_PacketLock);
-                m_PacketAcked = true;
-                ++m_PacketAcks;
-            }
-            m_PacketAnswered.notify_all();
-            // It belongs to the packet writer, never to a command's wait.
-            return 0;
-        }
-        QString p5;
-        const bool p5Present = GetReplyField(pending, 5, p5);
-        if (word == u"[OUTPUT]" && (!p5Present || !p5.startsWith(u"FH")) && acknowledged == u"OUTPUT" &&
-            !p2.isEmpty() && p3 == u"ONCE")
-            return 0; // the message itself ends the wait
-        const bool drive = p2 == u"A:" || p2 == u"B:";
-        if (acknowledged == u"LOGFILE" && word == u"[LOGFILE]" && drive && p3 == u"START")
-            return 0;
-        if (acknowledged == u"FSFORMAT" && word == u"[FSFORMAT]" && drive)
-            return 0;
-        return 1;
-    }
-    if (header == u"[??]") {
-        *verdict = kRefused;
-        return 1;
-    }
-    if (header == u"[MSGPRODUCTINFO]") {
-        m_Hardware.m_Info[0] = QString(afterHeader).replace(u',', u'/');
-        return end(kAccepted);
-    }
-    if (header == u"[BATSTAT]") {
-        if (CountReplyFields(line) < 10)
-            return 0;
-        QString f2, f3, f7, f10;
-        GetReplyField(line, 2, f2);
-        m_Hardware.m_PowerState = f2 == u"BAT1" ? 1 : f2 == u"BAT2" ? 2 : 0;
-        double f4, f5, f6, f8, f9;
-        if (GetReplyField(line, 3, f3) && GetReplyFieldDouble(line, 4, &f4)) {
-            m_Hardware.m_Battery[2] = QString::asprintf("%.1fV", f4);
-            if (GetReplyFieldDouble(line, 5, &f5) && GetReplyFieldDouble(line, 6, &f6) && GetReplyField(line, 7, f7))
-                m_Hardware.m_Battery[0] = QString::asprintf("%.1fV %s %.1f°C", f5, f7.toUtf8().constData(), f6);
-        }
-        if (GetReplyFieldDouble(line, 8, &f8) && GetReplyFieldDouble(line, 9, &f9) && GetReplyField(line, 10, f10))
-            m_Hardware.m_Battery[1] = QString::asprintf("%.1fV %s %.1f°C", f8, f10.toUtf8().constData(), f9);
-        return end(kAccepted);
-    }
-    if (header == u"[RTKMODE]") {
+    acknowledged = acknowledged.trimmed();
+    if (acknowledged == u"PACKB") {
         {
-            std::lock_guard<std::mutex> g(m_StateLock);
-            m_LastRtkMode = QString(line.constData(), line.size());
+            std::lock_guard<std::mutex> g(d.m_PacketLock);
+            d.m_PacketAcked = true;
+            ++d.m_PacketAcks;
         }
-        if (bcCount < 4)
-            return 0;
-        G2DataCorrection& c = m_Working.m_Correction;
-        c.m_Format = bcField(2).toUpper().remove(QStringLiteral("BASE"));
-        c.m_StationId = bcField(4);
-        if (HasField(bc, 8))
-            m_LBandConfig.m_Modes[2] = bcField(8) == u"X_ON" ? 1 : 0;
-        PublishPosition(0, 0);
+        d.m_PacketAnswered.notify_all();
+        // It belongs to the packet writer, never to a command's wait.
+        return 0;
+    }
+    QString p5;
+    const bool p5Present = GetReplyField(pending, 5, p5);
+    if (word == u"[OUTPUT]" && (!p5Present || !p5.startsWith(u"FH")) && acknowledged == u"OUTPUT" && !p2.isEmpty() &&
+        p3 == u"ONCE")
+        return 0; // the message itself ends the wait
+    const bool drive = p2 == u"A:" || p2 == u"B:";
+    if (acknowledged == u"LOGFILE" && word == u"[LOGFILE]" && drive && p3 == u"START")
+        return 0;
+    if (acknowledged == u"FSFORMAT" && word == u"[FSFORMAT]" && drive)
+        return 0;
+    return 1;
+}
+
+int G2Pyrlo::TextReader::Refusal()
+{
+    return give(kRefused);
+}
+
+int G2Pyrlo::TextReader::MsgProductInfo()
+{
+    d.m_Hardware.m_Info[0] = afterHeader().replace(u',', u'/');
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::BatteryStatus()
+{
+    if (CountReplyFields(line) < 10)
+        return 0;
+    QString f2, f3, f7, f10;
+    GetReplyField(line, 2, f2);
+    d.m_Hardware.m_PowerState = f2 == u"BAT1" ? 1 : f2 == u"BAT2" ? 2 : 0;
+    double f4, f5, f6, f8, f9;
+    QString* battery = d.m_Hardware.m_Battery;
+    if (GetReplyField(line, 3, f3) && GetReplyFieldDouble(line, 4, &f4)) {
+        battery[2] = QString::asprintf("%.1fV", f4);
+        if (GetReplyFieldDouble(line, 5, &f5) && GetReplyFieldDouble(line, 6, &f6) && GetReplyField(line, 7, f7))
+            battery[0] = QString::asprintf("%.1fV %s %.1f°C", f5, f7.toUtf8().constData(), f6);
+    }
+    if (GetReplyFieldDouble(line, 8, &f8) && GetReplyFieldDouble(line, 9, &f9) && GetReplyField(line, 10, f10))
+        battery[1] = QString::asprintf("%.1fV %s %.1f°C", f8, f10.toUtf8().constData(), f9);
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::RtkMode()
+{
+    {
+        std::lock_guard<std::mutex> g(d.m_StateLock);
+        d.m_LastRtkMode = QString(line.constData(), line.size());
+    }
+    if (bcCount < 4)
+        return 0;
+    G2DataCorrection& c = d.m_Working.m_Correction;
+    c.m_Format = bcField(2).toUpper().remove(QStringLiteral("BASE"));
+    c.m_StationId = bcField(4);
+    if (HasField(bc, 8))
+        d.m_LBandConfig.m_Modes[2] = bcField(8) == u"X_ON" ? 1 : 0;
+    d.PublishPosition(0, 0);
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::VantixForOtherBases()
+{
+    if (!HasField(bc, 2))
+        return 0;
+    const QString f2 = bcField(2);
+    if (f2.contains(u"ON")) {
+        d.m_LBandConfig.m_Modes[3] = 1;
         return end(kAccepted);
     }
-    if (header == u"[3RDPARTYVANTIX]") {
-        if (!HasField(bc, 2))
-            return 0;
-        const QString f2 = bcField(2);
-        if (f2.contains(u"ON")) {
-            m_LBandConfig.m_Modes[3] = 1;
-            return end(kAccepted);
-        }
-        if (f2.contains(u"OFF")) {
-            m_LBandConfig.m_Modes[3] = 0;
-            return end(kAccepted);
-        }
-        return end(kRefused);
+    if (f2.contains(u"OFF")) {
+        d.m_LBandConfig.m_Modes[3] = 0;
+        return end(kAccepted);
     }
-    if (header == u"[RAPIDRECOVERY]") {
-        int v = kAccepted;
-        if (bcCount < 2 || !HasField(bc, 2)) {
+    return end(kRefused);
+}
+
+int G2Pyrlo::TextReader::RapidRecovery()
+{
+    int v = kAccepted;
+    if (bcCount < 2 || !HasField(bc, 2)) {
+        v = kRefused;
+    } else {
+        d.m_LBandConfig.m_Ints5[0] = bcField(2).toUpper() == u"ENABLE" ? 1 : 0;
+        if (d.m_LBandConfig.m_Ints5[0] == 1) {
+            int value = 0;
+            if (GetFieldInt(bc, 3, &value))
+                d.m_LBandConfig.m_Recovery = value;
+            else
+                v = kRefused;
+        }
+    }
+    return end(v);
+}
+
+int G2Pyrlo::TextReader::GlonassBias()
+{
+    int v = kAccepted, mode = 0, make = 0;
+    double value = 0;
+    if (bcCount < 2 || !HasField(bc, 2)) {
+        v = kRefused;
+    } else {
+        const QString f2 = bcField(2).toUpper();
+        mode = f2 == u"ON" ? 1 : f2 == u"AUTO" ? 2 : 0;
+        if (mode == 0 && f2 != u"OFF")
             v = kRefused;
-        } else {
-            m_LBandConfig.m_Ints5[0] = bcField(2).toUpper() == u"ENABLE" ? 1 : 0;
-            if (m_LBandConfig.m_Ints5[0] == 1) {
-                int value = 0;
-                if (GetFieldInt(bc, 3, &value))
-                    m_LBandConfig.m_Recovery = value;
-                else
+        if (v == kAccepted) {
+            const QString f3 = bcField(3);
+            static const struct
+            {
+                const char* text;
+                int code;
+            } kMakes[] = {{"UNKNOWN", 0}, {"PYR", 2}, {"NOV", 3}, {"TRI", 4}, {"JVD", 5}, {"MRV", 6}, {"TVQ", 7}};
+            for (const auto& m : kMakes)
+                if (f3 == QLatin1String(m.text))
+                    make = m.code;
+            if (f3 == u"MANUAL") {
+                make = 1;
+                if (!GetFieldDouble(bc, 4, &value))
                     v = kRefused;
             }
         }
-        return end(v);
     }
-    if (header == u"[3RDPARTYRTKGLONASS]") {
-        int v = kAccepted, mode = 0, make = 0;
-        double value = 0;
-        if (bcCount < 2 || !HasField(bc, 2)) {
-            v = kRefused;
-        } else {
-            const QString f2 = bcField(2).toUpper();
-            mode = f2 == u"ON" ? 1 : f2 == u"AUTO" ? 2 : 0;
-            if (mode == 0 && f2 != u"OFF")
-                v = kRefused;
-            if (v == kAccepted) {
-                const QString f3 = bcField(3);
-                static const struct { const char* text; int code; } kMakes[] = {
-                    {"UNKNOWN", 0}, {"PYR", 2}, {"NOV", 3}, {"TRI", 4}, {"JVD", 5}, {"MRV", 6}, {"TVQ", 7}};
-                for (const auto& m : kMakes)
-                    if (f3 == QLatin1String(m.text))
-                        make = m.code;
-                if (f3 == u"MANUAL") {
-                    make = 1;
-                    if (!GetFieldDouble(bc, 4, &value))
-                        v = kRefused;
-                }
-            }
-        }
-        {
-            std::lock_guard<std::mutex> g(m_StateLock);
-            m_BiasMode = mode;
-            m_BiasMake = make;
-            m_BiasValue = value;
-        }
-        return end(v);
+    {
+        std::lock_guard<std::mutex> g(d.m_StateLock);
+        d.m_BiasMode = mode;
+        d.m_BiasMake = make;
+        d.m_BiasValue = value;
     }
-    if (header == u"[REFSTNPOS]") {
-        if (bcCount != 8)
-            return 0;
-        G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-        ref.m_Lat = Dms(bcField(2), bcField(3), bcField(4));
-        ref.m_Lon = Dms(bcField(5), bcField(6), bcField(7));
-        double h = 0;
-        Number(bcField(8), &h);
-        ref.m_Height = h;
-        PublishPosition(0, 0);
-        return end(kAccepted);
-    }
-    if (header == u"[NAVMEASUSE]") {
-        if (line.contains(u"GLONASS,ON")) {
-            m_Constellations |= G2SysGlonass;
-            m_Working.m_Satellites.m_SignalMask = 55;
-        } else {
-            m_Constellations &= ~G2SysGlonass;
-            m_Working.m_Satellites.m_SignalMask = 15;
-        }
-        return end(kAccepted);
-    }
-    if (header == u"[PRDGPSMODE]") {
-        if (bcCount < 3)
-            return 0;
-        const QString f2 = bcField(2);
-        if (f2 == u"WAASEGNOS") {
-            if (bcField(3).toUpper() == u"ON")
-                m_Constellations |= G2SysSbas;
-            else
-                m_Constellations &= ~G2SysSbas;
-            return 0;
-        }
-        if (f2 == u"ZRMXD") {
-            m_LBandConfig.m_Modes[0] = bcField(3).toUpper() == u"ON" ? 1 : 0;
-            m_LBandConfig.m_Modes[1] = bcField(4).toUpper() == u"INTERNAL" ? 0 : 1;
-            return end(kAccepted);
-        }
-        return 0;
-    }
-    if (header == u"[BASEINFOA]") {
-        if (bcCount != 6)
-            return 0;
-        G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-        double lat = 0, lon = 0, h = 0;
-        Number(bcField(2), &lat);
-        Number(bcField(4), &lon);
-        Number(bcField(6), &h);
-        ref.m_Lat = bcField(3).contains(u'S') ? -lat : lat;
-        ref.m_Lon = bcField(5).contains(u'W') ? -lon : lon;
-        ref.m_Height = h;
-        PublishPosition(0, 0);
-        return end(kAccepted);
-    }
-    if (header == u"[RADIOSTAT]") {
-        if (bcCount <= 9)
-            return end(kRefused);
-        G2DataRadioInfo& r = m_Working.m_Radio;
-        r.m_Texts[0] = QStringLiteral("Software Version");
-        r.m_Texts[1] = bcField(7).remove(u' ');
-        r.m_Texts[2] = QStringLiteral("Serial Number");
-        r.m_Texts[3] = bcField(8).remove(u' ');
-        double v = 0;
-        r.m_Values[0] = Number(bcField(3), &v) ? v * 1000000.0 : 0.0;
-        r.m_Values[1] = Number(bcField(2), &v) ? v : 0.0;
-        r.m_Values[2] = Number(bcField(4), &v) ? v : 0.0;
-        r.m_Values[3] = Number(bcField(5), &v) ? v : 0.0;
-        r.m_Values[4] = Number(bcField(9), &v) ? v * 1000.0 : 0.0;
-        int i = 0;
-        r.m_Int = Integer(bcField(6), &i) ? i : 0;
-        int protocol = -1;
-        r.m_Text5 = RadioProtocolName(Integer(bcField(10), &protocol) ? protocol : -1).remove(u' ');
-        PublishPosition(0, 0);
-        return end(kAccepted);
-    }
-    if ((header == u"[FSDIR]" || header == u"[PIOFSDIR]") && word == u"[FSDIR]")
-        return ProcessFileReply(rawLine, header, pending, verdict);
-    if (header != word)
-        return 0;
+    return end(v);
+}
 
-    if (header == u"[PRODUCTINFO]") {
-        m_Hardware.m_Info[0] = QString(afterHeader).replace(u',', u'/');
-        {
-            std::lock_guard<std::mutex> g(m_StateLock);
-            m_Credentials[0] = bcField(2).toLatin1();
-            m_Credentials[1] = bcField(3).toLatin1();
-        }
-        *verdict = kAccepted;
-        return 1;
+int G2Pyrlo::TextReader::ReferenceDms()
+{
+    if (bcCount != 8)
+        return 0;
+    G2DataPosGeod& ref = d.m_Working.m_Correction.m_RefPos;
+    ref.m_Lat = Dms(bcField(2), bcField(3), bcField(4));
+    ref.m_Lon = Dms(bcField(5), bcField(6), bcField(7));
+    double h = 0;
+    Number(bcField(8), &h);
+    ref.m_Height = h;
+    d.PublishPosition(0, 0);
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::NavMeasureUse()
+{
+    if (line.contains(u"GLONASS,ON")) {
+        d.m_Constellations |= G2SysGlonass;
+        d.m_Working.m_Satellites.m_SignalMask = 55;
+    } else {
+        d.m_Constellations &= ~G2SysGlonass;
+        d.m_Working.m_Satellites.m_SignalMask = 15;
     }
-    if (header == u"[VERSION]") {
-        QString part, version;
-        GetReplyField(line, 2, part);
-        GetReplyField(line, 3, version);
-        version = Unquoted(version);
-        if (part.endsWith(u"NAV")) {
-            const qsizetype core = version.indexOf(u"CORE");
-            if (core >= 0) {
-                m_Hardware.m_Info[2] = version.mid(core + 8);
-                m_Hardware.m_Info[1] = version.left(std::max<qsizetype>(0, core - 2));
-            } else {
-                m_Hardware.m_Info[1] = version;
-            }
-        } else if (part.endsWith(u"BOOT1")) {
-            m_Hardware.m_Info[3] = version;
-        } else if (part.endsWith(u"BOOT2")) {
-            m_Hardware.m_Info[4] = version;
-        } else if (part.endsWith(u"PIOBOOT")) {
-            m_Hardware.m_Info[5] = version;
-        } else if (part.endsWith(u"PIOAPP")) {
-            m_Hardware.m_Info[6] = version;
-        } else if (part.endsWith(u"BLUETOOTH")) {
-            m_Hardware.m_Info[7] = version;
-        }
-        *verdict = kAccepted;
-        return 1;
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::GpsMode()
+{
+    if (bcCount < 3)
+        return 0;
+    const QString f2 = bcField(2);
+    if (f2 == u"WAASEGNOS") {
+        if (bcField(3).toUpper() == u"ON")
+            d.m_Constellations |= G2SysSbas;
+        else
+            d.m_Constellations &= ~G2SysSbas;
+        return 0;
     }
-    if (header == u"[RADIO]") {
-        *verdict = kRefused;
-        QString f2;
-        double frequency = 0, f5 = 0;
-        int power = 0, network = 0;
-        // Nothing is taken from a reply that is not whole up to field 6.
-        if (CountReplyFields(line) < 6 || !GetReplyField(line, 2, f2) || !GetReplyFieldDouble(line, 3, &frequency) ||
-            !GetReplyFieldInt(line, 4, &power) || !GetReplyFieldDouble(line, 5, &f5) ||
-            !GetReplyFieldInt(line, 6, &network))
-            return 0;
-        G2DataRadioConfig& r = m_RadioConfig;
-        r.m_CurrentFrequency = frequency * 1000000.0;
-        r.m_CurrentFrequencyPresent = 1;
-        r.m_Doubles8[0] = 403000000.0;
-        r.m_Doubles8[1] = 473000000.0;
-        r.m_Int8 = 1;
-        r.RemoveAllPowers();
-        for (int mw : {100, 200, 500, 1000})
-            r.AddPower(mw, QStringLiteral("%1 mW").arg(mw), 0);
-        r.SelectPower(power);
-        r.RemoveAllNetworkIds();
-        r.AddNetworkId(-1, QStringLiteral("Disable"), 0);
-        for (int id = 0; id <= 4090; ++id)
-            r.AddNetworkId(id, QString::number(id), 0);
-        r.SelectNetworkId(network);
-        double bandwidth = 0;
-        if (GetReplyFieldDouble(line, 7, &bandwidth)) {
-            r.RemoveAllBandwidths();
-            r.AddBandwidth(125, QStringLiteral("12.5 kHz"), 0);
-            r.AddBandwidth(250, QStringLiteral("25 kHz"), 0);
-            r.SelectBandwidth(int(std::lround(bandwidth * 10.0)));
-        }
-        int protocol = 0;
-        if (GetReplyFieldInt(line, 8, &protocol)) {
-            r.RemoveAllProtocols();
-            for (int p = 0; p <= 3; ++p)
-                r.AddProtocol(p, RadioProtocolName(p), 0);
-            r.SelectProtocol(protocol);
-            QString f9;
-            if (GetReplyField(line, 9, f9)) {
-                r.m_Ints2[0] = f9.contains(u"ON") ? 1 : 0;
-                r.m_Ints2[1] = 1;
-            }
-        }
-        *verdict = kAccepted;
-        return 1;
-    }
-    if (header == u"[INPUTSWOPTION]") {
-        const auto has = [&](const char* key) { return line.indexOf(QLatin1String(key), header.size()) >= 0; };
-        const auto enabled = [&](const char* key) {
-            return has(key) ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
-        };
-        const auto rate = [&](const char* key) {
-            const qsizetype at = line.indexOf(QLatin1String(key), header.size());
-            int v = 0;
-            if (at >= 0)
-                Integer(line.mid(at + qsizetype(std::strlen(key))), &v);
-            return v;
-        };
-        QString* o = m_Hardware.m_Options;
-        o[0] = QStringLiteral("L1");
-        if (has("OPTION_L2: 1"))
-            o[0] += QStringLiteral(" L2");
-        if (has("OPTION_L2C: 1"))
-            o[0] += QStringLiteral(" L2C");
-        if (has("OPTION_L5: 1"))
-            o[0] += QStringLiteral(" L5");
-        o[1] = QStringLiteral("n/a");
-        if (has("OPTION_G1: 1")) {
-            o[1] = QStringLiteral("G1");
-            if (has("OPTION_G2: 1"))
-                o[1] += QStringLiteral(" G2");
-        } else if (has("OPTION_G2: 1")) {
-            o[1] = QStringLiteral("G2");
-        }
-        if (o[1] != u"n/a")
-            m_AdditionalSystems |= G2SysGlonass;
-        o[2] = QStringLiteral("n/a");
-        o[3] = enabled("OPTION_ZR: 1");
-        o[4] = enabled("SKELVAROVERIP: 1");
-        o[5] = QString::asprintf("%dHz / %dHz", rate("OPTION_DATARATE:"), rate("OPTION_NAVRATE:"));
-        o[6] = enabled("OPTION_ONEPPSEVENTLATCH: 1");
-        o[7] = enabled("OPTION_SBAS: 1");
-        if (has("OPTION_SBAS: 1"))
-            m_AdditionalSystems |= G2SysSbas;
-        o[8] = enabled("OPTION_RTK_BASE: 1");
-        o[9] = enabled("OPTION_RTK_ROVER: 1") + QStringLiteral(" / ") + enabled("OPTION_VANTIX: 1");
-        o[10] = enabled("OPTION_NRTK: 1");
-        *verdict = kAccepted;
-        return 1;
-    }
-    if (header == u"[LOGFILE]" || header == u"[FSDRIVE]" || header == u"[FSFORMAT]")
-        return ProcessFileReply(rawLine, header, pending, verdict);
-    if (header == u"[FSDELETE]") {
-        *verdict = line.contains(u"UNKNOWN") ? kRefused : kAccepted;
-        return 1;
-    }
-    if (header == u"[MXDQUICKSTART]") {
-        *verdict = kRefused;
-        int state = 0;
-        double f3, f4, f5, f6, f7;
-        if (CountReplyFields(line) != 7 || !GetReplyFieldInt(line, 2, &state) || !GetReplyFieldDouble(line, 3, &f3) ||
-            !GetReplyFieldDouble(line, 4, &f4) || !GetReplyFieldDouble(line, 5, &f5) ||
-            !GetReplyFieldDouble(line, 6, &f6) || !GetReplyFieldDouble(line, 7, &f7))
-            return 0;
-        static const char* const kStates[] = {"Idle", "Initiated", "In Progress", "Completed", "Failed:NavProx."};
-        G2DataLBandInfo& l = m_Working.m_LBand;
-        l.m_ServiceState = QString::number(state);
-        l.m_ServiceStatus2 = state >= 0 && state <= 4 ? QString::fromLatin1(kStates[state]) : QString();
-        l.m_ValuePair[0] = f4;
-        l.m_ValuePair[1] = f3;
-        *verdict = kAccepted;
-        PublishPosition(0, 0);
-        return 1;
-    }
-    if (header == u"[USEPROFILE]" || header == u"[PROFILE]") {
-        QString f2;
-        if (!GetReplyField(line, 2, f2))
-            return 0;
-        *verdict = kAccepted;
-        std::lock_guard<std::mutex> g(m_StateLock);
-        if (header == u"[PROFILE]" && m_ProfileName != "NONE")
-            return 0;
-        m_ProfileName = Unquoted(f2).toLatin1();
-        return 1;
-    }
-    if (header == u"[DEFINEZRSAT]") {
-        *verdict = kRefused;
-        QString f2;
-        GetReplyField(line, 2, f2);
-        if (f2 != u"DEFINE" && f2 != u"NONE")
-            return 0;
-        int id = 0;
-        double frequency = 0;
-        structProfileG2* p = GetProfile();
-        if (f2 == u"DEFINE" && p && GetReplyFieldInt(line, 3, &id) && GetReplyFieldDouble(line, 4, &frequency)) {
-            p->LBand.UserDefSatID = id;
-            p->LBand.UserDefSatFreq = frequency * 0.001;
-        }
-        *verdict = kAccepted;
-        return 1;
-    }
-    if (header == u"[LOGFILEAUTOSTART]") {
-        *verdict = kRefused;
-        if (bcCount < 2 || !HasField(bc, 2))
-            return 1;
-        m_LoggingAutoStart = bcField(2).contains(u"ON") ? 1 : 0;
-        *verdict = kAccepted;
-        return 1;
+    if (f2 == u"ZRMXD") {
+        d.m_LBandConfig.m_Modes[0] = bcField(3).toUpper() == u"ON" ? 1 : 0;
+        d.m_LBandConfig.m_Modes[1] = bcField(4).toUpper() == u"INTERNAL" ? 0 : 1;
+        return end(kAccepted);
     }
     return 0;
+}
+
+int G2Pyrlo::TextReader::ReferenceDegrees()
+{
+    if (bcCount != 6)
+        return 0;
+    G2DataPosGeod& ref = d.m_Working.m_Correction.m_RefPos;
+    double lat = 0, lon = 0, h = 0;
+    Number(bcField(2), &lat);
+    Number(bcField(4), &lon);
+    Number(bcField(6), &h);
+    ref.m_Lat = bcField(3).contains(u'S') ? -lat : lat;
+    ref.m_Lon = bcField(5).contains(u'W') ? -lon : lon;
+    ref.m_Height = h;
+    d.PublishPosition(0, 0);
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::RadioStatus()
+{
+    if (bcCount <= 9)
+        return end(kRefused);
+    G2DataRadioInfo& r = d.m_Working.m_Radio;
+    r.m_Texts[0] = QStringLiteral("Software Version");
+    r.m_Texts[1] = bcField(7).remove(u' ');
+    r.m_Texts[2] = QStringLiteral("Serial Number");
+    r.m_Texts[3] = bcField(8).remove(u' ');
+    double v = 0;
+    r.m_Values[0] = Number(bcField(3), &v) ? v * 1000000.0 : 0.0;
+    r.m_Values[1] = Number(bcField(2), &v) ? v : 0.0;
+    r.m_Values[2] = Number(bcField(4), &v) ? v : 0.0;
+    r.m_Values[3] = Number(bcField(5), &v) ? v : 0.0;
+    r.m_Values[4] = Number(bcField(9), &v) ? v * 1000.0 : 0.0;
+    int i = 0;
+    r.m_Int = Integer(bcField(6), &i) ? i : 0;
+    int protocol = -1;
+    r.m_Text5 = RadioProtocolName(Integer(bcField(10), &protocol) ? protocol : -1).remove(u' ');
+    d.PublishPosition(0, 0);
+    return end(kAccepted);
+}
+
+int G2Pyrlo::TextReader::FileListing()
+{
+    // Either word lists the files, but only while a listing is pending.
+    if (word != u"[FSDIR]")
+        return 0;
+    return d.ProcessFileReply(raw, header, pending, verdict);
+}
+
+int G2Pyrlo::TextReader::Ping()
+{
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::ProductInfo()
+{
+    d.m_Hardware.m_Info[0] = afterHeader().replace(u',', u'/');
+    {
+        std::lock_guard<std::mutex> g(d.m_StateLock);
+        d.m_Credentials[0] = bcField(2).toLatin1();
+        d.m_Credentials[1] = bcField(3).toLatin1();
+    }
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::Version()
+{
+    QString part, version;
+    GetReplyField(line, 2, part);
+    GetReplyField(line, 3, version);
+    version = Unquoted(version);
+    QString* info = d.m_Hardware.m_Info;
+    if (part.endsWith(u"NAV")) {
+        const qsizetype core = version.indexOf(u"CORE");
+        if (core >= 0) {
+            info[2] = version.mid(core + 8);
+            info[1] = version.left(std::max<qsizetype>(0, core - 2));
+        } else {
+            info[1] = version;
+        }
+    } else {
+        static const struct
+        {
+            QStringView part;
+            int slot;
+        } kParts[] = {{u"BOOT1", 3}, {u"BOOT2", 4}, {u"PIOBOOT", 5}, {u"PIOAPP", 6}, {u"BLUETOOTH", 7}};
+        for (const auto& p : kParts) {
+            if (part.endsWith(p.part)) {
+                info[p.slot] = version;
+                break;
+            }
+        }
+    }
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::Radio()
+{
+    *verdict = kRefused;
+    QString f2;
+    double frequency = 0, f5 = 0;
+    int power = 0, network = 0;
+    // Nothing is taken from a reply that is not whole up to field 6.
+    if (CountReplyFields(line) < 6 || !GetReplyField(line, 2, f2) || !GetReplyFieldDouble(line, 3, &frequency) ||
+        !GetReplyFieldInt(line, 4, &power) || !GetReplyFieldDouble(line, 5, &f5) ||
+        !GetReplyFieldInt(line, 6, &network))
+        return 0;
+    G2DataRadioConfig& r = d.m_RadioConfig;
+    r.m_CurrentFrequency = frequency * 1000000.0;
+    r.m_CurrentFrequencyPresent = 1;
+    r.m_Doubles8[0] = 403000000.0;
+    r.m_Doubles8[1] = 473000000.0;
+    r.m_Int8 = 1;
+    r.RemoveAllPowers();
+    for (int mw : {100, 200, 500, 1000})
+        r.AddPower(mw, QStringLiteral("%1 mW").arg(mw), 0);
+    r.SelectPower(power);
+    r.RemoveAllNetworkIds();
+    r.AddNetworkId(-1, QStringLiteral("Disable"), 0);
+    for (int id = 0; id <= 4090; ++id)
+        r.AddNetworkId(id, QString::number(id), 0);
+    r.SelectNetworkId(network);
+    double bandwidth = 0;
+    if (GetReplyFieldDouble(line, 7, &bandwidth)) {
+        r.RemoveAllBandwidths();
+        r.AddBandwidth(125, QStringLiteral("12.5 kHz"), 0);
+        r.AddBandwidth(250, QStringLiteral("25 kHz"), 0);
+        r.SelectBandwidth(int(std::lround(bandwidth * 10.0)));
+    }
+    int protocol = 0;
+    if (GetReplyFieldInt(line, 8, &protocol)) {
+        r.RemoveAllProtocols();
+        for (int p = 0; p <= 3; ++p)
+            r.AddProtocol(p, RadioProtocolName(p), 0);
+        r.SelectProtocol(protocol);
+        QString f9;
+        if (GetReplyField(line, 9, f9)) {
+            r.m_Ints2[0] = f9.contains(u"ON") ? 1 : 0;
+            r.m_Ints2[1] = 1;
+        }
+    }
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::InputOptions()
+{
+    const auto has = [&](const char* key) { return line.indexOf(QLatin1String(key), header.size()) >= 0; };
+    const auto enabled = [&](const char* key) {
+        return has(key) ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+    };
+    const auto rate = [&](const char* key) {
+        const qsizetype at = line.indexOf(QLatin1String(key), header.size());
+        int v = 0;
+        if (at >= 0)
+            Integer(line.mid(at + qsizetype(std::strlen(key))), &v);
+        return v;
+    };
+    QString* o = d.m_Hardware.m_Options;
+    o[0] = QStringLiteral("L1");
+    if (has("OPTION_L2: 1"))
+        o[0] += QStringLiteral(" L2");
+    if (has("OPTION_L2C: 1"))
+        o[0] += QStringLiteral(" L2C");
+    if (has("OPTION_L5: 1"))
+        o[0] += QStringLiteral(" L5");
+    o[1] = QStringLiteral("n/a");
+    if (has("OPTION_G1: 1")) {
+        o[1] = QStringLiteral("G1");
+        if (has("OPTION_G2: 1"))
+            o[1] += QStringLiteral(" G2");
+    } else if (has("OPTION_G2: 1")) {
+        o[1] = QStringLiteral("G2");
+    }
+    if (o[1] != u"n/a")
+        d.m_AdditionalSystems |= G2SysGlonass;
+    o[2] = QStringLiteral("n/a");
+    o[3] = enabled("OPTION_ZR: 1");
+    o[4] = enabled("SKELVAROVERIP: 1");
+    o[5] = QString::asprintf("%dHz / %dHz", rate("OPTION_DATARATE:"), rate("OPTION_NAVRATE:"));
+    o[6] = enabled("OPTION_ONEPPSEVENTLATCH: 1");
+    o[7] = enabled("OPTION_SBAS: 1");
+    if (has("OPTION_SBAS: 1"))
+        d.m_AdditionalSystems |= G2SysSbas;
+    o[8] = enabled("OPTION_RTK_BASE: 1");
+    o[9] = enabled("OPTION_RTK_ROVER: 1") + QStringLiteral(" / ") + enabled("OPTION_VANTIX: 1");
+    o[10] = enabled("OPTION_NRTK: 1");
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::FileReply()
+{
+    return d.ProcessFileReply(raw, header, pending, verdict);
+}
+
+int G2Pyrlo::TextReader::FileDelete()
+{
+    return give(line.contains(u"UNKNOWN") ? kRefused : kAccepted);
+}
+
+int G2Pyrlo::TextReader::QuickStart()
+{
+    *verdict = kRefused;
+    int state = 0;
+    double f3, f4, f5, f6, f7;
+    if (CountReplyFields(line) != 7 || !GetReplyFieldInt(line, 2, &state) || !GetReplyFieldDouble(line, 3, &f3) ||
+        !GetReplyFieldDouble(line, 4, &f4) || !GetReplyFieldDouble(line, 5, &f5) ||
+        !GetReplyFieldDouble(line, 6, &f6) || !GetReplyFieldDouble(line, 7, &f7))
+        return 0;
+    static const char* const kStates[] = {"Idle", "Initiated", "In Progress", "Completed", "Failed:NavProx."};
+    G2DataLBandInfo& l = d.m_Working.m_LBand;
+    l.m_ServiceState = QString::number(state);
+    l.m_ServiceStatus2 = state >= 0 && state <= 4 ? QString::fromLatin1(kStates[state]) : QString();
+    l.m_ValuePair[0] = f4;
+    l.m_ValuePair[1] = f3;
+    *verdict = kAccepted;
+    d.PublishPosition(0, 0);
+    return 1;
+}
+
+int G2Pyrlo::TextReader::Profile()
+{
+    QString f2;
+    if (!GetReplyField(line, 2, f2))
+        return 0;
+    *verdict = kAccepted;
+    std::lock_guard<std::mutex> g(d.m_StateLock);
+    if (header == u"[PROFILE]" && d.m_ProfileName != "NONE")
+        return 0;
+    d.m_ProfileName = Unquoted(f2).toLatin1();
+    return 1;
+}
+
+int G2Pyrlo::TextReader::ZrSatellite()
+{
+    *verdict = kRefused;
+    QString f2;
+    GetReplyField(line, 2, f2);
+    if (f2 != u"DEFINE" && f2 != u"NONE")
+        return 0;
+    int id = 0;
+    double frequency = 0;
+    structProfileG2* p = d.GetProfile();
+    if (f2 == u"DEFINE" && p && GetReplyFieldInt(line, 3, &id) && GetReplyFieldDouble(line, 4, &frequency)) {
+        p->LBand.UserDefSatID = id;
+        p->LBand.UserDefSatFreq = frequency * 0.001;
+    }
+    return give(kAccepted);
+}
+
+int G2Pyrlo::TextReader::LoggingAutoStart()
+{
+    *verdict = kRefused;
+    if (bcCount < 2 || !HasField(bc, 2))
+        return 1;
+    d.m_LoggingAutoStart = bcField(2).contains(u"ON") ? 1 : 0;
+    return give(kAccepted);
 }

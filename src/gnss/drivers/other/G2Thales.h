@@ -107,6 +107,8 @@ private:
     bool CheckLinkValues(std::initializer_list<std::pair<const char*, QByteArray>> values);
     void ApplyModelDefaults();
 
+    // Reads one text frame, a function per reply (G2ThalesReplies.cpp).
+    class ReplyReader;
     // Reply rules, each for its own kind of frame.
     void ParsePosition(const QString& s);
     void ParseVector(const QString& s);

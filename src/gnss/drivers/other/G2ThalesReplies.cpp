@@ -42,12 +42,140 @@ QString WithCommas(const QString& text, std::initializer_list<int> after)
 
 } // namespace
 
+// One frame as the reply readers see it, and the verdict they leave. Every
+// reader whose row matches reads the frame, in the rows' order, and the
+// verdict the last of them sets stands.
+class G2Thales::ReplyReader
+{
+public:
+    ReplyReader(G2Thales& driver, const QString& line, const QString& s)
+        : d(driver), line(line), s(s), pending(driver.PendingCommand()), f1(FieldText(s, 1)), f2(FieldText(s, 2)),
+          f3(FieldText(s, 3)), reply(f1 == u"$PASHR")
+    {
+    }
+
+    int Run(int* verdict);
+
+private:
+    struct Row
+    {
+        // A "$PASHR" reply by its second and third field (null: any), a
+        // sentence by its first field or the start of it, or a line that
+        // holds the key anywhere.
+        enum Kind { Reply, Sentence, SentenceStart, Holds } kind;
+        QStringView key;
+        QStringView sub;
+        void (ReplyReader::*read)();
+    };
+    static const Row kRows[];
+    bool Matches(const Row& row) const;
+
+    void accept(int v, int publish)
+    {
+        result = v;
+        handled = 1;
+        if (publish >= 0)
+            d.PublishPosition(publish, 0);
+    }
+
+    void Ack();
+    void Nak();
+    void Position();
+    void Vector();
+    void Deviations();
+    void Gga();
+    void Satellites();
+    void Power();
+    void Identity();
+    void Options();
+    void ChannelTable();
+    void RadioSettings();
+    void BaseMode();
+    void BasePosition();
+    void ModemInit();
+    void Ntrip();
+    void MountpointOff();
+    void TableStart();
+    void TableEntry();
+    void TableEnd();
+    void Files();
+    void Recording();
+    void Modem();
+    void FileSpace();
+    void DataStatus();
+    void FileList();
+    void SatelliteBlock();
+
+    G2Thales& d;
+    const QString& line; // the whole frame
+    const QString& s;    // up to the checksum
+    const QByteArray pending;
+    const QString f1, f2, f3;
+    const bool reply;
+    int result = 2;
+    int handled = 0;
+};
+
+const G2Thales::ReplyReader::Row G2Thales::ReplyReader::kRows[] = {
+    {Row::Reply, u"ACK", nullptr, &ReplyReader::Ack},
+    {Row::Reply, u"NAK", nullptr, &ReplyReader::Nak},
+    {Row::Reply, u"POS", nullptr, &ReplyReader::Position},
+    {Row::Reply, u"VEC", nullptr, &ReplyReader::Vector},
+    {Row::Sentence, u"$GPGST", nullptr, &ReplyReader::Deviations},
+    {Row::Sentence, u"$GLGST", nullptr, &ReplyReader::Deviations},
+    {Row::Sentence, u"$GNGST", nullptr, &ReplyReader::Deviations},
+    {Row::Sentence, u"$GPGGA", nullptr, &ReplyReader::Gga},
+    {Row::Reply, u"SAT", nullptr, &ReplyReader::Satellites},
+    {Row::Reply, u"PWR", nullptr, &ReplyReader::Power},
+    {Row::Reply, u"RID", nullptr, &ReplyReader::Identity},
+    {Row::Reply, u"OPTION", u"S", &ReplyReader::Options},
+    {Row::Reply, u"RDP", u"CHT", &ReplyReader::ChannelTable},
+    {Row::Reply, u"RDP", u"PAR", &ReplyReader::RadioSettings},
+    {Row::Reply, u"CPD", u"MOD", &ReplyReader::BaseMode},
+    {Row::Reply, u"CPD", u"POS", &ReplyReader::BasePosition},
+    {Row::Reply, u"MDM", u"INI", &ReplyReader::ModemInit},
+    {Row::Reply, u"NTR", nullptr, &ReplyReader::Ntrip},
+    {Row::Reply, u"ACK", nullptr, &ReplyReader::MountpointOff},
+    // The table follows as lines of its own; "ENDSOURCETABLE" ends the wait.
+    {Row::Reply, u"NTR", u"TBL", &ReplyReader::TableStart},
+    {Row::SentenceStart, u"SOURCETABLE", nullptr, &ReplyReader::TableStart},
+    {Row::Holds, u"STR;", nullptr, &ReplyReader::TableEntry},
+    {Row::Sentence, u"ENDSOURCETABLE", nullptr, &ReplyReader::TableEnd},
+    {Row::Reply, u"FLS", nullptr, &ReplyReader::Files},
+    {Row::Reply, u"REC", nullptr, &ReplyReader::Recording},
+    {Row::Reply, u"MDM", nullptr, &ReplyReader::Modem},
+    {Row::Reply, u"FIL", u"STS", &ReplyReader::FileSpace},
+    {Row::Reply, u"DDS", nullptr, &ReplyReader::DataStatus},
+    {Row::Reply, u"FIL", u"LST", &ReplyReader::FileList},
+    {Row::Reply, nullptr, nullptr, &ReplyReader::SatelliteBlock},
+};
+
+bool G2Thales::ReplyReader::Matches(const Row& row) const
+{
+    switch (row.kind) {
+    case Row::Reply:
+        return reply && (row.key.isNull() || f2 == row.key) && (row.sub.isNull() || f3 == row.sub);
+    case Row::Sentence: return f1 == row.key;
+    case Row::SentenceStart: return f1.startsWith(row.key);
+    case Row::Holds: return line.contains(row.key);
+    }
+    return false;
+}
+
+int G2Thales::ReplyReader::Run(int* verdict)
+{
+    for (const Row& row : kRows)
+        if (Matches(row))
+            (this->*row.read)();
+    if (verdict)
+        *verdict = result;
+    return handled;
+}
+
 int G2Thales::ProcessReceivedData(const char* frame, int length, int* verdict)
 {
     if (!frame || length <= 0)
         return 0;
-    int result = 2;
-    int handled = 0;
 
     // The requests of the command threads on records only this thread writes.
     if (m_ClearSatellites.exchange(0) == 1)
@@ -73,167 +201,216 @@ int G2Thales::ProcessReceivedData(const char* frame, int length, int* verdict)
     const QString line = QString::fromLatin1(frame, length);
     // The checksum is no field: the field reader would count it as one.
     const QString s = line.left(line.indexOf(u'*') < 0 ? line.size() : line.indexOf(u'*'));
-    const QByteArray pending = PendingCommand();
-    const QString f1 = FieldText(s, 1);
-    const QString f2 = FieldText(s, 2);
-    const QString f3 = FieldText(s, 3);
-    const bool reply = f1 == u"$PASHR";
-    auto accept = [&](int v, int publish) {
-        result = v;
-        handled = 1;
-        if (publish >= 0)
-            PublishPosition(publish, 0);
-    };
+    return ReplyReader(*this, line, s).Run(verdict);
+}
 
-    if (reply && f2 == u"ACK" && !pending.contains("$PASHS,MDM,INI") && !pending.contains("$PASHS,NTR,LOD") &&
+void G2Thales::ReplyReader::Ack()
+{
+    if (!pending.contains("$PASHS,MDM,INI") && !pending.contains("$PASHS,NTR,LOD") &&
         !pending.contains("$PASHS,NTR,MTP"))
         accept(0, -1);
-    if (reply && f2 == u"NAK")
-        accept(1, -1);
-    if (reply && f2 == u"POS") {
-        ParsePosition(s);
-        accept(0, 1);
-    }
-    if (reply && f2 == u"VEC") {
-        ParseVector(s);
-        accept(0, 0);
-    }
-    if (f1 == u"$GPGST" || f1 == u"$GLGST" || f1 == u"$GNGST") {
-        G2DataPosGeod& g = m_Working.m_Position.m_Geod;
-        GetFieldDouble(s, 7, &g.m_SdLat);
-        GetFieldDouble(s, 8, &g.m_SdLon);
-        GetFieldDouble(s, 9, &g.m_SdHeight);
-        accept(0, 0);
-    }
-    if (f1 == u"$GPGGA") {
-        // Only the correction's age and base; the position comes with POS.
-        G2DataCorrection& c = m_Working.m_Correction;
-        if (GetFieldDouble(s, 14, &c.m_Age) != 1)
-            c.m_Age = -1.0;
-        GetField(s, 15, c.m_StationId);
-        accept(0, 0);
-    }
-    if (reply && f2 == u"SAT" && ParseSat(s) == 1)
-        accept(0, 0);
-    if (reply && f2 == u"PWR")
-        ParsePower(s, &result, &handled);
-    if (reply && f2 == u"RID")
-        ParseIdentity(s, &result, &handled);
-    if (reply && f2 == u"OPTION" && f3 == u"S") {
-        m_SystemsToSwitchOn = G2SysGlonass;
-        accept(0, -1);
-    }
-    if (reply && f2 == u"RDP" && f3 == u"CHT")
-        ParseChannelTable(s, &result, &handled);
-    if (reply && f2 == u"RDP" && f3 == u"PAR")
-        ParseRadioSettings(s, &result, &handled);
-    if (reply && f2 == u"CPD" && f3 == u"MOD") {
-        if (HasField(s, 4))
-            result = FieldText(s, 4) == u"BAS" ? 0 : 1;
-        handled = 1;
-    }
-    if (reply && f2 == u"CPD" && f3 == u"POS") {
-        G2DataPosGeod& ref = m_Working.m_Correction.m_RefPos;
-        if (HasField(s, 4) && HasField(s, 5))
-            ref.m_Lat = ParseNmeaDegrees(FieldText(s, 4), FieldText(s, 5));
-        if (HasField(s, 6) && HasField(s, 7))
-            ref.m_Lon = ParseNmeaDegrees(FieldText(s, 6), FieldText(s, 7));
-        GetFieldDouble(s, 8, &ref.m_Height);
-        {
-            std::lock_guard<std::mutex> g(m_BaseLock);
-            m_BasePosition.m_Lat = ref.m_Lat;
-            m_BasePosition.m_Lon = ref.m_Lon;
-            m_BasePosition.m_Height = ref.m_Height;
-        }
-        accept(0, 0);
-    }
-    if (reply && f2 == u"MDM" && f3 == u"INI") {
-        if (HasField(s, 4))
-            result = FieldText(s, 4) == u"OK" ? 0 : 1;
-        handled = 1;
-    }
-    if (reply && f2 == u"NTR") {
-        if (HasField(s, 3))
-            result = f3 == u"OK" ? 0 : 1;
-        handled = 1;
-    }
-    if (reply && f2 == u"ACK" && pending.contains("$PASHS,NTR,MTP,OFF"))
-        accept(0, -1);
-    // The table follows as lines of its own; "ENDSOURCETABLE" ends the wait.
-    if (reply && f2 == u"NTR" && f3 == u"TBL") {
-        m_Sourcetable.RemoveAll();
-        handled = 0;
-    }
-    if (f1.startsWith(u"SOURCETABLE")) {
-        m_Sourcetable.RemoveAll();
-        handled = 0;
-    }
-    if (line.contains(u"STR;")) {
-        // Semicolons alone separate the fields of the entry.
-        QString entry = line;
-        entry.replace(u',', u' ').replace(u'*', u'-');
-        const qsizetype first = entry.indexOf(u';');
-        G2DataNTRIPMountpoint m;
-        if (G2Internet::ParseSourcetableEntry(QStringLiteral("STR") + entry.mid(first), &m) == 1)
-            m_Sourcetable.AddMountpoint(std::move(m));
-    }
-    if (f1 == u"ENDSOURCETABLE")
-        accept(0, -1);
-    if (reply && f2 == u"FLS")
-        accept(ParseFls(s) ? 0 : 1, -1);
-    if (reply && f2 == u"REC") {
-        if (f3.contains(u'Y') && m_FileList.GetFileCount() > 0)
-            m_FileList.SetCurrentFile(m_FileList.GetFile(m_FileList.GetFileCount() - 1)->m_Name);
-        accept(0, -1);
-    }
-    if (reply && f2 == u"MDM") {
-        if (f3 == u"OK")
-            accept(0, -1);
-        else if (f3 == u"FAIL")
-            accept(1, -1);
-    }
-    if (reply && f2 == u"FIL" && f3 == u"STS") {
-        unsigned total = 0, free = 0;
-        GetFieldUInt(s, 5, &total);
-        GetFieldUInt(s, 6, &free);
-        m_FileList.SetTotalSpace(total);
-        m_FileList.SetFreeSpace(free);
-        accept(0, -1);
-    }
-    if (reply && f2 == u"DDS") {
-        m_DdsMissing = 0;
-        G2DataCorrection& c = m_Working.m_Correction;
-        if (HasField(s, 7)) {
-            const QString f = FieldText(s, 7);
-            c.m_Format = f == u"RT3"   ? QStringLiteral("RTCM3")
-                         : f == u"RT2" ? QStringLiteral("RTCM2")
-                         : f == u"CMR" ? QStringLiteral("CMR/CMR+")
-                                       : QStringLiteral("Unknown");
-        }
-        GetFieldInt(s, 9, &c.m_LinkValue);
-        accept(0, 0);
-    }
-    if (reply && f2 == u"FIL" && f3 == u"LST")
-        ParseFilList(s, &result, &handled);
-    if (reply) {
-        struct Block
-        {
-            const char16_t* name;
-            int system;
-        };
-        static const Block kBlocks[] = {{u"SGP", G2SysGps},
-                                        {u"SSB", G2SysSbas},
-                                        {u"SGL", G2SysGlonass},
-                                        {u"SGA", G2SysGalileo},
-                                        {u"SBD", G2SysBeidou}};
-        for (const Block& b : kBlocks)
-            if (f2 == QStringView(b.name) && ParseSatelliteBlock(s, b.system) == 0)
-                accept(0, 0);
-    }
+}
 
-    if (verdict)
-        *verdict = result;
-    return handled;
+void G2Thales::ReplyReader::Nak()
+{
+    accept(1, -1);
+}
+
+void G2Thales::ReplyReader::Position()
+{
+    d.ParsePosition(s);
+    accept(0, 1);
+}
+
+void G2Thales::ReplyReader::Vector()
+{
+    d.ParseVector(s);
+    accept(0, 0);
+}
+
+void G2Thales::ReplyReader::Deviations()
+{
+    G2DataPosGeod& g = d.m_Working.m_Position.m_Geod;
+    GetFieldDouble(s, 7, &g.m_SdLat);
+    GetFieldDouble(s, 8, &g.m_SdLon);
+    GetFieldDouble(s, 9, &g.m_SdHeight);
+    accept(0, 0);
+}
+
+void G2Thales::ReplyReader::Gga()
+{
+    // Only the correction's age and base; the position comes with POS.
+    G2DataCorrection& c = d.m_Working.m_Correction;
+    if (GetFieldDouble(s, 14, &c.m_Age) != 1)
+        c.m_Age = -1.0;
+    GetField(s, 15, c.m_StationId);
+    accept(0, 0);
+}
+
+void G2Thales::ReplyReader::Satellites()
+{
+    if (d.ParseSat(s) == 1)
+        accept(0, 0);
+}
+
+void G2Thales::ReplyReader::Power()
+{
+    d.ParsePower(s, &result, &handled);
+}
+
+void G2Thales::ReplyReader::Identity()
+{
+    d.ParseIdentity(s, &result, &handled);
+}
+
+void G2Thales::ReplyReader::Options()
+{
+    d.m_SystemsToSwitchOn = G2SysGlonass;
+    accept(0, -1);
+}
+
+void G2Thales::ReplyReader::ChannelTable()
+{
+    d.ParseChannelTable(s, &result, &handled);
+}
+
+void G2Thales::ReplyReader::RadioSettings()
+{
+    d.ParseRadioSettings(s, &result, &handled);
+}
+
+void G2Thales::ReplyReader::BaseMode()
+{
+    if (HasField(s, 4))
+        result = FieldText(s, 4) == u"BAS" ? 0 : 1;
+    handled = 1;
+}
+
+void G2Thales::ReplyReader::BasePosition()
+{
+    G2DataPosGeod& ref = d.m_Working.m_Correction.m_RefPos;
+    if (HasField(s, 4) && HasField(s, 5))
+        ref.m_Lat = ParseNmeaDegrees(FieldText(s, 4), FieldText(s, 5));
+    if (HasField(s, 6) && HasField(s, 7))
+        ref.m_Lon = ParseNmeaDegrees(FieldText(s, 6), FieldText(s, 7));
+    GetFieldDouble(s, 8, &ref.m_Height);
+    {
+        std::lock_guard<std::mutex> g(d.m_BaseLock);
+        d.m_BasePosition.m_Lat = ref.m_Lat;
+        d.m_BasePosition.m_Lon = ref.m_Lon;
+        d.m_BasePosition.m_Height = ref.m_Height;
+    }
+    accept(0, 0);
+}
+
+void G2Thales::ReplyReader::ModemInit()
+{
+    if (HasField(s, 4))
+        result = FieldText(s, 4) == u"OK" ? 0 : 1;
+    handled = 1;
+}
+
+void G2Thales::ReplyReader::Ntrip()
+{
+    if (HasField(s, 3))
+        result = f3 == u"OK" ? 0 : 1;
+    handled = 1;
+}
+
+void G2Thales::ReplyReader::MountpointOff()
+{
+    if (pending.contains("$PASHS,NTR,MTP,OFF"))
+        accept(0, -1);
+}
+
+void G2Thales::ReplyReader::TableStart()
+{
+    d.m_Sourcetable.RemoveAll();
+    handled = 0;
+}
+
+void G2Thales::ReplyReader::TableEntry()
+{
+    // Semicolons alone separate the fields of the entry.
+    QString entry = line;
+    entry.replace(u',', u' ').replace(u'*', u'-');
+    const qsizetype first = entry.indexOf(u';');
+    G2DataNTRIPMountpoint m;
+    if (G2Internet::ParseSourcetableEntry(QStringLiteral("STR") + entry.mid(first), &m) == 1)
+        d.m_Sourcetable.AddMountpoint(std::move(m));
+}
+
+void G2Thales::ReplyReader::TableEnd()
+{
+    accept(0, -1);
+}
+
+void G2Thales::ReplyReader::Files()
+{
+    accept(d.ParseFls(s) ? 0 : 1, -1);
+}
+
+void G2Thales::ReplyReader::Recording()
+{
+    G2DataFileList& list = d.m_FileList;
+    if (f3.contains(u'Y') && list.GetFileCount() > 0)
+        list.SetCurrentFile(list.GetFile(list.GetFileCount() - 1)->m_Name);
+    accept(0, -1);
+}
+
+void G2Thales::ReplyReader::Modem()
+{
+    if (f3 == u"OK")
+        accept(0, -1);
+    else if (f3 == u"FAIL")
+        accept(1, -1);
+}
+
+void G2Thales::ReplyReader::FileSpace()
+{
+    unsigned total = 0, free = 0;
+    GetFieldUInt(s, 5, &total);
+    GetFieldUInt(s, 6, &free);
+    d.m_FileList.SetTotalSpace(total);
+    d.m_FileList.SetFreeSpace(free);
+    accept(0, -1);
+}
+
+void G2Thales::ReplyReader::DataStatus()
+{
+    d.m_DdsMissing = 0;
+    G2DataCorrection& c = d.m_Working.m_Correction;
+    if (HasField(s, 7)) {
+        const QString f = FieldText(s, 7);
+        c.m_Format = f == u"RT3"   ? QStringLiteral("RTCM3")
+                     : f == u"RT2" ? QStringLiteral("RTCM2")
+                     : f == u"CMR" ? QStringLiteral("CMR/CMR+")
+                                   : QStringLiteral("Unknown");
+    }
+    GetFieldInt(s, 9, &c.m_LinkValue);
+    accept(0, 0);
+}
+
+void G2Thales::ReplyReader::FileList()
+{
+    d.ParseFilList(s, &result, &handled);
+}
+
+void G2Thales::ReplyReader::SatelliteBlock()
+{
+    struct Block
+    {
+        QStringView name;
+        int system;
+    };
+    static const Block kBlocks[] = {{u"SGP", G2SysGps},
+                                    {u"SSB", G2SysSbas},
+                                    {u"SGL", G2SysGlonass},
+                                    {u"SGA", G2SysGalileo},
+                                    {u"SBD", G2SysBeidou}};
+    for (const Block& b : kBlocks)
+        if (f2 == b.name && d.ParseSatelliteBlock(s, b.system) == 0)
+            accept(0, 0);
 }
 
 void G2Thales::ParsePosition(const QString& s)

@@ -8,6 +8,7 @@
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/RadioModemSetup.h"
 #include "gnss/drivers/other/GrilCommon.h"
+#include "tools/CheckedInt.h"
 
 namespace gril {
 
@@ -185,6 +186,43 @@ bool Replies::Join(QString& f)
     return true;
 }
 
+// The readers in the order they run. Every row whose key the frame holds
+// reads it, not only the first: a frame may carry more than one key, and the
+// verdict the last of them sets stands.
+const Replies::Row Replies::kRows[] = {
+    {Row::Word, u"NAVPOS", false, kBoth, &Replies::ReadPosition},
+    {Row::Word, u"BASLIN", false, kBoth, &Replies::ReadBaseline},
+    {Row::Word, u"POSCOV", false, kBoth, &Replies::ReadCovariance},
+    {Row::Contains, u"$GPGSA", false, kBoth, &Replies::ReadGpsGsa},
+    {Row::Contains, u"$GNGSA", false, kBoth, &Replies::ReadGnssGsa},
+    {Row::Contains, u"$GPGSV", false, kBoth, &Replies::ReadGpsGsv},
+    {Row::Contains, u"$GLGSV", false, kBoth, &Replies::ReadGlonassGsv},
+    {Row::Word, u"DLINK", false, kBoth, &Replies::ReadDataLink},
+    {Row::Contains, u"%req%/cur/term", false, kSecond, &Replies::ReadTerminalPort},
+    {Row::Contains, u"%req%/par/pwr", true, kBoth, &Replies::ReadPower},
+    {Row::Contains, u"%req%/par/rcv", true, kBoth, nullptr, &Replies::Identity},
+    {Row::Contains, u"%req%/par/opts", true, kBoth, nullptr, &Replies::Options},
+    // Both classes read the base mode and reference: without them the first
+    // class could never report its base position.
+    {Row::Contains, u"%req%/par/base/mode", false, kBoth, &Replies::ReadBaseMode},
+    {Row::Contains, u"%req%/par/ref/pos/gps/geo", false, kBoth, &Replies::ReadReference},
+    {Row::Contains, u"%req%/par/pos/pd/ref/pos/geo", false, kBoth, &Replies::ReadWorkingReference},
+    {Row::Contains, u"%req%/par/dev/blk/a", true, kBoth, nullptr, &Replies::Memory},
+    {Row::Contains, u"%req%/log", true, kBoth, nullptr, &Replies::Files},
+    {Row::Always, nullptr, false, kBoth, &Replies::ReadCurrentFile},
+    {Row::Contains, u"%req%/par/modem/c/uhf/", true, kFirst, &Replies::ReadUhf},
+    {Row::Contains, u"%/par/modem/c/state", true, kFirst, &Replies::ReadModemState},
+    {Row::Contains, u"%/par/net/tcpcl/state", true, kFirst, &Replies::ReadTcpState},
+    {Row::Always, nullptr, true, kFirst, &Replies::ReadLinkError},
+    {Row::Contains, u"%req%/par/net/tcpcl/ntrip/table", false, kFirst, &Replies::ReadSourcetable},
+    {Row::Always, nullptr, true, kSecond, &Replies::ReadInternetError},
+    {Row::Contains, u"%/par/ppp/state", true, kSecond, &Replies::ReadPppState},
+    {Row::Contains, u"%/par/ntrip/state", true, kSecond, &Replies::ReadNtripState},
+    {Row::Contains, u"%/par/mobile/state", true, kSecond, &Replies::ReadMobileState},
+    {Row::Contains, u"%req-sourcetable%/par/ntrip/caster/table", false, kSecond, &Replies::ReadSourcetable},
+    {Row::Always, nullptr, false, kSecond, &Replies::ReadModemReply},
+};
+
 int Replies::Process(const char* bytes, int length, int* verdict, const QByteArray& pendingBytes,
                      CGPSConfig* config)
 {
@@ -211,169 +249,20 @@ int Replies::Process(const char* bytes, int length, int* verdict, const QByteArr
 
     QString nv = f;
     nv.replace(u'=', u',');
-    const int nvCount = H::CountFields(nv);
     const QString word = Field(f, 2);
-
-    if (word == u"NAVPOS")
-        Position(f, config);
-    if (word == u"BASLIN")
-        Baseline(f);
-    if (word == u"POSCOV")
-        Covariance(f);
-    if (f.contains(u"$GPGSA")) {
-        UsedFromGsa(f, true);
-        r.set(0);
-    }
-    if (f.contains(u"$GNGSA")) {
-        const bool second = m_Gngsa.load() == 1;
-        UsedFromGsa(f, !second);
-        m_Gngsa = 1;
-        if (second)
+    const Frame frame{f, nv, H::CountFields(nv), word, pending, config};
+    const int dialect = javad ? kFirst : kSecond;
+    for (const Row& row : kRows) {
+        if (!(row.dialects & dialect) || (row.whole && frame.nvCount != 2))
+            continue;
+        if ((row.match == Row::Word && word != row.key) ||
+            (row.match == Row::Contains && !f.contains(row.key)))
+            continue;
+        if (row.take) {
+            (this->*row.take)(Field(nv, 2));
             r.set(0);
-    }
-    const int gps = javad ? G2SysGps : G2SysNone;
-    const int glonass = javad ? G2SysGlonass : G2SysNone;
-    if (f.contains(u"$GPGSV") && InView(f, gps, true, m_Gngsa.load() == 0))
-        r.set(0);
-    if (f.contains(u"$GLGSV") && m_Gngsa.load() == 1 && InView(f, glonass, false, true))
-        r.set(0);
-    if (word == u"DLINK") {
-        DataLink(f);
-        if (javad)
-            r.set(0);
-    }
-    if (!javad && f.contains(u"%req%/cur/term")) {
-        QString port = Field(nv, 2);
-        port.replace(u'/', u',');
-        const QString letter = Field(port, 4);
-        if (letter.contains(u'a') || letter.contains(u'b') || letter.contains(u'c') || letter.contains(u'd')) {
-            {
-                std::lock_guard<std::mutex> g(m_Lock);
-                m_TerminalPort = QString::fromLatin1(letter.toLatin1().left(4));
-            }
-            r.set(0);
-        }
-    }
-    if (f.contains(u"%req%/par/pwr") && nvCount == 2) {
-        QString inner;
-        if (Group(nv, 2, &inner)) {
-            Power(inner);
-            r.set(0);
-        }
-    }
-    if (f.contains(u"%req%/par/rcv") && nvCount == 2) {
-        Identity(Field(nv, 2));
-        r.set(0);
-    }
-    if (f.contains(u"%req%/par/opts") && nvCount == 2) {
-        Options(Field(nv, 2));
-        r.set(0);
-    }
-    // Both classes read the base mode and reference: without them the first
-    // class could never report its base position.
-    if (f.contains(u"%req%/par/base/mode")) {
-        m_BaseMode = f.contains(u"=on") ? 1 : 0;
-        r.set(0);
-    }
-    if (f.contains(u"%req%/par/ref/pos/gps/geo")) {
-        G2DataPosGeod ref = Reference();
-        RefPosition(nv, ref, false);
-        {
-            std::lock_guard<std::mutex> g(m_Lock);
-            m_Reference = ref;
-        }
-        m_Driver.PublishPosition(0, 0);
-        r.set(0);
-    }
-    if (f.contains(u"%req%/par/pos/pd/ref/pos/geo")) {
-        RefPosition(nv, m_Driver.m_Working.m_Correction.m_RefPos, true);
-        m_Driver.PublishPosition(0, 0);
-        r.set(0);
-    }
-    if (f.contains(u"%req%/par/dev/blk/a") && nvCount == 2) {
-        Memory(Field(nv, 2));
-        r.set(0);
-    }
-    if (f.contains(u"%req%/log") && nvCount == 2) {
-        Files(Field(nv, 2));
-        r.set(0);
-    }
-    if (f.contains(u"%req%/cur/log") || (!javad && f.contains(u"%req%/cur/file"))) {
-        if (nvCount == 2)
-            m_Driver.m_FileList.SetCurrentFile(Field(nv, 2).mid(5));
-        else if (!javad)
-            m_Driver.m_FileList.SetCurrentFile(QString());
-        r.set(0);
-    }
-    if (javad) {
-        if (f.contains(u"%req%/par/modem/c/uhf/") && nvCount == 2 && Uhf(nv))
-            r.set(0);
-        static const char* const kModem[][2] = {
-            {"%req-ready%", "ready"}, {"%req-connect%", "connect"}, {"%req-off%", "off"}, {"%req-detect%", "detect"}};
-        static const char* const kTcp[][2] = {{"%req-connected%", "connected"}, {"%req-off%", "off"}};
-        if (f.contains(u"%/par/modem/c/state") && nvCount == 2)
-            r.set(Poll(f, nv, kModem, 4, true));
-        if (f.contains(u"%/par/net/tcpcl/state") && nvCount == 2)
-            r.set(Poll(f, nv, kTcp, 2, false));
-        if ((f.contains(u"%req%/par/modem/c/err") || f.contains(u"%req%/par/net/tcpcl/error")) && nvCount == 2) {
-            m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("Errors: %1").arg(Field(nv, 2).remove(u'"'));
-            m_Driver.PublishPosition(0, 0);
-            r.set(0);
-        }
-        if (f.contains(u"%req%/par/net/tcpcl/ntrip/table") && f.contains(u'='))
-            Sourcetable(f, r);
-    } else {
-        if ((f.contains(u"%req%/par/ntrip/error") || f.contains(u"%req%/par/mobile/error") ||
-             f.contains(u"%req%/par/ppp/error")) &&
-            nvCount == 2) {
-            const QString text = Field(nv, 2).remove(u'"');
-            m_Driver.m_Working.m_Correction.m_Status =
-                text == u"none" ? QStringLiteral("Connected to internet") : text;
-            m_Driver.PublishPosition(0, 0);
-            r.set(0);
-        }
-        static const char* const kPpp[][2] = {
-            {"%req-off%", "off"}, {"%req-off%", "disconnected"}, {"%req-connected%", "connected"}};
-        static const char* const kNtrip[][2] = {{"%req-off%", "off"}, {"%req-data%", "data"}};
-        static const char* const kMobile[][2] = {{"%req-off%", "off"}, {"%req-available%", "available"}};
-        if (nvCount == 2) {
-            if (f.contains(u"%/par/ppp/state"))
-                r.set(Poll(f, nv, kPpp, 3, false));
-            if (f.contains(u"%/par/ntrip/state"))
-                r.set(Poll(f, nv, kNtrip, 2, false));
-            if (f.contains(u"%/par/mobile/state"))
-                r.set(Poll(f, nv, kMobile, 2, false));
-        }
-        if (f.contains(u"%req-sourcetable%/par/ntrip/caster/table") && f.contains(u'='))
-            Sourcetable(f, r);
-        if (pending.contains(u"++++") || pending.contains(u"save") || pending.contains(u"link rfsw") ||
-            pending.contains(u"state temp"))
-            r.set(f.contains(u"@00") || f.contains(u'C') ? 0 : 1);
-        if (pending.contains(u"link rfsw") && (f.startsWith(u'0') || f.startsWith(u'1'))) {
-            int on = 0;
-            if (H::GetFieldInt(f, 1, &on))
-                m_RadioSwitch = on;
-            r.set(0);
-        }
-        if (f.contains(u"OK") && (pending.contains(u"+++") || pending.contains(u"ate")))
-            r.set(0);
-        if (pending.contains(u"at+csq")) {
-            if (f.contains(u"+CSQ:")) {
-                QString s = f;
-                s.replace(u':', u',');
-                int quality = 99;
-                if (H::GetFieldInt(s, 2, &quality))
-                    m_SignalQuality = quality;
-            }
-            if (f.contains(u"OK")) {
-                if (m_SignalQuality.load() == 99) {
-                    m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("No signal");
-                    m_Driver.PublishPosition(0, 0);
-                    r.set(1);
-                } else {
-                    r.set(0);
-                }
-            }
+        } else {
+            (this->*row.read)(frame, r);
         }
     }
 
@@ -383,6 +272,220 @@ int Replies::Process(const char* bytes, int length, int* verdict, const QByteArr
     if (r.handled && verdict)
         *verdict = r.verdict;
     return r.handled;
+}
+
+void Replies::ReadPosition(const Frame& fr, Result&)
+{
+    Position(fr.text, fr.config);
+}
+
+void Replies::ReadBaseline(const Frame& fr, Result&)
+{
+    Baseline(fr.text);
+}
+
+void Replies::ReadCovariance(const Frame& fr, Result&)
+{
+    Covariance(fr.text);
+}
+
+void Replies::ReadGpsGsa(const Frame& fr, Result& r)
+{
+    UsedFromGsa(fr.text, true);
+    r.set(0);
+}
+
+void Replies::ReadGnssGsa(const Frame& fr, Result& r)
+{
+    const bool second = m_Gngsa.load() == 1;
+    UsedFromGsa(fr.text, !second);
+    m_Gngsa = 1;
+    if (second)
+        r.set(0);
+}
+
+void Replies::ReadGpsGsv(const Frame& fr, Result& r)
+{
+    const int gps = m_Dialect == Dialect::Javad ? G2SysGps : G2SysNone;
+    if (InView(fr.text, gps, true, m_Gngsa.load() == 0))
+        r.set(0);
+}
+
+void Replies::ReadGlonassGsv(const Frame& fr, Result& r)
+{
+    const int glonass = m_Dialect == Dialect::Javad ? G2SysGlonass : G2SysNone;
+    if (m_Gngsa.load() == 1 && InView(fr.text, glonass, false, true))
+        r.set(0);
+}
+
+void Replies::ReadDataLink(const Frame& fr, Result& r)
+{
+    DataLink(fr.text);
+    if (m_Dialect == Dialect::Javad)
+        r.set(0);
+}
+
+void Replies::ReadTerminalPort(const Frame& fr, Result& r)
+{
+    QString port = Field(fr.nv, 2);
+    port.replace(u'/', u',');
+    const QString letter = Field(port, 4);
+    if (letter.contains(u'a') || letter.contains(u'b') || letter.contains(u'c') || letter.contains(u'd')) {
+        {
+            std::lock_guard<std::mutex> g(m_Lock);
+            m_TerminalPort = QString::fromLatin1(letter.toLatin1().left(4));
+        }
+        r.set(0);
+    }
+}
+
+void Replies::ReadPower(const Frame& fr, Result& r)
+{
+    QString inner;
+    if (Group(fr.nv, 2, &inner)) {
+        Power(inner);
+        r.set(0);
+    }
+}
+
+void Replies::ReadBaseMode(const Frame& fr, Result& r)
+{
+    m_BaseMode = fr.text.contains(u"=on") ? 1 : 0;
+    r.set(0);
+}
+
+void Replies::ReadReference(const Frame& fr, Result& r)
+{
+    G2DataPosGeod ref = Reference();
+    RefPosition(fr.nv, ref, false);
+    {
+        std::lock_guard<std::mutex> g(m_Lock);
+        m_Reference = ref;
+    }
+    m_Driver.PublishPosition(0, 0);
+    r.set(0);
+}
+
+void Replies::ReadWorkingReference(const Frame& fr, Result& r)
+{
+    RefPosition(fr.nv, m_Driver.m_Working.m_Correction.m_RefPos, true);
+    m_Driver.PublishPosition(0, 0);
+    r.set(0);
+}
+
+void Replies::ReadCurrentFile(const Frame& fr, Result& r)
+{
+    const bool javad = m_Dialect == Dialect::Javad;
+    if (!fr.text.contains(u"%req%/cur/log") && (javad || !fr.text.contains(u"%req%/cur/file")))
+        return;
+    if (fr.nvCount == 2)
+        m_Driver.m_FileList.SetCurrentFile(Field(fr.nv, 2).mid(5));
+    else if (!javad)
+        m_Driver.m_FileList.SetCurrentFile(QString());
+    r.set(0);
+}
+
+void Replies::ReadUhf(const Frame& fr, Result& r)
+{
+    const int verdict = Uhf(fr.nv);
+    if (verdict >= 0)
+        r.set(verdict);
+}
+
+void Replies::ReadModemState(const Frame& fr, Result& r)
+{
+    static const char* const kModem[][2] = {
+        {"%req-ready%", "ready"}, {"%req-connect%", "connect"}, {"%req-off%", "off"}, {"%req-detect%", "detect"}};
+    r.set(Poll(fr.text, fr.nv, kModem, 4, true));
+}
+
+void Replies::ReadTcpState(const Frame& fr, Result& r)
+{
+    static const char* const kTcp[][2] = {{"%req-connected%", "connected"}, {"%req-off%", "off"}};
+    r.set(Poll(fr.text, fr.nv, kTcp, 2, false));
+}
+
+void Replies::ReadLinkError(const Frame& fr, Result& r)
+{
+    if (!fr.text.contains(u"%req%/par/modem/c/err") && !fr.text.contains(u"%req%/par/net/tcpcl/error"))
+        return;
+    m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("Errors: %1").arg(Field(fr.nv, 2).remove(u'"'));
+    m_Driver.PublishPosition(0, 0);
+    r.set(0);
+}
+
+void Replies::ReadSourcetable(const Frame& fr, Result& r)
+{
+    if (fr.text.contains(u'='))
+        Sourcetable(fr.text, r);
+}
+
+void Replies::ReadInternetError(const Frame& fr, Result& r)
+{
+    const QString& f = fr.text;
+    if (!f.contains(u"%req%/par/ntrip/error") && !f.contains(u"%req%/par/mobile/error") &&
+        !f.contains(u"%req%/par/ppp/error"))
+        return;
+    const QString text = Field(fr.nv, 2).remove(u'"');
+    m_Driver.m_Working.m_Correction.m_Status = text == u"none" ? QStringLiteral("Connected to internet") : text;
+    m_Driver.PublishPosition(0, 0);
+    r.set(0);
+}
+
+void Replies::ReadPppState(const Frame& fr, Result& r)
+{
+    static const char* const kPpp[][2] = {
+        {"%req-off%", "off"}, {"%req-off%", "disconnected"}, {"%req-connected%", "connected"}};
+    r.set(Poll(fr.text, fr.nv, kPpp, 3, false));
+}
+
+void Replies::ReadNtripState(const Frame& fr, Result& r)
+{
+    static const char* const kNtrip[][2] = {{"%req-off%", "off"}, {"%req-data%", "data"}};
+    r.set(Poll(fr.text, fr.nv, kNtrip, 2, false));
+}
+
+void Replies::ReadMobileState(const Frame& fr, Result& r)
+{
+    static const char* const kMobile[][2] = {{"%req-off%", "off"}, {"%req-available%", "available"}};
+    r.set(Poll(fr.text, fr.nv, kMobile, 2, false));
+}
+
+// The radio switch's and the mobile modem's own commands, which answer
+// without an identifier: the pending command says what the line is.
+void Replies::ReadModemReply(const Frame& fr, Result& r)
+{
+    const QString& f = fr.text;
+    const QString& pending = fr.pending;
+    if (pending.contains(u"++++") || pending.contains(u"save") || pending.contains(u"link rfsw") ||
+        pending.contains(u"state temp"))
+        r.set(f.contains(u"@00") || f.contains(u'C') ? 0 : 1);
+    if (pending.contains(u"link rfsw") && (f.startsWith(u'0') || f.startsWith(u'1'))) {
+        int on = 0;
+        if (H::GetFieldInt(f, 1, &on))
+            m_RadioSwitch = on;
+        r.set(0);
+    }
+    if (f.contains(u"OK") && (pending.contains(u"+++") || pending.contains(u"ate")))
+        r.set(0);
+    if (!pending.contains(u"at+csq"))
+        return;
+    if (f.contains(u"+CSQ:")) {
+        QString s = f;
+        s.replace(u':', u',');
+        int quality = 99;
+        if (H::GetFieldInt(s, 2, &quality))
+            m_SignalQuality = quality;
+    }
+    if (f.contains(u"OK")) {
+        if (m_SignalQuality.load() == 99) {
+            m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("No signal");
+            m_Driver.PublishPosition(0, 0);
+            r.set(1);
+        } else {
+            r.set(0);
+        }
+    }
 }
 
 void Replies::Position(QString f, CGPSConfig* config)
@@ -542,8 +645,10 @@ void Replies::DataLink(QString f)
         m_Driver.PublishPosition(0, 0);
         return;
     }
-    // Only the groups the frame carries, however many it announces.
-    const int last = std::min(3 + links, H::CountFields(f));
+    // Only the groups the frame carries, however many it announces (a count
+    // near the int range must not overflow when the fields before are added).
+    const int fields = H::CountFields(f);
+    const int last = links < fields - 3 ? 3 + links : fields;
     QString chosen;
     double best = std::numeric_limits<double>::infinity();
     bool found = false;
@@ -686,23 +791,27 @@ void Replies::Files(const QString& pairs)
     }
 }
 
-bool Replies::Uhf(const QString& nv)
+int Replies::Uhf(const QString& nv)
 {
     std::lock_guard<std::mutex> g(m_Lock);
     RadioModemSetup* radio = m_Radio;
     if (!radio)
-        return false;
+        return -1;
     double v = 0;
     int n = 0;
     if (nv.contains(u"/link/freq,") && H::GetFieldDouble(nv, 2, &v)) {
         radio->m_Frequency = v;
-        return true;
+        return 0;
     }
     if (nv.contains(u"/link/pwr,") && H::GetFieldDouble(nv, 2, &v)) {
-        radio->m_Power = int(std::pow(10.0, (v - 30.0) * 0.1) * 1000.0);
+        // dBm to mW; a power no int holds makes the reply bad.
+        const std::optional<int> mw = CheckedInt(std::pow(10.0, (v - 30.0) * 0.1) * 1000.0);
+        if (!mw)
+            return 1;
+        radio->m_Power = *mw;
         radio->m_LowestPower = 100;
         radio->m_HighestPower = 1000;
-        return true;
+        return 0;
     }
     if (nv.contains(u"/link/prot,")) {
         static const struct
@@ -720,22 +829,22 @@ bool Replies::Uhf(const QString& nv)
         for (int i = 0; i < 6; ++i)
             radio->m_ProtocolIds[i] = kChoices[i];
         radio->m_ProtocolCount = 6;
-        return true;
+        return 0;
     }
     for (const char* kind : {"sim", "trm", "tmo"}) {
         if (nv.contains(QStringLiteral("link/protst/%1/scr,").arg(QLatin1String(kind))) && H::GetFieldInt(nv, 2, &n)) {
             radio->m_Scrambling = n;
-            return true;
+            return 0;
         }
     }
     for (const char* kind : {"sim", "trm", "tmo", "stl"}) {
         if (nv.contains(QStringLiteral("link/protst/%1/space,").arg(QLatin1String(kind))) &&
             H::GetFieldInt(nv, 2, &n)) {
             radio->m_ChannelSpacing = n;
-            return true;
+            return 0;
         }
     }
-    return false;
+    return -1;
 }
 
 int Replies::Poll(const QString& f, const QString& nv, const char* const pairs[][2], int count, bool modem)

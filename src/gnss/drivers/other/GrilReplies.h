@@ -76,6 +76,56 @@ private:
         }
     };
 
+    // One whole reply as every reader sees it.
+    struct Frame
+    {
+        const QString& text;
+        const QString& nv; // '=' read as a field separator too
+        int nvCount;
+        const QString& word; // field 2, the message name
+        const QString& pending;
+        CGPSConfig* config;
+    };
+    static constexpr int kFirst = 1, kSecond = 2, kBoth = 3; // the dialects a reader serves
+    // A reader and the frames it reads: those whose word is the key, those
+    // that hold it anywhere, or all (the reader looks itself).
+    struct Row
+    {
+        enum Match { Word, Contains, Always } match;
+        QStringView key;
+        bool whole; // only a name with one value
+        int dialects;
+        void (Replies::*read)(const Frame&, Result&);
+        // Or: takes the value of a name with one value, which accepts.
+        void (Replies::*take)(const QString& value) = nullptr;
+    };
+    static const Row kRows[];
+
+    void ReadPosition(const Frame& fr, Result& r);
+    void ReadBaseline(const Frame& fr, Result& r);
+    void ReadCovariance(const Frame& fr, Result& r);
+    void ReadGpsGsa(const Frame& fr, Result& r);
+    void ReadGnssGsa(const Frame& fr, Result& r);
+    void ReadGpsGsv(const Frame& fr, Result& r);
+    void ReadGlonassGsv(const Frame& fr, Result& r);
+    void ReadDataLink(const Frame& fr, Result& r);
+    void ReadTerminalPort(const Frame& fr, Result& r);
+    void ReadPower(const Frame& fr, Result& r);
+    void ReadBaseMode(const Frame& fr, Result& r);
+    void ReadReference(const Frame& fr, Result& r);
+    void ReadWorkingReference(const Frame& fr, Result& r);
+    void ReadCurrentFile(const Frame& fr, Result& r);
+    void ReadUhf(const Frame& fr, Result& r);
+    void ReadModemState(const Frame& fr, Result& r);
+    void ReadTcpState(const Frame& fr, Result& r);
+    void ReadLinkError(const Frame& fr, Result& r);
+    void ReadSourcetable(const Frame& fr, Result& r);
+    void ReadInternetError(const Frame& fr, Result& r);
+    void ReadPppState(const Frame& fr, Result& r);
+    void ReadNtripState(const Frame& fr, Result& r);
+    void ReadMobileState(const Frame& fr, Result& r);
+    void ReadModemReply(const Frame& fr, Result& r);
+
     void Position(QString f, CGPSConfig* config);
     void Baseline(const QString& f);
     void Covariance(const QString& f);
@@ -88,7 +138,8 @@ private:
     void RefPosition(const QString& nv, G2DataPosGeod& target, bool useClear);
     void Memory(const QString& nv);
     void Files(const QString& nv);
-    bool Uhf(const QString& nv);
+    // The internal UHF modem's replies: -1 none of them, else the verdict.
+    int Uhf(const QString& nv);
     int Poll(const QString& f, const QString& nv, const char* const pairs[][2], int count, bool modem);
     void Sourcetable(const QString& f, Result& r);
 

@@ -386,6 +386,21 @@ TEST(GrilReplies, DataLinkChoice)
              EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("Unknown"));
              EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0042"));
          }},
+        // The count plus the fields before the links overflowed an int.
+        {"the largest count an int holds: only the links carried",
+         "",
+         {{dlink("2147483647", "{1,C,0042,3,120,0,95}"), 0}},
+         [](Javad& d) {
+             EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("CMR"));
+             EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0042"));
+         }},
+        {"a count past what an int holds: only the links carried",
+         "",
+         {{dlink("22222222222222222222", "{1,T,0007,3,120,0,95}"), 0}},
+         [](Javad& d) {
+             EXPECT_EQ(d.published().m_Correction.m_Format, QStringLiteral("RTCM3"));
+             EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0007"));
+         }},
     });
     RunRows<Marvane>({
         {"not handled, and no base id without a base position",
@@ -572,6 +587,22 @@ TEST(GrilReplies, InternalUhfModemWhileAttached)
     EXPECT_EQ(setup.m_ProtocolIds[5], 13);
     EXPECT_EQ(setup.m_Scrambling, 3);
     EXPECT_EQ(setup.m_ChannelSpacing, 12500);
+}
+
+// A power in dBm whose milliwatts no int holds was cast all the same.
+TEST(GrilReplies, InternalUhfPowerNoIntHoldsIsRefused)
+{
+    for (const char* dbm : {"130", "1e308", "nan"}) {
+        SCOPED_TRACE(dbm);
+        CGPSConfig config;
+        Javad d(&config);
+        RadioModemSetup setup;
+        d.AttachRadio(&setup);
+        EXPECT_EQ(d.feed(reply("%req%", "/par/modem/c/uhf/link/pwr=27")), 0);
+        EXPECT_EQ(d.feed(reply("%req%", QByteArray("/par/modem/c/uhf/link/pwr=") + dbm)), 1);
+        d.AttachRadio(nullptr);
+        EXPECT_EQ(setup.m_Power, 501);
+    }
 }
 
 TEST(GrilReplies, OptionsAndBadNameValueReplies)
