@@ -295,11 +295,8 @@ T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pendi
     return r;
 }
 
-int T2::ParseNumericCodeReply(char* lineText, int length)
+int T2::storeNumeric(const T2NumericReply& r)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    const T2NumericReply r = ReadNumericReply(QByteArray(lineText, length), pendingCommand());
     m_replyStatus2 = r.Status2;
     if (r.Hz && r.V)
         setReplyAngles(*r.Hz, *r.V);

@@ -255,11 +255,8 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
     return r;
 }
 
-int T2::ParseSlashDReply(char* line, int length)
+int T2::storeSlashD(const T2SlashDReply& r)
 {
-    if (!line || length <= 0)
-        return 0;
-    const T2SlashDReply r = ReadSlashDReply(QByteArray(line, length), pendingCommand(), m_tiltWarning != 0);
     if (r.Measurement) {
         {
             QMutexLocker lock(&m_dataLock);
