@@ -347,7 +347,6 @@ T2PltitAngReply ReadPltitAngReply(const QByteArray& line, const QByteArray& pend
 
 int T2::storePltitAng(const T2PltitAngReply& r)
 {
-
     if (r.Text || r.EncoderFirmware || r.EncoderDate || r.LaserModel || r.LaserFirmware || r.LaserDate) {
         QMutexLocker lock(&m_dataLock);
         if (r.Text)

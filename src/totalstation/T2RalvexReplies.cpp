@@ -525,6 +525,11 @@ struct T2::RalvexStore
             pair[1] = *r.PairSecond;
         return r.Answered;
     }
+    static int storeFeatureFlag(T2& t, const T2RalvexReply& r)
+    {
+        t.m_featureFlag = *r.FeatureFlag;
+        return r.Answered;
+    }
     static int storeScan(T2& t, const T2RalvexReply& r)
     {
         if (T2ScanSupport* scan = t.m_scanFace.load(std::memory_order_acquire)) {
@@ -682,11 +687,7 @@ const T2::RalvexStore::Row T2::RalvexStore::kRows[] = {
              t.m_plummetIntensity = *r.PlummetIntensity;
          return r.Answered;
      }},
-    {5139,
-     [](T2& t, const T2RalvexReply& r) {
-         t.m_featureFlag = *r.FeatureFlag;
-         return r.Answered;
-     }},
+    {5139, storeFeatureFlag},
     {6021,
      [](T2& t, const T2RalvexReply& r) {
          if (!r.LockStatus)
@@ -701,11 +702,7 @@ const T2::RalvexStore::Row T2::RalvexStore::kRows[] = {
          }
          return r.Answered;
      }},
-    {9008,
-     [](T2& t, const T2RalvexReply& r) {
-         t.m_featureFlag = *r.FeatureFlag;
-         return r.Answered;
-     }},
+    {9008, storeFeatureFlag},
     {17008, refusedOrUnanswered},
     {17018,
      [](T2& t, const T2RalvexReply& r) {
