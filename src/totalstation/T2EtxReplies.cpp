@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 // Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
 
@@ -139,6 +140,21 @@ struct RoboticLine
 // line to the readers after it.
 using RoboticReader = bool (*)(const RoboticLine& in, T2EtxRoboticReply& r);
 
+// The pending command is text followed by ETX, or framed by STX and ETX;
+// compared in place, as every line is tried against several.
+bool isEtx(const QByteArray& pending, std::string_view text)
+{
+    const auto n = qsizetype(text.size());
+    return pending.size() == n + 1 && pending[n] == kEtx && std::memcmp(pending.constData(), text.data(), text.size()) == 0;
+}
+
+bool isFramed(const QByteArray& pending, std::string_view text)
+{
+    const auto n = qsizetype(text.size());
+    return pending.size() == n + 2 && pending[0] == kStx && pending[n + 1] == kEtx
+        && std::memcmp(pending.constData() + 1, text.data(), text.size()) == 0;
+}
+
 bool answeredBy(T2EtxRoboticReply& r)
 {
     r.Answered = 1;
@@ -218,7 +234,7 @@ bool roboticRefusal(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     if (in.line != "021" || in.pending.isEmpty())
         return false;
-    if (in.pending == etx("C56064")) {
+    if (isEtx(in.pending, "C56064")) {
         r.NoFastSearch = true;
         return answeredBy(r);
     }
@@ -232,8 +248,10 @@ bool roboticRefusal(const RoboticLine& in, T2EtxRoboticReply& r)
 bool roboticMeasurement(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& line = in.line;
-    const bool asked = in.pending == etx("C12064");
-    if (!in.record || in.n != 38 || !((asked && in.context.radioKind != 3) || in.waitsOnRadio))
+    if (!in.record || in.n != 38)
+        return false;
+    const bool asked = isEtx(in.pending, "C12064");
+    if (!((asked && in.context.radioKind != 3) || in.waitsOnRadio))
         return false;
     readLockDigit(line, 33, true, r);
     double sd = NOVALUE;
@@ -261,7 +279,7 @@ bool roboticMeasurement(const RoboticLine& in, T2EtxRoboticReply& r)
 // 7 characters: where the prism search has got to.
 bool roboticSearch(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    if (!in.record || in.n != 7 || in.pending != etx("C50070"))
+    if (!in.record || in.n != 7 || !isEtx(in.pending, "C50070"))
         return false;
     const char c = in.line[1];
     const std::uint32_t elapsed = in.context.searchElapsed;
@@ -287,7 +305,7 @@ bool roboticSearch(const RoboticLine& in, T2EtxRoboticReply& r)
 bool roboticAngles(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& line = in.line;
-    if (!in.record || in.n != 32 || !((in.pending == etx("C31065") && in.context.radioKind != 3) || in.waitsOnRadio))
+    if (!in.record || in.n != 32 || !((isEtx(in.pending, "C31065") && in.context.radioKind != 3) || in.waitsOnRadio))
         return false;
     const char unit = line[24];
     double v = 0, hz = 0;
@@ -302,7 +320,7 @@ bool roboticAngles(const RoboticLine& in, T2EtxRoboticReply& r)
     if (in.context.trackingMode || in.context.trackingActive)
         track(r, hz, v, NOVALUE, false);
     r.Status = 0;
-    if (in.pending == etx("C31065") || in.angleWait) {
+    if (isEtx(in.pending, "C31065") || in.angleWait) {
         r.Hz = hz;
         r.V = v;
         return answeredBy(r);
@@ -316,7 +334,7 @@ bool roboticTilts(const RoboticLine& in, T2EtxRoboticReply& r)
     const QByteArray& line = in.line;
     const int kind = in.context.radioKind;
     if (!in.record || in.n != 39
-        || !((in.pending == etx("C32066") && kind != 3) || (kind == 3 && in.pending.isEmpty())))
+        || !((isEtx(in.pending, "C32066") && kind != 3) || (kind == 3 && in.pending.isEmpty())))
         return false;
     const char unit = line[30];
     if (unit != 'd' && unit != 'g' && unit != 'm') {
@@ -332,14 +350,14 @@ bool roboticTilts(const RoboticLine& in, T2EtxRoboticReply& r)
     r.TiltAcross = line[18] == '-' ? -t1 : t1;
     r.TiltAlong = line[24] == '-' ? -t2 : t2;
     r.Status = line[31] == '?' ? 4096 : 0;
-    r.Answered = in.pending == etx("C32066") ? 1 : 0;
+    r.Answered = isEtx(in.pending, "C32066") ? 1 : 0;
     return true;
 }
 
 // 66 characters: the distance of a distance read.
 bool roboticDistance(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    if (!in.record || in.n != 66 || (in.pending != etx("C10066") && in.pending != etx("F103116")))
+    if (!in.record || in.n != 66 || (!isEtx(in.pending, "C10066") && !isEtx(in.pending, "F103116")))
         return false;
     if (in.line[2] == '*') {
         r.Status = 64; // no distance: the waiter times out
@@ -356,7 +374,7 @@ bool roboticDistance(const RoboticLine& in, T2EtxRoboticReply& r)
 // 5 characters: the battery digit.
 bool roboticBattery(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    if (!in.record || in.n != 5 || in.pending != etx("C51071"))
+    if (!in.record || in.n != 5 || !isEtx(in.pending, "C51071"))
         return false;
     const char c = in.line[1];
     if (c < '0' || c > '3')
@@ -370,7 +388,7 @@ bool roboticBattery(const RoboticLine& in, T2EtxRoboticReply& r)
 bool roboticLockQuery(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& line = in.line;
-    if (!in.record || in.n != 8 || in.pending != etx("C56064"))
+    if (!in.record || in.n != 8 || !isEtx(in.pending, "C56064"))
         return false;
     if (line[2] == '2') {
         r.Lock = 2;
@@ -395,8 +413,8 @@ bool remoteAck(const RoboticLine& in, T2EtxRoboticReply& r)
     const QByteArray& pending = in.pending;
     if (in.line != "06" && in.line != "08" && in.line != kRemoteAck)
         return false;
-    if (pending == framed("Kt93") || pending == framed("Kn87") || pending == framed("I0071")
-        || pending == framed("I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
+    if (isFramed(pending, "Kt93") || isFramed(pending, "Kn87") || isFramed(pending, "I0071")
+        || isFramed(pending, "I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
         return answeredBy(r);
     return false;
 }
@@ -406,7 +424,7 @@ bool remoteAck(const RoboticLine& in, T2EtxRoboticReply& r)
 bool remoteHandshake(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& body = in.body;
-    if (in.pending != framed("O81") || !body.startsWith('O'))
+    if (!isFramed(in.pending, "O81") || !body.startsWith('O'))
         return false;
     r.HandshakeSeen = true;
     r.AcknowledgeRemote = true;
@@ -432,7 +450,7 @@ bool remoteHandshake(const RoboticLine& in, T2EtxRoboticReply& r)
 
 bool remoteChannel(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    if (in.pending != etx("ZRC000000075") || !in.line.startsWith("QR"))
+    if (!isEtx(in.pending, "ZRC000000075") || !in.line.startsWith("QR"))
         return false;
     r.Status = in.line == "QR00003" ? 0 : 512;
     return answeredBy(r);
@@ -441,9 +459,9 @@ bool remoteChannel(const RoboticLine& in, T2EtxRoboticReply& r)
 // "Y/<name>/<firmware>" of the remote unit.
 bool remoteVersion(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    QByteArray text = in.body;
-    if (in.pending != framed("Y91") || !text.startsWith('Y'))
+    if (!isFramed(in.pending, "Y91") || !in.body.startsWith('Y'))
         return false;
+    QByteArray text = in.body;
     r.AcknowledgeRemote = true;
     if (text.endsWith(kEtx))
         text.chop(1);
@@ -458,7 +476,7 @@ bool remoteVersion(const RoboticLine& in, T2EtxRoboticReply& r)
 bool remoteReport(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& body = in.body;
-    if (in.pending != framed("I1072") || !body.startsWith("I2"))
+    if (!isFramed(in.pending, "I1072") || !body.startsWith("I2"))
         return false;
     r.AcknowledgeRemote = true;
     if (!(body.size() > 2 && body[2] == '0'))
@@ -470,7 +488,7 @@ bool remoteReport(const RoboticLine& in, T2EtxRoboticReply& r)
 bool remoteBattery(const RoboticLine& in, T2EtxRoboticReply& r)
 {
     const QByteArray& body = in.body;
-    if (in.pending != framed("T86") || !body.startsWith('T'))
+    if (!isFramed(in.pending, "T86") || !body.startsWith('T'))
         return false;
     r.AcknowledgeRemote = true;
     bool ok = false;
@@ -483,7 +501,7 @@ bool remoteBattery(const RoboticLine& in, T2EtxRoboticReply& r)
 
 bool remoteSwitch(const RoboticLine& in, T2EtxRoboticReply& r)
 {
-    if (in.pending != framed("V440") || !in.body.startsWith("V5"))
+    if (!isFramed(in.pending, "V440") || !in.body.startsWith("V5"))
         return false;
     r.AcknowledgeRemote = true;
     return answeredBy(r);
@@ -510,7 +528,7 @@ constexpr RoboticReader kRoboticReaders[] = {
 T2EtxRoboticReply ReadEtxRoboticReply(const QByteArray& line, const QByteArray& pending,
                                       const T2EtxRoboticContext& context)
 {
-    const bool angleWait = pending == etx("Angle");
+    const bool angleWait = isEtx(pending, "Angle");
     const int n = int(line.size());
     const RoboticLine in{line,
                          pending,
