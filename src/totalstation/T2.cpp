@@ -346,16 +346,24 @@ QString T2::GetMakeName(std::uint32_t makeCode)
 
 // ---- EDM entries and capabilities ---------------------------------------------
 
+// The reader thread patches the EDM entries as answers tell what the
+// instrument has: the names are read under the model lock.
 QString T2::GetEdmModeName(int n)
 {
-    if (!IsValidEdmIndex(n) || m_model.EdmModes[n].Length == 0)
+    if (!IsValidEdmIndex(n))
+        return QString();
+    QMutexLocker lock(&m_modelLock);
+    if (m_model.EdmModes[n].Length == 0)
         return QString();
     return T2SlotText(m_model.EdmModes[n].LongName);
 }
 
 QString T2::GetEdmModeShortName(int n)
 {
-    if (!IsValidEdmIndex(n) || m_model.EdmModes[n].Length == 0)
+    if (!IsValidEdmIndex(n))
+        return QString();
+    QMutexLocker lock(&m_modelLock);
+    if (m_model.EdmModes[n].Length == 0)
         return QString();
     return T2SlotText(m_model.EdmModes[n].ShortName);
 }

@@ -36,8 +36,26 @@ class CBasicMeasure;
 class CScanDriver;
 class CDialog;
 class CRotator;
+struct T2EtxContext;
+struct T2EtxReply;
+struct T2EtxRoboticContext;
+struct T2EtxRoboticReply;
+struct T2KReply;
 struct T2LaserReply;
+struct T2NumericReply;
+struct T2PathReply;
+struct T2PltitAngReply;
+struct T2QuotedEtxReply;
+struct T2RalvexReply;
+struct T2SlashBContext;
+struct T2SlashBReply;
+struct T2SlashDReply;
 struct T2SpaceReply;
+struct T2StReply;
+struct T2TcReply;
+struct T2Zrn8Reply;
+struct T2ZrnContext;
+struct T2ZrnReply;
 class CComboEx;
 class CRadio_PS236EXT;
 class CRadio_VRX58Cap;
@@ -324,26 +342,15 @@ public:
     // exchange. 1 when every byte was handed to the port.
     int WriteChannel(int channel, const char* data, int length);
 
-    // ---- reply parsers (reader thread; 1 when the line answers the
-    // pending command) -----------------------------------------------------------
-    int ParseEtxRoboticReply(const char* line, int channel);
-    int ParseEtxReply(const char* line);
-    int ParseQuotedEtxReply(const char* line, int length);
+    // ---- replies (reader thread) ------------------------------------------------
+    // One line read by its family's reader (T2*Replies.h) and the reading
+    // stored, as the routing does but without its rules of when a family
+    // listens and which answers came late; 1 when the line answers the
+    // pending command. Lines of a family other than the selected model's are
+    // read too.
+    int TakeReply(T2Family family, const char* line, int length, int channel = 0);
     static int DecodeQuotedAngle(const char* text, int length, char unit, double* degrees);
     static int DecodeQuotedDistance(const char* text, int length, char unit, double* metres);
-    int ParseTcReply(const char* line);
-    int ParseKReply(const char* line);
-    int ParseSlashDReply(char* line, int length);
-    // Angle encoders that stream "distance vertical horizontal" records; the
-    // second family sends the distance in metres, the first in the job unit.
-    int ParseSpaceSeparatedReply(const char* line);
-    int ParseSpaceSeparatedReply2(const char* line);
-    int ParseLaserMeterReply(const char* line);
-    int ParsePltitAngleReply(const char* line);
-    int ParsePltitRangeReply(const char* line);
-    // The rangefinder on an angle encoder: identity lines, encoder angles
-    // ("#ANG", "#OK") and range sentences with an inclination.
-    int ParsePltitAngReply(const char* line);
     struct LaserReading
     {
         double Distance = NOVALUE; // job distance unit
@@ -355,22 +362,15 @@ public:
     // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
     void SetLaserNoticeWindow(CWnd* wnd);
     std::uintptr_t GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
-    int ParseStReply(char* line, int length);
-    int ParseSlashBReply(char* line, int length);
     int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
     int GetSlashBDistanceUnit() const { return m_slashBDistanceUnit; }
     // UL_Metre or UL_IntlFoot, as the *ST instrument's settings answer said.
     int GetStDistanceUnit() const { return m_stDistanceUnit; }
-    int ParseNumericCodeReply(char* line, int length);
     // Degrees of a tagged angle of the numeric-code family (unit letter is
     // the tag's third); 0 for an unknown unit.
     static double DecodeNumericAngle(const char* tag, const char* value);
     // DDD.MMSS as a decimal number to degrees.
     static double DdmsToDegrees(double ddmmss);
-    int ParseRalvexReply(const char* line);
-    int ParseZrnReply(const char* line);
-    int ParseZrn8Reply(const char* line);
-    int ParsePathCommandReply(const char* line);
     // 1 after the instrument refused the angle read mode in this connection.
     int GetAngleRefusal() const { return m_angleRefused; }
     // A framed command of the TC family with its check character.
@@ -751,10 +751,40 @@ private:
     void closePorts();
     void linkDropped();
     void postBarMove();
+    // The families' routes: reader, the listening rule, the late-answer test.
+    struct ReplyRoute;
     int routeReply(T2Family family, const char* line, int length, int channel);
+    // What a family's reader needs of the driver beside the line.
+    T2EtxRoboticContext etxRoboticContext() const;
+    T2EtxContext etxContext() const;
+    T2SlashBContext slashBContext(const QByteArray& pending) const;
+    T2ZrnContext zrnContext() const;
+    // The readings stored under the driver's locks, with the acknowledgements
+    // they ask for; each gives the reading's answer flag.
+    int storeEtxRobotic(const T2EtxRoboticReply& reply, int channel);
+    int storeEtx(const T2EtxReply& reply);
+    int storeQuotedEtx(const T2QuotedEtxReply& reply);
+    int storeTc(const T2TcReply& reply);
+    int storeK(const T2KReply& reply);
+    int storeSlashD(const T2SlashDReply& reply);
+    int storeNumeric(const T2NumericReply& reply);
+    int storeSt(const T2StReply& reply);
+    int storeSlashB(const T2SlashBReply& reply);
+    int storeZrn(const T2ZrnReply& reply);
+    int storeZrn8(const T2Zrn8Reply& reply);
+    int storePath(const T2PathReply& reply);
+    // Ralvex answers are stored by request (T2RalvexReplies.cpp).
+    struct RalvexStore;
+    int storeRalvex(const T2RalvexReply& reply);
+    // Angle encoders that stream "distance vertical horizontal" records; the
+    // second family sends the distance in metres, the first in the job unit.
     int storeSpaceSeparated(const T2SpaceReply& reply, const QByteArray& pending);
+    int storeLaserMeter(const T2LaserReply& reply);
     void storeLaserReading(const T2LaserReply& reply);
     int storePltit(const T2LaserReply& reply);
+    // The rangefinder on an angle encoder: identity lines, encoder angles
+    // ("#ANG", "#OK") and range sentences with an inclination.
+    int storePltitAng(const T2PltitAngReply& reply);
     int openChannel(int channel, COMSetting& settings, CProgressWnd* progress);
     // The interactive search for a profile's device without an address; the
     // device found goes into settings, the profile and the stored list.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 // Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
 
@@ -116,288 +117,436 @@ void setEdmCommand(EdmModeEntry& e, const QByteArray& cmd)
 
 // ---- ETX robotic --------------------------------------------------------------
 
+namespace {
+
+// One line of the ETX robotic family with what the readers below ask of it
+// again and again.
+struct RoboticLine
+{
+    const QByteArray& line;
+    const QByteArray& pending;
+    const T2EtxRoboticContext& context;
+    int n;
+    bool record; // a 'Q' record
+    bool angleWait; // an angle read waits
+    bool waitsOnRadio; // the remote unit's radio streams while nothing or an angle read waits
+    // The remote unit's frame without its STX: whether STX and ETX reach
+    // here depends on the channel's framing, so both forms are read.
+    QByteArray body;
+};
+
+// Each reader takes the line's shape it knows, fills the reply and says
+// whether the line is read; a reader that fills part and says no leaves the
+// line to the readers after it.
+using RoboticReader = bool (*)(const RoboticLine& in, T2EtxRoboticReply& r);
+
+// The pending command is text followed by ETX, or framed by STX and ETX;
+// compared in place, as every line is tried against several.
+bool isEtx(const QByteArray& pending, std::string_view text)
+{
+    const auto n = qsizetype(text.size());
+    return pending.size() == n + 1 && pending[n] == kEtx && std::memcmp(pending.constData(), text.data(), text.size()) == 0;
+}
+
+bool isFramed(const QByteArray& pending, std::string_view text)
+{
+    const auto n = qsizetype(text.size());
+    return pending.size() == n + 2 && pending[0] == kStx && pending[n + 1] == kEtx
+        && std::memcmp(pending.constData() + 1, text.data(), text.size()) == 0;
+}
+
+bool answeredBy(T2EtxRoboticReply& r)
+{
+    r.Answered = 1;
+    return true;
+}
+
+// The record's lock digit: 0 none, 1 locked, 2 lost; others leave it.
+void readLockDigit(const QByteArray& line, int at, bool lostAlsoAt6, T2EtxRoboticReply& r)
+{
+    long long lock = 0;
+    if (!digitsAt(line, at, at, &lock))
+        return;
+    if (lock == 0 || lock == 3)
+        r.Lock = 0;
+    else if (lock == 1)
+        r.Lock = 1;
+    else if (lock == 2 || (lostAlsoAt6 && lock == 6))
+        r.Lock = 2;
+}
+
+void track(T2EtxRoboticReply& r, double hz, double v, double sd, bool newDistance)
+{
+    r.Track = true;
+    r.TrackHz = hz;
+    r.TrackV = v;
+    r.TrackSd = sd;
+    r.TrackNewDistance = newDistance;
+}
+
+// Records of the register and reset words answer with "P0" only.
+bool roboticRegister(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!in.pending.startsWith("@REG") && !in.pending.startsWith("@RST"))
+        return false;
+    r.Answered = in.line.startsWith("P0") ? 1 : 0;
+    return true;
+}
+
+// "006" acknowledges a set-up word; some of them tell what the instrument has.
+bool roboticAck(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& pending = in.pending;
+    if (in.line != "006" || pending.isEmpty())
+        return false;
+    const int kind = in.context.radioKind;
+    if (pending.startsWith("ZB")) {
+        if (pending.startsWith("ZBA1") && kind != 3) {
+            static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
+            std::array<QByteArray, 4> commands;
+            for (int i = 0; i < 4; ++i)
+                commands[i] = etx("ZBA0105") + etx(base[i]);
+            r.EdmCommands = commands;
+            r.EnabledEdmModes = {5, 6};
+        } else if (pending.startsWith("ZBA2") && kind != 3) {
+            r.EnabledEdmModes = {7, 8};
+        }
+        return answeredBy(r);
+    }
+    if (pending.startsWith("ZH0")) {
+        r.LaserPointerCommands = true; // the instrument has a laser pointer
+        return answeredBy(r);
+    }
+    for (const char* p : {"ZD", "ZP", "ZC4", "T1C", "T10", "T1a", "T3", "T40", "N"})
+        if (pending.startsWith(p))
+            return answeredBy(r);
+    if (pending.startsWith('C'))
+        return true; // a measurement request is answered by its record
+    if (pending.startsWith('F')) {
+        r.Answered = pending.startsWith("F103") ? 0 : 1;
+        return true;
+    }
+    return false;
+}
+
+// "021" refuses, except that the fast search's refusal says it is missing.
+bool roboticRefusal(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (in.line != "021" || in.pending.isEmpty())
+        return false;
+    if (isEtx(in.pending, "C56064")) {
+        r.NoFastSearch = true;
+        return answeredBy(r);
+    }
+    if (in.angleWait)
+        return false;
+    r.Status = 2;
+    return answeredBy(r);
+}
+
+// 38 characters: distance, angles and the lock.
+bool roboticMeasurement(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& line = in.line;
+    if (!in.record || in.n != 38)
+        return false;
+    const bool asked = isEtx(in.pending, "C12064");
+    if (!((asked && in.context.radioKind != 3) || in.waitsOnRadio))
+        return false;
+    readLockDigit(line, 33, true, r);
+    double sd = NOVALUE;
+    if (line[2] != '*' && !etxDistance(line, &sd))
+        sd = NOVALUE;
+    double v = 0, hz = 0;
+    const char unit = line[29];
+    const bool angles = isSign(line[20]) && etxAngle(line, 12, unit, &v) && etxAngle(line, 21, unit, &hz);
+    if (angles) {
+        hz = signedHz(line[20], hz);
+        if ((in.context.trackingMode && sd != NOVALUE) || in.context.trackingActive)
+            track(r, hz, v, sd, sd != NOVALUE);
+    }
+    if (asked)
+        return answeredBy(r);
+    if (in.angleWait && angles) {
+        r.Hz = hz;
+        r.V = v;
+        r.Status = 0;
+        return answeredBy(r);
+    }
+    return true;
+}
+
+// 7 characters: where the prism search has got to.
+bool roboticSearch(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!in.record || in.n != 7 || !isEtx(in.pending, "C50070"))
+        return false;
+    const char c = in.line[1];
+    const std::uint32_t elapsed = in.context.searchElapsed;
+    if (c == '1') {
+        if (elapsed <= 2000)
+            return true;
+        r.Status = 0;
+        return answeredBy(r);
+    }
+    if (c >= '2' && c <= '9')
+        return true;
+    if (!in.context.searchRunning) {
+        r.Status = c == ';' ? 512 : 0;
+        return answeredBy(r);
+    }
+    if (elapsed <= 2000)
+        return true;
+    r.Status = 512;
+    return answeredBy(r);
+}
+
+// 32 characters: angles and the lock.
+bool roboticAngles(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& line = in.line;
+    if (!in.record || in.n != 32 || !((isEtx(in.pending, "C31065") && in.context.radioKind != 3) || in.waitsOnRadio))
+        return false;
+    const char unit = line[24];
+    double v = 0, hz = 0;
+    if (unit != 'd' && unit != 'g' && unit != 'm') {
+        r.Status = 256;
+        return true;
+    }
+    if (!isSign(line[9]) || !etxAngle(line, 1, unit, &v) || !etxAngle(line, 10, unit, &hz))
+        return true;
+    hz = signedHz(line[9], hz);
+    readLockDigit(line, 26, false, r);
+    if (in.context.trackingMode || in.context.trackingActive)
+        track(r, hz, v, NOVALUE, false);
+    r.Status = 0;
+    if (isEtx(in.pending, "C31065") || in.angleWait) {
+        r.Hz = hz;
+        r.V = v;
+        return answeredBy(r);
+    }
+    return true;
+}
+
+// 39 characters: angles and both tilts.
+bool roboticTilts(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& line = in.line;
+    const int kind = in.context.radioKind;
+    if (!in.record || in.n != 39
+        || !((isEtx(in.pending, "C32066") && kind != 3) || (kind == 3 && in.pending.isEmpty())))
+        return false;
+    const char unit = line[30];
+    if (unit != 'd' && unit != 'g' && unit != 'm') {
+        r.Status = 256;
+        return true;
+    }
+    double v = 0, hz = 0, t1 = 0, t2 = 0;
+    if (!isSign(line[9]) || !isSign(line[18]) || !isSign(line[24]) || !etxAngle(line, 1, unit, &v)
+        || !etxAngle(line, 10, unit, &hz) || !etxTilt(line, 19, unit, &t1) || !etxTilt(line, 25, unit, &t2))
+        return true;
+    r.Hz = signedHz(line[9], hz);
+    r.V = v;
+    r.TiltAcross = line[18] == '-' ? -t1 : t1;
+    r.TiltAlong = line[24] == '-' ? -t2 : t2;
+    r.Status = line[31] == '?' ? 4096 : 0;
+    r.Answered = isEtx(in.pending, "C32066") ? 1 : 0;
+    return true;
+}
+
+// 66 characters: the distance of a distance read.
+bool roboticDistance(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!in.record || in.n != 66 || (!isEtx(in.pending, "C10066") && !isEtx(in.pending, "F103116")))
+        return false;
+    if (in.line[2] == '*') {
+        r.Status = 64; // no distance: the waiter times out
+        return true;
+    }
+    double sd = 0;
+    if (!etxDistance(in.line, &sd))
+        return true;
+    r.Sd = sd;
+    r.Status = 0;
+    return answeredBy(r);
+}
+
+// 5 characters: the battery digit.
+bool roboticBattery(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!in.record || in.n != 5 || !isEtx(in.pending, "C51071"))
+        return false;
+    const char c = in.line[1];
+    if (c < '0' || c > '3')
+        return true;
+    r.BatteryDigit = c - '0';
+    return answeredBy(r);
+}
+
+// 8 characters: the lock, and which unit answers; a unit that changed is
+// told on channel 1 and the line is left to the remote unit's readers.
+bool roboticLockQuery(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& line = in.line;
+    if (!in.record || in.n != 8 || !isEtx(in.pending, "C56064"))
+        return false;
+    if (line[2] == '2') {
+        r.Lock = 2;
+    } else if (line[2] == '1') {
+        r.Lock = 1;
+        r.Status = 0;
+        return answeredBy(r);
+    }
+    if (line[1] == '1' && in.context.remoteUnit == 0) {
+        r.RemoteUnit = 1;
+        r.Channel1Frame = framed("I0172");
+    } else if (line[1] == '2' && in.context.remoteUnit == 1) {
+        r.RemoteUnit = 0;
+        r.Channel1Frame = framed("I0071");
+    }
+    return false;
+}
+
+// The remote unit's acknowledgements of the words that switch it.
+bool remoteAck(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& pending = in.pending;
+    if (in.line != "06" && in.line != "08" && in.line != kRemoteAck)
+        return false;
+    if (isFramed(pending, "Kt93") || isFramed(pending, "Kn87") || isFramed(pending, "I0071")
+        || isFramed(pending, "I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
+        return answeredBy(r);
+    return false;
+}
+
+// The handshake: '2' done, '1'-'9' still busy, '0' refused unless within
+// the window in which the unit answers so while it starts.
+bool remoteHandshake(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& body = in.body;
+    if (!isFramed(in.pending, "O81") || !body.startsWith('O'))
+        return false;
+    r.HandshakeSeen = true;
+    r.AcknowledgeRemote = true;
+    const char c = body.size() > 2 ? body[2] : 0;
+    if (c == '2') {
+        r.Status = 0;
+        return answeredBy(r);
+    }
+    if (c >= '1' && c <= '9') {
+        r.RestartHandshakeClock = true; // the unit is still busy
+        return true;
+    }
+    if (c != '0')
+        return true;
+    const std::uint32_t elapsed = in.context.handshakeElapsed;
+    if (elapsed >= 1000 && elapsed <= 3000) {
+        r.RestartHandshakeClock = true;
+        return true;
+    }
+    r.Status = 512;
+    return answeredBy(r);
+}
+
+bool remoteChannel(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!isEtx(in.pending, "ZRC000000075") || !in.line.startsWith("QR"))
+        return false;
+    r.Status = in.line == "QR00003" ? 0 : 512;
+    return answeredBy(r);
+}
+
+// "Y/<name>/<firmware>" of the remote unit.
+bool remoteVersion(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!isFramed(in.pending, "Y91") || !in.body.startsWith('Y'))
+        return false;
+    QByteArray text = in.body;
+    r.AcknowledgeRemote = true;
+    if (text.endsWith(kEtx))
+        text.chop(1);
+    else if (text.size() >= 2)
+        text[text.size() - 2] = '/';
+    const QList<QByteArray> fields = text.split('/');
+    r.RemoteName = fields.size() > 1 ? fields[1] : QByteArray();
+    r.RemoteFirmware = fields.size() > 2 ? fields[2] : QByteArray();
+    return answeredBy(r);
+}
+
+bool remoteReport(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& body = in.body;
+    if (!isFramed(in.pending, "I1072") || !body.startsWith("I2"))
+        return false;
+    r.AcknowledgeRemote = true;
+    if (!(body.size() > 2 && body[2] == '0'))
+        r.RemoteUnit = 1;
+    return answeredBy(r);
+}
+
+// The remote unit's battery in three hexadecimal digits.
+bool remoteBattery(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    const QByteArray& body = in.body;
+    if (!isFramed(in.pending, "T86") || !body.startsWith('T'))
+        return false;
+    r.AcknowledgeRemote = true;
+    bool ok = false;
+    const int value = body.mid(1, 3).toInt(&ok, 16);
+    if (!ok || body.size() < 4)
+        return true;
+    r.RemoteBattery = value;
+    return answeredBy(r);
+}
+
+bool remoteSwitch(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (!isFramed(in.pending, "V440") || !in.body.startsWith("V5"))
+        return false;
+    r.AcknowledgeRemote = true;
+    return answeredBy(r);
+}
+
+// "OK" of the radio's channel word.
+bool radioOk(const RoboticLine& in, T2EtxRoboticReply& r)
+{
+    if (in.line == "OK")
+        r.Answered = in.pending.startsWith("SLC0") ? 1 : 0;
+    return true;
+}
+
+// In the order the line is tried.
+constexpr RoboticReader kRoboticReaders[] = {
+    roboticRegister, roboticAck,     roboticRefusal,  roboticMeasurement, roboticSearch,
+    roboticAngles,   roboticTilts,   roboticDistance, roboticBattery,     roboticLockQuery,
+    remoteAck,       remoteHandshake, remoteChannel,  remoteVersion,      remoteReport,
+    remoteBattery,   remoteSwitch,   radioOk,
+};
+
+} // namespace
+
 T2EtxRoboticReply ReadEtxRoboticReply(const QByteArray& line, const QByteArray& pending,
                                       const T2EtxRoboticContext& context)
 {
-    T2EtxRoboticReply r;
-    const int kind = context.radioKind;
-    const auto answered = [&r] {
-        r.Answered = 1;
-        return r;
-    };
-
-    if (pending.startsWith("@REG") || pending.startsWith("@RST")) {
-        r.Answered = line.startsWith("P0") ? 1 : 0;
-        return r;
-    }
-
-    if (line == "006" && !pending.isEmpty()) {
-        if (pending.startsWith("ZB")) {
-            if (pending.startsWith("ZBA1") && kind != 3) {
-                static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
-                std::array<QByteArray, 4> commands;
-                for (int i = 0; i < 4; ++i)
-                    commands[i] = etx("ZBA0105") + etx(base[i]);
-                r.EdmCommands = commands;
-                r.EnabledEdmModes = {5, 6};
-            } else if (pending.startsWith("ZBA2") && kind != 3) {
-                r.EnabledEdmModes = {7, 8};
-            }
-            return answered();
-        }
-        if (pending.startsWith("ZH0")) {
-            r.LaserPointerCommands = true; // the instrument has a laser pointer
-            return answered();
-        }
-        for (const char* p : {"ZD", "ZP", "ZC4", "T1C", "T10", "T1a", "T3", "T40", "N"})
-            if (pending.startsWith(p))
-                return answered();
-        if (pending.startsWith('C'))
-            return r; // a measurement request is answered by its record
-        if (pending.startsWith('F')) {
-            r.Answered = pending.startsWith("F103") ? 0 : 1;
-            return r;
-        }
-    }
-
-    const bool angleWait = pending == etx("Angle");
-    if (line == "021" && !pending.isEmpty()) {
-        if (pending == etx("C56064")) {
-            r.NoFastSearch = true;
-            return answered();
-        }
-        if (!angleWait) {
-            r.Status = 2;
-            return answered();
-        }
-    }
-
-    const bool waitsOnRadio = kind == 3 && (pending.isEmpty() || angleWait);
+    const bool angleWait = isEtx(pending, "Angle");
     const int n = int(line.size());
-    const bool record = n > 0 && line[0] == 'Q';
-    const auto track = [&r](double hz, double v, double sd, bool newDistance) {
-        r.Track = true;
-        r.TrackHz = hz;
-        r.TrackV = v;
-        r.TrackSd = sd;
-        r.TrackNewDistance = newDistance;
-    };
-
-    if (record && n == 38 && ((pending == etx("C12064") && kind != 3) || waitsOnRadio)) {
-        long long lock = 0;
-        if (digitsAt(line, 33, 33, &lock)) {
-            if (lock == 0 || lock == 3)
-                r.Lock = 0;
-            else if (lock == 1)
-                r.Lock = 1;
-            else if (lock == 2 || lock == 6)
-                r.Lock = 2;
-        }
-        double sd = NOVALUE;
-        if (line[2] != '*' && !etxDistance(line, &sd))
-            sd = NOVALUE;
-        double v = 0, hz = 0;
-        const char unit = line[29];
-        const bool angles = isSign(line[20]) && etxAngle(line, 12, unit, &v) && etxAngle(line, 21, unit, &hz);
-        if (angles) {
-            hz = signedHz(line[20], hz);
-            if ((context.trackingMode && sd != NOVALUE) || context.trackingActive)
-                track(hz, v, sd, sd != NOVALUE);
-        }
-        if (pending == etx("C12064"))
-            return answered();
-        if (angleWait && angles) {
-            r.Hz = hz;
-            r.V = v;
-            r.Status = 0;
-            return answered();
-        }
-        return r;
-    }
-
-    if (record && n == 7 && pending == etx("C50070")) {
-        const char c = line[1];
-        const std::uint32_t elapsed = context.searchElapsed;
-        if (c == '1') {
-            if (elapsed <= 2000)
-                return r;
-            r.Status = 0;
-            return answered();
-        }
-        if (c >= '2' && c <= '9')
-            return r;
-        if (!context.searchRunning) {
-            r.Status = c == ';' ? 512 : 0;
-            return answered();
-        }
-        if (elapsed <= 2000)
-            return r;
-        r.Status = 512;
-        return answered();
-    }
-
-    if (record && n == 32 && ((pending == etx("C31065") && kind != 3) || waitsOnRadio)) {
-        const char unit = line[24];
-        double v = 0, hz = 0;
-        if (unit != 'd' && unit != 'g' && unit != 'm') {
-            r.Status = 256;
-            return r;
-        }
-        if (!isSign(line[9]) || !etxAngle(line, 1, unit, &v) || !etxAngle(line, 10, unit, &hz))
-            return r;
-        hz = signedHz(line[9], hz);
-        long long lock = 0;
-        if (digitsAt(line, 26, 26, &lock)) {
-            if (lock == 0 || lock == 3)
-                r.Lock = 0;
-            else if (lock == 1)
-                r.Lock = 1;
-            else if (lock == 2)
-                r.Lock = 2;
-        }
-        if (context.trackingMode || context.trackingActive)
-            track(hz, v, NOVALUE, false);
-        r.Status = 0;
-        if (pending == etx("C31065") || angleWait) {
-            r.Hz = hz;
-            r.V = v;
-            return answered();
-        }
-        return r;
-    }
-
-    if (record && n == 39 && ((pending == etx("C32066") && kind != 3) || (kind == 3 && pending.isEmpty()))) {
-        const char unit = line[30];
-        if (unit != 'd' && unit != 'g' && unit != 'm') {
-            r.Status = 256;
-            return r;
-        }
-        double v = 0, hz = 0, t1 = 0, t2 = 0;
-        if (!isSign(line[9]) || !isSign(line[18]) || !isSign(line[24]) || !etxAngle(line, 1, unit, &v)
-            || !etxAngle(line, 10, unit, &hz) || !etxTilt(line, 19, unit, &t1) || !etxTilt(line, 25, unit, &t2))
-            return r;
-        r.Hz = signedHz(line[9], hz);
-        r.V = v;
-        r.TiltAcross = line[18] == '-' ? -t1 : t1;
-        r.TiltAlong = line[24] == '-' ? -t2 : t2;
-        r.Status = line[31] == '?' ? 4096 : 0;
-        r.Answered = pending == etx("C32066") ? 1 : 0;
-        return r;
-    }
-
-    if (record && n == 66 && (pending == etx("C10066") || pending == etx("F103116"))) {
-        if (line[2] == '*') {
-            r.Status = 64; // no distance: the waiter times out
-            return r;
-        }
-        double sd = 0;
-        if (!etxDistance(line, &sd))
-            return r;
-        r.Sd = sd;
-        r.Status = 0;
-        return answered();
-    }
-
-    if (record && n == 5 && pending == etx("C51071")) {
-        const char c = line[1];
-        if (c < '0' || c > '3')
-            return r;
-        r.BatteryDigit = c - '0';
-        return answered();
-    }
-
-    if (record && n == 8 && pending == etx("C56064")) {
-        if (line[2] == '2') {
-            r.Lock = 2;
-        } else if (line[2] == '1') {
-            r.Lock = 1;
-            r.Status = 0;
-            return answered();
-        }
-        if (line[1] == '1' && context.remoteUnit == 0) {
-            r.RemoteUnit = 1;
-            r.Channel1Frame = framed("I0172");
-        } else if (line[1] == '2' && context.remoteUnit == 1) {
-            r.RemoteUnit = 0;
-            r.Channel1Frame = framed("I0071");
-        }
-    }
-
-    // The remote unit: frames of STX, text and ETX. Whether STX and ETX
-    // reach here depends on the channel's framing, so both forms are read.
-    const QByteArray body = line.startsWith(kStx) ? line.mid(1) : line;
-
-    if (line == "06" || line == "08" || line == kRemoteAck) {
-        if (pending == framed("Kt93") || pending == framed("Kn87") || pending == framed("I0071")
-            || pending == framed("I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
-            return answered();
-    }
-    if (pending == framed("O81") && body.startsWith('O')) {
-        r.HandshakeSeen = true;
-        r.AcknowledgeRemote = true;
-        const char c = body.size() > 2 ? body[2] : 0;
-        if (c == '2') {
-            r.Status = 0;
-            return answered();
-        }
-        if (c >= '1' && c <= '9') {
-            r.RestartHandshakeClock = true; // the unit is still busy
-            return r;
-        }
-        if (c != '0')
-            return r;
-        const std::uint32_t elapsed = context.handshakeElapsed;
-        if (elapsed >= 1000 && elapsed <= 3000) {
-            r.RestartHandshakeClock = true;
-            return r;
-        }
-        r.Status = 512;
-        return answered();
-    }
-    if (pending == etx("ZRC000000075") && line.startsWith("QR")) {
-        r.Status = line == "QR00003" ? 0 : 512;
-        return answered();
-    }
-    if (pending == framed("Y91") && body.startsWith('Y')) {
-        r.AcknowledgeRemote = true;
-        QByteArray text = body;
-        if (text.endsWith(kEtx))
-            text.chop(1);
-        else if (text.size() >= 2)
-            text[text.size() - 2] = '/';
-        const QList<QByteArray> fields = text.split('/');
-        r.RemoteName = fields.size() > 1 ? fields[1] : QByteArray();
-        r.RemoteFirmware = fields.size() > 2 ? fields[2] : QByteArray();
-        return answered();
-    }
-    if (pending == framed("I1072") && body.startsWith("I2")) {
-        r.AcknowledgeRemote = true;
-        if (!(body.size() > 2 && body[2] == '0'))
-            r.RemoteUnit = 1;
-        return answered();
-    }
-    if (pending == framed("T86") && body.startsWith('T')) {
-        r.AcknowledgeRemote = true;
-        bool ok = false;
-        const int value = body.mid(1, 3).toInt(&ok, 16);
-        if (!ok || body.size() < 4)
-            return r;
-        r.RemoteBattery = value;
-        return answered();
-    }
-    if (pending == framed("V440") && body.startsWith("V5")) {
-        r.AcknowledgeRemote = true;
-        return answered();
-    }
-    if (line == "OK")
-        r.Answered = pending.startsWith("SLC0") ? 1 : 0;
+    const RoboticLine in{line,
+                         pending,
+                         context,
+                         n,
+                         n > 0 && line[0] == 'Q',
+                         angleWait,
+                         context.radioKind == 3 && (pending.isEmpty() || angleWait),
+                         line.startsWith(kStx) ? line.mid(1) : line};
+    T2EtxRoboticReply r;
+    for (const RoboticReader read : kRoboticReaders)
+        if (read(in, r))
+            break;
     return r;
 }
 
-int T2::ParseEtxRoboticReply(const char* lineText, int channel)
+T2EtxRoboticContext T2::etxRoboticContext() const
 {
-    if (!lineText)
-        return 0;
     T2EtxRoboticContext context;
     context.radioKind = radioKind();
     context.trackingMode = m_trackingMode != 0;
@@ -407,8 +556,11 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
     context.searchElapsed = now - m_searchStart;
     context.remoteUnit = m_remoteUnit;
     context.handshakeElapsed = m_handshakeStarted ? now - m_handshakeTime : 0;
-    const T2EtxRoboticReply r = ReadEtxRoboticReply(QByteArray(lineText), pendingCommand(), context);
+    return context;
+}
 
+int T2::storeEtxRobotic(const T2EtxRoboticReply& r, int channel)
+{
     if (r.EdmCommands || !r.EnabledEdmModes.empty() || r.LaserPointerCommands || r.NoFastSearch) {
         QMutexLocker model(&m_modelLock); // the answers patch the model copy
         if (r.EdmCommands)
@@ -578,17 +730,17 @@ T2EtxReply ReadEtxReply(const QByteArray& line, const QByteArray& pending, const
     return r;
 }
 
-int T2::ParseEtxReply(const char* lineText)
+T2EtxContext T2::etxContext() const
 {
-    if (!lineText)
-        return 0;
     T2EtxContext context;
-    {
-        QMutexLocker model(&m_modelLock);
-        context.reflectorlessModes = m_model.EdmModes[2].Length > 0;
-        context.distanceWithAngles = m_model.DistanceRead2Command.Length != 0;
-    }
-    const T2EtxReply r = ReadEtxReply(QByteArray(lineText), pendingCommand(), context);
+    QMutexLocker model(&m_modelLock);
+    context.reflectorlessModes = m_model.EdmModes[2].Length > 0;
+    context.distanceWithAngles = m_model.DistanceRead2Command.Length != 0;
+    return context;
+}
+
+int T2::storeEtx(const T2EtxReply& r)
+{
     if (r.MotorisedTurning || r.ReflectorlessModes || r.GuideLightCommands || r.EdmCommand) {
         QMutexLocker model(&m_modelLock);
         if (r.MotorisedTurning) {
@@ -747,11 +899,8 @@ T2QuotedEtxReply ReadQuotedEtxReply(const QByteArray& line, const QByteArray& pe
     return r;
 }
 
-int T2::ParseQuotedEtxReply(const char* lineText, int length)
+int T2::storeQuotedEtx(const T2QuotedEtxReply& r)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    const T2QuotedEtxReply r = ReadQuotedEtxReply(QByteArray(lineText, length), pendingCommand(), m_identCounter);
     if (r.Hz) {
         {
             QMutexLocker lock(&m_dataLock);

@@ -101,18 +101,6 @@ T2SpaceReply ReadSpaceSeparated2Reply(const QByteArray& line, const QByteArray& 
     return readSpaceSeparated(line, pending, true);
 }
 
-int T2::ParseSpaceSeparatedReply(const char* line)
-{
-    const QByteArray pending = pendingCommand();
-    return storeSpaceSeparated(ReadSpaceSeparatedReply(QByteArray(line), pending), pending);
-}
-
-int T2::ParseSpaceSeparatedReply2(const char* line)
-{
-    const QByteArray pending = pendingCommand();
-    return storeSpaceSeparated(ReadSpaceSeparated2Reply(QByteArray(line), pending), pending);
-}
-
 int T2::storeSpaceSeparated(const T2SpaceReply& r, const QByteArray& pending)
 {
     if (!r.Answered)
@@ -187,9 +175,8 @@ T2LaserReply ReadLaserMeterReply(const QByteArray& line)
     return r;
 }
 
-int T2::ParseLaserMeterReply(const char* lineText)
+int T2::storeLaserMeter(const T2LaserReply& r)
 {
-    const T2LaserReply r = ReadLaserMeterReply(QByteArray(lineText));
     storeLaserReading(r);
     // Each reading is confirmed to the device only while a window listens.
     if ((r.NoticeDistance || r.NoticeDirection) && m_laserNoticeWindow.load()) {
@@ -271,18 +258,6 @@ T2LaserReply ReadPltitRangeReply(const QByteArray& line, const QByteArray& pendi
         r.Answered = 1;
     }
     return r;
-}
-
-int T2::ParsePltitAngleReply(const char* line)
-{
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    return storePltit(ReadPltitAngleReply(QByteArray(line), pendingCommand(), wake));
-}
-
-int T2::ParsePltitRangeReply(const char* line)
-{
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    return storePltit(ReadPltitRangeReply(QByteArray(line), pendingCommand(), wake));
 }
 
 int T2::storePltit(const T2LaserReply& r)
@@ -370,13 +345,8 @@ T2PltitAngReply ReadPltitAngReply(const QByteArray& line, const QByteArray& pend
     return r;
 }
 
-int T2::ParsePltitAngReply(const char* line)
+int T2::storePltitAng(const T2PltitAngReply& r)
 {
-    const QByteArray pending = pendingCommand();
-    setAnswerStatus(pending, 0);
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const T2PltitAngReply r = ReadPltitAngReply(QByteArray(line), pending, wake);
-
     if (r.Text || r.EncoderFirmware || r.EncoderDate || r.LaserModel || r.LaserFirmware || r.LaserDate) {
         QMutexLocker lock(&m_dataLock);
         if (r.Text)

@@ -8,6 +8,7 @@
 #include "totalstation/T2SlashBReplies.h"
 #include "totalstation/T2SlashDReplies.h"
 #include "tools/CheckedInt.h"
+#include "tools/units/UnitCodes.h"
 #include "totalstation/T2SpaceReplies.h"
 #include "totalstation/T2StReplies.h"
 #include "totalstation/T2TcReplies.h"
@@ -575,6 +576,177 @@ bool T2::takeLateAnswer(const std::function<bool(const QByteArray& command)>& an
 
 // ---- reply routing -----------------------------------------------------------------------
 
+// One family's route: its reader taking a line and the driver storing the
+// reading, when the family listens, and whether a line answers a command by
+// the family's reading alone (for the families whose answers carry no
+// request number, so that a late answer is told apart).
+struct T2::ReplyRoute
+{
+    enum class Listens
+    {
+        Always, // it also takes records the instrument sends on its own
+        WhileAsked, // only while a command waits for its answer
+        WhileAskedOrRadioCommand, // or while the external radio module reports on its own
+    };
+    using Take = int (*)(T2& t, const char* line, int length, int channel);
+    using Answers = bool (*)(const T2& t, const QByteArray& line, const QByteArray& command);
+
+    T2Family family;
+    Listens listens;
+    Take take;
+    Answers answers = nullptr;
+
+    static const ReplyRoute kAll[];
+    static const ReplyRoute* find(T2Family family);
+
+    static QByteArray wake(const T2& t) { return QByteArray(t.m_model.WakeCommand.Text, t.m_model.WakeCommand.Length); }
+};
+
+// The readers take a copy of the line (up to its NUL, or its length where a
+// line may hold NULs) and the pending command copied once under its lock.
+const T2::ReplyRoute T2::ReplyRoute::kAll[] = {
+    {T2Family::EtxRobotic, Listens::Always,
+     [](T2& t, const char* l, int, int ch) {
+         return l ? t.storeEtxRobotic(ReadEtxRoboticReply(QByteArray(l), t.pendingCommand(), t.etxRoboticContext()), ch)
+                  : 0;
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxRoboticReply(l, c, {}).Answered == 1; }},
+    {T2Family::Etx, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         return l ? t.storeEtx(ReadEtxReply(QByteArray(l), t.pendingCommand(), t.etxContext())) : 0;
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxReply(l, c, {}).Answered == 1; }},
+    {T2Family::QuoteEtx, Listens::Always,
+     [](T2& t, const char* l, int n, int) {
+         return l && n > 0
+             ? t.storeQuotedEtx(ReadQuotedEtxReply(QByteArray(l, n), t.pendingCommand(), t.m_identCounter))
+             : 0;
+     },
+     [](const T2& t, const QByteArray& l, const QByteArray& c) {
+         return ReadQuotedEtxReply(l, c, t.m_identCounter).Answered == 1;
+     }},
+    {T2Family::Tc, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         return l ? t.storeTc(ReadTcReply(QByteArray(l), t.pendingCommand(), t.m_tcDistanceUnit)) : 0;
+     },
+     [](const T2& t, const QByteArray& l, const QByteArray& c) {
+         return ReadTcReply(l, c, t.m_tcDistanceUnit).Answered == 1;
+     }},
+    {T2Family::BangK, Listens::Always,
+     [](T2& t, const char* l, int, int) { return l ? t.storeK(ReadKReply(QByteArray(l), t.pendingCommand())) : 0; },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadKReply(l, c).Answered == 1; }},
+    {T2Family::SpaceSeparated, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         const QByteArray pending = t.pendingCommand();
+         return t.storeSpaceSeparated(ReadSpaceSeparatedReply(QByteArray(l), pending), pending);
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparatedReply(l, c).Answered == 1; }},
+    {T2Family::SpaceSeparatedSecond, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         const QByteArray pending = t.pendingCommand();
+         return t.storeSpaceSeparated(ReadSpaceSeparated2Reply(QByteArray(l), pending), pending);
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparated2Reply(l, c).Answered == 1; }},
+    {T2Family::LaserMeterText, Listens::Always,
+     [](T2& t, const char* l, int, int) { return t.storeLaserMeter(ReadLaserMeterReply(QByteArray(l))); },
+     [](const T2&, const QByteArray& l, const QByteArray&) { return ReadLaserMeterReply(l).Answered == 1; }},
+    {T2Family::PltitAngle, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         return t.storePltit(ReadPltitAngleReply(QByteArray(l), t.pendingCommand(), wake(t)));
+     },
+     [](const T2& t, const QByteArray& l, const QByteArray& c) {
+         return ReadPltitAngleReply(l, c, wake(t)).Answered == 1;
+     }},
+    {T2Family::PltitRange, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         return t.storePltit(ReadPltitRangeReply(QByteArray(l), t.pendingCommand(), wake(t)));
+     },
+     [](const T2& t, const QByteArray& l, const QByteArray& c) {
+         return ReadPltitRangeReply(l, c, wake(t)).Answered == 1;
+     }},
+    {T2Family::PltitAng, Listens::Always,
+     [](T2& t, const char* l, int, int) {
+         const QByteArray pending = t.pendingCommand();
+         t.setAnswerStatus(pending, 0);
+         return t.storePltitAng(ReadPltitAngReply(QByteArray(l), pending, wake(t)));
+     },
+     [](const T2& t, const QByteArray& l, const QByteArray& c) {
+         return ReadPltitAngReply(l, c, wake(t)).Answered == 1;
+     }},
+    {T2Family::SlashD, Listens::Always,
+     [](T2& t, const char* l, int n, int) {
+         return l && n > 0
+             ? t.storeSlashD(ReadSlashDReply(QByteArray(l, n), t.pendingCommand(), t.m_tiltWarning != 0))
+             : 0;
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashDReply(l, c, false).Answered == 1; }},
+    {T2Family::NumericCode, Listens::Always,
+     [](T2& t, const char* l, int n, int) {
+         return l && n > 0 ? t.storeNumeric(ReadNumericReply(QByteArray(l, n), t.pendingCommand())) : 0;
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadNumericReply(l, c).Answered == 1; }},
+    {T2Family::StarSt, Listens::Always,
+     [](T2& t, const char* l, int n, int) {
+         if (!l || n <= 0)
+             return 0;
+         const QByteArray pending = t.pendingCommand();
+         // The profile is read only for the answer that needs it.
+         const bool prismOffset = pending == "B\r\n" && t.GetApplyPrismOffset();
+         return t.storeSt(ReadStReply(QByteArray(l, n), pending, prismOffset, t.m_stDistanceUnit == UL_IntlFoot));
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) {
+         return ReadStReply(l, c, false, false).Answered == 1;
+     }},
+    {T2Family::SlashB, Listens::Always,
+     [](T2& t, const char* l, int n, int) {
+         if (!l || n <= 0)
+             return 0;
+         const QByteArray pending = t.pendingCommand();
+         return t.storeSlashB(ReadSlashBReply(QByteArray(l, n), pending, t.slashBContext(pending)));
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashBReply(l, c, {}).Answered == 1; }},
+    {T2Family::Ralvex, Listens::WhileAskedOrRadioCommand,
+     [](T2& t, const char* l, int, int) {
+         if (!l || !*l)
+             return 0;
+         // While the program talks to the external radio module, its lines
+         // are the module's; the local service carries the instrument's lines only.
+         if (!t.m_localLink && t.m_extRadio && t.m_extRadio->IsCommandMode())
+             return t.m_extRadio->ParseReply(l);
+         // The pending text is a copy: the sender clears it when its wait ends.
+         return t.storeRalvex(ReadRalvexReply(QByteArray(l), t.pendingCommand()));
+     }},
+    {T2Family::Zrn, Listens::WhileAsked,
+     [](T2& t, const char* l, int, int) {
+         if (!l || !*l)
+             return 0;
+         const QByteArray line(l);
+         if (line.size() >= 2000)
+             return 0;
+         const T2ZrnContext context = t.zrnContext();
+         return t.storeZrn(ReadZrnReply(line, t.pendingCommand(), context));
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrnReply(l, c, {}).Answered == 1; }},
+    {T2Family::Zrn8, Listens::WhileAsked,
+     [](T2& t, const char* l, int, int) { return l ? t.storeZrn8(ReadZrn8Reply(QByteArray(l), t.pendingCommand())) : 0; },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrn8Reply(l, c).Answered == 1; }},
+    {T2Family::PathCommand, Listens::WhileAsked,
+     [](T2& t, const char* l, int, int) {
+         if (!l) {
+             t.m_replyStatus2 = 0;
+             return 0;
+         }
+         return t.storePath(ReadPathReply(QByteArray(l), t.pendingCommand()));
+     },
+     [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadPathReply(l, c).Answered == 1; }},
+};
+
+const T2::ReplyRoute* T2::ReplyRoute::find(T2Family family)
+{
+    const auto route = std::find_if(std::begin(kAll), std::end(kAll), [family](const ReplyRoute& r) { return r.family == family; });
+    return route == std::end(kAll) ? nullptr : route;
+}
+
 int T2::DispatchReply(const char* line, int length, int channel)
 {
     const T2Family family = T2FamilyOf(m_model.ModelCode);
@@ -583,114 +755,17 @@ int T2::DispatchReply(const char* line, int length, int channel)
     return routeReply(family, line, length, channel);
 }
 
-namespace {
-
-// When a family's parser reads a line.
-enum class Listens
+int T2::TakeReply(T2Family family, const char* line, int length, int channel)
 {
-    Always, // it also takes records the instrument sends on its own
-    WhileAsked, // only while a command waits for its answer
-    WhileAskedOrRadioCommand, // or while the external radio module reports on its own
-};
-
-} // namespace
+    const ReplyRoute* route = ReplyRoute::find(family);
+    return route ? route->take(*this, line, length, channel) : 0;
+}
 
 int T2::routeReply(T2Family family, const char* line, int length, int channel)
 {
-    using Parse = int (*)(T2&, const char* line, int length, int channel);
-    // Whether the line answers the command, by the family's reading alone.
-    using Answers = bool (*)(const T2&, const QByteArray& line, const QByteArray& command);
-    struct Route
-    {
-        T2Family family;
-        Listens listens;
-        Parse parse;
-        Answers answers = nullptr; // for the families whose answers carry no request number
-    };
-    static constexpr auto wake = [](const T2& t) {
-        return QByteArray(t.m_model.WakeCommand.Text, t.m_model.WakeCommand.Length);
-    };
-    // Some parsers cut the line in place: they get a copy of their own.
-    static const Route kRoutes[] = {
-        {T2Family::EtxRobotic, Listens::Always,
-         [](T2& t, const char* l, int, int ch) { return t.ParseEtxRoboticReply(l, ch); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxRoboticReply(l, c, {}).Answered == 1; }},
-        {T2Family::Etx, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseEtxReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadEtxReply(l, c, {}).Answered == 1; }},
-        {T2Family::QuoteEtx, Listens::Always,
-         [](T2& t, const char* l, int n, int) { return t.ParseQuotedEtxReply(l, n); },
-         [](const T2& t, const QByteArray& l, const QByteArray& c) {
-             return ReadQuotedEtxReply(l, c, t.m_identCounter).Answered == 1;
-         }},
-        {T2Family::Tc, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseTcReply(l); },
-         [](const T2& t, const QByteArray& l, const QByteArray& c) {
-             return ReadTcReply(l, c, t.m_tcDistanceUnit).Answered == 1;
-         }},
-        {T2Family::BangK, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseKReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadKReply(l, c).Answered == 1; }},
-        {T2Family::SpaceSeparated, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparatedReply(l, c).Answered == 1; }},
-        {T2Family::SpaceSeparatedSecond, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply2(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSpaceSeparated2Reply(l, c).Answered == 1; }},
-        {T2Family::LaserMeterText, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParseLaserMeterReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray&) { return ReadLaserMeterReply(l).Answered == 1; }},
-        {T2Family::PltitAngle, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitAngleReply(l); },
-         [](const T2& t, const QByteArray& l, const QByteArray& c) {
-             return ReadPltitAngleReply(l, c, wake(t)).Answered == 1;
-         }},
-        {T2Family::PltitRange, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitRangeReply(l); },
-         [](const T2& t, const QByteArray& l, const QByteArray& c) {
-             return ReadPltitRangeReply(l, c, wake(t)).Answered == 1;
-         }},
-        {T2Family::PltitAng, Listens::Always,
-         [](T2& t, const char* l, int, int) { return t.ParsePltitAngReply(l); },
-         [](const T2& t, const QByteArray& l, const QByteArray& c) {
-             return ReadPltitAngReply(l, c, wake(t)).Answered == 1;
-         }},
-        {T2Family::SlashD, Listens::Always,
-         [](T2& t, const char* l, int n, int) {
-             QByteArray copy(l, n);
-             return t.ParseSlashDReply(copy.data(), n);
-         },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashDReply(l, c, false).Answered == 1; }},
-        {T2Family::NumericCode, Listens::Always,
-         [](T2& t, const char* l, int n, int) {
-             QByteArray copy(l, n);
-             return t.ParseNumericCodeReply(copy.data(), n);
-         },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadNumericReply(l, c).Answered == 1; }},
-        {T2Family::StarSt, Listens::Always,
-         [](T2& t, const char* l, int n, int) {
-             QByteArray copy(l, n);
-             return t.ParseStReply(copy.data(), n);
-         },
-         [](const T2&, const QByteArray& l, const QByteArray& c) {
-             return ReadStReply(l, c, false, false).Answered == 1;
-         }},
-        {T2Family::SlashB, Listens::Always,
-         [](T2& t, const char* l, int n, int) {
-             QByteArray copy(l, n);
-             return t.ParseSlashBReply(copy.data(), n);
-         },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadSlashBReply(l, c, {}).Answered == 1; }},
-        {T2Family::Ralvex, Listens::WhileAskedOrRadioCommand,
-         [](T2& t, const char* l, int, int) { return t.ParseRalvexReply(l); }},
-        {T2Family::Zrn, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrnReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrnReply(l, c, {}).Answered == 1; }},
-        {T2Family::Zrn8, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrn8Reply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadZrn8Reply(l, c).Answered == 1; }},
-        {T2Family::PathCommand, Listens::WhileAsked,
-         [](T2& t, const char* l, int, int) { return t.ParsePathCommandReply(l); },
-         [](const T2&, const QByteArray& l, const QByteArray& c) { return ReadPathReply(l, c).Answered == 1; }},
-    };
-    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [family](const Route& r) { return r.family == family; });
-    if (route == std::end(kRoutes))
+    using Listens = ReplyRoute::Listens;
+    const ReplyRoute* route = ReplyRoute::find(family);
+    if (!route)
         return 0;
     const bool unasked = route->listens == Listens::Always
         || (route->listens == Listens::WhileAskedOrRadioCommand && !m_localLink && m_extRadio->IsCommandMode());
@@ -704,7 +779,7 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         if (takeLateAnswer([&](const QByteArray& late) { return route->answers(*this, bytes, late); }))
             return 0;
     }
-    return route->parse(*this, line, length, channel);
+    return route->take(*this, line, length, channel);
 }
 
 void T2::SetCurrentCommand(const char* text, int length)

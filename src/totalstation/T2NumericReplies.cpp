@@ -114,28 +114,36 @@ double T2::DecodeNumericAngle(const char* tag, const char* valueText)
     }
 }
 
-T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pending)
+namespace {
+
+// One line of the numeric-code family and the command it may answer. Each
+// reader below adds what its kind of line says; the answer flag gathers
+// (a version line counts only when nothing before answered).
+struct NumericLine
 {
-    T2NumericReply r;
-    if (bytes.isEmpty())
-        return r;
-    QByteArray line(bytes.constData()); // up to its NUL
-    line.replace("\r", "").replace("\n", "");
-    const auto is = [&](const char* code) { return pending == code; };
+    const QByteArray& line;
+    const QByteArray& pending;
+
+    bool is(const char* code) const { return pending == code; }
     // What a command waits for gets class 0; a record sent on its own none.
-    const auto answerStatus = [&] {
+    void answerStatus(T2NumericReply& r) const
+    {
         if (!pending.isEmpty())
             r.Status = 0;
-    };
-    int result = 0;
+    }
+};
 
+// "i" and "j", the tilt warning and the four measurement errors.
+void readNumericMessages(const NumericLine& in, T2NumericReply& r)
+{
+    const QByteArray& line = in.line;
     if (line == "i")
-        result = 1;
+        r.Answered = 1;
     else if (line == "j")
-        result = 0;
+        r.Answered = 0;
     if (line.startsWith("Wa:Out of tilt range")) {
         r.Status = 4096;
-        result = 1;
+        r.Answered = 1;
     }
     static const char* const errors[] = {"Er:Unsuitable Condition", "Er:Target is too close", "Er:Mismatched Target",
                                          "Er:Too strong Sunlight"};
@@ -143,44 +151,55 @@ T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pendi
         if (line.startsWith(errors[i])) {
             r.Status2 = i + 1;
             r.Status = 64;
-            result = 1;
+            r.Answered = 1;
         }
+}
 
-    const bool measureCode = is("02020\n") || is("02022\n") || is("02023\n") || is("02013\n");
-    const bool angles = is("e") || pending.isEmpty();
-    if (angles || is("a") || measureCode) {
-        QByteArray rec = line;
-        for (const char* t : kHzTags)
-            separateAfter(rec, t);
-        for (const char* t : kVTags)
-            separateAround(rec, t);
-        for (const char* t : kSdTags)
-            separateAround(rec, t);
-        separateAround(rec, "BAT");
-        separateAround(rec, "AIM");
-        const int nHz = countTags(line, kHzTags), nV = countTags(line, kVTags), nSd = countTags(line, kSdTags);
-        if (nHz == 1 && nV == 1) {
-            QList<QByteArray> f = rec.split(',');
-            for (QByteArray& x : f)
-                x = x.trimmed();
-            if (f.size() >= 4) {
-                r.Hz = T2::DecodeNumericAngle(f[0].constData(), f[1].constData());
-                r.V = T2::DecodeNumericAngle(f[2].constData(), f[3].constData());
-                if (angles && !is("a")) {
-                    answerStatus();
-                    r.Tracked = true;
-                    result = 1;
-                }
-                if ((is("a") || pending.isEmpty() || measureCode) && nSd == 1 && f.size() >= 6) {
-                    r.Sd = T2::ParseUnitDistance(f[4].constData(), f[5].constData());
-                    answerStatus();
-                    r.Tracked = true;
-                    result = 1;
-                }
-            }
-        }
+// The tagged record of angles and, for a measurement, the distance.
+void readNumericMeasurement(const NumericLine& in, T2NumericReply& r)
+{
+    const QByteArray& line = in.line;
+    const QByteArray& pending = in.pending;
+    const bool measureCode = in.is("02020\n") || in.is("02022\n") || in.is("02023\n") || in.is("02013\n");
+    const bool angles = in.is("e") || pending.isEmpty();
+    if (!angles && !in.is("a") && !measureCode)
+        return;
+    const int nHz = countTags(line, kHzTags), nV = countTags(line, kVTags), nSd = countTags(line, kSdTags);
+    if (nHz != 1 || nV != 1)
+        return;
+    QByteArray rec = line;
+    for (const char* t : kHzTags)
+        separateAfter(rec, t);
+    for (const char* t : kVTags)
+        separateAround(rec, t);
+    for (const char* t : kSdTags)
+        separateAround(rec, t);
+    separateAround(rec, "BAT");
+    separateAround(rec, "AIM");
+    QList<QByteArray> f = rec.split(',');
+    for (QByteArray& x : f)
+        x = x.trimmed();
+    if (f.size() < 4)
+        return;
+    r.Hz = T2::DecodeNumericAngle(f[0].constData(), f[1].constData());
+    r.V = T2::DecodeNumericAngle(f[2].constData(), f[3].constData());
+    if (angles && !in.is("a")) {
+        in.answerStatus(r);
+        r.Tracked = true;
+        r.Answered = 1;
     }
+    if ((in.is("a") || pending.isEmpty() || measureCode) && nSd == 1 && f.size() >= 6) {
+        r.Sd = T2::ParseUnitDistance(f[4].constData(), f[5].constData());
+        in.answerStatus(r);
+        r.Tracked = true;
+        r.Answered = 1;
+    }
+}
 
+// "X_leveling"/"Y_leveling" with degrees, minutes and seconds; "Out" of range.
+void readNumericLeveling(const NumericLine& in, T2NumericReply& r)
+{
+    const QByteArray& line = in.line;
     if (line.startsWith("X_leveling") || line.startsWith("Y_leveling")) {
         QByteArray t = line.mid(line.lastIndexOf('_') + 1);
         t.replace(" ", "");
@@ -203,63 +222,83 @@ T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pendi
     }
     if (line.startsWith("Out"))
         r.Status = 4096;
+}
 
+// The serial number, the model and the version line.
+void readNumericIdentity(const NumericLine& in, T2NumericReply& r)
+{
+    const QByteArray& line = in.line;
+    const QByteArray& pending = in.pending;
     if (pending.startsWith("03900")) {
         r.Serial = line;
-        result = 1;
+        r.Answered = 1;
     }
     if (pending.startsWith("00101") || (pending.startsWith("77777") && line != "j")) {
         r.ModelName = modelNameIn(line);
-        result = 1;
+        r.Answered = 1;
     }
-    if (result != 1 && line.startsWith('V')) {
+    if (r.Answered != 1 && line.startsWith('V')) {
         QByteArray v = line;
         while (v.contains("  "))
             v.replace("  ", " ");
         r.VersionLine = v;
-        result = 1;
+        r.Answered = 1;
     }
     if (pending.startsWith("02240")) {
         r.Battery = line.mid(line.indexOf(':') + 1);
-        result = 1;
+        r.Answered = 1;
     }
-    if (is("f")) {
-        const int nT = countTags(line, {"TEC", "TEF"});
-        const int nP = countTags(line, {"PRB", "PRM", "PRI"});
-        const int nPpm = countTags(line, {"PPM"});
-        QByteArray rec = line;
-        separateAfter(rec, "TEC");
-        separateAfter(rec, "TEF");
-        for (const char* t : {"PRB", "PRM", "PRI", "PSM", "AIM"})
-            separateAround(rec, t);
-        if (nT + nP > 0)
-            separateAround(rec, "PPM");
-        else
-            separateAfter(rec, "PPM");
-        rec.replace(" ", "");
-        if (rec.startsWith(','))
-            rec.remove(0, 1);
-        const QList<QByteArray> f = rec.split(',');
-        double t = 0, p = 0, ppm = 0;
-        if (nT == 1 && nP == 1 && nPpm == 1 && f.size() >= 6 && f[4] == "PPM" && number(f[1], &t)
-            && number(f[3], &p) && number(f[5], &ppm)) {
-            if (f[0] == "TEF")
-                t = CSurveyUtility::ConvertTemperature(t, UT_Fahrenheit, UT_Celsius);
-            if (f[2] == "PRM")
-                p = CSurveyUtility::ConvertPressure(p, UP_MmHg, UP_HectoPascal);
-            else if (f[2] == "PRI")
-                p = CSurveyUtility::ConvertPressure(p, UP_InHg, UP_HectoPascal);
-            r.Temperature = t;
-            r.Pressure = p;
-            r.Ppm = ppm;
-            result = 1;
-        } else if (nT == 0 && nP == 0 && nPpm == 1 && f.size() >= 2 && f[0] == "PPM" && number(f[1], &ppm)) {
-            r.Ppm = ppm;
-            r.Temperature = 0;
-            r.Pressure = 0;
-            result = 1;
-        }
+}
+
+// The answer to "f": temperature, pressure and ppm, or ppm alone.
+void readNumericAtmosphere(const NumericLine& in, T2NumericReply& r)
+{
+    if (!in.is("f"))
+        return;
+    const QByteArray& line = in.line;
+    const int nT = countTags(line, {"TEC", "TEF"});
+    const int nP = countTags(line, {"PRB", "PRM", "PRI"});
+    const int nPpm = countTags(line, {"PPM"});
+    QByteArray rec = line;
+    separateAfter(rec, "TEC");
+    separateAfter(rec, "TEF");
+    for (const char* t : {"PRB", "PRM", "PRI", "PSM", "AIM"})
+        separateAround(rec, t);
+    if (nT + nP > 0)
+        separateAround(rec, "PPM");
+    else
+        separateAfter(rec, "PPM");
+    rec.replace(" ", "");
+    if (rec.startsWith(','))
+        rec.remove(0, 1);
+    const QList<QByteArray> f = rec.split(',');
+    double t = 0, p = 0, ppm = 0;
+    if (nT == 1 && nP == 1 && nPpm == 1 && f.size() >= 6 && f[4] == "PPM" && number(f[1], &t) && number(f[3], &p)
+        && number(f[5], &ppm)) {
+        if (f[0] == "TEF")
+            t = CSurveyUtility::ConvertTemperature(t, UT_Fahrenheit, UT_Celsius);
+        if (f[2] == "PRM")
+            p = CSurveyUtility::ConvertPressure(p, UP_MmHg, UP_HectoPascal);
+        else if (f[2] == "PRI")
+            p = CSurveyUtility::ConvertPressure(p, UP_InHg, UP_HectoPascal);
+        r.Temperature = t;
+        r.Pressure = p;
+        r.Ppm = ppm;
+        r.Answered = 1;
+    } else if (nT == 0 && nP == 0 && nPpm == 1 && f.size() >= 2 && f[0] == "PPM" && number(f[1], &ppm)) {
+        r.Ppm = ppm;
+        r.Temperature = 0;
+        r.Pressure = 0;
+        r.Answered = 1;
     }
+}
+
+// The settings pages and the single values of the atmosphere and the tilt
+// correction.
+void readNumericSettings(const NumericLine& in, T2NumericReply& r)
+{
+    const QByteArray& line = in.line;
+    const QByteArray& pending = in.pending;
     if (pending.startsWith("03010") && line.startsWith("Setting1:")) {
         const QList<QByteArray> f = line.split(':');
         bool ok1 = false, ok2 = false, ok3 = false;
@@ -270,36 +309,52 @@ T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pendi
             r.AtmosphericMode = mode;
             r.Do6Value = do6;
             r.Compensator = comp;
-            result = 1;
+            r.Answered = 1;
         }
     }
     if ((pending.startsWith("03020") && line.startsWith("Setting2:"))
         || (pending.startsWith("03040") && line.startsWith("Setting4:"))
         || (pending.startsWith("03060") && line.startsWith("Setting6:")))
-        result = 1;
+        r.Answered = 1;
     if (pending.startsWith("02320") || pending.startsWith("02330") || pending.startsWith("02340")) {
         double v = 0;
         if (number(line.trimmed(), &v))
             (pending.startsWith("02320") ? r.Temperature : pending.startsWith("02330") ? r.Pressure : r.Ppm) = v;
-        result = 1;
+        r.Answered = 1;
     }
     if (pending.startsWith("02214")) {
         bool ok = false;
         const int v = line.split(':').value(1).trimmed().toInt(&ok);
         if (ok) {
             r.TiltCorrection = v;
-            result = 1;
+            r.Answered = 1;
         }
     }
-    r.Answered = result;
+}
+
+// In the order the line is read.
+constexpr void (*kNumericReaders[])(const NumericLine&, T2NumericReply&) = {
+    readNumericMessages, readNumericMeasurement, readNumericLeveling,
+    readNumericIdentity, readNumericAtmosphere,  readNumericSettings,
+};
+
+} // namespace
+
+T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pending)
+{
+    T2NumericReply r;
+    if (bytes.isEmpty())
+        return r;
+    QByteArray line(bytes.constData()); // up to its NUL
+    line.replace("\r", "").replace("\n", "");
+    const NumericLine in{line, pending};
+    for (const auto read : kNumericReaders)
+        read(in, r);
     return r;
 }
 
-int T2::ParseNumericCodeReply(char* lineText, int length)
+int T2::storeNumeric(const T2NumericReply& r)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    const T2NumericReply r = ReadNumericReply(QByteArray(lineText, length), pendingCommand());
     m_replyStatus2 = r.Status2;
     if (r.Hz && r.V)
         setReplyAngles(*r.Hz, *r.V);

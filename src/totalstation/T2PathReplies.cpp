@@ -149,12 +149,9 @@ T2PathReply ReadPathReply(const QByteArray& line, const QByteArray& pendingText)
     return r;
 }
 
-int T2::ParsePathCommandReply(const char* lineText)
+int T2::storePath(const T2PathReply& r)
 {
     m_replyStatus2 = 0;
-    if (!lineText)
-        return 0;
-    const T2PathReply r = ReadPathReply(QByteArray(lineText), pendingCommand());
     if (r.SerialText)
         setText(m_serialText, *r.SerialText);
     if (r.ModelText)

@@ -1,13 +1,15 @@
 #include "totalstation/T2RalvexReplies.h"
 
 #include "totalstation/T2.h"
-#include "totalstation/T2Radio.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 // Reply parser of the Ralvex family: "%R1P,<link>,<transaction>:<code>,<values>".
 
@@ -127,6 +129,267 @@ QByteArray WithRalvexTransaction(const QByteArray& request, int transaction)
     return request.left(comma + 1) + QByteArray::number(transaction) + request.mid(colon);
 }
 
+namespace {
+
+// The values of one answer, counted as its request counts them.
+struct RalvexValues
+{
+    const char* line;
+    int rc; // the return code
+    int fields;
+
+    std::optional<double> number(int value) const
+    {
+        double out = 0;
+        if (!T2::GetFieldNumber(line, ',', field(value), &out))
+            return std::nullopt;
+        return out;
+    }
+    std::optional<int> integer(int value) const
+    {
+        int out = 0;
+        if (!T2::GetFieldInt(line, ',', field(value), &out))
+            return std::nullopt;
+        return out;
+    }
+    QByteArray text(int value) const
+    {
+        char raw[2001] = "";
+        if (!T2::GetField(line, ',', field(value), raw, sizeof raw))
+            raw[0] = 0;
+        return QByteArray(raw);
+    }
+};
+
+// A return code instead of the values: answered, and refused; without one
+// the line simply lacks what was asked.
+void refuse(T2RalvexReply& r, int rc, int errorClass)
+{
+    if (rc != 0)
+        r.RefusedClass = errorClass;
+    r.Answered = rc != 0 ? 1 : 0;
+}
+
+// Radians of a value to degrees.
+std::optional<double> degrees(std::optional<double> radians)
+{
+    return radians ? std::optional<double>(*radians * kRadToDeg) : std::nullopt;
+}
+
+void readVersion(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 6 && in.integer(1) && in.integer(2)) {
+        r.SoftwareMajor = in.integer(1);
+        r.SoftwareMinor = in.integer(2);
+    }
+}
+
+// Angles with the tilt flag; the tilts only when the flag is on.
+void readTiltedAngles(const RalvexValues& in, T2RalvexReply& r)
+{
+    const auto hz = in.number(1), v = in.number(2), flag = in.number(7);
+    if (!hz || !v || !flag)
+        return refuse(r, in.rc, r.StatusClass);
+    double first = NOVALUE, second = NOVALUE;
+    if (std::abs(*flag) > 1e-12) {
+        const auto along = in.number(5), across = in.number(6);
+        if (!along || !across) {
+            r.Answered = 0;
+            return;
+        }
+        first = *across * kRadToDeg;
+        second = *along * kRadToDeg;
+    }
+    r.Hz = *hz * kRadToDeg;
+    r.V = *v * kRadToDeg;
+    r.TiltAcross = first;
+    r.TiltAlong = second;
+}
+
+void readRequestValue(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0)
+        r.RequestValue = in.integer(1);
+}
+
+// Answered without a number, the value is 0.
+void readRequestValueOrZero(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0)
+        r.RequestValue = in.integer(1).value_or(0);
+}
+
+void readAngles(const RalvexValues& in, T2RalvexReply& r)
+{
+    const auto hz = in.number(1), v = in.number(2);
+    if (!hz || !v)
+        return refuse(r, in.rc, r.StatusClass);
+    r.Hz = *hz * kRadToDeg;
+    r.V = *v * kRadToDeg;
+}
+
+void readMeasurement(const RalvexValues& in, T2RalvexReply& r)
+{
+    const auto hz = in.number(1), v = in.number(2), sd = in.number(3);
+    if (!hz || !v || !sd)
+        return refuse(r, in.rc, r.StatusClass);
+    r.Hz = *hz * kRadToDeg;
+    r.V = *v * kRadToDeg;
+    r.Sd = *sd;
+}
+
+// A request answered by its return code alone.
+void readCodeOnly(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc != 0)
+        refuse(r, in.rc, r.StatusClass);
+}
+
+// The tracked values; each one that is there.
+void readQuickDistance(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc != 0)
+        return;
+    r.Hz = degrees(in.number(1));
+    r.V = degrees(in.number(2));
+    r.Sd = in.number(3);
+}
+
+void readSerial(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 4)
+        r.SerialNumber = in.integer(1);
+}
+
+void readModel(const RalvexValues& in, T2RalvexReply& r)
+{
+    QByteArray name = in.text(1);
+    name.replace('"', QByteArray());
+    name.replace('\\', '"');
+    r.OlderGeneration =
+        name.contains("Q7KA") || name.contains("Q7KB") || name.contains("Q7KC") || name.contains("Q7KD");
+    r.ModelName = name;
+}
+
+void readBatteryVolts(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 6)
+        r.BatteryVolts = in.number(1);
+}
+
+void readFirmware(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 6 && in.integer(1) && in.integer(2)) {
+        r.FirmwareRelease = in.integer(1);
+        r.FirmwareVersion = in.integer(2);
+    }
+}
+
+void readCapabilities(const RalvexValues& in, T2RalvexReply& r)
+{
+    r.CapabilityBits = in.integer(2);
+    if (!r.CapabilityBits)
+        refuse(r, in.rc, r.StatusClass);
+}
+
+void readBatteryPercent(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 6)
+        r.BatteryPercent = in.integer(1);
+}
+
+void readPlummet(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.fields == 4)
+        r.PlummetIntensity = in.integer(1);
+}
+
+void readFeatureValue(const RalvexValues& in, T2RalvexReply& r)
+{
+    r.FeatureFlag = (in.rc == 0 && in.integer(1) == 1) ? 1 : 0;
+}
+
+void readFeatureCode(const RalvexValues& in, T2RalvexReply& r) { r.FeatureFlag = in.rc == 0 ? 1 : 0; }
+
+void readLock(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc != 0)
+        return;
+    r.LockStatus = in.integer(1);
+    if (!r.LockStatus)
+        r.Answered = 0;
+}
+
+// A measurement program's requests; 27 is not a refusal.
+void readProgramStep(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc != 0 && in.rc != 27)
+        refuse(r, in.rc, 0x10000);
+}
+
+void readMeasureProgram(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0)
+        r.MeasureProgram = in.integer(1);
+}
+
+void readHexBlock(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0)
+        r.HexBlock = in.text(1);
+}
+
+void readPair(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0) {
+        r.PairFirst = in.number(1);
+        r.PairSecond = in.number(2);
+    }
+}
+
+void readScanProgress(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0)
+        r.ScanProgress = in.integer(1);
+}
+
+void readScanFileName(const RalvexValues& in, T2RalvexReply& r)
+{
+    if (in.rc == 0 && in.fields >= 4)
+        r.ScanFileName = in.text(1);
+}
+
+struct RalvexRead
+{
+    int request;
+    void (*read)(const RalvexValues& in, T2RalvexReply& r);
+};
+
+// By request number; a request not here answers with its return code and
+// leaves no values.
+constexpr RalvexRead kRalvexReads[] = {
+    {110, readVersion},         {2003, readTiltedAngles},    {2026, readRequestValue},
+    {2107, readAngles},         {2108, readMeasurement},     {2113, readCodeOnly},
+    {2117, readQuickDistance},  {5003, readSerial},          {5004, readModel},
+    {5009, readBatteryVolts},   {5034, readFirmware},        {5035, readCapabilities},
+    {5039, readBatteryPercent}, {5041, readPlummet},         {5139, readFeatureValue},
+    {6021, readLock},           {9008, readFeatureCode},     {17008, readProgramStep},
+    {17018, readMeasureProgram}, {17030, readProgramStep},   {17032, readProgramStep},
+    {23313, readRequestValueOrZero}, {23314, readHexBlock},  {23619, readPair},
+    {23624, readPair},          {23816, readScanProgress},   {23817, readScanFileName},
+};
+static_assert(std::is_sorted(std::begin(kRalvexReads), std::end(kRalvexReads),
+                             [](const RalvexRead& a, const RalvexRead& b) { return a.request < b.request; }));
+
+const RalvexRead* ralvexRead(int request)
+{
+    const auto at = std::lower_bound(std::begin(kRalvexReads), std::end(kRalvexReads), request,
+                                     [](const RalvexRead& row, int key) { return row.request < key; });
+    return at != std::end(kRalvexReads) && at->request == request ? at : nullptr;
+}
+
+} // namespace
+
 T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pending)
 {
     T2RalvexReply r;
@@ -152,180 +415,12 @@ T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pen
     r.Request = request;
     r.HasStatus = true;
     ralvexStatus(request, code, &r.StatusClass, &r.StatusCode);
-    const int rc = r.StatusCode;
-    // A return code instead of the values: answered, and refused; without
-    // one the line simply lacks what was asked.
-    const auto refused = [&](int errorClass) {
-        if (rc != 0)
-            r.RefusedClass = errorClass;
-        r.Answered = rc != 0 ? 1 : 0;
-        return r;
-    };
-    const int fields = T2::CountFields(line, ',');
-    const auto number = [&](int value) -> std::optional<double> {
-        double out = 0;
-        if (!T2::GetFieldNumber(line, ',', field(value), &out))
-            return std::nullopt;
-        return out;
-    };
-    const auto integer = [&](int value) -> std::optional<int> {
-        int out = 0;
-        if (!T2::GetFieldInt(line, ',', field(value), &out))
-            return std::nullopt;
-        return out;
-    };
-    const auto text = [&](int value) {
-        char raw[2001] = "";
-        if (!T2::GetField(line, ',', field(value), raw, sizeof raw))
-            raw[0] = 0;
-        return QByteArray(raw);
-    };
     r.Answered = 1;
-
-    switch (request) {
-    case 110:
-        if (fields == 6 && integer(1) && integer(2)) {
-            r.SoftwareMajor = integer(1);
-            r.SoftwareMinor = integer(2);
-        }
-        break;
-    case 2003: {
-        const auto hz = number(1), v = number(2), flag = number(7);
-        if (!hz || !v || !flag)
-            return refused(r.StatusClass);
-        double first = NOVALUE, second = NOVALUE;
-        if (std::abs(*flag) > 1e-12) {
-            const auto along = number(5), across = number(6);
-            if (!along || !across) {
-                r.Answered = 0;
-                return r;
-            }
-            first = *across * kRadToDeg;
-            second = *along * kRadToDeg;
-        }
-        r.Hz = *hz * kRadToDeg;
-        r.V = *v * kRadToDeg;
-        r.TiltAcross = first;
-        r.TiltAlong = second;
-        break;
-    }
-    case 2026:
-        if (rc == 0)
-            r.RequestValue = integer(1);
-        break;
-    case 23313:
-        // Answered without a number, the value is 0.
-        if (rc == 0)
-            r.RequestValue = integer(1).value_or(0);
-        break;
-    case 2107: {
-        const auto hz = number(1), v = number(2);
-        if (!hz || !v)
-            return refused(r.StatusClass);
-        r.Hz = *hz * kRadToDeg;
-        r.V = *v * kRadToDeg;
-        break;
-    }
-    case 2108: {
-        const auto hz = number(1), v = number(2), sd = number(3);
-        if (!hz || !v || !sd)
-            return refused(r.StatusClass);
-        r.Hz = *hz * kRadToDeg;
-        r.V = *v * kRadToDeg;
-        r.Sd = *sd;
-        break;
-    }
-    case 2113:
-        if (rc != 0)
-            return refused(r.StatusClass);
-        break;
-    case 2117:
-        if (rc != 0)
-            break;
-        if (const auto hz = number(1))
-            r.Hz = *hz * kRadToDeg;
-        if (const auto v = number(2))
-            r.V = *v * kRadToDeg;
-        r.Sd = number(3);
-        break;
-    case 5003:
-        if (fields == 4)
-            r.SerialNumber = integer(1);
-        break;
-    case 5004: {
-        QByteArray name = text(1);
-        name.replace('"', QByteArray());
-        name.replace('\\', '"');
-        r.OlderGeneration =
-            name.contains("Q7KA") || name.contains("Q7KB") || name.contains("Q7KC") || name.contains("Q7KD");
-        r.ModelName = name;
-        break;
-    }
-    case 5009:
-        if (fields == 6)
-            r.BatteryVolts = number(1);
-        break;
-    case 5034:
-        if (fields == 6 && integer(1) && integer(2)) {
-            r.FirmwareRelease = integer(1);
-            r.FirmwareVersion = integer(2);
-        }
-        break;
-    case 5035:
-        r.CapabilityBits = integer(2);
-        if (!r.CapabilityBits)
-            return refused(r.StatusClass);
-        break;
-    case 5039:
-        if (fields == 6)
-            r.BatteryPercent = integer(1);
-        break;
-    case 5041:
-        if (fields == 4)
-            r.PlummetIntensity = integer(1);
-        break;
-    case 5139: r.FeatureFlag = (rc == 0 && integer(1) == 1) ? 1 : 0; break;
-    case 6021:
-        if (rc != 0)
-            break;
-        r.LockStatus = integer(1);
-        if (!r.LockStatus)
-            r.Answered = 0;
-        break;
-    case 9008: r.FeatureFlag = rc == 0 ? 1 : 0; break;
-    case 17008:
-    case 17030:
-    case 17032:
-        if (rc != 0 && rc != 27)
-            return refused(0x10000);
-        break;
-    case 17018:
-        if (rc == 0)
-            r.MeasureProgram = integer(1);
-        break;
-    case 23314:
-        if (rc == 0)
-            r.HexBlock = text(1);
-        break;
-    case 23816:
-        if (rc == 0)
-            r.ScanProgress = integer(1);
-        break;
-    case 23817:
-        if (rc == 0 && fields >= 4)
-            r.ScanFileName = text(1);
-        break;
-    case 23619:
-    case 23624:
-        if (rc == 0) {
-            r.PairFirst = number(1);
-            r.PairSecond = number(2);
-        }
-        break;
-    default: break;
-    }
+    if (const RalvexRead* row = ralvexRead(request))
+        row->read(RalvexValues{line, r.StatusCode, T2::CountFields(line, ',')}, r);
     return r;
 }
+
 
 double T2::GetFirmwareNumber() const
 {
@@ -393,205 +488,265 @@ void useOlderRequestSet(T2ModelRecord& m)
 
 } // namespace
 
-int T2::ParseRalvexReply(const char* line)
+// What the driver does with each request's answer; the answer flag of the
+// line. A request not here leaves only its status.
+struct T2::RalvexStore
 {
-    if (!line || !*line)
-        return 0;
-    // While the program talks to the external radio module, its lines are
-    // the module's; the local service carries the instrument's lines only.
-    if (!m_localLink && m_extRadio && m_extRadio->IsCommandMode())
-        return m_extRadio->ParseReply(line);
+    using Store = int (*)(T2& t, const T2RalvexReply& r);
+    struct Row
+    {
+        int request;
+        Store store;
+    };
+    static const Row kRows[];
 
-    // The pending text is a copy: the sender clears it when its wait ends.
-    const T2RalvexReply r = ReadRalvexReply(QByteArray(line), pendingCommand());
-    if (!r.HasStatus)
-        return r.Answered;
-    m_replyStatus2 = r.StatusCode;
-    m_replyStatus = r.StatusClass;
-    const auto refusedOrUnanswered = [&] {
+    static int refusedOrUnanswered(T2& t, const T2RalvexReply& r)
+    {
         if (r.RefusedClass) {
-            SetLastError(*r.RefusedClass, r.StatusCode);
-            m_replyRefused = 1;
+            t.SetLastError(*r.RefusedClass, r.StatusCode);
+            t.m_replyRefused = 1;
         }
         return r.Answered;
-    };
-    const auto refreshTracked = [&](bool flagNew) {
-        const Reading reading = GetReplyReading();
-        setTracked(reading.Hz, reading.V, reading.Sd, flagNew);
-    };
-
-    switch (r.Request) {
-    case 110:
-        if (r.SoftwareMajor)
-            setText(m_versionText, loadText(35523, "Software version %1.%2").arg(*r.SoftwareMajor).arg(*r.SoftwareMinor));
-        break;
-    case 2003:
-        if (!r.Hz)
-            return refusedOrUnanswered();
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replyHz = *r.Hz;
-            m_replyV = *r.V;
-            m_tiltAcross = *r.TiltAcross;
-            m_tiltAlong = *r.TiltAlong;
-        }
-        refreshTracked(false);
-        break;
-    case 2026:
-        if (r.RequestValue)
-            m_value2026 = *r.RequestValue;
-        break;
-    case 2107:
-        if (!r.Hz)
-            return refusedOrUnanswered();
-        setReplyAngles(*r.Hz, *r.V);
-        refreshTracked(false);
-        break;
-    case 2108:
-        // Only values taken under the pulse lock count as new: a reading a
-        // laser device holds is not this reply's.
-        if (!m_farloMutex.Lock(500))
-            return 1;
-        if (r.Sd) {
-            QMutexLocker lock(&m_dataLock);
-            m_replyHz = *r.Hz;
-            m_replyV = *r.V;
-            m_replySd = *r.Sd;
-        }
-        m_farloMutex.Unlock();
-        if (!r.Sd)
-            return refusedOrUnanswered();
-        refreshTracked(true);
-        break;
-    case 2117:
-        if (r.StatusCode != 0 || !m_trackMutex.Lock(500))
-            return 1;
-        if (r.Hz)
-            m_trackHz = *r.Hz;
-        if (r.V)
-            m_trackV = *r.V;
-        if (r.Sd)
-            m_trackSd = *r.Sd;
-        m_trackMutex.Unlock();
-        break;
-    case 5003:
-        if (r.SerialNumber)
-            setText(m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
-        break;
-    case 5004:
-        setText(m_modelText, loadText(35517, "Model: ") + QString::fromLatin1(*r.ModelName));
-        if (r.OlderGeneration) {
-            QMutexLocker lock(&m_modelLock);
-            useOlderRequestSet(m_model);
-        }
-        break;
-    case 5009:
-        if (r.BatteryVolts)
-            setText(m_batteryText, loadText(35526, "Battery %1 V").arg(*r.BatteryVolts));
-        break;
-    case 5034:
-        if (r.FirmwareRelease) {
-            setText(m_firmwareText, loadText(35524, "Firmware %1.%2").arg(*r.FirmwareRelease).arg(*r.FirmwareVersion));
-            QMutexLocker lock(&m_dataLock);
-            m_firmwareNumber = *r.FirmwareRelease + *r.FirmwareVersion * 0.01;
-        }
-        break;
-    case 5035: {
-        if (!r.CapabilityBits)
-            return refusedOrUnanswered();
-        const int bits = *r.CapabilityBits;
-        QMutexLocker lock(&m_modelLock);
-        T2ModelRecord& m = m_model;
-        if (!(bits & 0x800)) {
-            m.SearchModeMask = 0x20;
-            m_tsProfile->GetSearch()->Mode = 0x20;
-        }
-        if (!(bits & 0x400) && !m.KeepsLongReflectorless) {
-            m.EdmModes[5].Length = 0;
-            m.EdmModes[6].Length = 0;
-        }
-        if (!(bits & 0x10)) {
-            m.GuideLightOffCommand.Length = 0;
-            m.GuideLightLowCommand.Length = 0;
-            m.GuideLightMediumCommand.Length = 0;
-            m.GuideLightHighCommand.Length = 0;
-        }
-        if (!(bits & 0x200)) {
-            m.LaserPointerOnCommand.Length = 0;
-            m.LaserPointerOffCommand.Length = 0;
-        }
-        break;
     }
-    case 5039:
-        if (r.BatteryPercent)
-            setText(m_batteryText, loadText(35525, "Battery %1%").arg(*r.BatteryPercent));
-        break;
-    case 5041:
-        if (r.PlummetIntensity)
-            m_plummetIntensity = *r.PlummetIntensity;
-        break;
-    case 5139:
-    case 9008: m_featureFlag = *r.FeatureFlag; break;
-    case 6021:
-        if (!r.LockStatus)
-            break;
-        if (*r.LockStatus == 0 || *r.LockStatus == 2) {
-            setLockDirect(*r.LockStatus);
-        } else if (*r.LockStatus == 1) {
-            if (m_lockStatus != 1)
-                m_guideLight = 0;
-            SetLockStatus(1);
-            m_atr = 0;
-        }
-        break;
-    case 2113:
-    case 17008:
-    case 17030:
-    case 17032: return refusedOrUnanswered();
-    case 17018:
-        if (r.MeasureProgram)
-            m_measureProgram = *r.MeasureProgram;
-        break;
-    case 23313:
-        if (r.RequestValue)
-            m_value23313 = *r.RequestValue;
-        break;
-    case 23314:
-        if (r.HexBlock) {
-            QMutexLocker lock(&m_dataLock);
-            if (!m_hexBlock) {
-                m_hexBlock = std::make_unique<HexBlockBuffer>();
-                m_hexBlock->Clear();
-            }
-            const QByteArray& hex = *r.HexBlock;
-            for (int k = 0; k + 1 < hex.size(); k += 2)
-                m_hexBlock->SetByteFromHex(k / 2, hex[k], hex[k + 1]);
-        }
-        break;
-    case 23816:
-    case 23817:
-        // The reader hands the values to the scan record only while one is
-        // attached; a refusal leaves the record as it was.
-        if (T2ScanSupport* scan = m_scanFace.load(std::memory_order_acquire)) {
+    static void refreshTracked(T2& t, bool flagNew)
+    {
+        const Reading reading = t.GetReplyReading();
+        t.setTracked(reading.Hz, reading.V, reading.Sd, flagNew);
+    }
+    static int storePair(T2& t, const T2RalvexReply& r)
+    {
+        if (r.StatusCode != 0)
+            return r.Answered;
+        QMutexLocker lock(&t.m_dataLock);
+        double* pair = r.Request == 23619 ? t.m_pair23619 : t.m_pair23624;
+        if (r.PairFirst)
+            pair[0] = *r.PairFirst;
+        if (r.PairSecond)
+            pair[1] = *r.PairSecond;
+        return r.Answered;
+    }
+    static int storeFeatureFlag(T2& t, const T2RalvexReply& r)
+    {
+        t.m_featureFlag = *r.FeatureFlag;
+        return r.Answered;
+    }
+    static int storeScan(T2& t, const T2RalvexReply& r)
+    {
+        if (T2ScanSupport* scan = t.m_scanFace.load(std::memory_order_acquire)) {
             if (r.ScanProgress)
                 scan->StoreProgress(*r.ScanProgress);
             if (r.ScanFileName)
                 scan->StoreScanFileName(QString::fromLatin1(*r.ScanFileName));
         }
-        break;
-    case 23619:
-    case 23624: {
-        if (r.StatusCode != 0)
-            break;
-        QMutexLocker lock(&m_dataLock);
-        double* pair = r.Request == 23619 ? m_pair23619 : m_pair23624;
-        if (r.PairFirst)
-            pair[0] = *r.PairFirst;
-        if (r.PairSecond)
-            pair[1] = *r.PairSecond;
-        break;
+        return r.Answered;
     }
-    default: break;
+    static const Row* find(int request)
+    {
+        for (const Row* row = kRows; row->store; ++row)
+            if (row->request == request)
+                return row;
+        return nullptr;
     }
-    return r.Answered;
+};
+
+const T2::RalvexStore::Row T2::RalvexStore::kRows[] = {
+    {110,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.SoftwareMajor)
+             t.setText(t.m_versionText,
+                       loadText(35523, "Software version %1.%2").arg(*r.SoftwareMajor).arg(*r.SoftwareMinor));
+         return r.Answered;
+     }},
+    {2003,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!r.Hz)
+             return refusedOrUnanswered(t, r);
+         {
+             QMutexLocker lock(&t.m_dataLock);
+             t.m_replyHz = *r.Hz;
+             t.m_replyV = *r.V;
+             t.m_tiltAcross = *r.TiltAcross;
+             t.m_tiltAlong = *r.TiltAlong;
+         }
+         refreshTracked(t, false);
+         return r.Answered;
+     }},
+    {2026,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.RequestValue)
+             t.m_value2026 = *r.RequestValue;
+         return r.Answered;
+     }},
+    {2107,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!r.Hz)
+             return refusedOrUnanswered(t, r);
+         t.setReplyAngles(*r.Hz, *r.V);
+         refreshTracked(t, false);
+         return r.Answered;
+     }},
+    // Only values taken under the pulse lock count as new: a reading a
+    // laser device holds is not this reply's.
+    {2108,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!t.m_farloMutex.Lock(500))
+             return 1;
+         if (r.Sd) {
+             QMutexLocker lock(&t.m_dataLock);
+             t.m_replyHz = *r.Hz;
+             t.m_replyV = *r.V;
+             t.m_replySd = *r.Sd;
+         }
+         t.m_farloMutex.Unlock();
+         if (!r.Sd)
+             return refusedOrUnanswered(t, r);
+         refreshTracked(t, true);
+         return r.Answered;
+     }},
+    {2113, refusedOrUnanswered},
+    {2117,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.StatusCode != 0 || !t.m_trackMutex.Lock(500))
+             return 1;
+         if (r.Hz)
+             t.m_trackHz = *r.Hz;
+         if (r.V)
+             t.m_trackV = *r.V;
+         if (r.Sd)
+             t.m_trackSd = *r.Sd;
+         t.m_trackMutex.Unlock();
+         return r.Answered;
+     }},
+    {5003,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.SerialNumber)
+             t.setText(t.m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
+         return r.Answered;
+     }},
+    {5004,
+     [](T2& t, const T2RalvexReply& r) {
+         t.setText(t.m_modelText, loadText(35517, "Model: ") + QString::fromLatin1(*r.ModelName));
+         if (r.OlderGeneration) {
+             QMutexLocker lock(&t.m_modelLock);
+             useOlderRequestSet(t.m_model);
+         }
+         return r.Answered;
+     }},
+    {5009,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.BatteryVolts)
+             t.setText(t.m_batteryText, loadText(35526, "Battery %1 V").arg(*r.BatteryVolts));
+         return r.Answered;
+     }},
+    {5034,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.FirmwareRelease) {
+             t.setText(t.m_firmwareText,
+                       loadText(35524, "Firmware %1.%2").arg(*r.FirmwareRelease).arg(*r.FirmwareVersion));
+             QMutexLocker lock(&t.m_dataLock);
+             t.m_firmwareNumber = *r.FirmwareRelease + *r.FirmwareVersion * 0.01;
+         }
+         return r.Answered;
+     }},
+    {5035,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!r.CapabilityBits)
+             return refusedOrUnanswered(t, r);
+         const int bits = *r.CapabilityBits;
+         QMutexLocker lock(&t.m_modelLock);
+         T2ModelRecord& m = t.m_model;
+         if (!(bits & 0x800)) {
+             m.SearchModeMask = 0x20;
+             t.m_tsProfile->GetSearch()->Mode = 0x20;
+         }
+         if (!(bits & 0x400) && !m.KeepsLongReflectorless) {
+             m.EdmModes[5].Length = 0;
+             m.EdmModes[6].Length = 0;
+         }
+         if (!(bits & 0x10)) {
+             m.GuideLightOffCommand.Length = 0;
+             m.GuideLightLowCommand.Length = 0;
+             m.GuideLightMediumCommand.Length = 0;
+             m.GuideLightHighCommand.Length = 0;
+         }
+         if (!(bits & 0x200)) {
+             m.LaserPointerOnCommand.Length = 0;
+             m.LaserPointerOffCommand.Length = 0;
+         }
+         return r.Answered;
+     }},
+    {5039,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.BatteryPercent)
+             t.setText(t.m_batteryText, loadText(35525, "Battery %1%").arg(*r.BatteryPercent));
+         return r.Answered;
+     }},
+    {5041,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.PlummetIntensity)
+             t.m_plummetIntensity = *r.PlummetIntensity;
+         return r.Answered;
+     }},
+    {5139, storeFeatureFlag},
+    {6021,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!r.LockStatus)
+             return r.Answered;
+         if (*r.LockStatus == 0 || *r.LockStatus == 2) {
+             t.setLockDirect(*r.LockStatus);
+         } else if (*r.LockStatus == 1) {
+             if (t.m_lockStatus != 1)
+                 t.m_guideLight = 0;
+             t.SetLockStatus(1);
+             t.m_atr = 0;
+         }
+         return r.Answered;
+     }},
+    {9008, storeFeatureFlag},
+    {17008, refusedOrUnanswered},
+    {17018,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.MeasureProgram)
+             t.m_measureProgram = *r.MeasureProgram;
+         return r.Answered;
+     }},
+    {17030, refusedOrUnanswered},
+    {17032, refusedOrUnanswered},
+    {23313,
+     [](T2& t, const T2RalvexReply& r) {
+         if (r.RequestValue)
+             t.m_value23313 = *r.RequestValue;
+         return r.Answered;
+     }},
+    {23314,
+     [](T2& t, const T2RalvexReply& r) {
+         if (!r.HexBlock)
+             return r.Answered;
+         QMutexLocker lock(&t.m_dataLock);
+         if (!t.m_hexBlock) {
+             t.m_hexBlock = std::make_unique<HexBlockBuffer>();
+             t.m_hexBlock->Clear();
+         }
+         const QByteArray& hex = *r.HexBlock;
+         for (int k = 0; k + 1 < hex.size(); k += 2)
+             t.m_hexBlock->SetByteFromHex(k / 2, hex[k], hex[k + 1]);
+         return r.Answered;
+     }},
+    {23619, storePair},
+    {23624, storePair},
+    // The reader hands the values to the scan record only while one is
+    // attached; a refusal leaves the record as it was.
+    {23816, storeScan},
+    {23817, storeScan},
+    {0, nullptr},
+};
+
+int T2::storeRalvex(const T2RalvexReply& r)
+{
+    if (!r.HasStatus)
+        return r.Answered;
+    m_replyStatus2 = r.StatusCode;
+    m_replyStatus = r.StatusClass;
+    const RalvexStore::Row* row = RalvexStore::find(r.Request);
+    return row ? row->store(*this, r) : r.Answered;
 }

@@ -90,6 +90,243 @@ double T2::GetBatteryValue() const
     return m_batteryValue;
 }
 
+namespace {
+
+// One letter line of the /D family (blanks made commas) and the command it
+// may answer.
+struct SlashDLine
+{
+    const char* L;
+    const QByteArray& pending;
+    bool tiltWarning;
+    int n; // fields
+
+    bool number(int field, double* out) const { return T2::GetFieldNumber(L, ',', field, out) != 0; }
+    bool startsWith(const char* letters) const { return std::strncmp(L, letters, std::strlen(letters)) == 0; }
+};
+
+// Each reader takes the kind of line it knows and says whether the line is
+// read; the others leave it to the readers after them.
+using SlashDReader = bool (*)(const SlashDLine& in, T2SlashDReply& r);
+
+bool answeredBy(T2SlashDReply& r)
+{
+    r.Answered = 1;
+    return true;
+}
+
+// Common ending of the measurement records: stamped, class 0 when it
+// answers a command, tracked.
+bool measured(const SlashDLine& in, T2SlashDReply& r, double hz, double v, std::optional<double> sd, bool newData)
+{
+    r.Measurement = true;
+    r.NewData = newData;
+    r.Hz = hz;
+    r.V = v;
+    r.Sd = sd;
+    if (!in.pending.isEmpty())
+        r.Status = 0;
+    return answeredBy(r);
+}
+
+bool slashDAck(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.L[0] == kNak)
+        return true;
+    if (in.L[0] != kAck)
+        return false;
+    if (isRecordRead(in.pending))
+        return true;
+    if (!in.pending.isEmpty())
+        r.Status = 0;
+    return answeredBy(r);
+}
+
+// "Ef" streamed, or the answer to its own read: never another read's.
+bool slashDEfRecord(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (!in.startsWith("Ef") || !(in.pending.isEmpty() || in.pending == "Ef\r\n"))
+        return false;
+    double a = 0, b = 0, c = 0;
+    if (in.n == 5 && in.number(1, &a) && in.number(2, &b) && in.number(3, &c))
+        return measured(in, r, c / 36000.0, b / 36000.0, a * 0.0001, true);
+    if (in.n != 11)
+        return false;
+    if (!in.number(7, &a) || !in.number(5, &b) || !in.number(6, &c))
+        return true;
+    return measured(in, r, c, b, a, true);
+}
+
+// Angles streamed while nothing waits: DDD.MMSS in ten-thousandths.
+bool slashDStreamedAngles(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (!in.pending.isEmpty() || in.n < 3)
+        return false;
+    double a = 0, b = 0;
+    if (!in.number(1, &a) || !in.number(2, &b))
+        return true;
+    return measured(in, r, T2::DdmsToDegrees(b * 0.0001), T2::DdmsToDegrees(a * 0.0001), std::nullopt, false);
+}
+
+// The tracking stream DC3 starts: tenths of seconds.
+bool slashDTrackedAngles(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending.size() != 1 || in.pending[0] != kDc3 || in.n < 3)
+        return false;
+    double a = 0, b = 0;
+    if (!in.number(1, &a) || !in.number(0, &b))
+        return true;
+    return measured(in, r, b / 36000.0, a / 36000.0, std::nullopt, false);
+}
+
+// "Ea": distance and angles; a missing value (or a tilt warned of) sets its class.
+bool slashDEaRecord(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending != "Ea\r\n" || !in.startsWith("Ea") || in.n < 8)
+        return false;
+    int status = 0;
+    double a = 0;
+    std::optional<double> sd;
+    if (in.number(5, &a))
+        sd = a;
+    else
+        status = 64;
+    measured(in, r, 0, 0, sd, true);
+    r.V.reset();
+    r.Hz.reset();
+    if (in.number(6, &a))
+        r.V = T2::DdmsToDegrees(a);
+    else
+        status = 4096;
+    if (in.number(7, &a))
+        r.Hz = T2::DdmsToDegrees(a);
+    else
+        status = 4096;
+    if (in.tiltWarning)
+        status = 4096;
+    r.Status = status;
+    return true;
+}
+
+// "Ee": angles and the tilts.
+bool slashDEeRecord(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending != "Ee\r\n" || !in.startsWith("Ee") || in.n < 9)
+        return false;
+    double a = 0, b = 0;
+    if (in.number(5, &a) && in.number(6, &b)) {
+        r.AngleHz = T2::DdmsToDegrees(b);
+        r.AngleV = T2::DdmsToDegrees(a);
+        r.Status = 0;
+    } else {
+        r.AngleHz = -99999999.0;
+        r.AngleV = -99999999.0;
+        r.Status = 4096;
+    }
+    // A tilt that is not a number counts as level rather than as a warning.
+    double t1 = 0, t2 = 0;
+    if (in.number(7, &a))
+        t1 = CSurveyUtility::NormalizeAngleSigned(T2::DdmsToDegrees(a), UA_DecDeg);
+    if (in.number(8, &b))
+        t2 = CSurveyUtility::NormalizeAngleSigned(-T2::DdmsToDegrees(b), UA_DecDeg);
+    r.TiltAcross = t1;
+    r.TiltAlong = t2;
+    r.TiltWarning = std::sqrt(t1 * t1 + t2 * t2) > 0.05 ? 1 : 0;
+    return answeredBy(r);
+}
+
+bool slashDSerial(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending != "A\r\n" || in.L[0] != 'A' || in.n < 2)
+        return false;
+    char field[256];
+    if (T2::GetField(in.L, ',', 1, field, sizeof field))
+        r.Serial = QByteArray(field);
+    return answeredBy(r);
+}
+
+// "Dq": what the instrument lacks.
+bool slashDFeatures(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending != "Dq\r\n" || !in.startsWith("Dq"))
+        return false;
+    if (!T2::IntFieldsFit(in.L, ',', {1, 2, 3}))
+        return true;
+    int v = -1;
+    r.NoReflectorless = T2::GetFieldInt(in.L, ',', 1, &v) && v == 0;
+    r.NoReadMode = T2::GetFieldInt(in.L, ',', 2, &v) && v == 1;
+    r.NoGuideLight = T2::GetFieldInt(in.L, ',', 3, &v) && v == 1;
+    return answeredBy(r);
+}
+
+// "De": the atmosphere.
+bool slashDAtmosphere(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (in.pending != "De\r\n" || !in.startsWith("De"))
+        return false;
+    double a = 0;
+    if (in.number(3, &a))
+        r.Temperature = a;
+    if (in.number(4, &a))
+        r.Pressure = a;
+    if (in.number(5, &a))
+        r.Ppm = a;
+    return answeredBy(r);
+}
+
+// "Dm": a numbered whole-number parameter.
+bool slashDMParameter(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (!in.pending.startsWith("/Dm ") || !in.startsWith("Dm"))
+        return false;
+    int param = 0, value = 0;
+    if (!T2::IntFieldsFit(in.L, ',', {1, 4}))
+        return true;
+    if (T2::GetFieldInt(in.L, ',', 1, &param) && T2::GetFieldInt(in.L, ',', 4, &value)) {
+        switch (param) {
+        case 0: r.Dn0Value = value; break;
+        case 1: r.TiltCorrection = value; break;
+        case 3: r.DisplayIllumination = value; break;
+        case 4: r.Dn4Value = value; break;
+        default: break;
+        }
+    }
+    return answeredBy(r);
+}
+
+// "Dp": a numbered parameter, whole for the settings.
+bool slashDPParameter(const SlashDLine& in, T2SlashDReply& r)
+{
+    if (!in.pending.startsWith("/Dp ") || !in.startsWith("Dp"))
+        return false;
+    int param = 0, whole = 0;
+    double a = 0;
+    if (!T2::IntFieldsFit(in.L, ',', {1}))
+        return true;
+    if (T2::GetFieldInt(in.L, ',', 1, &param) && in.number(2, &a)) {
+        const bool setting = param == 3 || param == 4 || param == 6;
+        if (setting && !T2::ToInt(a, &whole))
+            return true;
+        switch (param) {
+        case 3: r.Do3Value = whole; break;
+        case 4: r.Compensator = whole; break;
+        case 6: r.Do6Value = whole; break;
+        case 8: r.BatteryVolts = a; break;
+        case 9: r.Version = a * 0.1; break;
+        default: break;
+        }
+    }
+    return answeredBy(r);
+}
+
+// In the order the line is tried.
+constexpr SlashDReader kSlashDReaders[] = {
+    slashDAck,      slashDEfRecord, slashDStreamedAngles, slashDTrackedAngles, slashDEaRecord,  slashDEeRecord,
+    slashDSerial,   slashDFeatures, slashDAtmosphere,     slashDMParameter,    slashDPParameter,
+};
+
+} // namespace
+
 T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending, bool tiltWarning)
 {
     T2SlashDReply r;
@@ -97,169 +334,17 @@ T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending
         return r;
     const QByteArray text = T2::LetterReplyLine(bytes, false);
     const char* line = text.constData();
-    const auto answered = [&r] {
-        r.Answered = 1;
-        return r;
-    };
-    if (line[0] == kAck) {
-        if (isRecordRead(pending))
-            return r;
-        if (!pending.isEmpty())
-            r.Status = 0;
-        return answered();
-    }
-    if (line[0] == kNak)
-        return r;
-
-    const char* L = line;
-    const int n = T2::CountFields(L, ',');
-    double a = 0, b = 0, c = 0;
-    const auto number = [L](int field, double* out) { return T2::GetFieldNumber(L, ',', field, out) != 0; };
-
-    // Common ending of the measurement records: stamped, class 0 when it
-    // answers a command, tracked.
-    const auto measured = [&](double hz, double v, std::optional<double> sd, bool newData) {
-        r.Measurement = true;
-        r.NewData = newData;
-        r.Hz = hz;
-        r.V = v;
-        r.Sd = sd;
-        if (!pending.isEmpty())
-            r.Status = 0;
-        return answered();
-    };
-
-    // Streamed, or the answer to its own read: never another read's.
-    if (std::strncmp(L, "Ef", 2) == 0 && (pending.isEmpty() || pending == "Ef\r\n")) {
-        if (n == 5 && number(1, &a) && number(2, &b) && number(3, &c))
-            return measured(c / 36000.0, b / 36000.0, a * 0.0001, true);
-        if (n == 11) {
-            if (!number(7, &a) || !number(5, &b) || !number(6, &c))
-                return r;
-            return measured(c, b, a, true);
-        }
-    }
-    if (pending.isEmpty() && n >= 3) {
-        if (!number(1, &a) || !number(2, &b))
-            return r;
-        return measured(T2::DdmsToDegrees(b * 0.0001), T2::DdmsToDegrees(a * 0.0001), std::nullopt, false);
-    }
-    if (pending.size() == 1 && pending[0] == kDc3 && n >= 3) {
-        if (!number(1, &a) || !number(0, &b))
-            return r;
-        return measured(b / 36000.0, a / 36000.0, std::nullopt, false);
-    }
-
-    if (pending == "Ea\r\n" && std::strncmp(L, "Ea", 2) == 0 && n >= 8) {
-        int status = 0;
-        std::optional<double> sd;
-        if (number(5, &a))
-            sd = a;
-        else
-            status = 64;
-        measured(0, 0, sd, true);
-        r.V.reset();
-        r.Hz.reset();
-        if (number(6, &a))
-            r.V = T2::DdmsToDegrees(a);
-        else
-            status = 4096;
-        if (number(7, &a))
-            r.Hz = T2::DdmsToDegrees(a);
-        else
-            status = 4096;
-        if (tiltWarning)
-            status = 4096;
-        r.Status = status;
-        return r;
-    }
-    if (pending == "Ee\r\n" && std::strncmp(L, "Ee", 2) == 0 && n >= 9) {
-        if (number(5, &a) && number(6, &b)) {
-            r.AngleHz = T2::DdmsToDegrees(b);
-            r.AngleV = T2::DdmsToDegrees(a);
-            r.Status = 0;
-        } else {
-            r.AngleHz = -99999999.0;
-            r.AngleV = -99999999.0;
-            r.Status = 4096;
-        }
-        // A tilt that is not a number counts as level rather than as a warning.
-        double t1 = 0, t2 = 0;
-        if (number(7, &a))
-            t1 = CSurveyUtility::NormalizeAngleSigned(T2::DdmsToDegrees(a), UA_DecDeg);
-        if (number(8, &b))
-            t2 = CSurveyUtility::NormalizeAngleSigned(-T2::DdmsToDegrees(b), UA_DecDeg);
-        r.TiltAcross = t1;
-        r.TiltAlong = t2;
-        r.TiltWarning = std::sqrt(t1 * t1 + t2 * t2) > 0.05 ? 1 : 0;
-        return answered();
-    }
-    char field[256];
-    if (pending == "A\r\n" && L[0] == 'A' && n >= 2) {
-        if (T2::GetField(L, ',', 1, field, sizeof field))
-            r.Serial = QByteArray(field);
-        return answered();
-    }
-    if (pending == "Dq\r\n" && std::strncmp(L, "Dq", 2) == 0) {
-        if (!T2::IntFieldsFit(L, ',', {1, 2, 3}))
-            return r;
-        int v = -1;
-        r.NoReflectorless = T2::GetFieldInt(L, ',', 1, &v) && v == 0;
-        r.NoReadMode = T2::GetFieldInt(L, ',', 2, &v) && v == 1;
-        r.NoGuideLight = T2::GetFieldInt(L, ',', 3, &v) && v == 1;
-        return answered();
-    }
-    if (pending == "De\r\n" && std::strncmp(L, "De", 2) == 0) {
-        if (number(3, &a))
-            r.Temperature = a;
-        if (number(4, &a))
-            r.Pressure = a;
-        if (number(5, &a))
-            r.Ppm = a;
-        return answered();
-    }
-    if (pending.startsWith("/Dm ") && std::strncmp(L, "Dm", 2) == 0) {
-        int param = 0, value = 0;
-        if (!T2::IntFieldsFit(L, ',', {1, 4}))
-            return r;
-        if (T2::GetFieldInt(L, ',', 1, &param) && T2::GetFieldInt(L, ',', 4, &value)) {
-            switch (param) {
-            case 0: r.Dn0Value = value; break;
-            case 1: r.TiltCorrection = value; break;
-            case 3: r.DisplayIllumination = value; break;
-            case 4: r.Dn4Value = value; break;
-            default: break;
-            }
-        }
-        return answered();
-    }
-    if (pending.startsWith("/Dp ") && std::strncmp(L, "Dp", 2) == 0) {
-        int param = 0, whole = 0;
-        if (!T2::IntFieldsFit(L, ',', {1}))
-            return r;
-        if (T2::GetFieldInt(L, ',', 1, &param) && number(2, &a)) {
-            const bool setting = param == 3 || param == 4 || param == 6;
-            if (setting && !T2::ToInt(a, &whole))
-                return r;
-            switch (param) {
-            case 3: r.Do3Value = whole; break;
-            case 4: r.Compensator = whole; break;
-            case 6: r.Do6Value = whole; break;
-            case 8: r.BatteryVolts = a; break;
-            case 9: r.Version = a * 0.1; break;
-            default: break;
-            }
-        }
-        return answered();
-    }
+    // The acknowledgements are read before the fields are counted.
+    const bool ackOrNak = line[0] == kAck || line[0] == kNak;
+    const SlashDLine in{line, pending, tiltWarning, ackOrNak ? 0 : T2::CountFields(line, ',')};
+    for (const SlashDReader read : kSlashDReaders)
+        if (read(in, r))
+            break;
     return r;
 }
 
-int T2::ParseSlashDReply(char* line, int length)
+int T2::storeSlashD(const T2SlashDReply& r)
 {
-    if (!line || length <= 0)
-        return 0;
-    const T2SlashDReply r = ReadSlashDReply(QByteArray(line, length), pendingCommand(), m_tiltWarning != 0);
     if (r.Measurement) {
         {
             QMutexLocker lock(&m_dataLock);

@@ -197,14 +197,8 @@ T2StReply ReadStReply(const QByteArray& bytes, const QByteArray& pending, bool a
     return r;
 }
 
-int T2::ParseStReply(char* line, int length)
+int T2::storeSt(const T2StReply& r)
 {
-    if (!line || length <= 0)
-        return 0;
-    const QByteArray pending = pendingCommand();
-    // The profile is read only for the answer that needs it.
-    const bool prismOffset = pending == "B\r\n" && GetApplyPrismOffset();
-    const T2StReply r = ReadStReply(QByteArray(line, length), pending, prismOffset, m_stDistanceUnit == UL_IntlFoot);
     if (r.NoGuideLight) {
         QMutexLocker lock(&m_modelLock);
         dropGuideLight(m_model);
@@ -395,11 +389,8 @@ T2SlashBReply ReadSlashBReply(const QByteArray& bytes, const QByteArray& pending
     return r;
 }
 
-int T2::ParseSlashBReply(char* line, int length)
+T2SlashBContext T2::slashBContext(const QByteArray& pending) const
 {
-    if (!line || length <= 0)
-        return 0;
-    const QByteArray pending = pendingCommand();
     T2SlashBContext context;
     context.angleUnit = m_slashBAngleUnit;
     // The profile and the model are read only for the answer that needs them.
@@ -407,7 +398,11 @@ int T2::ParseSlashBReply(char* line, int length)
         context.applyPrismOffset = GetApplyPrismOffset() != 0;
         context.paddedPrismField = m_model.PaddedTargetPrismField != 0;
     }
-    const T2SlashBReply r = ReadSlashBReply(QByteArray(line, length), pending, context);
+    return context;
+}
+
+int T2::storeSlashB(const T2SlashBReply& r)
+{
     if (r.NoGuideLight) {
         QMutexLocker lock(&m_modelLock);
         dropGuideLight(m_model);

@@ -149,11 +149,8 @@ T2TcReply ReadTcReply(const QByteArray& lineText, const QByteArray& pending, int
     return r;
 }
 
-int T2::ParseTcReply(const char* lineText)
+int T2::storeTc(const T2TcReply& r)
 {
-    if (!lineText)
-        return 0;
-    const T2TcReply r = ReadTcReply(QByteArray(lineText), pendingCommand(), m_tcDistanceUnit);
     if (r.EdmCommands) {
         QMutexLocker lock(&m_modelLock);
         for (int i = 0; i < 4; ++i) {
@@ -298,11 +295,8 @@ T2KReply ReadKReply(const QByteArray& line, const QByteArray& pending)
     return r;
 }
 
-int T2::ParseKReply(const char* lineText)
+int T2::storeK(const T2KReply& r)
 {
-    if (!lineText)
-        return 0;
-    const T2KReply r = ReadKReply(QByteArray(lineText), pendingCommand());
     const double sd = r.Sd ? *r.Sd : r.SdInJobUnit ? jobDistanceToMetres(*r.SdInJobUnit) : NOVALUE;
     if (r.Hz || r.V || sd != NOVALUE) {
         QMutexLocker lock(&m_dataLock);

@@ -249,10 +249,8 @@ T2ZrnReply ReadZrnReply(const QByteArray& line, const QByteArray& pendingText, c
     return r;
 }
 
-int T2::ParseZrnReply(const char* lineText)
+T2ZrnContext T2::zrnContext() const
 {
-    if (!lineText || !*lineText)
-        return 0;
     T2ZrnContext context;
     {
         QMutexLocker lock(&m_modelLock);
@@ -260,13 +258,12 @@ int T2::ParseZrnReply(const char* lineText)
         context.guideLightRefused = m_model.GuideLightOffCommand.Text[0] == ' ';
     }
     context.angleRefused = m_angleRefused != 0;
-    const QByteArray line(lineText);
-    if (line.size() >= 2000)
-        return 0;
-    m_replyStatus2 = 0;
-    const T2ZrnReply r = ReadZrnReply(line, pendingCommand(), context);
-    if (r.Status2)
-        m_replyStatus2 = *r.Status2;
+    return context;
+}
+
+int T2::storeZrn(const T2ZrnReply& r)
+{
+    m_replyStatus2 = r.Status2.value_or(0);
     {
         QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
@@ -403,11 +400,8 @@ T2Zrn8Reply ReadZrn8Reply(const QByteArray& line, const QByteArray& pending)
     return r;
 }
 
-int T2::ParseZrn8Reply(const char* lineText)
+int T2::storeZrn8(const T2Zrn8Reply& r)
 {
-    if (!lineText)
-        return 0;
-    const T2Zrn8Reply r = ReadZrn8Reply(QByteArray(lineText), pendingCommand());
     if (r.OlderDistanceRead) {
         // This instrument measures distances only through the older read.
         QMutexLocker lock(&m_modelLock);

@@ -134,8 +134,8 @@ TEST_F(OnboardLink, ModuleStyleLinesAreTheInstrumentsReplies)
         t.SetLocalLink(c.local);
         static_cast<ModuleInCommandMode*>(t.GetExternalRadio())->SetCommandMode(1);
         t.SetCurrentCommand("%R1Q,2107,2107:1\r\n", 18);
-        EXPECT_EQ(t.ParseRalvexReply("OK"), c.okTaken);
-        t.ParseRalvexReply("%R1P,0,2107:0,0.5,1.5");
+        EXPECT_EQ(t.TakeReply(T2Family::Ralvex, "OK", 2), c.okTaken);
+        t.TakeReply(T2Family::Ralvex, "%R1P,0,2107:0,0.5,1.5", 21);
         EXPECT_EQ(t.GetExternalRadio()->IsLinked(), c.moduleLinked);
     }
 }

@@ -454,7 +454,7 @@ TEST_F(ScanDriverTest, ProgressAndFileNameRepliesAreCheckedBeforeTheyAreKept)
         params.SetProgress(7);
         params.SetScanFileName(old);
         t->SetCurrentCommand(c.pending, int(std::strlen(c.pending)));
-        t->ParseRalvexReply(c.reply.constData());
+        t->TakeReply(T2Family::Ralvex, c.reply.constData(), int(c.reply.size()));
         t->SetCurrentCommand("", 0);
         EXPECT_EQ(params.GetProgress(), c.progress);
         EXPECT_EQ(params.GetScanFileName(true), c.file);
@@ -462,12 +462,13 @@ TEST_F(ScanDriverTest, ProgressAndFileNameRepliesAreCheckedBeforeTheyAreKept)
     // A name just within the record is kept whole.
     const QByteArray longest = "\"" + QByteArray(900, 'N') + "\"";
     t->SetCurrentCommand("%R1Q,23817,23817:\r\n", 19);
-    t->ParseRalvexReply(("%R1P,0,23817:0," + longest).constData());
+    const QByteArray longestReply = "%R1P,0,23817:0," + longest;
+    t->TakeReply(T2Family::Ralvex, longestReply.constData(), int(longestReply.size()));
     EXPECT_EQ(params.GetScanFileName(true), QString::fromLatin1(longest));
     // Detached, nothing is written anywhere.
     scan->SetParameters(nullptr);
     t->SetCurrentCommand("%R1Q,23816,23816:\r\n", 19);
-    t->ParseRalvexReply("%R1P,0,23816:0,88");
+    t->TakeReply(T2Family::Ralvex, "%R1P,0,23816:0,88", 17);
     EXPECT_EQ(params.GetProgress(), 7);
     scan->SetParameters(&params);
 }

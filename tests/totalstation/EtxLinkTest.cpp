@@ -176,18 +176,18 @@ TEST_F(EtxLink, LinkValuesStartAfreshAtEveryConnect)
     // Values other families keep on the same driver.
     const QByteArray cnd = T2::TcFrame("?CND");
     t.SetCurrentCommand(cnd.constData(), int(cnd.size()));
-    ASSERT_EQ(t.ParseTcReply("TCCND:ABCDEFGHIF0P"), 1);
+    ASSERT_EQ(t.TakeReply(T2Family::Tc, "TCCND:ABCDEFGHIF0P", 18), 1);
     ASSERT_EQ(t.GetTcDistanceUnit(), 1);
     const QByteArray ident = "IZZZ" + ETX + "\r\n";
     t.SetCurrentCommand(ident.constData(), int(ident.size()));
-    t.ParseQuotedEtxReply("006", 3);
+    t.TakeReply(T2Family::QuoteEtx, "006", 3);
     t.SetCurrentCommand(nullptr, 0);
 
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(t.GetRemoteUnitFlag(), 0);
     EXPECT_EQ(t.GetTcDistanceUnit(), 0);
     t.SetCurrentCommand(ident.constData(), int(ident.size()));
-    EXPECT_EQ(t.ParseQuotedEtxReply("GX-7", 4), 0);
+    EXPECT_EQ(t.TakeReply(T2Family::QuoteEtx, "GX-7", 4), 0);
     EXPECT_TRUE(t.GetModelText().isEmpty()); // the identification starts over
     t.SetCurrentCommand(nullptr, 0);
     t.Disconnect();

@@ -354,28 +354,27 @@ TEST_F(ReplyLink, ValuesOfOneConnectionStartAfreshAtTheNext)
     prepare(t, kZrn, inst);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
 
-    // Lines of other families go straight to their parsers; each cuts its
-    // own copy.
-    const auto feed = [&t](int (T2::*parser)(char*, int), const QByteArray& pending, QByteArray line) {
+    // Lines of other families go straight to their readers.
+    const auto feed = [&t](T2Family family, const QByteArray& pending, const QByteArray& line) {
         t.SetCurrentCommand(pending.constData(), int(pending.size()));
-        const int r = (t.*parser)(line.data(), int(line.size()));
+        const int r = t.TakeReply(family, line.constData(), int(line.size()));
         t.SetCurrentCommand(nullptr, 0);
         return r;
     };
     const auto learn = [&] {
         ASSERT_EQ(t.SendAndWait("SET/160/0\r\n", 0, '\n', 2), 1);
         ASSERT_EQ(t.GetAngleRefusal(), 1);
-        ASSERT_EQ(feed(&T2::ParseSlashDReply, "Ee\r\n", "Ee 0 0 0 0 90.0000 45.0000 0.0300 0.0300"), 1);
+        ASSERT_EQ(feed(T2Family::SlashD, "Ee\r\n", "Ee 0 0 0 0 90.0000 45.0000 0.0300 0.0300"), 1);
         ASSERT_EQ(t.GetTiltWarning(), 1);
-        ASSERT_EQ(feed(&T2::ParseStReply, "B\r\n", "B 1 0 0 0 0 0 0 0 2 0 0"), 1);
+        ASSERT_EQ(feed(T2Family::StarSt, "B\r\n", "B 1 0 0 0 0 0 0 0 2 0 0"), 1);
         ASSERT_EQ(t.GetStDistanceUnit(), 2);
-        ASSERT_EQ(feed(&T2::ParseStReply, "*ST1\r\n", "*ST 5 80 45.0000 90.0000 12.5"), 1);
-        ASSERT_EQ(feed(&T2::ParseNumericCodeReply, "03020\n", "V1.23"), 1);
+        ASSERT_EQ(feed(T2Family::StarSt, "*ST1\r\n", "*ST 5 80 45.0000 90.0000 12.5"), 1);
+        ASSERT_EQ(feed(T2Family::NumericCode, "03020\n", "V1.23"), 1);
     };
     learn();
-    ASSERT_EQ(feed(&T2::ParseStReply, "A\r\n", "A SX-10 40112 1.2 3.4"), 1);
+    ASSERT_EQ(feed(T2Family::StarSt, "A\r\n", "A SX-10 40112 1.2 3.4"), 1);
     ASSERT_EQ(t.GetBatteryText(), QStringLiteral("Battery: 80%"));
-    ASSERT_EQ(feed(&T2::ParseNumericCodeReply, "03900\n", "A123"), 1);
+    ASSERT_EQ(feed(T2Family::NumericCode, "03900\n", "A123"), 1);
     ASSERT_TRUE(t.GetVersionText().contains(QStringLiteral("1.23")));
 
     learn();
@@ -383,9 +382,9 @@ TEST_F(ReplyLink, ValuesOfOneConnectionStartAfreshAtTheNext)
     EXPECT_EQ(t.GetAngleRefusal(), 0);
     EXPECT_EQ(t.GetTiltWarning(), 0);
     EXPECT_EQ(t.GetStDistanceUnit(), 1);
-    EXPECT_EQ(feed(&T2::ParseStReply, "A\r\n", "A SX-10 40112 1.2 3.4"), 1);
+    EXPECT_EQ(feed(T2Family::StarSt, "A\r\n", "A SX-10 40112 1.2 3.4"), 1);
     EXPECT_TRUE(t.GetBatteryText().isEmpty());
-    EXPECT_EQ(feed(&T2::ParseNumericCodeReply, "03900\n", "A123"), 1);
+    EXPECT_EQ(feed(T2Family::NumericCode, "03900\n", "A123"), 1);
     EXPECT_TRUE(t.GetVersionText().isEmpty());
     t.Disconnect();
 }
