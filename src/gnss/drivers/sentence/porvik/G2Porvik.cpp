@@ -14,6 +14,7 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/sdk/Api.h"
 #include "gnss/sdk/ObservableNames.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 
 namespace {
@@ -243,15 +244,7 @@ QString G2Porvik::ToCString(const std::string& text)
     return QString::fromLatin1(text.data(), qsizetype(n));
 }
 
-double G2Porvik::CourseOf(double north, double east)
-{
-    double course = 90.0 - std::atan2(north, east) * kToDegrees;
-    if (course < 0.0)
-        course += 360.0;
-    if (course >= 360.0)
-        course -= 360.0;
-    return course;
-}
+double G2Porvik::CourseOf(double north, double east) { return angles::course(north, east); }
 
 QString G2Porvik::BatteryText(bool valid, int millivolts, int remaining, int full)
 {
