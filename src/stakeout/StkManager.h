@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/Geometry.h"
-
+#include "stakeout/StakeRefMode.h"
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
@@ -124,6 +124,7 @@ public:
     // for any other kind.
     int GetRefMode() const;
     void SetRefMode(int value);
+    void SetRefMode(StakeRefMode mode) { SetRefMode(int(mode)); }
     static void GetRefModeListTS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
     static void GetRefModeListGS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
 

@@ -957,10 +957,10 @@ TEST_F(CommandLink, StarStTrackingAndLights)
     T2 t;
     connect(t, inst, 0x40001);
     const T2ModelRecord before = t.GetModelRecord();
-    EXPECT_EQ(t.SetTrackingMode(1), 0);
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::On), 0);
     EXPECT_EQ(QByteArray(t.GetModelRecord().LockOffCommand.Text), QByteArray("*ST0\r\n*TBSP\r\n*R\r\n*ST3\r\n"));
-    EXPECT_EQ(t.SetTrackingMode(1), 1); // no second rewrite
-    EXPECT_EQ(t.SetTrackingMode(0), 1);
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::On), 1); // no second rewrite
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::Off), 1);
     const T2ModelRecord after = t.GetModelRecord();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 

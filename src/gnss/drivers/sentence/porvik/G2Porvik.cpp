@@ -131,7 +131,7 @@ void PorvikCallbackHandler::VelocityCallback(int, double, int, double north, dou
     {
         std::lock_guard<std::mutex> g(d->WorkLock());
         w->m_Position.m_Speed = std::sqrt(north * north + east * east);
-        w->m_Position.m_Course = G2Porvik::CourseOf(north, east);
+        w->m_Position.m_Course = angles::course(north, east);
     }
     d->PublishWork(0);
 }
@@ -243,8 +243,6 @@ QString G2Porvik::ToCString(const std::string& text)
     const std::size_t n = std::min(text.size(), std::strlen(text.c_str()));
     return QString::fromLatin1(text.data(), qsizetype(n));
 }
-
-double G2Porvik::CourseOf(double north, double east) { return angles::course(north, east); }
 
 QString G2Porvik::BatteryText(bool valid, int millivolts, int remaining, int full)
 {
