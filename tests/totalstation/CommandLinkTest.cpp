@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -980,7 +981,7 @@ TEST_F(CommandLink, DeviceFlagsFollowOnlyAnsweredSwitches)
 {
     FakeInstrument inst("\n");
     T2 t;
-    bool silent = false;
+    std::atomic<bool> silent{false}; // the instrument's thread answers by it
     const FakeInstrument::Script plain = ralvexFamily();
     connect(t, inst, 0x10001, [&, plain](const QByteArray& cmd) {
         return silent ? QList<QByteArray>{} : plain(cmd);
