@@ -267,7 +267,7 @@ void CQuorvexApp::ConfirmStationSetup()
         ctrl->DrawSetup();
     }
     if (CT2DialogBar* bar = QVGetInstrumentBar())
-        bar->SetMode(47);
+        bar->SetMode(BarMode::NoMeasurement);
 }
 
 void CQuorvexApp::OfferBacksightCheck()
@@ -281,7 +281,7 @@ void CQuorvexApp::OfferBacksightCheck()
         view->SetPromptText(yes ? CLoadStr(25999) : QString(), 0);
     if (CT2DialogBar* bar = QVGetInstrumentBar()) {
         if (yes == 1)
-            bar->SetMode(25);
+            bar->SetMode(BarMode::CheckBacksight);
         else
             bar->RunMeasurementMode(2, QString());
     }

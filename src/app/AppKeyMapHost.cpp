@@ -217,7 +217,7 @@ public:
     void SetTrackingMode(int on) override
     {
         if (T2* driver = Driver())
-            driver->SetTrackingMode(on);
+            driver->SetTrackingMode(T2::Tracking(on));
     }
     int HasLaserPointer() override { return Driver() ? Driver()->HasLaserPointer() : 0; }
     int GetLaserPointer() override { return Driver() ? Driver()->GetLaserPointer() : 0; }

@@ -173,7 +173,7 @@ void InstallTransformHosts(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->ClearStakeArrow();
         if (CT2DialogBar* bar = CT2DialogBar::GetInstance())
-            bar->SetMode(47, nullptr);
+            bar->SetMode(BarMode::NoMeasurement, nullptr);
     };
     dlg.redrawFigures = [app] {
         if (CFigures* figures = app->GetFigures())

@@ -615,7 +615,7 @@ void CMainFrame::OnSetTrackMapOn()
     if (!t2)
         return;
     CProgressWnd* progress = t2->ShowProgress(0, 4, CLoadStr(15812), CLoadStr(27613));
-    t2->SetTrackingMode(1, 1, progress);
+    t2->SetTrackingMode(T2::Tracking::On, 1, progress);
     t2->HideProgress();
 }
 
@@ -1062,7 +1062,7 @@ void CMainFrame::SetMapOperator(int code, IPickListener* listener)
     m_mapOperator = code;
     m_mapView->SetOperator(code);
     if (IViewControlBar* vc = ViewControl())
-        vc->SetNavState(0);
+        vc->SetNavState(IMapViewControl::ToolNone);
 }
 
 void CMainFrame::ResetMapOperator()
@@ -1357,7 +1357,7 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
         ClearActiveIf(bar);
         LeaveSaved(ModeOp::PointTool, FrameModes::PointTool);
         if (IViewControlBar* vc = ViewControl())
-            vc->SetNavState(0);
+            vc->SetNavState(IMapViewControl::ToolNone);
         ResetMapOperator();
         if (const CDxfInsert* insert = PendingBlockInsert())
             ShowBlockInsertHighlight(insert, 0);

@@ -132,7 +132,7 @@ void StakingListQV::RemovePoint(CgPoint* point)
     if (!p || p->GetStakeOrder() <= 0) {
         return;
     }
-    p->SetStakeOrder(0);
+    p->SetStakeOrder(JobPoint::NotListed);
     if (p->getRoleValue() == 2) {
         p->setRoleValue(0);
     }
@@ -189,7 +189,7 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
             }
         }
     }
-    start->SetStakeOrder(1);
+    start->SetStakeOrder(JobPoint::FirstListed);
     g->UpdatePoint(start);
     JobPoint* current = start;
     long order = 2;
@@ -321,12 +321,12 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
         return;
     }
     for (JobPoint* p : std::as_const(rows)) {
-        p->SetStakeOrder(0);
+        p->SetStakeOrder(JobPoint::NotListed);
     }
     CgPointsQV* g = group();
     {
         FlushOff off(g);
-        current->SetStakeOrder(1);
+        current->SetStakeOrder(JobPoint::FirstListed);
         if (g) {
             g->UpdatePoint(current);
         }

@@ -160,7 +160,8 @@ public:
     virtual const SegmentPnt* GetChosenSegment() const { return nullptr; }
 };
 
-// The view-control bar's navigation state (6 pan, 1 zoom, 12 orbit) and
+// The view-control bar's navigation state (a camera-tool code of
+// IMapViewControl: 6 pan, 1 zoom, 12 orbit, 0 none) and
 // the map's follow mode.
 class IViewControlBar
 {

@@ -35,9 +35,9 @@ bool CMenuApp::IsLaserModel()
     return CProfileBase::IsFarloModel(GetMenuHost().GetModelCode()) != 0;
 }
 
-void CMenuApp::StartMode(int mode, const QString& caption)
+void CMenuApp::StartMode(MeasureCommand command, const QString& caption)
 {
-    GetMenuHost().RunMeasurementMode(mode, caption);
+    GetMenuHost().RunMeasurementMode(int(command), caption);
 }
 
 int CMenuApp::RequireInstrument()
@@ -125,7 +125,7 @@ void CMenuApp::MeasurementModesPage()
         if (id < 0)
             break;
         ClearPages();
-        StartMode(id, QString());
+        StartMode(MeasureCommand(id), QString());
         break;
     }
 }
@@ -154,7 +154,7 @@ void CMenuApp::MeasureModesPage9()
     if (!ChosenOrBottom(RunPageMenu({16489, kModesHelp}, Page9Items(), &id, &label)) || id < 0)
         return;
     ClearPages();
-    StartMode(id, label);
+    StartMode(MeasureCommand(id), label);
 }
 
 void CMenuApp::RunModeGroup(const Frame& frame, const std::vector<Item>& items)
@@ -164,7 +164,7 @@ void CMenuApp::RunModeGroup(const Frame& frame, const std::vector<Item>& items)
     if (!ChosenOrBottom(RunPageMenu(frame, items, &id, nullptr)) || id < 0)
         return;
     ClearPages();
-    StartMode(id, QString());
+    StartMode(MeasureCommand(id), QString());
 }
 
 void CMenuApp::MeasureModesPage10()
@@ -210,9 +210,9 @@ void CMenuApp::Page18()
         }
         break;
     case 3: host.StartStationSetup(); break;
-    case 21: StartMode(21, CLoadStr(16602)); break;
-    case 22: StartMode(22, CLoadStr(16554)); break;
-    case 30: StartMode(30, CLoadStr(16582)); break;
+    case 21: StartMode(MeasureCommand::RoomSetup, CLoadStr(16602)); break;
+    case 22: StartMode(MeasureCommand::LaserSetup, CLoadStr(16554)); break;
+    case 30: StartMode(MeasureCommand::BaselineTool, CLoadStr(16582)); break;
     default: break;
     }
 }
@@ -234,7 +234,7 @@ void CMenuApp::Page19()
     if (!ChosenOrBottom(RunPageMenu({16685, QString(), 5}, Page19Items(), &id, &label)) || id < 0)
         return;
     ClearPages();
-    StartMode(id, label);
+    StartMode(MeasureCommand(id), label);
 }
 
 void CMenuApp::Page20()
@@ -252,7 +252,7 @@ void CMenuApp::Page20()
             if (host.GetTraverseResetFlag() != 0)
                 host.ResumeStationSetup(0, 1, 1);
             else
-                StartMode(2, QString());
+                StartMode(MeasureCommand::SideShot, QString());
         }
         return;
     }
@@ -261,8 +261,8 @@ void CMenuApp::Page20()
     ClearPages();
     switch (id) {
     case 0: host.ResumeStationSetup(0, 0, 1); break;
-    case 1: StartMode(18, CLoadStr(16580)); break;
-    case 2: StartMode(4, CLoadStr(28411)); break;
+    case 1: StartMode(MeasureCommand::StationSetup, CLoadStr(16580)); break;
+    case 2: StartMode(MeasureCommand::Resection, CLoadStr(28411)); break;
     default: break;
     }
 }

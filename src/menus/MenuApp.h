@@ -137,7 +137,17 @@ private:
     bool ChosenOrBottom(int result);
     // The page that needs a laser device's items.
     static bool IsLaserModel();
-    void StartMode(int mode, const QString& caption);
+    // The instrument bar's measurement-mode commands the pages start by
+    // name; any other command passes as its number, from a page's items.
+    enum class MeasureCommand : int {
+        SideShot = 2, // measuring again, through the store dialog
+        Resection = 4,
+        StationSetup = 18,
+        RoomSetup = 21,
+        LaserSetup = 22, // the laser distance meter's set-up dialog
+        BaselineTool = 30,
+    };
+    void StartMode(MeasureCommand command, const QString& caption);
     // Pages 10 to 12: a fixed group of modes, each started without a caption.
     void RunModeGroup(const Frame& frame, const std::vector<Item>& items);
 

@@ -5,6 +5,7 @@
 
 #include "design/AlignmentQV.h"
 #include "job/RawValues.h"
+#include "tools/Angles.h"
 #include "tools/Cogo.h"
 #include "tools/DblTol.h"
 #include "tools/SurveyGeom.h"
@@ -524,9 +525,7 @@ bool CAlignStakeRefLogic::ProjectMeasuredPoint(const Pnt& measured, double* alon
     if (!m_alignment || !FindRefSegment(&a, &b, error))
         return false;
     const double az = azm(*a, *b);
-    double p = az + 90.0;
-    if (p >= 360.0)
-        p -= 360.0;
+    const double p = angles::wrap360(az + 90.0);
     Pnt f = measured, f2 = measured;
     if (az == NOVALUE || !measured.HasXY() || !intersect(*a, measured, 1, f, f2, az, p)) {
         setError(error, "Failed to intersect perpendicularly from measured point to refline");

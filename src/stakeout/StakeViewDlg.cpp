@@ -526,7 +526,7 @@ int CStakeViewDlg::OnReferencePointPicked(int code, const Pnt* point)
         g_view->ShowWindow(SW_SHOW);
     StkManager* s = stake();
     if (code == kAccepted && point && s) {
-        s->SetRefMode(4);
+        s->SetRefMode(StakeRefMode::RefPoint);
         s->SetRefPnt(picked.GetIdTxt());
         stakeHost().StakeSettingsChanged(0);
     }

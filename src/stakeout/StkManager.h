@@ -9,6 +9,7 @@
 #include "stakeout/AlignStakeOwned.h"
 #include "stakeout/RoadDialogsOwned.h"
 #include "stakeout/StakeRefOwned.h"
+#include "stakeout/StakeRefMode.h"
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
@@ -66,6 +67,7 @@ public:
     // for any other kind.
     int GetRefMode() const;
     void SetRefMode(int value);
+    void SetRefMode(StakeRefMode mode) { SetRefMode(int(mode)); }
     static void GetRefModeListTS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
     static void GetRefModeListGS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
 

@@ -48,6 +48,8 @@ double wrapSnapped(double a, double tol, Unit u)
     return r >= fullCircle(u) - tol ? 0.0 : r;
 }
 
+double course(double north, double east) { return wrap(90.0 - std::atan2(north, east) * kDegPerRad); }
+
 double convert(double a, Unit from, Unit to)
 {
     if (from == to)

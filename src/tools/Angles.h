@@ -39,6 +39,24 @@ double separation(double a, double b, Unit u = Unit::Degrees);
 // rounding error under zero must not come out as a whole turn.
 double wrapSnapped(double a, double tol, Unit u = Unit::Degrees);
 
+// `a` one full circle up when it lies below `from`: the end of a sweep that
+// runs upward from `from`, for two directions on the same circle. One turn
+// at most, so an end already more than a turn below stays below.
+constexpr double unwrapFrom(double a, double from, Unit u = Unit::Degrees)
+{
+    return a < from ? a + fullCircle(u) : a;
+}
+// The same, where an end equal to `from` means the whole circle.
+constexpr double unwrapPast(double a, double from, Unit u = Unit::Degrees)
+{
+    return a <= from ? a + fullCircle(u) : a;
+}
+
+// The course of a velocity given by its north and east parts: degrees
+// clockwise from north in [0, 360). Standing still gives 90 (270 with an
+// east part of -0), as atan2 has it; NaN for a NaN part.
+double course(double north, double east);
+
 inline double wrap360(double deg) { return wrap(deg, Unit::Degrees); }
 inline double wrap180(double deg) { return wrapSigned(deg, Unit::Degrees); }
 inline double wrap2Pi(double rad) { return wrap(rad, Unit::Radians); }

@@ -108,8 +108,15 @@ public:
                                    QString* firmware = nullptr, QString* battery = nullptr,
                                    QString* extra1 = nullptr, QString* extra2 = nullptr, QString* extra3 = nullptr);
     virtual int HasStatusQuery();
-    // 1 starts the tilt stream, 2 ends it, 3 sends the stream command.
-    virtual int SetStreamMode(int mode);
+    // The read modes the level dialog and the link switch between.
+    enum class StreamMode : int {
+        TiltOn = 1,  // the model's first read-mode command; tilt streams
+        TiltOff = 2, // the second read-mode command; back to single reads
+        Stream = 3,  // the model's stream command, when it has one
+    };
+    // 1 on success; 0 for TiltOn on a model without a tilt read, and for a
+    // stream command that fails.
+    virtual int SetStreamMode(StreamMode mode);
     virtual int HasTiltRead();
     // The latest tracked values to the observation displays while
     // continuous measurement runs; shot (when given) receives them. 1 when
@@ -673,8 +680,11 @@ public:
     int SetLaserPlummetIntensity(int value);
     int SetGuideLight(int on, CProgressWnd* progress = nullptr);
     int SetCompensator(int on, CProgressWnd* progress = nullptr);
-    // mode 1 on, 0 off; the previous tracking flag.
-    int SetTrackingMode(int mode, int force = 0, CProgressWnd* progress = nullptr);
+    // Continuous measurement; the numbers are the driver's tracking flag.
+    enum class Tracking : int { Off = 0, On = 1 };
+    // The previous tracking flag. A value other than Off or On (a saved
+    // flag passed on) sends nothing and changes nothing.
+    int SetTrackingMode(Tracking mode, int force = 0, CProgressWnd* progress = nullptr);
     void SetContinuousDistance(int on);
     int GetContinuousDistance() const { return m_continuousDistance; }
     // The joystick and search pauses; tests count them instead.

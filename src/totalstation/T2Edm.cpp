@@ -57,7 +57,7 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
     if (reflectorless && connected && HasTrackingMeasure()) {
         SetLockMode(0, progress);
         if (m_trackingMode)
-            SetTrackingMode(0, 0, progress);
+            SetTrackingMode(Tracking::Off, 0, progress);
         SetAtrMode(0, progress);
     }
     if (connected) {
@@ -90,7 +90,7 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
     }
     setEdmModeIndex(index);
     if (entry.Length == -1 && connected && IsStationOriented())
-        SetTrackingMode(1, 0, progress);
+        SetTrackingMode(Tracking::On, 0, progress);
     return 1;
 }
 

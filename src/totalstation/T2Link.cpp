@@ -1071,7 +1071,7 @@ int T2::IdentifyInstrument(CProgressWnd* progress)
         // Tracking only where the profile measures with the run-time tracking
         // entry and the station is set up to use it.
         const bool tracking = IsEdmModeBuiltAtRunTime(GetEdmModeIndex()) && IsStationOriented();
-        SetTrackingMode(tracking ? 1 : 0, 0, progress);
+        SetTrackingMode(tracking ? Tracking::On : Tracking::Off, 0, progress);
     }
     T2TargetInfo target;
     if (t2Services().CurrentTarget(1, target) && target.EdmMode >= 0)
@@ -1453,7 +1453,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         // The user levels the instrument before the first measurement.
         t2Services().RunLevelDialog(parent);
     } else if (m_model.StreamCommand.Length != 0) {
-        SetStreamMode(3);
+        SetStreamMode(StreamMode::Stream);
     }
     // The instrument-mounted builds open on the basic measurement.
     if (t2Services().OnboardFlag() == 1)

@@ -158,7 +158,7 @@ int T2::measureTracked(Shot* shot, CProgressWnd* progress)
             m_replyStatus = 2;
             return 2;
         }
-        SetTrackingMode(1, 0, progress);
+        SetTrackingMode(Tracking::On, 0, progress);
         pause(1000);
     } else if (!locked && !m_trackingMode) {
         m_replyStatus = 2;
@@ -243,10 +243,10 @@ int T2::Measure(Shot* shot, int kind, CProgressWnd* progress, int* errorOut, con
         }
         const int wasTracking = m_trackingMode;
         if (wasTracking)
-            SetTrackingMode(0, 0, progress);
+            SetTrackingMode(Tracking::Off, 0, progress);
         const auto readFailed = [&] {
             if (wasTracking)
-                SetTrackingMode(1, 0, progress);
+                SetTrackingMode(Tracking::On, 0, progress);
             int detail = 0;
             GetLastError(&detail);
             return fail(detail);
@@ -257,7 +257,7 @@ int T2::Measure(Shot* shot, int kind, CProgressWnd* progress, int* errorOut, con
             if (!FineAim(progress)) {
                 SetLastError(512, 512);
                 if (wasTracking)
-                    SetTrackingMode(1, 0, progress);
+                    SetTrackingMode(Tracking::On, 0, progress);
                 return fail(512);
             }
         }
@@ -278,7 +278,7 @@ int T2::Measure(Shot* shot, int kind, CProgressWnd* progress, int* errorOut, con
         if (m_atr && (kind != 1 || distanceRead) && !ReadAngles(shot, progress))
             return readFailed();
         if (wasTracking)
-            SetTrackingMode(1, 0, progress);
+            SetTrackingMode(Tracking::On, 0, progress);
     }
 
     if (kind == 1) {

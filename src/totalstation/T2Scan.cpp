@@ -56,13 +56,6 @@ double faceOffset(const Shot& backsight)
     return backsight.GetZA() != NOVALUE && backsight.GetZA() > 180.0 ? kFaceOffset : 0.0;
 }
 
-// Apart by the short way round: 359.99995 and 0.00005 are one reading.
-double readingsApart(double a, double b)
-{
-    const double d = std::fmod(std::abs(a - b), 360.0);
-    return std::min(d, 360.0 - d);
-}
-
 void setError(QString* out, int id)
 {
     if (out)
@@ -158,7 +151,7 @@ int T2::OrientForScan(QString* errorText)
     const Shot backsight = orientation.BacksightShot;
     Shot first, second;
     if (ReadAngles(&first) != 1 || ReadAngles(&second) != 1 || first.GetHA() == NOVALUE
-        || second.GetHA() == NOVALUE || readingsApart(first.GetHA(), second.GetHA()) > kReadingTolerance) {
+        || second.GetHA() == NOVALUE || angles::separation(first.GetHA(), second.GetHA()) > kReadingTolerance) {
         setError(errorText, TextStillTurning);
         return 0;
     }
@@ -183,7 +176,7 @@ int T2::RestoreScanOrientation()
         const Shot backsight = orientation.BacksightShot;
         Shot first, second;
         if (ReadAngles(&first) != 1 || ReadAngles(&second) != 1 || first.GetHA() == NOVALUE
-            || second.GetHA() == NOVALUE || readingsApart(first.GetHA(), second.GetHA()) > kReadingTolerance) {
+            || second.GetHA() == NOVALUE || angles::separation(first.GetHA(), second.GetHA()) > kReadingTolerance) {
             if (attempt == 0) {
                 showRestoreBox(TextStillTurning);
                 continue;

@@ -308,6 +308,6 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
             TurnRelative(mode == 64 ? -10.0 : 10.0, 0.0);
     }
     if (wasTracking)
-        SetTrackingMode(1);
+        SetTrackingMode(Tracking::On);
     return found;
 }

@@ -231,10 +231,10 @@ int T2::ReadTrackingMeasurement(Shot* shot)
     return 1;
 }
 
-int T2::SetStreamMode(int mode)
+int T2::SetStreamMode(StreamMode mode)
 {
     switch (mode) {
-    case 1:
+    case StreamMode::TiltOn:
         if (m_model.AngleTiltCommand.Length == 0)
             return 0;
         {
@@ -248,12 +248,12 @@ int T2::SetStreamMode(int mode)
             SendSlot(m_model.ReadModeCommand1);
         m_streamMode = 1;
         return 1;
-    case 2:
+    case StreamMode::TiltOff:
         m_streamMode = 0;
         if (m_model.ReadModeCommand2.Length > 0)
             SendSlot(m_model.ReadModeCommand2);
         return 1;
-    case 3:
+    case StreamMode::Stream:
         m_streamMode = 0;
         if (m_model.StreamCommand.Length != 0
             && (SendSlot(m_model.StreamCommand, m_model.StreamTimeout) != 1 || m_streamState == 0))
@@ -288,11 +288,11 @@ void T2::RefreshTilt(CProgressWnd* progress)
         previous = progress->GetText();
         progress->SetText(loadText(15778, "Reading the tilt..."));
     }
-    SetStreamMode(1);
+    SetStreamMode(StreamMode::TiltOn);
     pause(100);
     if (HasTiltRead())
         SendSlot(m_model.AngleTiltCommand);
-    SetStreamMode(2);
+    SetStreamMode(StreamMode::TiltOff);
     pause(100);
     if (progress)
         progress->SetText(previous);

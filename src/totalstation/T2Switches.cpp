@@ -128,8 +128,9 @@ void T2::rewriteTrackingMarkers(bool on)
         ReplaceSameLength(slot->Text, from, to);
 }
 
-int T2::SetTrackingMode(int mode, int force, CProgressWnd* progress)
+int T2::SetTrackingMode(Tracking tracking, int force, CProgressWnd* progress)
 {
+    const int mode = int(tracking);
     (void)force; // no model of the table treats a forced switch differently
     const int previous = m_trackingMode;
     const std::uint32_t c = m_model.ModelCode;

@@ -396,7 +396,7 @@ TEST_F(Frame, PointChooserReturnsIntoTheEditField)
         bar->hasChosen = c.chosen;
         bar->chosen = Pnt("1005", 1, 2, 3);
         bar->typed = "typed";
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         frame->EnterSelectPoint(1, "a", "b", nullptr, 0, &edit, 0);
         EXPECT_EQ(frame->GetMode(), 9) << c.name;
         EXPECT_EQ(frame->GetPickMarker(), 9) << c.name;
@@ -425,7 +425,7 @@ TEST_F(Frame, PointChooserFillsAProgramEditField)
         TestBar* bar = Bar(B::SelectPoint);
         bar->hasChosen = true;
         bar->chosen = Pnt("1005", 1, 2, 3.25);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         frame->EnterSelectPoint(1, "a", "b", nullptr, 0, &target, 0);
         frame->EnterSelectPoint(0);
         EXPECT_EQ(field.GetWindowText(), elevation ? QStringLiteral("3.250000") : QStringLiteral("1005")) << elevation;
@@ -451,7 +451,7 @@ TEST_F(Frame, PickIntoEditReturnsTheInverseResultOfItsKind)
     };
     for (const Case& c : {Case{2, "12.5"}, Case{1024, "12.5"}, Case{4, "N45E"}, Case{2048, "N45E"}, Case{7, nullptr}}) {
         EditField edit;
-        frame->SetMode(5);
+        frame->SetMode(FrameModes::PointTool);
         EXPECT_EQ(frame->EnterPickIntoEdit(1, 0, &edit, c.kind), bar);
         EXPECT_EQ(frame->GetMode(), 18);
         frame->EnterPickIntoEdit(0, 0, nullptr, 0);
@@ -494,11 +494,11 @@ TEST_F(Frame, AveragingReportOfAPointWithoutAverages)
 TEST_F(Frame, SelectingAPointEntersThePointTool)
 {
     const Pnt p("44", 1, 2, 3);
-    frame->SetMode(7);
+    frame->SetMode(FrameModes::PointStaking);
     frame->SelectPoint(&p, nullptr);
     EXPECT_EQ(frame->GetSelectedPointName(), "44");
     EXPECT_EQ(frame->GetMode(), 7); // not from staking
-    frame->SetMode(3);
+    frame->SetMode(FrameModes::Normal);
     frame->SelectPoint(&p, nullptr);
     EXPECT_EQ(frame->GetMode(), 5);
     frame->ShowPointTool(0, nullptr);

@@ -253,7 +253,7 @@ TEST_F(FrameModes_, LineCommandsEnterOnlyFromTheMapAndPointModes)
 
 TEST_F(FrameModes_, NestingKeepsOneSavedModePerOperation)
 {
-    frame->SetMode(5);
+    frame->SetMode(M::PointTool);
     frame->ShowPatternToolbar(1, "p");
     frame->ShowDrawToolbar(1, nullptr, nullptr);
     EXPECT_EQ(frame->GetMode(), 16);
@@ -263,7 +263,7 @@ TEST_F(FrameModes_, NestingKeepsOneSavedModePerOperation)
     EXPECT_EQ(frame->GetMode(), 5);
 
     // The same mode twice leaves through the normal map, not itself.
-    frame->SetMode(3);
+    frame->SetMode(M::Normal);
     frame->ShowDrawToolbar(1, nullptr, nullptr);
     frame->ShowDrawToolbar(1, nullptr, nullptr);
     frame->ShowDrawToolbar(0, nullptr, nullptr);
@@ -291,7 +291,7 @@ TEST_F(FrameModes_, InstrumentTypeNoneHidesTheInstrumentBar)
         EXPECT_FALSE(Shown(B::Instrument)) << mode;
     }
     app->InstrumentType = 4;
-    frame->SetMode(19);
+    frame->SetMode(M::MapSelection);
     frame->UpdateToolbars(1);
     EXPECT_TRUE(Shown(B::Instrument));
 }
@@ -332,7 +332,7 @@ TEST_F(FrameModes_, MiniSwitchesAndStakeViewChangeTheBars)
 
 TEST_F(FrameModes_, LeavingStakingSwitchesFollowModeBackAndEndsFreeStaking)
 {
-    frame->SetMode(5);
+    frame->SetMode(M::PointTool);
     frame->ShowStakeBarFree(1);
     EXPECT_EQ(frame->IsFreeStaking(), 1);
     frame->ShowStakeTargetBar(1, nullptr);
@@ -409,7 +409,7 @@ protected:
 TEST_F(FrameWithoutBars, GuardedModesDoNothingAndOthersGoOnWithoutTheBar)
 {
     EXPECT_EQ(frame->GetBar(B::Drawing), nullptr);
-    frame->SetMode(5);
+    frame->SetMode(M::PointTool);
     frame->ShowDrawToolbar(1, nullptr, nullptr);
     EXPECT_EQ(frame->GetMode(), 5);
     frame->ShowStakeAreaToolbar(1, nullptr);

@@ -116,7 +116,7 @@ TEST_F(OnboardStaking, RowsAreTheOrdinaryOnesInEveryPointStakeMode)
     AlignmentQV* a = NewAlignment(1000.0, 500.0, 800.0);
     AddLine(a, 500.0, 800.0, 500.0, 1000.0);
     const Pnt target("T", 502.0, 850.0, 5.0);
-    stake->SetRefMode(0);
+    stake->SetRefMode(StakeRefMode::North);
     // The position for a case: on the target (within the tolerance) or a
     // metre and a half off it, east, north and up.
     const auto rowFor = [&](int mode, const RowCase& c) {

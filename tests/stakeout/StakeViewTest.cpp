@@ -357,7 +357,7 @@ TEST_F(StakeView, NearTheTargetTheBarSwitchesToRowsUnderAThreeSecondMessage)
     EXPECT_EQ(view->NearTarget(), 0);
     EXPECT_FALSE(view->IsTimerSet(CStakeViewDlg::NearTimer));
     EXPECT_EQ(view->RowValueText(0), CSurveyUtility().FormatLength(1.0, 0, 0, 0, -1));
-    host.manager.SetRefMode(1);
+    host.manager.SetRefMode(StakeRefMode::TowardStation);
     EXPECT_TRUE(isBlockGrey(render().pixel(87, 73))) << "the rows";
 }
 
@@ -381,7 +381,7 @@ TEST_F(StakeView, RowArrowsInReferenceModeFourAndWordsInModeZero)
     for (const Case& c : cases) {
         host.rotation = c.rotation;
         host.kind = StakeKind::TotalStation;
-        host.manager.SetRefMode(4);
+        host.manager.SetRefMode(StakeRefMode::RefPoint);
         view->Restart(QString());
         feed(2, c.a, c.b, c.z);
         const QImage arrows = render();
@@ -400,7 +400,7 @@ TEST_F(StakeView, RowArrowsInReferenceModeFourAndWordsInModeZero)
         EXPECT_TRUE(isBlockGrey(arrows.pixel(levelProbe(level, 125, c.angles[2] + 180.0)))) << c.rotation;
         EXPECT_TRUE(isWhite(arrows.pixel(levelProbe(level, 125, c.angles[2])))) << c.rotation;
 
-        host.manager.SetRefMode(0);
+        host.manager.SetRefMode(StakeRefMode::North);
         const QImage words = render();
         for (int row = 0; row < 2; ++row) {
             EXPECT_EQ(view->RowDirText(row), CLoadStr(c.words[row]));
@@ -414,7 +414,7 @@ TEST_F(StakeView, RowArrowsInReferenceModeFourAndWordsInModeZero)
 TEST_F(StakeView, ExactlyTheToleranceIsATickJustOverIsACross)
 {
     host.manager.SetTolerance(0.05, 0);
-    host.manager.SetRefMode(4);
+    host.manager.SetRefMode(StakeRefMode::RefPoint);
     feed(2, 0.05, 0.0501, -0.05);
     EXPECT_EQ(view->RowTolerance(0), 1);
     EXPECT_EQ(view->RowTolerance(1), -1);
@@ -521,7 +521,7 @@ TEST_F(StakeView, ChooserOffersTheListOfTheInstrumentKindWithoutSixAndSeven)
     };
     for (const ChooserCase& c : cases) {
         host.kind = c.kind;
-        host.manager.SetRefMode(0);
+        host.manager.SetRefMode(StakeRefMode::North);
         host.settingsChanges.clear();
         std::vector<int> seen;
         if (!c.offered.empty())
@@ -574,7 +574,7 @@ void answerReferencePoint(int pointEntry)
 
 TEST_F(StakeView, ReferencePointFromTheList)
 {
-    host.manager.SetRefMode(1);
+    host.manager.SetRefMode(StakeRefMode::TowardStation);
     host.manager.SetRefPnt(QStringLiteral("OLD"));
     // The picker closed without a point, then the chooser cancelled.
     answerReferencePoint(1);
@@ -600,7 +600,7 @@ TEST_F(StakeView, ReferencePointFromTheList)
 TEST_F(StakeView, ReferencePointPickedOnTheMapHidesAndShowsTheView)
 {
     view->ShowWindow(SW_SHOW);
-    host.manager.SetRefMode(1);
+    host.manager.SetRefMode(StakeRefMode::TowardStation);
     host.manager.SetRefPnt(QStringLiteral("OLD"));
 
     // A pick that delivers no point: the view comes back, the reference stays.

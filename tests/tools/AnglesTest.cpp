@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -166,6 +167,65 @@ TEST(Angles, UnitConversions)
     EXPECT_EQ(angles::convert(720.0, Unit::Degrees, Unit::Gons), 800.0) << "turns are kept";
     EXPECT_EQ(angles::fullCircle(Unit::Gons), 400.0);
     EXPECT_EQ(angles::fullCircle(Unit::Radians), 2.0 * kPi);
+}
+
+TEST(Angles, UnwrapRaisesAnEndBelowItsStartByOneTurn)
+{
+    struct Case
+    {
+        double a, from;
+        Unit unit;
+        double from_, past; // unwrapFrom, unwrapPast
+    };
+    const Case cases[] = {
+        {10.0, 350.0, Unit::Degrees, 370.0, 370.0},   // across north
+        {350.0, 10.0, Unit::Degrees, 350.0, 350.0},   // already above
+        {123.4, 123.4, Unit::Degrees, 123.4, 483.4},  // equal: nothing, or the whole circle
+        {0.0, 0.0, Unit::Degrees, 0.0, 360.0},
+        {-0.0, 0.0, Unit::Degrees, -0.0, 360.0},      // -0 is not below 0
+        {0.0, -0.0, Unit::Degrees, 0.0, 360.0},
+        {-90.0, 0.0, Unit::Degrees, 270.0, 270.0},    // a negative span
+        {-1e-20, 0.0, Unit::Degrees, 360.0, 360.0},   // a hair below: a whole turn, no snap
+        {360.0, 0.0, Unit::Degrees, 360.0, 360.0},    // exactly a turn is above already
+        {-400.0, 0.0, Unit::Degrees, -40.0, -40.0},   // one turn at most
+        {1e9, 0.0, Unit::Degrees, 1e9, 1e9},
+        {-1e9, 0.0, Unit::Degrees, -1e9 + 360.0, -1e9 + 360.0},
+        {1.0, 3.0, Unit::Radians, 1.0 + 2.0 * kPi, 1.0 + 2.0 * kPi},
+        {50.0, 350.0, Unit::Gons, 450.0, 450.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(differs(angles::unwrapFrom(c.a, c.from, c.unit), c.from_)) << c.a << " from " << c.from;
+        EXPECT_FALSE(differs(angles::unwrapPast(c.a, c.from, c.unit), c.past)) << c.a << " past " << c.from;
+    }
+    // A NaN end or start is never below: the end comes back as it was.
+    EXPECT_TRUE(std::isnan(angles::unwrapFrom(kNaN, 0.0)));
+    EXPECT_EQ(angles::unwrapFrom(10.0, kNaN), 10.0);
+    EXPECT_EQ(angles::unwrapPast(10.0, kNaN), 10.0);
+    static_assert(angles::unwrapFrom(10.0, 20.0) == 370.0, "usable in constant expressions");
+}
+
+TEST(Angles, CourseOfAVelocityClockwiseFromNorth)
+{
+    struct Case
+    {
+        double north, east, course;
+    };
+    const double r = std::sqrt(0.5);
+    const Case cases[] = {
+        {1, 0, 0},       {0, 1, 90},        {-1, 0, 180},     {0, -1, 270},       {r, r, 45},
+        {-r, r, 135},    {-r, -r, 225},     {r, -r, 315},     {1e6, -1e-12, 0}, // a hair west of north
+        {1, 1e-300, 0},  {3, 4, 53.130102354155978}, {-3, -4, 233.13010235415598},
+        {0, 0, 90},      {-0.0, 0, 90},     {0, -0.0, 270},   {1e300, 1e300, 45}, {-1e-300, 1e-300, 135},
+    };
+    for (const Case& c : cases) {
+        const double got = angles::course(c.north, c.east);
+        EXPECT_GE(got, 0.0) << c.north << " " << c.east;
+        EXPECT_LT(got, 360.0) << c.north << " " << c.east;
+        EXPECT_FALSE(std::signbit(got)) << c.north << " " << c.east;
+        EXPECT_NEAR(angles::separation(got, c.course), 0.0, 1e-9) << c.north << " " << c.east << ": " << got;
+    }
+    EXPECT_TRUE(std::isnan(angles::course(kNaN, 1.0)));
+    EXPECT_TRUE(std::isnan(angles::course(1.0, kNaN)));
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +477,57 @@ double fmodUp(double a)
     return a;
 }
 
+
+// gnss/dialogs/GPSDlgRefAuto: WrapDegrees, (-180, 180].
+double refAutoWrap(double d)
+{
+    d = std::fmod(d, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d <= -180.0)
+        d += 360.0;
+    return d;
+}
+
+// totalstation/T2Scan: readingsApart, the short way round.
+double readingsApart(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// The course from a velocity in the Porvik, Hemisphere and Pyrlo drivers,
+// each with its own degrees-per-radian.
+double driverCourse(double north, double east, double degPerRad)
+{
+    double course = 90.0 - std::atan2(north, east) * degPerRad;
+    if (course < 0.0)
+        course += 360.0;
+    if (course >= 360.0)
+        course -= 360.0;
+    return course;
+}
+
+// The sweep ends of T2ScanDlg, T2CfgSearchDlg, NDCDxf arcs and the scan
+// spans (end below start: one turn up), and of ShapeExport arcs (an equal
+// end too).
+double endBelowUp(double end, double start) { return end < start ? end + 360.0 : end; }
+double endAtOrBelowUp(double end, double start)
+{
+    if (end <= start)
+        end += 360.0;
+    return end;
+}
+
+// stakeout/AlignStakeRefLogic: the perpendicular to an azimuth in [0, 360).
+double perpendicular(double az)
+{
+    double p = az + 90.0;
+    if (p >= 360.0)
+        p -= 360.0;
+    return p;
+}
+
 } // namespace old
 
 namespace {
@@ -445,6 +556,12 @@ const std::vector<double> kOne = {0.0,  360.0, -0.0,    359.9999999, -180.0, 180
 const std::vector<std::pair<double, double>> kTwo = {
     {1, 359},   {359, 1},   {10, 350},    {350, 10},   {0, 180},       {180, 0},  {90, 270}, {270, 90},
     {0.00005, 359.99995},   {123.4, 123.4}, {0, 0},    {359.999, 0.001}, {179, 181}, {181, 179}};
+
+// Velocities (north, east) in every quadrant, on the axes, at rest and
+// a hair off north either side.
+const std::vector<std::pair<double, double>> kVelocities = {
+    {1, 0},  {0, 1},  {-1, 0},   {0, -1},    {3, 4},     {-3, 4},     {-3, -4}, {3, -4},       {0, 0},
+    {-0.0, 0}, {0, -0.0}, {1e6, -1e-12}, {1e6, 1e-12}, {1, 1e-300}, {1, -1e-300}, {2.5, -0.001}, {kNaN, 1}};
 
 void check(const Site& s)
 {
@@ -584,6 +701,31 @@ TEST(Angles, AgreesWithEveryWrapItReplaced)
          {},
          {{-1e-20, 0.0, 0.0, "gave 360 (SplitAngle's degree carry hid it; T2DialogBar stored it)"},
           {-1e-300, 0.0, 0.0, "gave 360"}}},
+        {"T2ScanDlg wrap360 / ShapeExport normalised", [](double a, double) { return old::fmodUp(a); },
+         [](double a, double) { return angles::wrap360(a); },
+         kOne,
+         {},
+         {{-1e-20, 0.0, 0.0, "gave 360 (a scan of a whole turn counted, an arc point at 360)"},
+          {-1e-300, 0.0, 0.0, "gave 360"}}},
+        {"GPSDlgRefAuto WrapDegrees", [](double a, double) { return old::refAutoWrap(a); },
+         [](double a, double) { return angles::wrap180(a); }, kOne, {}, {}},
+        {"T2Scan readingsApart", [](double a, double b) { return old::readingsApart(a, b); },
+         [](double a, double b) { return angles::separation(a, b); }, {}, kTwo, {}},
+        {"Porvik course", [](double n, double e) { return old::driverCourse(n, e, 180.0 / kPi); },
+         [](double n, double e) { return angles::course(n, e); }, {}, kVelocities, {}},
+        {"Hemisphere course", [](double n, double e) { return old::driverCourse(n, e, 57.29577951308232); },
+         [](double n, double e) { return angles::course(n, e); }, {}, kVelocities, {}},
+        {"Pyrlo course", [](double n, double e) { return old::driverCourse(n, e, 1.0 / 0.017453292519943334); },
+         [](double n, double e) { return angles::course(n, e); }, {}, kVelocities, {}},
+        {"sweep end below its start", [](double a, double b) { return old::endBelowUp(a, b); },
+         [](double a, double b) { return angles::unwrapFrom(a, b); }, kOne, kTwo, {}},
+        {"ShapeExport arc end at or below its start", [](double a, double b) { return old::endAtOrBelowUp(a, b); },
+         [](double a, double b) { return angles::unwrapPast(a, b); }, kOne, kTwo, {}},
+        {"AlignStakeRefLogic perpendicular", [](double a, double) { return old::perpendicular(a); },
+         [](double a, double) { return angles::wrap360(a + 90.0); },
+         {0.0, -0.0, 90.0, 269.9999999, 270.0, 359.9999999, 180.0, 1e-300},
+         {},
+         {}},
     };
     for (const Site& s : sites)
         check(s);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -957,10 +958,10 @@ TEST_F(CommandLink, StarStTrackingAndLights)
     T2 t;
     connect(t, inst, 0x40001);
     const T2ModelRecord before = t.GetModelRecord();
-    EXPECT_EQ(t.SetTrackingMode(1), 0);
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::On), 0);
     EXPECT_EQ(QByteArray(t.GetModelRecord().LockOffCommand.Text), QByteArray("*ST0\r\n*TBSP\r\n*R\r\n*ST3\r\n"));
-    EXPECT_EQ(t.SetTrackingMode(1), 1); // no second rewrite
-    EXPECT_EQ(t.SetTrackingMode(0), 1);
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::On), 1); // no second rewrite
+    EXPECT_EQ(t.SetTrackingMode(T2::Tracking::Off), 1);
     const T2ModelRecord after = t.GetModelRecord();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 
@@ -980,7 +981,7 @@ TEST_F(CommandLink, DeviceFlagsFollowOnlyAnsweredSwitches)
 {
     FakeInstrument inst("\n");
     T2 t;
-    bool silent = false;
+    std::atomic<bool> silent{false}; // the instrument's thread answers by it
     const FakeInstrument::Script plain = ralvexFamily();
     connect(t, inst, 0x10001, [&, plain](const QByteArray& cmd) {
         return silent ? QList<QByteArray>{} : plain(cmd);

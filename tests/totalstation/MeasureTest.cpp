@@ -552,7 +552,7 @@ TEST_F(Measurement, SlashDTrackedShotMustBeFresh)
         t.GetTsProfile()->EdmModeIndex = 3; // "Prism - Loop Fine"
         if (c.locked) {
             t.SetLockStatus(1);
-            t.SetTrackingMode(1);
+            t.SetTrackingMode(T2::Tracking::On);
         }
         clock = 500000;
         QByteArray record = "Ef,1234567,3240000,1800000,0\r\n"; // 123.4567 m, V 90, Hz 50
@@ -709,7 +709,7 @@ TEST_F(Measurement, StatusCyclesPollInTheirOrder)
     // (once more than when the connect switched tracking off).
     QCoreApplication::processEvents();
     const int clearedBefore = handed.arrowsCleared;
-    t.SetTrackingMode(1);
+    t.SetTrackingMode(T2::Tracking::On);
     EXPECT_EQ(cycle(), (QList<QByteArray>{status}));
     QCoreApplication::processEvents();
     EXPECT_EQ(handed.arrowsCleared, clearedBefore + 1);
@@ -750,7 +750,7 @@ TEST_F(Measurement, StatusCyclesPollInTheirOrder)
 
     // Continuous measurement without tracking: the angle request feeds the
     // observation.
-    t.SetTrackingMode(0);
+    t.SetTrackingMode(T2::Tracking::Off);
     const QList<QByteArray> frames = cycle();
     EXPECT_EQ(frames, (QList<QByteArray>{status, "%R1Q,2008,2008:0,1\r\n", "%R1Q,2003,2003:1\r\n"}));
     {
@@ -768,12 +768,12 @@ TEST_F(Measurement, StatusCyclesPollInTheirOrder)
         return LRESULT(0);
     });
     t.SetNotifyWindow(&level);
-    ASSERT_EQ(t.SetStreamMode(1), 1);
+    ASSERT_EQ(t.SetStreamMode(T2::StreamMode::TiltOn), 1);
     EXPECT_EQ(cycle(), (QList<QByteArray>{QByteArray(t.GetModelRecord().AngleTiltCommand.Text,
                                                      t.GetModelRecord().AngleTiltCommand.Length)}));
     QCoreApplication::processEvents();
     EXPECT_EQ(levelNotices, 1);
-    t.SetStreamMode(2);
+    t.SetStreamMode(T2::StreamMode::TiltOff);
     t.Disconnect();
     EXPECT_FALSE(t.IsStatusThreadRunning());
     level.DestroyWindow();
@@ -806,7 +806,7 @@ TEST_F(Measurement, StreamingModelProcessesWithoutARequest)
         SCOPED_TRACE(link);
         stepper.idle.Reset();
         ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
-        t.SetTrackingMode(1);
+        t.SetTrackingMode(T2::Tracking::On);
         const int before = int(inst.Commands().size());
         ASSERT_TRUE(stepper.cycle());
         EXPECT_EQ(inst.Commands().mid(before), (QList<QByteArray>{"C12064\x03"})) << "the status poll only";
@@ -848,7 +848,7 @@ TEST_F(Measurement, StatusThreadReducesBesideScreensThatChangeTheProfile)
     t.SetTargetHeight(heights[0], 1);
     t.SetTargetHeight(heights[0], 3);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
-    t.SetTrackingMode(1);
+    t.SetTrackingMode(T2::Tracking::On);
     const auto tracked = [&] {
         QMutexLocker l(&handed.lock);
         return handed.tracks.size();

@@ -221,7 +221,7 @@ TEST(EtxRoboticReplies, Table)
              EXPECT_EQ(isNew, 1);
              nothingRead(t);
          },
-         [](T2& t) { t.SetTrackingMode(1); }},
+         [](T2& t) { t.SetTrackingMode(T2::Tracking::On); }},
         {"radio: record to an angle wait", M, 3, "Angle" + ETX,
          rec38("0*00000000", 'm', "10000000", '+', "05000000", 'g', '0'), 1,
          [](T2& t) {
@@ -232,7 +232,7 @@ TEST(EtxRoboticReplies, Table)
          rec38("0000010000", 'm', "10000000", '+', "05000000", 'x', '0'), 0, nothingRead},
         {"status record over a cable is not taken unasked", M, 0, "",
          rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '0'), 0,
-         [](T2& t) { EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE); }, [](T2& t) { t.SetTrackingMode(1); }},
+         [](T2& t) { EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE); }, [](T2& t) { t.SetTrackingMode(T2::Tracking::On); }},
         {"remote unit reports in", M, 0, withBlockCheck("C56"), "Q1000000", 0,
          [](T2& t) { EXPECT_EQ(t.GetRemoteUnitFlag(), 1); }},
         {"locked prism answers the lock query", M, 0, withBlockCheck("C56"), "Q0100000", 1,

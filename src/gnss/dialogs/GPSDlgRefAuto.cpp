@@ -15,6 +15,7 @@
 #include "gnss/store/G2PointStore.h"
 #include "job/points/CSvPnts.h"
 #include "platform/win/Sync.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/units/CSurveyUtilityBase.h"
@@ -42,17 +43,6 @@ UINT TemplateFor(int mode)
 }
 
 using g2ref::Units;
-
-// (-180, 180]
-double WrapDegrees(double d)
-{
-    d = std::fmod(d, 360.0);
-    if (d > 180.0)
-        d -= 360.0;
-    else if (d <= -180.0)
-        d += 360.0;
-    return d;
-}
 
 CTransform* Transform()
 {
@@ -226,12 +216,12 @@ LRESULT CGPSDlgRefAuto::OnReferenceMessage(WPARAM, LPARAM)
         if (m_Count == 0)
             m_FirstLon = g.m_Lon;
         m_Sum[0] += g.m_Lat;
-        m_Sum[1] += WrapDegrees(g.m_Lon - m_FirstLon);
+        m_Sum[1] += angles::wrap180(g.m_Lon - m_FirstLon);
         m_Sum[2] += g.m_Height;
         ++m_Count;
         const double share = 1.0 / double(m_Count);
         m_Avg[0] = m_Sum[0] * share;
-        m_Avg[1] = WrapDegrees(m_FirstLon + m_Sum[1] * share);
+        m_Avg[1] = angles::wrap180(m_FirstLon + m_Sum[1] * share);
         m_Avg[2] = m_Sum[2] * share;
         const double minutes = double((Now() - m_StartMs) / 1000) * (1.0 / 60.0);
         m_Status = g2ref::Filled(TextAveraged, {QString::number(m_Count), QString::number(minutes, 'f', 1)});

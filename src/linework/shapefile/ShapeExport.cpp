@@ -16,6 +16,7 @@
 #include "linework/figures/CFigures.h"
 #include "platform/codebase/DbfTable.h"
 #include "platform/mfc/WaitCursor.h"
+#include "tools/Angles.h"
 #include "tools/QvConst.h"
 #include "tools/StaCalc.h"
 #include "tools/SurveyGeom.h"
@@ -80,12 +81,6 @@ SAHooks* hooks()
 bool isArcType(int type) { return type == CFigures::SegArcShort || type == CFigures::SegArcLong || type == CFigures::SegArcPoint; }
 
 double zOrZero(double z) { return z == NOVALUE ? 0.0 : z; }
-
-double normalised(double azimuth)
-{
-    double a = std::fmod(azimuth, 360.0);
-    return a < 0 ? a + 360.0 : a;
-}
 
 // One exported column: its place in the table and its Shapefile kind.
 struct Column
@@ -156,12 +151,10 @@ int CShapeExport::CountArcPoints(const SegmentPnt* node, double step, Arc* arc)
     if (a.startAzimuth == NOVALUE || a.endAzimuth == NOVALUE)
         return 0;
     if (a.direction == 1) {
-        if (a.endAzimuth <= a.startAzimuth)
-            a.endAzimuth += 360.0;
+        a.endAzimuth = angles::unwrapPast(a.endAzimuth, a.startAzimuth);
         a.angle = a.endAzimuth - a.startAzimuth;
     } else if (a.direction == -1) {
-        if (a.startAzimuth <= a.endAzimuth)
-            a.startAzimuth += 360.0;
+        a.startAzimuth = angles::unwrapPast(a.startAzimuth, a.endAzimuth);
         a.angle = a.startAzimuth - a.endAzimuth;
     } else {
         a.angle = 0;
@@ -175,8 +168,8 @@ int CShapeExport::CountArcPoints(const SegmentPnt* node, double step, Arc* arc)
 void CShapeExport::ComputeArcPoint(const Arc& arc, int j, double step, double* east, double* north, double* elev)
 {
     const double turned = step * (j + 1);
-    const double azimuth = arc.direction == 1    ? normalised(arc.startAzimuth + turned)
-                           : arc.direction == -1 ? normalised(arc.startAzimuth - turned)
+    const double azimuth = arc.direction == 1    ? angles::wrap360(arc.startAzimuth + turned)
+                           : arc.direction == -1 ? angles::wrap360(arc.startAzimuth - turned)
                                                  : 0.0;
     Pnt at;
     dcalc_trav(arc.centre, azimuth, dist(arc.centre, arc.start, 1), at, 0);

@@ -6,6 +6,7 @@
 
 #include "messages/RegisteredMessages.h"
 #include "platform/mfc/Wnd.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 
 namespace {
@@ -247,9 +248,7 @@ int CScanParameters::CheckResolution(QString& message) const
             message = CLoadStr(MsgTwoPoints);
             return 0;
         }
-        double hzSpan = m_areaHz[1] - m_areaHz[0];
-        if (hzSpan < 0.0)
-            hzSpan += 360.0;
+        const double hzSpan = angles::unwrapFrom(m_areaHz[1] - m_areaHz[0], 0.0);
         return CheckSpans(hzSpan, std::fabs(m_areaV[1] - m_areaV[0]), message);
     }
     case TypePolygon: {
@@ -269,9 +268,7 @@ int CScanParameters::CheckResolution(QString& message) const
             minV = std::min(minV, v);
             maxV = std::max(maxV, v);
         }
-        double hzSpan = maxHz - minHz;
-        if (hzSpan < 0.0)
-            hzSpan += 360.0;
+        const double hzSpan = angles::unwrapFrom(maxHz - minHz, 0.0);
         return CheckSpans(hzSpan, maxV - minV, message);
     }
     default: return 1;

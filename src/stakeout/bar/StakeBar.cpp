@@ -593,11 +593,11 @@ void CStakeBar::BeginStaking(CAlignStakeRefLogic* refLineLogic)
         SetUpControls();
     RefreshControls();
     if (CT2DialogBar* bar = stakeInstrumentBar())
-        bar->SetMode(17);
+        bar->SetMode(BarMode::Stakeout);
     if (m_offsetStake == 0)
         m_btnSection->SetCheck(0);
     if (StkManager* s = stake(); s && m_targetKind != StakeTarget::Alignment && s->GetRefMode() == 6)
-        s->SetRefMode(0);
+        s->SetRefMode(StakeRefMode::North);
     // pending: the driver's resume-tracking flag (RoboticMode off or tracking
     // running) comes with storing staked points.
     m_crossingCount = -1;

@@ -299,7 +299,7 @@ void CStakeBar::OnSettingsChanged(int flag)
         if (s && (s->GetCutSlope() != m_savedCutSlope || s->GetFillSlope() != m_savedFillSlope))
             m_slopeNeedsActivate = 1;
         if (s && m_targetKind != StakeTarget::Alignment && s->GetRefMode() == 6)
-            s->SetRefMode(0);
+            s->SetRefMode(StakeRefMode::North);
     }
     m_active = 1;
     if (NDCView* view = mapView()) {

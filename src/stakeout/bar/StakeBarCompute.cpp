@@ -134,7 +134,7 @@ void CStakeBar::UpdatePosition(double n, double e, double z, double speed, doubl
     // nothing to refuse.
     const auto fallBack = [&] {
         if (s)
-            s->SetRefMode(0);
+            s->SetRefMode(StakeRefMode::North);
         UpdatePosition(n, e, z, speed, heading);
     };
 

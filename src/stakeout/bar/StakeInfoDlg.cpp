@@ -123,7 +123,7 @@ void CStakeInfoDlg::OnOK()
                           && !(t->GetModelRow() && t->GetModelRow()->RemoteLink && t->GetRadioSettings()
                                && t->GetRadioSettings()->GetStoredConnection() == 3)) {
         t->SetLockMode(0);
-        t->SetTrackingMode(0);
+        t->SetTrackingMode(T2::Tracking::Off);
     }
     m_turn = m_turnBox.IsCreated() ? m_turnBox.GetCheck() : m_turn;
     CXGDialog::OnOK();

@@ -201,12 +201,12 @@ int CT2DialogBar::CheckLevelBeforeMeasure(CProgressWnd* progress)
     if (!t2 || !t2->HasTiltRead())
         return 1;
     const int wasTracking = t2->GetTrackingMode();
-    t2->SetTrackingMode(0, 1, progress);
+    t2->SetTrackingMode(T2::Tracking::Off, 1, progress);
     t2->RefreshTilt(progress);
     CLevelBubbleLogic level;
     const int result = level.Update(nullptr);
     if (wasTracking)
-        t2->SetTrackingMode(1, 0, progress);
+        t2->SetTrackingMode(T2::Tracking::On, 0, progress);
     return result;
 }
 
@@ -323,7 +323,7 @@ int CT2DialogBar::MeasureStakeShot(Shot& shot, CProgressWnd* progress, int* stat
     const bool runtime = t2->IsEdmModeBuiltAtRunTime(t2->GetEdmModeIndex()) != 0;
     const int tracking = t2->GetTrackingMode();
     if (runtime != (tracking != 0)) {
-        t2->SetTrackingMode(runtime ? 1 : 0, 0, progress);
+        t2->SetTrackingMode(runtime ? T2::Tracking::On : T2::Tracking::Off, 0, progress);
         t2->Pause(1000);
     }
     const int on = 1;

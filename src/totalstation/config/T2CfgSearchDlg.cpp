@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "tools/Angles.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
@@ -173,8 +174,7 @@ void CT2CfgSearchDlg::OnWindowFromAims()
         && CPrompt(CLoadStr(TextAimTitle), this).AskYesNo(CLoadStr(TextAskSecondAim)) == 1 && Aim(&h2, &v2)) {
         // The window spans the rising horizontal angles from the second aim
         // to the first.
-        if (h1 < h2)
-            h1 += 360.0;
+        h1 = angles::unwrapFrom(h1, h2);
         T2SearchSettings s = m_t2.GetSearchSettings();
         s.RangeHorz = h1 - h2;
         s.CenterHorz = normang((h1 + h2) / 2.0);

@@ -901,7 +901,7 @@ void CT2DialogBar::OnTrack()
     const int check = m_pBtnTrack->GetCheck();
     if (driver->HasTrackingMeasure()) {
         CProgressWnd progress(host().GetMainWindow(), text(15812), FALSE, FALSE);
-        driver->SetTrackingMode(check, 0, &progress);
+        driver->SetTrackingMode(T2::Tracking(check), 0, &progress);
         progress.DestroyWindow();
     } else {
         driver->SetTrackMapOn(check);

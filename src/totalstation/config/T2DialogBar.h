@@ -22,6 +22,45 @@ enum MeasureContent : int
     AnglesAndDistance = 23,
 };
 
+// The instrument bar's measurement modes, by their stored numbers. 23, 28
+// to 30 and 46 have no role; 32 to 43 are the GNSS modes.
+enum class BarMode : int
+{
+    MeasureOnly = 0,
+    SideShotStored = 1,
+    SideShot = 2, // through the store dialog
+    MultiSet = 3,
+    Resection = 4,
+    AngleOffset = 5,
+    AngleOffset2 = 6,
+    DistanceOffset = 7,
+    ManualDistance = 8,
+    ManualShot = 9,
+    PlanarProjection = 10,
+    LineIntersection = 11,
+    LineAngleOffset = 12,
+    LineDistanceOffset = 13,
+    LinePerpendicular = 14,
+    Trilateration = 15,
+    AnglesOnlyShot = 16,
+    Stakeout = 17,
+    Backsight = 18,
+    ModelessBacksight = 19,
+    SeveralBacksights = 20,
+    RoomSetup = 21,
+    ModelessSetup = 22,
+    Benchmark = 24,
+    CheckBacksight = 25,
+    CheckShot = 26,
+    MoveInstrument = 27,
+    ReferenceLine = 31,
+    GnssFirst = 32,
+    GnssLast = 43,
+    GroupCodeDialog = 44,
+    GroupCodeStored = 45,
+    NoMeasurement = 47, // no oriented station or no instrument
+};
+
 // Commands of the instrument bar's buttons.
 namespace T2BarCmd {
 constexpr unsigned Instrument = 1603;
@@ -100,6 +139,7 @@ public:
     static int IsModeLocked(int mode);
     int ShowMeasurementModesMenu();
     void SetMode(int mode, CProgressWnd* progress = nullptr);
+    void SetMode(BarMode mode, CProgressWnd* progress = nullptr) { SetMode(int(mode), progress); }
     void RestoreMode();
     int GetTargetKindForMode(int mode) const;
     int ApplyCurrentTarget(int send, CProgressWnd* progress);

@@ -183,8 +183,8 @@ void CT2LevelBaseDlg::RestoreInstrument()
 {
     if (m_pT2 && m_pT2->HasTiltRead()) {
         CWaitCursor wait;
-        m_pT2->SetStreamMode(2);
-        m_pT2->SetTrackingMode(m_bSavedTracking, 0, nullptr);
+        m_pT2->SetStreamMode(T2::StreamMode::TiltOff);
+        m_pT2->SetTrackingMode(T2::Tracking(m_bSavedTracking), 0, nullptr);
     }
 }
 
@@ -195,7 +195,7 @@ void CT2LevelBaseDlg::OnOK()
     RestoreInstrument();
     if (m_pT2 && m_bFinalCommand == 1) {
         CWaitCursor wait;
-        m_pT2->SetStreamMode(3);
+        m_pT2->SetStreamMode(T2::StreamMode::Stream);
     }
     t2Services().SaveSettings();
     CXGDialog::OnOK();
@@ -307,9 +307,9 @@ BOOL CT2LevelDlg::OnInitDialog()
 
     if (m_pT2 && m_pT2->HasTiltRead()) {
         m_bSavedTracking = m_pT2->GetTrackingMode();
-        m_pT2->SetTrackingMode(0, 0, nullptr);
+        m_pT2->SetTrackingMode(T2::Tracking::Off, 0, nullptr);
         CWaitCursor wait;
-        m_pT2->SetStreamMode(1);
+        m_pT2->SetStreamMode(T2::StreamMode::TiltOn);
     }
 
     for (int s : {20, 30, 60})

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/win/WinBase.h"
+#include "tools/Angles.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
@@ -57,12 +58,6 @@ bool isDirection(int value)
     return value == CT2ScanDlg::HzStart || value == CT2ScanDlg::HzEnd;
 }
 
-double wrap360(double a)
-{
-    a = std::fmod(a, 360.0);
-    return a < 0.0 ? a + 360.0 : a;
-}
-
 QString twoDigits(long long n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -89,7 +84,7 @@ int CT2ScanDlg::CountPoints(double hzStart, double hzEnd, double vStart, double 
 {
     if (!(step > 0.0) || vStart > vEnd)
         return 0;
-    const double count = ((vEnd - vStart) / step + 1.0) * (wrap360(hzEnd - hzStart) / step + 1.0);
+    const double count = ((vEnd - vStart) / step + 1.0) * (angles::wrap360(hzEnd - hzStart) / step + 1.0);
     return count >= double(INT_MAX) ? INT_MAX : int(count);
 }
 
@@ -193,9 +188,7 @@ void CT2ScanDlg::OnOK()
         return;
     const DWORD start = m_clock();
     const double h0 = m_values[HzStart];
-    double end = m_values[HzEnd];
-    if (end < h0)
-        end += 360.0;
+    const double end = angles::unwrapFrom(m_values[HzEnd], h0);
     const double v0 = m_values[VStart], v1 = m_values[VEnd], step = m_values[Step];
 
     if (!m_progress.IsCreated())

@@ -698,8 +698,7 @@ void NDCDxf::DrawArc(hk::Key layer, const double c[3], double r, double start, d
 {
     if (start == end || std::fabs(start - end) < 0.1 || r < 0.0001)
         return;
-    if (start > end)
-        end += 360;
+    end = angles::unwrapFrom(end, start);
     Basis b;
     ArbitraryAxis(ext, b);
     if (!BeginDraw(layer, colour))
@@ -757,8 +756,7 @@ void NDCDxf::DrawPolyline(hk::Key layer, std::vector<Vertex>& v, int colour, con
             continue; // stays in the straight run: its chord
         if (i - runStart >= 1)
             keys.push_back(InsertRun(runStart, i - runStart + 1, v, b));
-        if (start > end)
-            end += 360;
+        end = angles::unwrapFrom(end, start);
         keys.push_back(InsertArc(c, r, start, end, b));
         runStart = i + 1;
     }

@@ -200,7 +200,7 @@ void C3DCtrlBar::OnOrbit()
         if (m_orbitState)
             vc->SetNavState(IMapViewControl::ToolOrbit);
         else if (vc->GetNavState() == IMapViewControl::ToolOrbit)
-            vc->SetNavState(0);
+            vc->SetNavState(IMapViewControl::ToolNone);
     }
     if (IMapViewControl* window = Window())
         window->SetOrbitOperator(m_orbitState);
@@ -309,7 +309,7 @@ void C3DCtrlBar::OnClose()
     NDCView* view = MapView();
     if (view && view->GetToolCode() == IMapViewControl::ToolOrbit) {
         if (IViewControlBar* vc = ViewControlBar())
-            vc->SetNavState(0);
+            vc->SetNavState(IMapViewControl::ToolNone);
         if (IMapViewControl* window = Window())
             window->SetOrbitOperator(0);
     }

@@ -74,7 +74,7 @@ protected:
         double x = 0, y = 0, z = 0;
         app->GetNdcModel()->ShiftToOrigin(x, y, z);
         ASSERT_EQ(app->GetNdcModel()->OriginX(), 0.0);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
     }
     void TearDown() override
     {
@@ -619,7 +619,7 @@ TEST_F(OffsetBars, PicksKindsAndAnotherLine)
     EXPECT_EQ(frame->GetMode(), 10);
     EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::OffsetBar);
     frame->ShowSelectLineToolbar(0, CMainFrame::LineCaller::OffsetBar, 0);
-    frame->SetMode(3);
+    frame->SetMode(FrameModes::Normal);
 }
 
 // Both bars in a portrait window.

@@ -93,7 +93,7 @@ protected:
             JobPoint(p);
         app->GetRawFile()->SetFlushEachWrite(1);
         LookAt(1002, 1000, 40);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         frame->ShowTravIntersect(1);
         bar = dynamic_cast<TI*>(frame->GetBar(FrameBar::Traverse));
         ASSERT_NE(bar, nullptr);

@@ -481,7 +481,7 @@ TEST_F(LayoutDialogs, TheFramesLineSelectionReturnsToTheAskingDialog)
     ASSERT_NE(programEngine, nullptr);
     auto* lines = dynamic_cast<CSelectLineToolbar*>(frame->GetBar(FrameBar::SelectLine));
     ASSERT_NE(lines, nullptr);
-    frame->SetMode(3);
+    frame->SetMode(FrameModes::Normal);
     struct Case
     {
         const char* name;

@@ -84,7 +84,7 @@ TEST_F(StakeAlignment, LineModeChoosesBetweenSightLineAndFoot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stake->LineMode = c.lineMode;
-        stake->SetRefMode(0);
+        stake->SetRefMode(StakeRefMode::North);
         StakeLine(c.line);
         At(c.e, c.n, 0.0);
         EXPECT_EQ(bar->m_crossingCount, c.count);
@@ -109,7 +109,7 @@ TEST_F(StakeAlignment, TwoCrossingsInEitherOrder)
         SCOPED_TRACE(n);
         for (int lineMode : {0, 2}) {
             stake->LineMode = lineMode;
-            stake->SetRefMode(0);
+            stake->SetRefMode(StakeRefMode::North);
             StakeLine(a);
             At(120.0, n, 0.0);
             ASSERT_EQ(bar->m_crossingCount, 2);
@@ -135,7 +135,7 @@ TEST_F(StakeAlignment, AlongTheAlignmentFrame)
 {
     AlignmentQV* a = NewAlignment(1000.0, 500.0, 800.0);
     AddLine(a, 500.0, 800.0, 500.0, 1000.0);
-    stake->SetRefMode(6);
+    stake->SetRefMode(StakeRefMode::Alignment);
     StakeLine(a);
     At(503.0, 850.0, 0.0);
     EXPECT_EQ(stake->GetRefMode(), 6);
@@ -152,7 +152,7 @@ TEST_F(StakeAlignment, AlongTheAlignmentFrame)
     EXPECT_NEAR(bar->m_refPnt.GetY(), 1000.0, 1e-9);
 
     bar->StakeAlignment(nullptr, -1, 0, 0);
-    stake->SetRefMode(6);
+    stake->SetRefMode(StakeRefMode::Alignment);
     Live();
     At(503.0, 850.0, 0.0);
     EXPECT_EQ(stake->GetRefMode(), 0);
@@ -184,7 +184,7 @@ TEST_F(StakeAlignment, RealAlignmentsOfASubdivision)
                 Pnt position;
                 ASSERT_EQ(a->GetPointAtStation(&position, s, -6.0, 1), 1);
                 stake->LineMode = lineMode;
-                stake->SetRefMode(0);
+                stake->SetRefMode(StakeRefMode::North);
                 StakeLine(a);
                 At(position.GetX(), position.GetY(), 0.0);
                 EXPECT_NEAR(bar->m_deltaA, s, 1e-6);

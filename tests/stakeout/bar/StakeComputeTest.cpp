@@ -76,7 +76,7 @@ TEST_F(StakeComputeApp, TheNorthOriginLiesNorthOfEveryPosition)
 {
     for (double n : {0.0, 1e-7, -25.0, 40.0}) {
         SCOPED_TRACE(n);
-        stake->SetRefMode(0);
+        stake->SetRefMode(StakeRefMode::North);
         StakePointLive(4, Pnt("T", 5.0, 5.0, 0.0));
         At(3.0, n, 0.0);
         EXPECT_DOUBLE_EQ(bar->m_refPnt.GetX(), 3.0);
@@ -106,7 +106,7 @@ TEST_F(StakeComputeApp, ReferencePointNearerThanFiveMetresFallsBackOnce)
         const QString id = QStringLiteral("R%1").arg(++n);
         JobPoint(Pnt(id, 100.0, 200.0 + c.metres * scale, 0.0));
         stake->SetRefPnt(id);
-        stake->SetRefMode(4);
+        stake->SetRefMode(StakeRefMode::RefPoint);
         StakePointLive(4, Pnt("T", 100.0, 200.0, 0.0));
         At(90.0, 190.0, 0.0);
         EXPECT_EQ(stake->GetRefMode(), c.kept ? 4 : 0);
@@ -163,7 +163,7 @@ TEST_F(StakeComputeApp, TurnAngleAndViewRotation)
 
     // From the instrument the view turns with the position's azimuth, but
     // only once it has moved by more than 5 degrees.
-    stake->SetRefMode(2);
+    stake->SetRefMode(StakeRefMode::FromStation);
     StakePointLive(2, Pnt("T", 10.0, 10.0, 0.0));
     EXPECT_EQ(bar->m_viewRotation, 999.0);
     const auto at = [&](double azimuth) {
@@ -197,7 +197,7 @@ TEST_F(StakeComputeApp, NorthFallbackIsToldOnceThroughTheInstrumentBar)
     ASSERT_NE(CT2DialogBar::GetInstance(), nullptr);
     JobPoint(Pnt("RN", 100.0, 203.0, 0.0)); // 3 m from the target
     stake->SetRefPnt("RN");
-    stake->SetRefMode(4);
+    stake->SetRefMode(StakeRefMode::RefPoint);
     StakePointLive(4, Pnt("T", 100.0, 200.0, 0.0));
     QStringList shown;
     auto record = [&shown](CDialog* d, const QString& text) {

@@ -479,7 +479,7 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         c.start();
         ASSERT_EQ(frame->GetMode(), 7);
         host.opened.clear();
@@ -514,7 +514,7 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
         menu->SetRunning(0);
         ModalScript::Clear();
         frame->ShowStakeTargetBar(0, nullptr);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         EXPECT_EQ(view->GetModelColourMode(), 1) << "every launcher leaves the model in its colours";
     }
 }

@@ -88,7 +88,7 @@ TEST_F(StakeRows, DeltaWordsByReferenceModeAndSign)
 // show, and the angle row that always empties the cut or fill column.
 TEST_F(StakeRows, CutFillPlaceholdersAndAngles)
 {
-    stake->SetRefMode(0);
+    stake->SetRefMode(StakeRefMode::North);
     PointWith(NOVALUE, NOVALUE, 0.3);
     Row r = Format(CStakeBar::DisplayDeltas);
     EXPECT_EQ(r.labels[2], CLoadStr(24637) + CLoadStr(15765));
@@ -188,7 +188,7 @@ TEST_F(StakeRows, AlignmentStationAndCrossingSide)
     AlignmentQV* a = NewAlignment(1000.0, 0.0, 0.0);
     AddLine(a, 0.0, 0.0, 100.0, 50.0);
     app->SetInstrumentType(4);
-    stake->SetRefMode(0);
+    stake->SetRefMode(StakeRefMode::North);
     stake->LineMode = 1;
     struct Case
     {
@@ -235,7 +235,7 @@ TEST_F(StakeRows, MaskRowsReachTheObservationBar)
         });
         return page;
     };
-    stake->SetRefMode(0);
+    stake->SetRefMode(StakeRefMode::North);
     PointWith(5.0, 3.0);
     // The stakeout started in a graphical method, which hides the stake pages;
     // the numeric display shows them again.
@@ -278,7 +278,7 @@ TEST_F(StakeRows, DisplayListChangeRebuildsTheRow)
     ASSERT_NE(obs, nullptr);
     obs->SetupPages(1);
     obs->SetActive(1, 1);
-    stake->SetRefMode(0);
+    stake->SetRefMode(StakeRefMode::North);
     PointWith(5.0, 3.0);
     obs->SetActive(1, 1); // as above: the stake page shown again
     bar->DisplayCombo()->SelectByData(CStakeBar::DisplayNorthEast, 1);

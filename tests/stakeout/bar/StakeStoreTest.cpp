@@ -771,7 +771,7 @@ TEST_F(StakeStore, ExitAndSettingsHandBack)
     EXPECT_EQ(bar->LastEndFlag(), 0);
     // After OK the reference mode 6 of a point stakeout goes back to 0, and
     // a changed slope needs activating again.
-    stake->SetRefMode(6);
+    stake->SetRefMode(StakeRefMode::Alignment);
     ASSERT_EQ(stake->GetRefMode(), 6);
     bar->m_slopeNeedsActivate = 0;
     bar->m_savedCutSlope = stake->GetCutSlope();

@@ -46,7 +46,7 @@ protected:
             return;
         app->SetInstrumentType(2);
         Station(Pnt("S1", 0.0, 0.0, 10.0));
-        stake->SetRefMode(0);
+        stake->SetRefMode(StakeRefMode::North);
         stake->SetCompassThreshold(2.0, 1);
         inst.emplace("\n");
         t2 = Connect(*inst, kRobotic, ralvexAnglesScript(10.0, 88.0));

@@ -330,7 +330,7 @@ TEST(T2BarSets, TrackingButtonFollowsTheModelsTrackingMeasurement)
         EXPECT_EQ(f.driver.GetTrackMapOn(), c.tracking ? 0 : 1);
         // The update follows the flag the model uses.
         if (c.tracking)
-            f.driver.SetTrackingMode(0);
+            f.driver.SetTrackingMode(T2::Tracking::Off);
         else
             f.driver.SetTrackMapOn(0);
         bar.RunCommandUpdates();
@@ -612,7 +612,7 @@ TEST(T2BarMeasure, UpdateHandlersGiveTheFocusBack)
     QApplication::processEvents();
     if (CWnd::GetFocus() != &edit)
         GTEST_SKIP() << "no focus on this platform";
-    bar.SetMode(47);
+    bar.SetMode(BarMode::NoMeasurement);
     bar.RunCommandUpdates();
     EXPECT_EQ(CWnd::GetFocus(), &edit);
     edit.DestroyWindow();

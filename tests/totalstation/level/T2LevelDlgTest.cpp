@@ -31,10 +31,10 @@ namespace {
 class LevelDriver : public T2
 {
 public:
-    std::vector<int> modes;
-    int SetStreamMode(int mode) override
+    std::vector<int> modes; // as numbers, 1 to 3
+    int SetStreamMode(StreamMode mode) override
     {
-        modes.push_back(mode);
+        modes.push_back(int(mode));
         return 1;
     }
 };
@@ -148,7 +148,7 @@ TEST_F(LevelTest, CancelPutsTheInstrumentBackButSavesNothing)
     HWND during = 0;
     int trackingWhileOpen = -1;
     ASSERT_EQ(driver.SelectModel(model, 1), 1);
-    driver.SetTrackingMode(1);
+    driver.SetTrackingMode(T2::Tracking::On);
     ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
         during = d->GetSafeHwnd();
         trackingWhileOpen = driver.GetTrackingMode();
@@ -483,7 +483,7 @@ TEST_F(LevelOnInstrument, OpeningStopsTrackingAndEveryWayOutPutsItBack)
     Connect();
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
-        t.SetTrackingMode(1);
+        t.SetTrackingMode(T2::Tracking::On);
         const QList<QByteArray> trackingOn = Received();
         saved = 0;
         QList<QByteArray> atOpen;
@@ -507,7 +507,7 @@ TEST_F(LevelOnInstrument, OpeningStopsTrackingAndEveryWayOutPutsItBack)
         EXPECT_EQ(after.mid(1), trackingOn);
         EXPECT_EQ(t.GetTrackingMode(), 1);
         EXPECT_EQ(saved, w.ok ? 1 : 0);
-        t.SetTrackingMode(0);
+        t.SetTrackingMode(T2::Tracking::Off);
         Received();
     }
 }

@@ -502,7 +502,7 @@ TEST_F(LayerManager, PointToolOnAnInsertOutlivesALaterRead)
     ASSERT_NE(insert, nullptr);
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
-    frame->SetMode(3);
+    frame->SetMode(FrameModes::Normal);
     const Pnt p("M1", insert->x, insert->y, 0);
     frame->SelectPoint(&p, insert);
     ASSERT_EQ(frame->PendingBlockInsert(), insert);

@@ -28,7 +28,7 @@ protected:
             return;
         tool = dynamic_cast<CMapToolbar*>(frame->GetBar(FrameBar::MapTool));
         ASSERT_NE(tool, nullptr);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
     }
     void TearDown() override
     {

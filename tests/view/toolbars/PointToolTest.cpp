@@ -49,7 +49,7 @@ protected:
             return;
         bar = dynamic_cast<CPointTool*>(frame->GetBar(FrameBar::PointTool));
         ASSERT_NE(bar, nullptr);
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         rawBefore = RawLines();
     }
     void TearDown() override
@@ -172,7 +172,7 @@ TEST_F(PointToolBar, SourcesAndNamesGiveThePromptControlsAndCommands)
     EXPECT_FALSE(Shown(P::IdSeed));
     // Outside mode 5 a refresh only clears the marker.
     Open(job);
-    frame->SetMode(7);
+    frame->SetMode(FrameModes::PointStaking);
     EXPECT_EQ(bar->Refresh(), 1);
     EXPECT_EQ(SketchMarkers(P::Sketch), -1);
 }

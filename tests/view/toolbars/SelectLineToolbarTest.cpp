@@ -34,7 +34,7 @@ protected:
         for (const Pnt& p : pts)
             JobPoint(p);
         line = JobFigure({{"1", 0}, {"2", 0}, {"3", 0}});
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
     }
     void Kind(int kind)
     {

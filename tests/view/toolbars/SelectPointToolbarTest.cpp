@@ -248,7 +248,7 @@ TEST_F(SelectPointBar, AnEditFieldGetsTheNameOrTheElevation)
         SCOPED_TRACE(c.name);
         Field field;
         field.elevation = c.elevation;
-        frame->SetMode(3);
+        frame->SetMode(FrameModes::Normal);
         frame->EnterSelectPoint(1, "Pick", "DEF", nullptr, 1, &field, 0);
         if (c.tap)
             Tap(10, 10);

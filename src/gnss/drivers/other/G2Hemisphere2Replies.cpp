@@ -8,6 +8,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/other/HemisphereCommon.h"
+#include "tools/Angles.h"
 #include "tools/CheckedInt.h"
 
 namespace {
@@ -113,12 +114,7 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
 
     const double north = f32(32), east = f32(36);
     pos.m_Speed = std::sqrt(north * north + east * east);
-    double heading = 90.0 - std::atan2(north, east) * 57.29577951308232;
-    if (heading < 0)
-        heading += 360.0;
-    if (heading >= 360.0)
-        heading -= 360.0;
-    pos.m_Course = heading;
+    pos.m_Course = angles::course(north, east);
 
     const int mode = ReadUInt16(data, 48, ByteOrder::Little) & 0x7F;
     pos.m_SolutionType = G2SolNone;

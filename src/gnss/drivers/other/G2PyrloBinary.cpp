@@ -7,6 +7,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
+#include "tools/Angles.h"
 #include "tools/CheckedInt.h"
 
 namespace {
@@ -351,13 +352,7 @@ void G2Pyrlo::Pvt(QByteArrayView p, QByteArrayView)
         pos.m_SolutionType = G2SolNone;
     const double vn = Int24(p, 26) / 1024.0, ve = Int24(p, 29) / 1024.0;
     pos.m_Speed = std::sqrt(vn * vn + ve * ve);
-    double heading = 90.0 - std::atan2(vn, ve) / kDegToRad;
-    // atan2 gives -180..180, so the course needs one turn at most.
-    if (heading < 0)
-        heading += 360.0;
-    if (heading >= 360.0)
-        heading -= 360.0;
-    pos.m_Course = heading;
+    pos.m_Course = angles::course(vn, ve);
     PublishPosition(1, 0);
 }
 

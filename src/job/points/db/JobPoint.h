@@ -30,6 +30,10 @@ public:
     void SetGeometry(int v) { m_geometry = v; }
     long GetStakeOrder() const { return m_stakeOrder; }
     void SetStakeOrder(long v) { m_stakeOrder = v; }
+    // Stake orders: a point outside the staking list has 0, the list counts
+    // from 1.
+    static constexpr long NotListed = 0;
+    static constexpr long FirstListed = 1;
     QString GetNote() const { return m_note; }
     void SetNote(const QString& n) { m_note = n; }
 

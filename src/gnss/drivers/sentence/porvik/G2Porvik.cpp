@@ -14,6 +14,7 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/sdk/Api.h"
 #include "gnss/sdk/ObservableNames.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 
 namespace {
@@ -130,7 +131,7 @@ void PorvikCallbackHandler::VelocityCallback(int, double, int, double north, dou
     {
         std::lock_guard<std::mutex> g(d->WorkLock());
         w->m_Position.m_Speed = std::sqrt(north * north + east * east);
-        w->m_Position.m_Course = G2Porvik::CourseOf(north, east);
+        w->m_Position.m_Course = angles::course(north, east);
     }
     d->PublishWork(0);
 }
@@ -241,16 +242,6 @@ QString G2Porvik::ToCString(const std::string& text)
 {
     const std::size_t n = std::min(text.size(), std::strlen(text.c_str()));
     return QString::fromLatin1(text.data(), qsizetype(n));
-}
-
-double G2Porvik::CourseOf(double north, double east)
-{
-    double course = 90.0 - std::atan2(north, east) * kToDegrees;
-    if (course < 0.0)
-        course += 360.0;
-    if (course >= 360.0)
-        course -= 360.0;
-    return course;
 }
 
 QString G2Porvik::BatteryText(bool valid, int millivolts, int remaining, int full)

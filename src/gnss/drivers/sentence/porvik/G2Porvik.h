@@ -116,8 +116,6 @@ public:
     static int NetworkService(int network);
     // The battery's text as the information page shows it.
     static QString BatteryText(bool valid, int millivolts, int remaining, int full);
-    // 90 for east, 180 for south, 270 for west.
-    static double CourseOf(double north, double east);
     // An SDK text widened byte by byte, up to its first zero.
     static QString ToCString(const std::string& text);
 
