@@ -556,7 +556,9 @@ struct RadioModule
     };
     QList<Device> devices;
     int reportedCount = -1; // the count the inquiry reports; -1 the devices'
-    bool linked = false;    // the module's link to the instrument stands
+    // The module's link to the instrument stands; a test may raise it while
+    // the instrument's thread answers.
+    std::atomic<bool> linked{false};
     bool connects = true;   // a CALL is answered with "CONNECT 0"
     QByteArray callFailure = "NO CARRIER 0 ERROR 0\r\n"; // sent when it does not connect
     bool strayName = false; // a NAME line before the inquiry's name phase
