@@ -303,9 +303,7 @@ public:
         return 1;
     }
 
-    // pending: setting up a station on a new point
-    // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog and
-    // the GNSS auto-recording page are not built.
+    void SetupStationWithNewPoint(int kind) override { m_app->SetupStationWithNewPoint(kind); }
 
     void RunScanDialog() override { RunT2ScanDialog(nullptr); }
     void RunScanWizard() override { m_app->RunScanWizard(); }

@@ -175,10 +175,11 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->ShowPointTool(0, nullptr);
     };
-    // pending: the set-up assistant of project open (and its done flag) is
-    // not built.
-    host.setAssistantDone = [] {};
-    host.clearAssistantDone = [] {};
+    // The set-up assistant's done flag is the application's offered marker:
+    // a set-up dialog that ran (or the resection bar) stops the offer at
+    // project open and after a connection.
+    host.setAssistantDone = [app] { app->SetupOffered = 1; };
+    host.clearAssistantDone = [app] { app->SetupOffered = 0; };
     host.setViewControlState = [app](int on) {
         if (CMainFrame* frame = app->GetMainFrame())
             frame->SetViewControlState(on);
