@@ -33,6 +33,8 @@
 #include "totalstation/choice/InstProfDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/settings/Offsets.h"
+#include "job/features/EdFcfDoc.h"
+#include "ui/dialogs/Prompt.h"
 #include "view/NDCView.h"
 #include "view/background/BackGndMgrDlg.h"
 
@@ -101,10 +103,19 @@ void InstallTraverseHost(CQuorvexApp* app)
         FigInfo* figure = figures ? figures->GetActiveFigure() : nullptr;
         return figure ? int(figure->number) : 0;
     };
-    // pending: the automap question for a group code without a feature of
-    // its own (text 21264) is not asked; the point joins the figure by the
-    // current feature.
-    host.addPointToFigure = [app](const Pnt& point, int mode) { return JoinPointToActiveFigure(app, point, mode); };
+    // A group code without a feature of its own is offered to the automap
+    // library before the point joins the figure.
+    host.addPointToFigure = [app](const Pnt& point, int mode) {
+        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+        const QString code = codes && codes->IsEnabled() ? codes->GetCurrentCode() : QString();
+        CEdFcfDoc* features = app->GetFeatureDoc();
+        if (!code.isEmpty() && features && !features->FindFeatNotDefault(code)) {
+            CPrompt prompt(app->GetProductTitle(), nullptr, 4);
+            if (prompt.AskYesNo(CLoadStr(21264).arg(code)) == 1)
+                AddCodeToAutomapLibrary(app, code);
+        }
+        return JoinPointToActiveFigure(app, point, mode);
+    };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
         CDlgEditPnts dialog(app->GetMainFrame());
         // The store screen closes with OK or Cancel alone (it has no traverse-point
