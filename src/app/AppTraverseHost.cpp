@@ -54,6 +54,24 @@ private:
 
 } // namespace
 
+namespace {
+
+// A group code without a feature of its own is offered to the automap
+// library before a quick-stored point joins its figure.
+void OfferGroupCodeToAutomap(CQuorvexApp* app)
+{
+    CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+    const QString code = codes && codes->IsEnabled() ? codes->GetCurrentCode() : QString();
+    CEdFcfDoc* features = app->GetFeatureDoc();
+    if (code.isEmpty() || !features || features->FindFeatNotDefault(code))
+        return;
+    CPrompt prompt(app->GetProductTitle(), nullptr, 4);
+    if (prompt.AskYesNo(CLoadStr(21264).arg(code)) == 1)
+        AddCodeToAutomapLibrary(app, code);
+}
+
+} // namespace
+
 void InstallTraverseHost(CQuorvexApp* app)
 {
     TraverseCtrlHost& host = traverseHost();
@@ -103,17 +121,8 @@ void InstallTraverseHost(CQuorvexApp* app)
         FigInfo* figure = figures ? figures->GetActiveFigure() : nullptr;
         return figure ? int(figure->number) : 0;
     };
-    // A group code without a feature of its own is offered to the automap
-    // library before the point joins the figure.
     host.addPointToFigure = [app](const Pnt& point, int mode) {
-        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
-        const QString code = codes && codes->IsEnabled() ? codes->GetCurrentCode() : QString();
-        CEdFcfDoc* features = app->GetFeatureDoc();
-        if (!code.isEmpty() && features && !features->FindFeatNotDefault(code)) {
-            CPrompt prompt(app->GetProductTitle(), nullptr, 4);
-            if (prompt.AskYesNo(CLoadStr(21264).arg(code)) == 1)
-                AddCodeToAutomapLibrary(app, code);
-        }
+        OfferGroupCodeToAutomap(app);
         return JoinPointToActiveFigure(app, point, mode);
     };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
@@ -186,9 +195,8 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->ShowPointTool(0, nullptr);
     };
-    // The set-up assistant's done flag is the application's offered marker:
-    // a set-up dialog that ran (or the resection bar) stops the offer at
-    // project open and after a connection.
+    // The assistant's done flag is the application's offered marker: a set-up
+    // dialog or the resection bar that ran stops the offer.
     host.setAssistantDone = [app] { app->SetupOffered = 1; };
     host.clearAssistantDone = [app] { app->SetupOffered = 0; };
     host.setViewControlState = [app](int on) {

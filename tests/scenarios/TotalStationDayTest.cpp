@@ -139,16 +139,22 @@ protected:
         return screen(QStringLiteral("Coordinate Database"));
     }
 
-    // A point keyed into the coordinate database's store screen.
-    void keyIn(const ::scenario::Window& db, const Shot& s)
+    // The store screen's ID, code and coordinates typed in.
+    void fillStoreScreen(const ::scenario::Window& store, const Shot& s)
     {
-        pressBottom(db, 3, 6); // Add
-        SCREEN(store, QStringLiteral("Store Point"));
         desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
         desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
         desktop.fill(store, 230, sy(78), QString::number(s.truth.north, 'f', 3));
         desktop.fill(store, 230, sy(101), QString::number(s.truth.east, 'f', 3));
         desktop.fill(store, 230, sy(124), QString::number(s.truth.elev, 'f', 3));
+    }
+
+    // A point keyed into the coordinate database's store screen.
+    void keyIn(const ::scenario::Window& db, const Shot& s)
+    {
+        pressBottom(db, 3, 6); // Add
+        SCREEN(store, QStringLiteral("Store Point"));
+        fillStoreScreen(store, s);
         pressBottom(store, 0, 2); // Store
         // The store screen comes again for the next point; the surveyor is done.
         ASSERT_TRUE(waitUntil([&] {
@@ -920,11 +926,7 @@ TEST_F(TotalStationDay, AFreshJobIsSetUpOnANewPointFromTheInstrumentBar)
     SCREEN(store, QStringLiteral("Store Point"));
     shot(QStringLiteral("new-station-point"));
     const Shot& station = kControl[0];
-    desktop.fill(store, 230, sy(32), QString::fromLatin1(station.id));
-    desktop.fill(store, 206, sy(55), QString::fromLatin1(station.code));
-    desktop.fill(store, 230, sy(78), QString::number(station.truth.north, 'f', 3));
-    desktop.fill(store, 230, sy(101), QString::number(station.truth.east, 'f', 3));
-    desktop.fill(store, 230, sy(124), QString::number(station.truth.elev, 'f', 3));
+    fillStoreScreen(store, station);
     pressBottom(store, 0, 2); // Store
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
     // The set-up opens on the point just stored.

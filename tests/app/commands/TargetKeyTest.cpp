@@ -23,15 +23,6 @@ namespace {
 class TargetKey : public cmdtest::InstrumentApp
 {
 protected:
-    void ConnectRalvex(FakeInstrument& inst)
-    {
-        inst.SetScript(ralvexScript());
-        inst.Start();
-        app->SetInstrumentType(2);
-        ASSERT_NE(PrepareDriver(inst, 0x10008), nullptr);
-        ModalScript::QueueAnswer(IDOK); // the level after the connect
-        ASSERT_EQ(app->GetT2()->Connect(), 1);
-    }
     // The raw file's notes as the program's raw reader reads them back.
     QStringList RawNotes()
     {
@@ -54,6 +45,16 @@ protected:
         return keys.RunCommand(30 + n, '1' + n, 3);
     }
     CTargetCollection* Targets() { return app->GetSettingsXml()->GetTargetCollection(); }
+    // Connected, the bar measuring to the foresight.
+    T2* OnForesight(FakeInstrument& inst)
+    {
+        ConnectAnsweringRalvex(inst);
+        T2* t2 = app->GetT2();
+        t2->SetTargetSelection(1);
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->SetMode(2);
+        return t2;
+    }
 };
 
 } // namespace
@@ -61,12 +62,8 @@ protected:
 TEST_F(TargetKey, SendsTheTargetSetsTheSidesOffsetAndRecordsIt)
 {
     FakeInstrument inst("\n");
-    ConnectRalvex(inst);
-    T2* t2 = app->GetT2();
-    CT2DialogBar* bar = QVGetInstrumentBar();
-    ASSERT_NE(bar, nullptr);
-    t2->SetTargetSelection(1);
-    bar->SetMode(2); // measures to the foresight
+    T2* t2 = OnForesight(inst);
+    ASSERT_NE(QVGetInstrumentBar(), nullptr);
     const int family = t2->GetTargetFamily();
     const int second = Targets()->FindNthTargetOfType(1, family);
     ASSERT_GE(second, 0) << "the default list holds two targets of the family";
@@ -96,10 +93,7 @@ TEST_F(TargetKey, SendsTheTargetSetsTheSidesOffsetAndRecordsIt)
 TEST_F(TargetKey, WithoutAnInstrumentTheUserIsToldAndNothingIsSentOrRecorded)
 {
     FakeInstrument inst("\n");
-    ConnectRalvex(inst);
-    T2* t2 = app->GetT2();
-    t2->SetTargetSelection(1);
-    QVGetInstrumentBar()->SetMode(2);
+    T2* t2 = OnForesight(inst);
     t2->Disconnect();
     const double offset = t2->GetPrismOffset(1);
     const qsizetype before = inst.Commands().size();

@@ -20,16 +20,6 @@ constexpr std::uint32_t kRobotic = 0x10080;
 class StakeTracking : public StakeComputeApp
 {
 protected:
-    void SetUp() override
-    {
-        StakeComputeApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        app->SetInstrumentType(2);
-        Station(Pnt("S1", 0.0, 0.0, NOVALUE), 1.5);
-        stake->StoreStakePoint = 0; // the store records the stake only
-        stake->ShowPointResultsDlg = 0;
-    }
     T2* Robot(FakeInstrument& inst) { return Connect(inst, kRobotic, ralvexAnglesScript(10.0, 88.0)); }
     // The instrument's commands since the mark, and whether tracking was
     // started or a search sent among them.
@@ -64,6 +54,10 @@ protected:
 
 TEST_F(StakeTracking, ResumedAfterAShotAndAfterAStoreUnlessTheUserStopped)
 {
+    app->SetInstrumentType(2);
+    Station(Pnt("S1", 0.0, 0.0, NOVALUE), 1.5);
+    stake->StoreStakePoint = 0; // the store records the stake only
+    stake->ShowPointResultsDlg = 0;
     FakeInstrument inst("\n");
     T2* t = Robot(inst);
     ASSERT_NE(t, nullptr);
