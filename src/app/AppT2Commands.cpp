@@ -32,6 +32,7 @@ CTarget* programTarget(CQuorvexApp* app, int kind)
 void InstallT2CommandServices(CQuorvexApp* app)
 {
     T2ProgramServices& s = t2Services();
+    s.linkTestFlag = [app] { return app->GetLinkTestFlag(); };
     s.writeRawNote = [app](const QString& text) {
         if (CTDSRaw* raw = app->GetRawFile())
             raw->WriteNote(text);

@@ -704,3 +704,28 @@ TEST(ScriptedInstrument, WaitsOnTheTestsThreadBesideTheInstrumentsOwn)
     ::close(fd);
     EXPECT_EQ(inst.Commands().size(), 100);
 }
+
+// The application's link test: the driver makes no port, so a connect ends
+// at once with the instrument never written to; cleared, the same driver
+// connects as ever.
+TEST_F(LinkFixture, TheLinkTestKeepsTheDriverOffItsPorts)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    int linkTest = 1;
+    t2Services().linkTestFlag = [&linkTest] { return linkTest; };
+    EXPECT_EQ(t.GetPort(), nullptr);
+    EXPECT_EQ(t.GetPort2(), nullptr);
+    EXPECT_EQ(t.Connect(), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    EXPECT_FALSE(t.IsReaderRunning());
+    EXPECT_TRUE(inst.Log().isEmpty()) << inst.Log().constData();
+    linkTest = 0;
+    EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_NE(t.GetPort(), nullptr);
+    t.Disconnect();
+    t2Services().linkTestFlag = nullptr;
+}
