@@ -274,9 +274,6 @@ public:
     int SocketUseCount = 0;
     int LogAutoLocator = 0;
     int ConnectedAtSuspend = 0;
-    // Set for a link test: the total-station driver makes no port objects.
-    int LinkTest = 0;
-    int GetLinkTestFlag() const { return LinkTest; }
     std::atomic<int> ResumeBusy{0};
     int EncodingType = 0;
     COLORREF KeyPadBackGroundColor = 0x372F30;
