@@ -54,12 +54,18 @@ public:
 class LinkFixture : public InstrumentLinkTest
 {
 protected:
-    // A Ralvex instrument that answers everything, connected.
-    void connectRalvex(FakeInstrument& inst, T2& t)
+    // A Ralvex instrument that answers everything, started, the driver
+    // set to it.
+    void startRalvex(FakeInstrument& inst, T2& t)
     {
         inst.SetScript(ralvexScript());
         inst.Start();
         prepare(t, 0x10008, inst);
+    }
+    // The same, connected.
+    void connectRalvex(FakeInstrument& inst, T2& t)
+    {
+        startRalvex(inst, t);
         ASSERT_EQ(t.Connect(), 1);
     }
 };
@@ -711,10 +717,8 @@ TEST(ScriptedInstrument, WaitsOnTheTestsThreadBesideTheInstrumentsOwn)
 TEST_F(LinkFixture, TheLinkTestKeepsTheDriverOffItsPorts)
 {
     FakeInstrument inst("\n");
-    inst.SetScript(ralvexScript());
-    inst.Start();
     T2 t;
-    prepare(t, 0x10008, inst);
+    startRalvex(inst, t);
     int linkTest = 1;
     t2Services().linkTestFlag = [&linkTest] { return linkTest; };
     EXPECT_EQ(t.GetPort(), nullptr);
