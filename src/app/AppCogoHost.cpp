@@ -115,9 +115,8 @@ public:
     QString ProjectFolder() override { return m_app->GetProjectFolder(); }
     int GetSetupState() override
     {
-        // pending: the observation controller's set-up state
-        // (TraverseCtrl::GetSetupState) is not built; no set-up is held.
-        return 0;
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetSetupState() : 0;
     }
     void ShowBaselineToolbar(int on) override
     {

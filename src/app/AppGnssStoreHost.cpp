@@ -4,6 +4,9 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "design/AutomapObjectQV.h"
+#include "design/AutomapCollectionQV.h"
+#include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "gnss/store/G2PointStore.h"
 #include "job/TDSRaw.h"
@@ -29,6 +32,17 @@ int JoinPointToActiveFigure(CQuorvexApp* app, const Pnt& point, int mode)
         stat->ActiveFigure = figure->number;
     figures->SetActiveFigure(figure->number);
     return int(figure->number);
+}
+
+void AddCodeToAutomapLibrary(CQuorvexApp* app, const QString& code)
+{
+    CQuorvexDoc* doc = app->GetProjDoc();
+    AutomapCollectionQV* library = doc ? doc->GetAutomapCollection() : nullptr;
+    AutomapObjectQV* entry = library ? library->GetOrAddEntry(code) : nullptr;
+    if (!entry)
+        return;
+    entry->UpdateFromFeature();
+    library->SaveLibrary();
 }
 
 void InstallGnssStoreHost(CQuorvexApp* app)

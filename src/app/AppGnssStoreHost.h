@@ -13,3 +13,8 @@ class Pnt;
 // the line mode; the figure it joined becomes the active one and the station
 // state's. Its number, 0 when it joined none.
 int JoinPointToActiveFigure(CQuorvexApp* app, const Pnt& point, int mode);
+
+class QString;
+// The code gets an automap library entry with its feature's properties, and
+// the library is saved.
+void AddCodeToAutomapLibrary(CQuorvexApp* app, const QString& code);

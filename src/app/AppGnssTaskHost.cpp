@@ -298,15 +298,7 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         CEdFcfDoc* doc = app->GetFeatureDoc();
         return doc && doc->FindFeatNotDefault(code) != nullptr;
     };
-    h.addToAutomap = [app](const QString& code) {
-        CQuorvexDoc* doc = app->GetProjDoc();
-        AutomapCollectionQV* library = doc ? doc->GetAutomapCollection() : nullptr;
-        AutomapObjectQV* entry = library ? library->GetOrAddEntry(code) : nullptr;
-        if (!entry)
-            return;
-        entry->UpdateFromFeature();
-        library->SaveLibrary();
-    };
+    h.addToAutomap = [app](const QString& code) { AddCodeToAutomapLibrary(app, code); };
 
     h.pendingPoint = [app](Pnt* pending) {
         TraverseCtrl* ctrl = app->GetTraverseCtrl();

@@ -127,6 +127,7 @@
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/toolbars/SelectLineToolbar.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
 #include "view/background/BackGndMgrDlg.h"
@@ -349,6 +350,10 @@ public:
         StkManager* stake = m_app->GetStakeManager();
         if (!node || !stake)
             return;
+        // The line selection bar holds the figure as its choice, whichever
+        // way it is staked.
+        if (auto* lines = frame ? dynamic_cast<CSelectLineToolbar*>(frame->GetBar(FrameBar::SelectLine)) : nullptr)
+            lines->SetSelectedFigure(node->figure);
         T2* t2 = m_app->GetT2();
         if (t2 && t2->IsLaserLayoutMode() && t2->IsConnected()) {
             stake->SetPointStakeMode(5);
@@ -356,8 +361,6 @@ public:
                 frame->ShowStakePointBar(1, nullptr, &node->pnt);
             return;
         }
-        // pending: the line selection bar keeps no figure handed to it; the
-        // figure goes to the stake manager as its line.
         stake->StakeLine(node->figure, 1);
     }
     void storeDrawingFigure(FigInfo* figure) override

@@ -14,6 +14,7 @@
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/settings/SettingsXML.h"
+#include "view/NDCView.h"
 #include "app/QuorvexView.h"
 
 void LogInstrumentSelection(CQuorvexApp* app)
@@ -49,10 +50,10 @@ void InstallInstrumentChoiceHost(CQuorvexApp* app)
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
             ctrl->DrawSetup();
     };
-    // pending: the observation controller's set-up state
-    // (TraverseCtrl::GetSetupState) is not built; no set-up is held, so the
-    // choice dialog resumes none.
-    h.setupState = [] { return 0; };
+    h.setupState = [app] {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetSetupState() : 0;
+    };
     h.redrawView = [app] {
         CMainFrame* frame = app->GetMainFrame();
         if (CQuorvexView* view = frame ? frame->GetView() : nullptr)
@@ -66,8 +67,16 @@ void InstallInstrumentChoiceHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->UpdateToolbars(1);
     };
-    // pending: the map's orientation overlay for an instrument kind
-    // (NDCView::ShowOrientationForInstrument) is not built; nothing is shown.
+    // The view reads the program's instrument type, which the dialog has
+    // set before it connects.
+    h.showOrientationForInstrument = [app](int) {
+        if (NDCView* view = app->GetHoopsView())
+            view->ShowInstrumentOverlay();
+    };
+    // A set-up held when the choice closes or the user goes on without
+    // reconnecting: the next ResumeStationSetup offers it again.
+    h.setSetupResumeOnClose = [app] { app->SetupCheckPending[1] = 1; };
+    h.setSetupResumeOnContinue = [app] { app->MeasureResumePending[0] = 1; };
     h.loadTargetDefaults = [app] {
         CSettingsXML* xml = app->GetSettingsXml();
         T2* t2 = app->GetT2();

@@ -116,6 +116,24 @@ int CQuorvexApp::ConnectInstrument(CInstProfDlg* dialog, CProgressWnd* progress)
 
 // ---- the station set-up after a connection -------------------------------------------
 
+CgPoint* CQuorvexApp::storeStationPoint()
+{
+    CSvPnts* points = GetPoints();
+    if (!points || !GetTraverseCtrl())
+        return nullptr;
+    // The occupied point starts without a name: the user names the station.
+    // The store screen refuses an empty or invalid name with its message
+    // and stays; a name already in the job is asked about there.
+    Pnt point;
+    point.SetIdTxt(QString());
+    CDlgEditPnts dlg(GetMainFrame());
+    if (dlg.EditPoint(&point, 20, nullptr, nullptr, QString()) != 1)
+        return nullptr;
+    CDlgEditPnts::WriteStoredPointRecord(GetRawFile(), points, point, dlg.IsOverwriteConfirmed(), GetMainFrame());
+    SaveSettings();
+    return points->FindPoint(point.GetIdTxt());
+}
+
 void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
 {
     if (SetupLocked)
@@ -123,26 +141,48 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
     const QString title = QStringLiteral("Tarvolin ") + CLoadStr(21986);
     if (askFirst && CPrompt(title).AskYesNo(CLoadStr(21987), 1) != 1)
         return;
-    CSvPnts* points = GetPoints();
     TraverseCtrl* ctrl = GetTraverseCtrl();
-    if (!points || !ctrl)
+    if (!GetPoints() || !ctrl)
         return;
-    // The occupied point starts without a name: the user names the station.
-    Pnt point;
-    point.SetIdTxt(QString());
-    CDlgEditPnts dlg(GetMainFrame());
-    if (dlg.EditPoint(&point, 20, nullptr, nullptr, QString()) != 1) {
+    CgPoint* station = storeStationPoint();
+    if (!station) {
         if (!askFirst)
             setBarMode(47);
         return;
     }
-    CDlgEditPnts::WriteStoredPointRecord(GetRawFile(), points, point, dlg.IsOverwriteConfirmed(), GetMainFrame());
-    SaveSettings();
     if (askFirst && CPrompt(title).AskYesNo(CLoadStr(21989), 1) != 1)
         return;
     ctrl->SetupStartKind = 1;
-    CgPoint* station = points->FindPoint(point.GetIdTxt());
     ctrl->RunStationSetup(step, nullptr, nullptr, station);
+}
+
+int CQuorvexApp::StartStationSetup()
+{
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    const int state = ctrl ? ctrl->GetSetupState() : TraverseCtrl::SetupNone;
+    if (state == TraverseCtrl::SetupComplete && SetupOffered == 0) {
+        // The set-up dialog opens on the held station and backsight.
+        SetupOffered = 1;
+        ctrl->RunStationSetup(TraverseCtrl::StepOpen);
+        return 1;
+    }
+    if (state != TraverseCtrl::SetupNone)
+        return 1;
+    askSetupOnOccupiedPoint(TraverseCtrl::StepOpen, true);
+    return 1;
+}
+
+int CQuorvexApp::SetupStationWithNewPoint(int kind)
+{
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    CgPoint* station = ctrl ? storeStationPoint() : nullptr;
+    if (!station) {
+        setBarMode(47);
+        return 1;
+    }
+    ctrl->SetupStartKind = 1;
+    ctrl->RunStationSetup(kind, nullptr, nullptr, station);
+    return 1;
 }
 
 void CQuorvexApp::PromptInitialSetup()

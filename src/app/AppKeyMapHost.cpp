@@ -19,7 +19,9 @@
 #include "totalstation/config/T2JoystickDlg.h"
 #include "totalstation/config/T2LevelDlg.h"
 #include "totalstation/config/TargetSendHost.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/KeyMapHost.h"
+#include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 
 namespace {
@@ -185,9 +187,21 @@ public:
     {
         GetTargetSendHost()->ApplyCurrentTarget(1, progress);
     }
-    // pending: the driver's prism offset per side (T2::SetPrismOffset) comes
-    // with the target definitions; the offset is taken from the target when
-    // the next shot is reduced.
+    // The side's offset reduces the next shots; a change goes into the raw
+    // file at once, ahead of them.
+    void SetPrismOffset(double metres, int side) override
+    {
+        T2* driver = Driver();
+        if (!driver || !driver->IsConnected())
+            return;
+        driver->SetPrismOffset(metres, side);
+        t2Services().UpdatePrismConstant();
+    }
+    void TellNotConnected() override
+    {
+        CPrompt prompt(m_app->GetProductTitle(), nullptr, 4);
+        prompt.ShowMessage(CLoadStr(24888));
+    }
     CProgressWnd* ShowProgress(int range, const QString& title, const QString& text) override
     {
         return GetTargetSendHost()->ShowProgress(range, title, text);

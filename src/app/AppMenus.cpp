@@ -94,9 +94,8 @@ public:
     int RunStartDialog() override { return m_app->RunStartDialog(0); }
     int GetSetupState() override
     {
-        // pending: the observation controller's set-up state
-        // (TraverseCtrl::GetSetupState) is not built; no set-up is held.
-        return 0;
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetSetupState() : 0;
     }
     void PromptInitialSetup() override { m_app->PromptInitialSetup(); }
     void ResumeStationSetup(int check, int connected, int suppress) override
@@ -397,11 +396,12 @@ public:
         CDlgEditPnts dialog(nullptr);
         dialog.StorePointsLoop();
     }
-    // pending: the first station set-up (CQuorvexApp::StartStationSetup) and
-    // the observation controller's reset flag come with the station set-up
-    // steps; the user is told, and no reset is seen.
-    void StartStationSetup() override { NotYet(16580); }
-    int GetTraverseResetFlag() override { return 0; }
+    void StartStationSetup() override { m_app->StartStationSetup(); }
+    int GetTraverseResetFlag() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetResetFlag() : 0;
+    }
 
 private:
     void Unavailable(const QString& text)

@@ -199,8 +199,12 @@ int CQuorvexApp::CreateNewProject(CNewProjEngine* engine)
     // hosts) there is no conversion or settings store to apply the choice to.
     if (coordSysDlgServices().loadJobSystem)
         engine->ApplyCoordSys();
-    // pending: the set-up assistant is offered here when the observation
-    // controller's UseAssistantOnOpen is on, once station set-up exists.
+    // A new project is offered the set-up again, once: the menu page the
+    // assistant opens and the set-up dialogs mark it offered.
+    SetupMenuPage = 0;
+    SetupOffered = 0;
+    if (TraverseCtrl* ctrl = GetTraverseCtrl(); ctrl && ctrl->GetUseAssistantOnOpen() == 1)
+        PromptInitialSetup();
     return 1;
 }
 

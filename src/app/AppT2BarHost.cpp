@@ -303,9 +303,13 @@ public:
         return 1;
     }
 
-    // pending: setting up a station on a new point
-    // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog and
-    // the GNSS auto-recording page are not built.
+    void SetupStationWithNewPoint(int kind) override { m_app->SetupStationWithNewPoint(kind); }
+    // The automatic recording's distance or time, kept with the receiver profile.
+    void RunAutoRecordPage() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->GetConfig().EditAutoRecord(m_app->GetMainFrame());
+    }
 
     void RunScanDialog() override { RunT2ScanDialog(nullptr); }
     void RunScanWizard() override { m_app->RunScanWizard(); }

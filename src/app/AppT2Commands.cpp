@@ -32,13 +32,31 @@ CTarget* programTarget(CQuorvexApp* app, int kind)
 void InstallT2CommandServices(CQuorvexApp* app)
 {
     T2ProgramServices& s = t2Services();
+    s.linkTestFlag = [app] { return app->GetLinkTestFlag(); };
     s.writeRawNote = [app](const QString& text) {
         if (CTDSRaw* raw = app->GetRawFile())
             raw->WriteNote(text);
     };
-    // pending: the raw file's prism-constant record (CTDSRaw::UpdatePrismConstant)
-    // is not built; the distance reads record no constant change.
-    s.updatePrismConstant = [] {};
+    // The raw file's prism-constant record: written when the offset in force
+    // or the apply switch changed since the last one.
+    s.updatePrismConstant = [app] {
+        CTDSRaw* raw = app->GetRawFile();
+        T2* t2 = app->GetT2();
+        if (!raw || !t2)
+            return;
+        RawTargetConstant inForce;
+        inForce.prismOffset = t2->GetPrismOffset(3);
+        inForce.applyOffset = t2->GetApplyPrismOffset();
+        inForce.modelFlag = t2->GetZeroPrismConstantFlag();
+        inForce.targetFamily = t2->GetTargetFamily();
+        if (const CTarget* t = programTarget(app, t2->GetTargetSelection() == 2 ? 2 : 1)) {
+            inForce.hasTarget = 1;
+            inForce.targetType = t->GetType();
+            inForce.targetName = t->GetName();
+            inForce.prismConstantMm = t->GetPrismConstant();
+        }
+        raw->WriteTargetConstantNote(inForce);
+    };
     s.currentTarget = [app](int kind, T2TargetInfo& out) {
         const CTarget* t = programTarget(app, kind);
         if (!t)

@@ -33,6 +33,8 @@
 #include "totalstation/choice/InstProfDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/settings/Offsets.h"
+#include "job/features/EdFcfDoc.h"
+#include "ui/dialogs/Prompt.h"
 #include "view/NDCView.h"
 #include "view/background/BackGndMgrDlg.h"
 
@@ -49,6 +51,24 @@ public:
 private:
     CTapeDlg m_dlg;
 };
+
+} // namespace
+
+namespace {
+
+// A group code without a feature of its own is offered to the automap
+// library before a quick-stored point joins its figure.
+void OfferGroupCodeToAutomap(CQuorvexApp* app)
+{
+    CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+    const QString code = codes && codes->IsEnabled() ? codes->GetCurrentCode() : QString();
+    CEdFcfDoc* features = app->GetFeatureDoc();
+    if (code.isEmpty() || !features || features->FindFeatNotDefault(code))
+        return;
+    CPrompt prompt(app->GetProductTitle(), nullptr, 4);
+    if (prompt.AskYesNo(CLoadStr(21264).arg(code)) == 1)
+        AddCodeToAutomapLibrary(app, code);
+}
 
 } // namespace
 
@@ -101,10 +121,10 @@ void InstallTraverseHost(CQuorvexApp* app)
         FigInfo* figure = figures ? figures->GetActiveFigure() : nullptr;
         return figure ? int(figure->number) : 0;
     };
-    // pending: the automap question for a group code without a feature of
-    // its own (text 21264) is not asked; the point joins the figure by the
-    // current feature.
-    host.addPointToFigure = [app](const Pnt& point, int mode) { return JoinPointToActiveFigure(app, point, mode); };
+    host.addPointToFigure = [app](const Pnt& point, int mode) {
+        OfferGroupCodeToAutomap(app);
+        return JoinPointToActiveFigure(app, point, mode);
+    };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
         CDlgEditPnts dialog(app->GetMainFrame());
         // The store screen closes with OK or Cancel alone (it has no traverse-point
@@ -175,10 +195,10 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->ShowPointTool(0, nullptr);
     };
-    // pending: the set-up assistant of project open (and its done flag) is
-    // not built.
-    host.setAssistantDone = [] {};
-    host.clearAssistantDone = [] {};
+    // The assistant's done flag is the application's offered marker: a set-up
+    // dialog or the resection bar that ran stops the offer.
+    host.setAssistantDone = [app] { app->SetupOffered = 1; };
+    host.clearAssistantDone = [app] { app->SetupOffered = 0; };
     host.setViewControlState = [app](int on) {
         if (CMainFrame* frame = app->GetMainFrame())
             frame->SetViewControlState(on);

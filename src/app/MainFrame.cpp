@@ -789,6 +789,9 @@ int CMainFrame::ForwardEscapeToInstrument(int)
     T2* t2 = app ? app->GetT2() : nullptr;
     if (!t2)
         return 0;
+    // The user's stop: nothing resumes tracking (and with it a search) on
+    // its own until the user measures again.
+    t2->HoldStop();
     const std::uint32_t model = t2->GetModelCode();
     if ((model == kEscapeTargetModelA || model == kEscapeTargetModelB) && t2->IsConnected())
         return t2->LeaveTrackingEdmMode();

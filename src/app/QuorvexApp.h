@@ -36,6 +36,7 @@ class CAutoLocator;
 class CDialog;
 class CNewProjEngine;
 class CSettingsXML;
+class CgPoint;
 class CSvPnts;
 class LXDocQV;
 class CGroupCodeEngine;
@@ -500,6 +501,15 @@ public:
     void ResumeStationSetup(int check, int connected, int suppress);
     int OfferOccupyPoint(int command);
     int SetUpOnOccupiedPoint(int step);
+    // The first-steps command: a complete set-up held and not yet offered
+    // opens again; another held set-up is left as it is; without one the
+    // first set-up is offered on a new occupied point. Always 1.
+    int StartStationSetup();
+    // The instrument bar's set-up in a job without points: the station is
+    // stored first (the store screen asks about a name already in the job),
+    // then the set-up of that kind (a TraverseCtrl step) runs on it; a
+    // store left without storing puts the bar in mode 47. Always 1.
+    int SetupStationWithNewPoint(int kind);
     // The power notices: the link remembered at suspend, woken at resume.
     int OnSuspend();
     void ReconnectAfterResume();
@@ -576,6 +586,9 @@ private:
     // The store screen on an unnamed occupied point, then the station set-up
     // on it; askFirst puts the two questions of the first offer around it.
     void askSetupOnOccupiedPoint(int step, bool askFirst);
+    // The store screen on an unnamed station point; the job's point when
+    // stored (with its record written), null when not.
+    CgPoint* storeStationPoint();
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;

@@ -160,8 +160,10 @@ void TraverseCtrl::openSetup(int multiSet, CgPoint* station, CgPoint* backsight)
     o.StationSet = 1;
     s.OfferBacksightStore = 0;
     s.ReciprocalValid = 0;
-    if (!station && m_current.StationPoint) {
-        o.StationPoint = m_current.StationPoint;
+    CgPoint* heldStation = GetSetupState() != SetupNone ? m_current.StationPoint : nullptr;
+    CgPoint* heldBacksight = heldStation ? m_current.BacksightPoint : nullptr;
+    if (!station && heldStation) {
+        o.StationPoint = heldStation;
         o.InstrumentHeight = instrumentHeightJob();
         o.BacksightAzimuth = m_current.BacksightAzimuth;
         o.HeightSet = o.StationSet = 1;
@@ -169,8 +171,8 @@ void TraverseCtrl::openSetup(int multiSet, CgPoint* station, CgPoint* backsight)
     }
     if (backsight) {
         s.OfferBacksightStore = 0;
-    } else if (m_current.BacksightPoint) {
-        o.BacksightPoint = m_current.BacksightPoint;
+    } else if (heldBacksight && JobHolds(heldBacksight)) {
+        o.BacksightPoint = heldBacksight;
         s.OfferBacksightStore = 0;
     }
     // The instrument stands on the last traverse point: move forward.
@@ -252,7 +254,11 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
         o.BacksightAzimuth = 0.0;
         o.StationSet = 1;
         m_setup.ReciprocalValid = 0;
-        if (m_current.StationPoint) {
+        // A station given (a point stored for this set-up) is the station;
+        // otherwise the held set-up's, when the job still has it.
+        if (station) {
+            o.StationPoint = station;
+        } else if (GetSetupState() != SetupNone) {
             o.StationPoint = m_current.StationPoint;
             o.InstrumentHeight = instrumentHeightJob();
             o.BacksightAzimuth = m_current.BacksightAzimuth;
@@ -544,6 +550,7 @@ int TraverseCtrl::ApplyStationSetup(int setCircleBy, double angle, int relative)
         m_current.BacksightShot = o.BacksightShot;
         m_current.InstrumentHeight = o.InstrumentHeight;
         m_current.StationSet = m_current.BacksightObserved = m_current.HeightSet = 1;
+        m_resetFlag = 0;
         if (raw) {
             raw->WriteNote(CLoadStr(kNoteSetup));
             raw->WriteCurrentSetup();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
@@ -72,6 +73,7 @@ TraverseCtrl* TraverseCtrl::Current() { return g_current; }
 void TraverseCtrl::Init()
 {
     m_initCount++;
+    m_resetFlag = 1;
     m_pDuzStat->InitStatus();
     m_current.Clear();
     // The prepared and multi-set orientations point at job points too; a
@@ -92,6 +94,27 @@ void TraverseCtrl::SetDefaults()
     m_pendingPointSet = 0;
     UseAssistantOnOpen = 0;
     m_searchAfterSetup = 0;
+}
+
+int TraverseCtrl::GetSetupState()
+{
+    if (m_current.StationSet != 1 || !m_current.StationPoint)
+        return SetupNone;
+    // The pointer is only compared until the job is known to hold it: a
+    // deleted point or a closed job leaves it pointing at freed memory.
+    if (!JobHolds(m_current.StationPoint))
+        return SetupNone;
+    // Read from the flags: IsSetUp would reach the backsight point, which
+    // may have left the job on its own.
+    const COrientate& o = m_current;
+    return o.HeightSet == 1 && o.BacksightObserved == 1 ? SetupComplete : SetupStationOnly;
+}
+
+bool TraverseCtrl::JobHolds(const CgPoint* point)
+{
+    CSvPnts* points = g_host.pointStore ? g_host.pointStore() : nullptr;
+    CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
+    return group && group->ContainsPoint(point);
 }
 
 T2* TraverseCtrl::driver() const
@@ -328,8 +351,9 @@ void TraverseCtrl::DrawSetup(COrientate* orientation)
     NDCModel* model = view->GetNdcModel();
     if (t && t->IsConnected() && model) {
         hk::OpenSegmentByKey(key);
-        const Pnt* station = o.GetStationPnt();
-        const Pnt* backsight = o.GetBacksightPnt();
+        // A point that has left the job is not drawn (nor read: it is freed).
+        const Pnt* station = JobHolds(o.StationPoint) ? o.GetStationPnt() : nullptr;
+        const Pnt* backsight = JobHolds(o.BacksightPoint) ? o.GetBacksightPnt() : nullptr;
         if (station)
             model->InsertImageMarkerAtCgPoint(o.StationPoint, kStationMarker, 0);
         if (backsight)

@@ -68,6 +68,25 @@ public:
     int InitCount() const { return m_initCount; }
     void SetDefaults();
 
+    // What station set-up is held, from the orientation in force: none,
+    // one complete (station, height and backsight observed) or a station
+    // still being oriented. A station point that has left the job, or a
+    // closed job, holds none: the orientation's point would be a stale
+    // reference.
+    enum SetupState : int
+    {
+        SetupNone = 0,
+        SetupComplete = 1,
+        SetupStationOnly = 2,
+    };
+    int GetSetupState();
+    // Whether the open job still holds this point (compared by address
+    // only, so a freed one is safe to ask about).
+    static bool JobHolds(const CgPoint* point);
+    // 1 from a reset (start-up, project change) until a set-up is applied
+    // here: an orientation then held came from the job, not from this run.
+    int GetResetFlag() const { return m_resetFlag; }
+
     DuzStat* GetDuzStat() { return m_pDuzStat.get(); }
     COrientate& GetCurrentOrientation() { return m_current; }
     COrientate* GetOrientation() override { return &m_current; }
@@ -214,6 +233,7 @@ private:
     T2* driver() const;
 
     int m_initCount = 0;
+    int m_resetFlag = 0;
     Pnt m_pendingPoint;
     double m_benchmarkHeight = 0.0;
     Shot m_benchmarkShot;

@@ -685,6 +685,18 @@ public:
     // The previous tracking flag. A value other than Off or On (a saved
     // flag passed on) sends nothing and changes nothing.
     int SetTrackingMode(Tracking mode, int force = 0, CProgressWnd* progress = nullptr);
+    // The stake bar wants continuous measurement back after a measurement
+    // or a store; ResumeTracking switches it on once and clears the wish.
+    void SetResumeTracking(int on) { m_resumeTracking = on ? 1 : 0; }
+    int GetResumeTracking() const { return m_resumeTracking; }
+    // 1 when switched on. Never while the user's stop is held: tracking
+    // without the lock sends the instrument searching.
+    int ResumeTracking(CProgressWnd* progress = nullptr);
+    // The user's Escape or a cancelled measurement or search holds until
+    // the user measures again.
+    void HoldStop() { m_stopHeld = 1; }
+    void ReleaseStop() { m_stopHeld = 0; }
+    int IsStopHeld() const { return m_stopHeld; }
     void SetContinuousDistance(int on);
     int GetContinuousDistance() const { return m_continuousDistance; }
     // The joystick and search pauses; tests count them instead.
@@ -924,6 +936,8 @@ private:
     std::atomic<int> m_prevLockStatus{0};
     std::atomic<int> m_trackingMode{0};
     std::atomic<int> m_trackingActive{0};
+    std::atomic<int> m_resumeTracking{0};
+    std::atomic<int> m_stopHeld{0};
     std::atomic<int> m_searchRunning{0};
     std::atomic<DWORD> m_searchStart{0};
     // Link values that live as long as one connection; reset at connect.

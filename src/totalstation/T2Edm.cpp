@@ -224,8 +224,10 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
 
 void T2::setExchangeError(int answered, int cancelled, int timedOut)
 {
-    if (cancelled)
+    if (cancelled) {
+        HoldStop();
         SetLastError(1, 0);
+    }
     else if (answered != 1 && timedOut)
         SetLastError(0x8000, 0);
     else

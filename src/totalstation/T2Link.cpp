@@ -45,16 +45,15 @@
 
 CGPSSerial* T2::GetPort()
 {
-    // pending: the application's link-test flag (no port objects while set) is
-    // not kept by the application yet.
-    if (!m_port1)
+    // The application's link test keeps the driver off every port.
+    if (!m_port1 && !t2Services().LinkTestFlag())
         m_port1 = new CGPSSerial();
     return m_port1;
 }
 
 CGPSSerial* T2::GetPort2()
 {
-    if (!m_port2)
+    if (!m_port2 && !t2Services().LinkTestFlag())
         m_port2 = new CGPSSerial();
     return m_port2;
 }
@@ -1161,6 +1160,8 @@ int T2::findProfileDevice(int channel, COMSetting& s, CProgressWnd* progress)
 int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
 {
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
+    if (!port)
+        return 0;
     int portNumber = s.Port;
     const bool local = channel == 0 && m_localLink;
     if (s.Port == -1) {
@@ -1301,6 +1302,14 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 
     CGPSSerial* port1 = GetPort();
     CGPSSerial* port2 = GetPort2();
+    if (!port1 || !port2) {
+        // The link test: no port, so nothing to connect (nor any Bluetooth
+        // device to look for).
+        m_connectError = CLoadStr(35503);
+        if (own)
+            own->Hide();
+        return 0;
+    }
     port1->FrameReadyEvent = &m_ch1Data;
     port2->FrameReadyEvent = &m_ch2Data;
     m_reader = std::thread([this] { readerThread(); });

@@ -95,6 +95,8 @@ int T2::autoSearch(CProgressWnd* progress)
     }
     int cancelled = 0;
     const int found = SearchForTarget(1, progress, &cancelled);
+    if (cancelled)
+        HoldStop();
     if (progress)
         progress->SetText(previous);
     return found == 1 ? 1 : 0;

@@ -54,6 +54,8 @@ struct T2ProgramServices
     std::function<void(int on)> showObservationToolbar;
     // The application's first onboard flag (instrument-mounted builds).
     std::function<int()> onboardFlag;
+    // The application's link test: while set the driver makes no port.
+    std::function<int()> linkTestFlag;
     // The target's height (metres) becomes the value; nothing without one.
     std::function<void(int kind, double metres)> setTargetHeight;
     // The traverse controller re-locks after its current step (a shot was
@@ -127,6 +129,7 @@ struct T2ProgramServices
     void SaveSettings() const { if (saveSettings) saveSettings(); }
     void ShowObservationToolbar(int on) const { if (showObservationToolbar) showObservationToolbar(on); }
     int OnboardFlag() const { return onboardFlag ? onboardFlag() : 0; }
+    int LinkTestFlag() const { return linkTestFlag ? linkTestFlag() : 0; }
     void SetTargetHeight(int kind, double metres) const { if (setTargetHeight) setTargetHeight(kind, metres); }
     void RequestRelock() const { if (requestRelock) requestRelock(); }
     void PostMeasureNotice() const { if (postMeasureNotice) postMeasureNotice(); }

@@ -164,6 +164,14 @@ int T2::SetTrackingMode(Tracking tracking, int force, CProgressWnd* progress)
     return previous;
 }
 
+int T2::ResumeTracking(CProgressWnd* progress)
+{
+    if (m_resumeTracking.exchange(0) == 0 || m_stopHeld || !IsConnected())
+        return 0;
+    SetTrackingMode(Tracking::On, 1, progress);
+    return 1;
+}
+
 void T2::SetContinuousDistance(int on)
 {
     m_continuousDistance = on ? 1 : 0;

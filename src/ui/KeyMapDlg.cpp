@@ -314,9 +314,19 @@ int CKeyMapDlg::RunCommand(int command, int key, int mode)
 
     if (command < kFirstTarget || command > kLastTarget)
         return 0; // no entry, 9, 21, and the dialogs' own keys 29, 51, 52
-    if (!in347 || !ts || !host.IsConnected())
+    if (!in347 || !ts)
         return 0;
-    const int index = host.FindNthTarget(command - kFirstTarget, host.GetTargetFamily());
+    return RunTargetKey(host, command - kFirstTarget, bar);
+}
+
+int CKeyMapDlg::RunTargetKey(CKeyMapHost& host, int n, bool bar)
+{
+    // Nothing is sent or recorded; the user learns why the key did nothing.
+    if (!host.IsConnected()) {
+        host.TellNotConnected();
+        return 0;
+    }
+    const int index = host.FindNthTarget(n, host.GetTargetFamily());
     if (index < 0)
         return 1;
     // Without an instrument bar there is no mode to ask: the foresight it is.

@@ -11,6 +11,8 @@
 #include "tools/controls/ResImage.h"
 #include "ui/dialogs/XGDialog.h"
 
+class CKeyMapHost;
+
 // One binding of the shortcut table.
 struct ShortcutEntry
 {
@@ -118,6 +120,8 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    // The n-th target key (0 based) of a total station in modes 3, 4, 7.
+    static int RunTargetKey(CKeyMapHost& host, int n, bool bar);
     void DoDataExchange(bool save);
     int SelectedRow() const;
     QString RowDescription(int position) const;

@@ -74,6 +74,8 @@ public:
     // Sends the current target and its EDM mode to the instrument.
     virtual void ApplyCurrentTarget(CProgressWnd* /*progress*/) {}
     virtual void SetPrismOffset(double /*metres*/, int /*side*/) {}
+    // A key that needs the instrument was pressed while none is connected.
+    virtual void TellNotConnected() {}
     virtual CProgressWnd* ShowProgress(int /*range*/, const QString& /*title*/, const QString& /*text*/)
     {
         return nullptr;

@@ -139,16 +139,22 @@ protected:
         return screen(QStringLiteral("Coordinate Database"));
     }
 
-    // A point keyed into the coordinate database's store screen.
-    void keyIn(const ::scenario::Window& db, const Shot& s)
+    // The store screen's ID, code and coordinates typed in.
+    void fillStoreScreen(const ::scenario::Window& store, const Shot& s)
     {
-        pressBottom(db, 3, 6); // Add
-        SCREEN(store, QStringLiteral("Store Point"));
         desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
         desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
         desktop.fill(store, 230, sy(78), QString::number(s.truth.north, 'f', 3));
         desktop.fill(store, 230, sy(101), QString::number(s.truth.east, 'f', 3));
         desktop.fill(store, 230, sy(124), QString::number(s.truth.elev, 'f', 3));
+    }
+
+    // A point keyed into the coordinate database's store screen.
+    void keyIn(const ::scenario::Window& db, const Shot& s)
+    {
+        pressBottom(db, 3, 6); // Add
+        SCREEN(store, QStringLiteral("Store Point"));
+        fillStoreScreen(store, s);
         pressBottom(store, 0, 2); // Store
         // The store screen comes again for the next point; the surveyor is done.
         ASSERT_TRUE(waitUntil([&] {
@@ -903,6 +909,41 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
     QList<Shot> all(std::begin(kControl), std::end(kControl));
     all.append(measuredPoints());
     ASSERT_NO_FATAL_FAILURE(checkExport(QStringLiteral("Day1.csv"), all));
+}
+
+// A fresh job without a single point: the station is set up on a new point
+// from the instrument bar. The bar's set-up stores the station first, with
+// the coordinates the surveyor keys in, then opens the set-up on it.
+TEST_F(TotalStationDay, AFreshJobIsSetUpOnANewPointFromTheInstrumentBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    ASSERT_EQ(storedPoints(), 0);
+    SCREEN(map, kMainWindow);
+    desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
+    SCREEN(modes, QStringLiteral("Station Set-up"));
+    pressMenuRow(modes, 0, 4); // Station Set-up
+    SCREEN(store, QStringLiteral("Store Point"));
+    shot(QStringLiteral("new-station-point"));
+    const Shot& station = kControl[0];
+    fillStoreScreen(store, station);
+    pressBottom(store, 0, 2); // Store
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
+    // The set-up opens on the point just stored.
+    SCREEN(setup, QStringLiteral("Station Setup"));
+    shot(QStringLiteral("setup-on-new-point"));
+    ASSERT_TRUE(waitUntil([&] { return storedPoints() == 1; }));
+    const QList<Record> table = ogrRecords(job(QStringLiteral(".dbf")));
+    ASSERT_EQ(table.size(), 1);
+    EXPECT_EQ(table[0].value(QStringLiteral("PNTID")), QString::fromLatin1(station.id));
+    EXPECT_NEAR(table[0].value(QStringLiteral("NORTH")).toDouble(), station.truth.north, 0.001);
+    EXPECT_NEAR(table[0].value(QStringLiteral("EAST")).toDouble(), station.truth.east, 0.001);
+    EXPECT_NEAR(table[0].value(QStringLiteral("ELEV")).toDouble(), station.truth.elev, 0.001);
+    const QStringList sp = rawLines({QStringLiteral("SP")});
+    ASSERT_EQ(sp.size(), 1) << sp.join(u'\n').toStdString();
+    EXPECT_TRUE(sp[0].contains(QStringLiteral("PN") + QString::fromLatin1(station.id) + u',')) << sp[0].toStdString();
+    pressBottom(setup, 1, 2); // Cancel
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Station Setup")));
 }
 
 TEST_F(TotalStationDay, TheDaysPointsListedForStakingAndStakedByPath)

@@ -2,6 +2,8 @@
 // without the store screen, the raw records of each kind, the traverse leg,
 // the set-up drawing and the point symbols.
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 #include "SetupFixture.h"
 #include "platform/graphics/Kit.h"
@@ -423,4 +425,77 @@ TEST_F(Controller, InitLeavesNoPointReferenceBehind)
         EXPECT_EQ(o->IsSetUp(0), 0);
     }
     EXPECT_EQ(ctrl->GetDuzStat()->LastKind, 0);
+}
+
+TEST_F(Controller, SetupStateComesFromTheOrientationAndTheJob)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"nothing set up", [] {}, TraverseCtrl::SetupNone},
+        {"station, height and backsight observed", [this] { orient(); }, TraverseCtrl::SetupComplete},
+        {"without a backsight point it is complete too", [this] { orient(false); },
+         TraverseCtrl::SetupComplete},
+        {"backsight not yet observed",
+         [this] {
+             orient();
+             ctrl->GetCurrentOrientation().BacksightObserved = 0;
+         },
+         TraverseCtrl::SetupStationOnly},
+        // Straight from the point group: no store routine cleared the
+        // orientation, which still points at the freed point.
+        {"station point deleted from the job",
+         [this] {
+             orient();
+             points->GetPointGroup()->DeletePoint(points->FindPoint("1"));
+         },
+         TraverseCtrl::SetupNone},
+        {"backsight point deleted: the station still stands",
+         [this] {
+             orient();
+             points->GetPointGroup()->DeletePoint(points->FindPoint("2"));
+         },
+         TraverseCtrl::SetupComplete},
+        {"job closed",
+         [this] {
+             orient();
+             traverseHost().pointStore = [] { return static_cast<CSvPnts*>(nullptr); };
+         },
+         TraverseCtrl::SetupNone},
+        {"controller reset", [this] {
+             orient();
+             ctrl->Init();
+         },
+         TraverseCtrl::SetupNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctrl->Init();
+        traverseHost().pointStore = [this] { return points.get(); };
+        for (const char* id : {"1", "2"})
+            if (CgPoint* p = points->FindPoint(id))
+                points->GetPointGroup()->DeletePoint(p);
+        c.arrange();
+        EXPECT_EQ(ctrl->GetSetupState(), c.want);
+    }
+}
+
+TEST_F(Controller, ResetFlagStandsUntilASetupIsApplied)
+{
+    EXPECT_EQ(ctrl->GetResetFlag(), 0);
+    ctrl->Init();
+    EXPECT_EQ(ctrl->GetResetFlag(), 1);
+    store("1", 1000.0, 2000.0, 50.0);
+    COrientate& o = ctrl->GetPreparedSetup().Orientation;
+    o.SetStationPoint("1");
+    o.StationSet = o.HeightSet = o.BacksightObserved = 1;
+    o.BacksightShot = Shot(0.0, 90.0, 100.0, 1.5);
+    ctrl->GetPreparedSetup().CircleMode = 2;
+    ASSERT_EQ(ctrl->ApplyStationSetup(0, 0.0, 0), 1);
+    EXPECT_EQ(ctrl->GetResetFlag(), 0);
+    EXPECT_EQ(ctrl->GetSetupState(), TraverseCtrl::SetupComplete);
 }

@@ -54,12 +54,18 @@ public:
 class LinkFixture : public InstrumentLinkTest
 {
 protected:
-    // A Ralvex instrument that answers everything, connected.
-    void connectRalvex(FakeInstrument& inst, T2& t)
+    // A Ralvex instrument that answers everything, started, the driver
+    // set to it.
+    void startRalvex(FakeInstrument& inst, T2& t)
     {
         inst.SetScript(ralvexScript());
         inst.Start();
         prepare(t, 0x10008, inst);
+    }
+    // The same, connected.
+    void connectRalvex(FakeInstrument& inst, T2& t)
+    {
+        startRalvex(inst, t);
         ASSERT_EQ(t.Connect(), 1);
     }
 };
@@ -703,4 +709,27 @@ TEST(ScriptedInstrument, WaitsOnTheTestsThreadBesideTheInstrumentsOwn)
     inst.Stop();
     ::close(fd);
     EXPECT_EQ(inst.Commands().size(), 100);
+}
+
+// The application's link test: the driver makes no port, so a connect ends
+// at once with the instrument never written to; cleared, the same driver
+// connects as ever.
+TEST_F(LinkFixture, TheLinkTestKeepsTheDriverOffItsPorts)
+{
+    FakeInstrument inst("\n");
+    T2 t;
+    startRalvex(inst, t);
+    int linkTest = 1;
+    t2Services().linkTestFlag = [&linkTest] { return linkTest; };
+    EXPECT_EQ(t.GetPort(), nullptr);
+    EXPECT_EQ(t.GetPort2(), nullptr);
+    EXPECT_EQ(t.Connect(), 0);
+    EXPECT_EQ(t.IsConnected(), 0);
+    EXPECT_FALSE(t.IsReaderRunning());
+    EXPECT_TRUE(inst.Log().isEmpty()) << inst.Log().constData();
+    linkTest = 0;
+    EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_NE(t.GetPort(), nullptr);
+    t.Disconnect();
+    t2Services().linkTestFlag = nullptr;
 }

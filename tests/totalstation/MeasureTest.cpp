@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
@@ -962,4 +964,68 @@ TEST_F(Measurement, StatusWithoutCommandStillTellsTheBar)
     t.SetInstrumentBarWindow(nullptr);
     t.Disconnect();
     bar.DestroyWindow();
+}
+
+// Tracking the stake bar asked back is switched on once; a stop of the
+// user's (Escape, or a measurement cancelled from its progress window)
+// holds against it, so no tracking, and no search, starts by itself.
+TEST_F(Measurement, ResumedTrackingObeysTheUsersStop)
+{
+    FakeInstrument inst("\n");
+    RalvexInstrument ralvex;
+    T2 t;
+    // While silent the distance is never answered: only a cancel ends the wait.
+    std::atomic<bool> silent{false};
+    const FakeInstrument::Script answers = ralvex.script();
+    connect(t, inst, 0x10001, [&](const QByteArray& cmd) {
+        return silent && cmd.startsWith("%R1Q,2108,") ? QList<QByteArray>() : answers(cmd);
+    });
+    struct Case
+    {
+        const char* name;
+        bool wanted;
+        std::function<void(T2&)> stop;
+        int resumed;
+    };
+    const std::vector<Case> cases = {
+        {"asked back: switched on", true, [](T2&) {}, 1},
+        {"not asked: nothing", false, [](T2&) {}, 0},
+        {"the user's Escape holds", true, [](T2& d) { d.HoldStop(); }, 0},
+        {"a cancelled measurement holds", true,
+         [&silent](T2& d) {
+             CProgressWnd progress(nullptr, QStringLiteral("Measuring"));
+             progress.Cancel();
+             Shot shot;
+             int error = 0;
+             silent = true;
+             EXPECT_EQ(d.Measure(&shot, 1, &progress, &error), 0);
+             silent = false;
+             int detail = 0;
+             EXPECT_EQ(d.GetLastError(&detail), 1) << "cancelled";
+             EXPECT_EQ(d.IsStopHeld(), 1);
+         },
+         0},
+        {"measuring again releases the stop", true,
+         [](T2& d) {
+             d.HoldStop();
+             d.ReleaseStop();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.SetTrackingMode(0);
+        t.ReleaseStop();
+        c.stop(t);
+        t.SetResumeTracking(c.wanted ? 1 : 0);
+        mark = int(inst.Commands().size());
+        EXPECT_EQ(t.ResumeTracking(), c.resumed);
+        EXPECT_EQ(t.GetTrackingMode(), c.resumed);
+        EXPECT_EQ(t.GetResumeTracking(), 0) << "the wish is used up either way";
+        const QList<QByteArray> frames = sent(inst);
+        EXPECT_FALSE(sentWith(frames, "%R1Q,9029,") || sentWith(frames, "%R1Q,9013,")) << frames.join("|").constData();
+        if (!c.resumed)
+            EXPECT_TRUE(frames.isEmpty()) << frames.join("|").constData();
+    }
+    t.Disconnect();
 }

@@ -164,7 +164,8 @@ TEST(ShortcutDispatch, EachCommandRunsOnlyUnderItsConditions)
         {31, 3, 2, Bar, 1, 1, "current foresight 1;progress 100 Target;apply target;prism offset 0.02 1;progress end"},
         {31, 7, 256, Busy, 1, 1, "current foresight 1;progress 100 Target;apply target;prism offset 0.02 1;progress end"},
         {31, 3, 4, Bar, 1, 0, ""},
-        {31, 3, 2, Bar, 0, 0, ""},
+        // Not connected: the user is told, nothing is sent.
+        {31, 3, 2, Bar, 0, 0, "told not connected"},
         {31, 12, 2, Bar, 1, 0, ""},
         // The target already current, and one the list does not hold: used, nothing done.
         {30, 3, 2, Bar, 1, 1, "current foresight 0"},

@@ -104,6 +104,7 @@ public:
     }
     void ApplyCurrentTarget(CProgressWnd*) override { Log("apply target"); }
     void SetPrismOffset(double metres, int side) override { Log(QString("prism offset %1 %2").arg(metres).arg(side)); }
+    void TellNotConnected() override { Log("told not connected"); }
     CProgressWnd* ShowProgress(int range, const QString& title, const QString&) override
     {
         Log(QString("progress %1 %2").arg(range).arg(title));

@@ -598,8 +598,14 @@ void CStakeBar::BeginStaking(CAlignStakeRefLogic* refLineLogic)
         m_btnSection->SetCheck(0);
     if (StkManager* s = stake(); s && m_targetKind != StakeTarget::Alignment && s->GetRefMode() == 6)
         s->SetRefMode(StakeRefMode::North);
-    // pending: the driver's resume-tracking flag (RoboticMode off or tracking
-    // running) comes with storing staked points.
+    // A store switches continuous measurement on again; a new stakeout is
+    // the user's own start, so an earlier stop no longer holds.
+    if (T2* driver = t2()) {
+        StkManager* s = stake();
+        driver->ReleaseStop();
+        if ((s && s->RoboticMode == 0) || driver->GetTrackingMode() == 1)
+            driver->SetResumeTracking(1);
+    }
     m_crossingCount = -1;
     m_viewRotation = 999.0;
     m_methodSet = 0;

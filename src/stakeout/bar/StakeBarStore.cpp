@@ -125,8 +125,9 @@ void CStakeBar::StorePoint(Pnt position)
             AfterStore();
         }
     }
-    // pending: the driver's resume-tracking flag is not built; continuous
-    // measurement is not switched on again after a store.
+    // Not while a stop of the user's holds: the driver refuses then.
+    if (T2* driver = app() ? app()->GetT2() : nullptr)
+        driver->ResumeTracking();
 }
 
 void CStakeBar::WriteStakeResult(Pnt stored, int write)

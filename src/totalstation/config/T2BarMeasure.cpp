@@ -75,6 +75,9 @@ T2* CT2DialogBar::driver() const
 
 void CT2DialogBar::OnMeasureCommand()
 {
+    // The user measures again: an earlier stop no longer holds.
+    if (T2* t2 = driver())
+        t2->ReleaseStop();
     MeasureShot();
 }
 
@@ -325,9 +328,15 @@ int CT2DialogBar::MeasureStakeShot(Shot& shot, CProgressWnd* progress, int* stat
     if (runtime != (tracking != 0)) {
         t2->SetTrackingMode(runtime ? T2::Tracking::On : T2::Tracking::Off, 0, progress);
         t2->Pause(1000);
+        // Tracking rested for this shot only.
+        if (tracking)
+            t2->SetResumeTracking(1);
     }
     const int on = 1;
     const int success = t2->Measure(&shot, 1, progress, status, &on);
+    // After an aborted shot the driver holds the stop and this does nothing.
+    if (tracking && !runtime)
+        t2->ResumeTracking(progress);
     DuzStat* state = m_pDuzStat;
     if (!state)
         if (CQVBaseApp* app = QVGetBaseApp())

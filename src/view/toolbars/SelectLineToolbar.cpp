@@ -721,3 +721,11 @@ void* CSelectLineToolbar::GetChosenAlignment() const
 {
     return m_alignment;
 }
+
+void CSelectLineToolbar::SetSelectedFigure(FigInfo* figure)
+{
+    m_lineKind = KindFigure;
+    m_figure = figure;
+    m_segment = figure ? figure->first : nullptr;
+    m_valid = figure ? 1 : 0;
+}

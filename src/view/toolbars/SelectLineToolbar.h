@@ -67,6 +67,9 @@ public:
     int IsReversible() const { return m_reversible; }
     QString GetSummary() const { return m_summary; }
     FigInfo* GetTemporaryFigure() const { return m_temporary; }
+    // A whole figure chosen elsewhere (the line command bar's staking):
+    // the bar holds it as its selection until the next choice.
+    void SetSelectedFigure(FigInfo* figure);
 
 private:
     void CreateControls();

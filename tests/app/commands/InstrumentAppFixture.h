@@ -4,6 +4,7 @@
 
 #include "CommandsFixture.h"
 #include "link/CGPSSerial.h"
+#include "platform/mfc/ModalScript.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeInstrument.h"
 #include "totalstation/T2.h"
@@ -40,6 +41,17 @@ protected:
     // The app's driver for the model on the (started) instrument's port; the
     // status thread runs no cycle of its own and pauses take no time.
     T2* PrepareDriver(FakeInstrument& inst, std::uint32_t model) { return PrepareAppDriver(app.get(), inst, model, kCom); }
+    // The program's total station on an answering robotic Ralvex, connected;
+    // the level that ends the connect is closed.
+    void ConnectAnsweringRalvex(FakeInstrument& inst)
+    {
+        inst.SetScript(ralvexScript());
+        inst.Start();
+        app->SetInstrumentType(2);
+        ASSERT_NE(PrepareDriver(inst, 0x10008), nullptr);
+        ModalScript::QueueAnswer(IDOK);
+        ASSERT_EQ(app->GetT2()->Connect(), 1);
+    }
     static constexpr int kCom = 43;
 };
 

@@ -29,15 +29,6 @@ namespace {
 class TargetManagerApp : public cmdtest::InstrumentApp
 {
 protected:
-    void ConnectRalvex(FakeInstrument& inst)
-    {
-        inst.SetScript(ralvexScript());
-        inst.Start();
-        app->SetInstrumentType(2);
-        ASSERT_NE(PrepareDriver(inst, 0x10008), nullptr);
-        ModalScript::QueueAnswer(IDOK); // the level after the connect
-        ASSERT_EQ(app->GetT2()->Connect(), 1);
-    }
     static void QueueMenuItem(int id) { menutest::QueueChooseId(id); }
     static void QueueMenuClose()
     {
@@ -70,7 +61,7 @@ protected:
 TEST_F(TargetManagerApp, ConfigurationMenuPageStoresAndReappliesOnce)
 {
     FakeInstrument inst("\n");
-    ConnectRalvex(inst);
+    ConnectAnsweringRalvex(inst);
     T2* t = app->GetT2();
     int applied = 0;
     auto original = t2Services().applyCurrentTarget;
@@ -115,7 +106,7 @@ TEST_F(TargetManagerApp, ConfigurationMenuPageStoresAndReappliesOnce)
 TEST_F(TargetManagerApp, BarKeyMapAndSetUpOpenItOnTheirSide)
 {
     FakeInstrument inst("\n");
-    ConnectRalvex(inst);
+    ConnectAnsweringRalvex(inst);
     T2* t = app->GetT2();
     CT2DialogBar* bar = QVGetInstrumentBar();
     ASSERT_NE(bar, nullptr);
@@ -142,7 +133,7 @@ TEST_F(TargetManagerApp, BarKeyMapAndSetUpOpenItOnTheirSide)
 TEST_F(TargetManagerApp, BarsTargetButtonSendsOnceAfterOk)
 {
     FakeInstrument inst("\n");
-    ConnectRalvex(inst);
+    ConnectAnsweringRalvex(inst);
     CT2DialogBar* bar = QVGetInstrumentBar();
     ASSERT_NE(bar, nullptr);
     app->GetT2()->SetTargetSelection(1);

@@ -1525,3 +1525,36 @@ TEST_F(RunningProgram, AProjectOpenInOneProgramIsRefusedByAnother)
     for (int i = 1; i <= 30; ++i)
         EXPECT_NE(doc->GetPoints()->FindPoint(QString("P%1").arg(i)), nullptr) << "P" << i;
 }
+
+// With the set-up assistant on, a new project offers the set-up once: the
+// assistant's menu page for an empty job. The offer of the last project
+// does not keep the new one from it; with the assistant off nothing comes.
+TEST_F(RunningProgram, ANewProjectOffersTheSetUpAssistantOnceWhenItIsOn)
+{
+    app->SetInstrumentType(3);
+    TraverseCtrl* ctrl = app->GetTraverseCtrl();
+    CMenuApp* menu = app->GetMenuApp();
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_NE(menu, nullptr);
+    for (const int assistant : {1, 0}) {
+        SCOPED_TRACE(assistant);
+        ctrl->SetUseAssistantOnOpen(assistant);
+        app->SetupOffered = 1;
+        app->SetupMenuPage = 20;
+        menu->ClearPages();
+        QueueNewProject(assistant ? "Site2" : "Site3");
+        ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+        // Without the program's hosts the menu tree shows nothing: the page
+        // the assistant put up stays on its stack.
+        EXPECT_EQ(app->SetupMenuPage, assistant ? 18 : 0);
+        EXPECT_EQ(menu->TopPage(), assistant ? 18 : -1);
+        EXPECT_EQ(app->SetupOffered, 0);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0) << "nothing else was asked";
+        if (assistant) {
+            // Asked again, the open offer stands: no second page.
+            menu->PopPage();
+            app->PromptInitialSetup();
+            EXPECT_NE(menu->TopPage(), 18);
+        }
+    }
+}

@@ -7,7 +7,9 @@
 
 #include <QFile>
 
+#include "design/AutomapCollectionQV.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "job/features/EdFcfDoc.h"
 #include "linework/figures/FigureListDlg.h"
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "setup/TraverseHost.h"
@@ -380,4 +382,49 @@ TEST_F(GroupCodeApp, PanelButtonsWithoutACodeAreOffAndDoNothing)
     panel->SendMessage(WM_COMMAND, CGroupCodePanel::IdFirst + 8);
     EXPECT_EQ(g->GetCurrentIndex(), 2);
     EXPECT_EQ(panel->Button(2).GetCheck(), 1);
+}
+
+// A point quick-stored from the instrument bar joins its figure; a group
+// code that is no feature of the list is first offered to the automap
+// library, which keeps it only when the surveyor says yes.
+TEST_F(GroupCodeApp, AQuickStoredCodeWithoutAFeatureIsOfferedToTheAutomapLibrary)
+{
+    CEdFcfDoc* features = app->GetFeatureDoc();
+    ASSERT_NE(features, nullptr);
+    features->AddFeature(QStringLiteral("C1"));
+    AutomapCollectionQV* library = doc->GetAutomapCollection();
+    ASSERT_NE(library, nullptr);
+    struct Case
+    {
+        const char* what;
+        int current;   // C0 and C2 are no features, C1 is one
+        int answer;    // 1 yes, 2 no; 0 nothing asked
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no feature, yes: kept in the library", 0, 1, true},
+        // C0 is a feature now: the library's entries are.
+        {"no feature, no: not kept", 2, 2, false},
+        {"a feature of its own: nothing asked", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Group(3, c.current);
+        Enter();
+        const QString code = QStringLiteral("C%1").arg(c.current);
+        QStringList asked;
+        if (c.answer)
+            ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                asked << text;
+                return c.answer;
+            });
+        traverseHost().addPointToFigure(Pnt("900", 10.0, 20.0, 1.0), CFigures::ActionLine);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        ModalScript::Clear();
+        ASSERT_EQ(asked.size(), c.answer ? 1 : 0);
+        if (c.answer)
+            EXPECT_TRUE(asked[0].contains(CLoadStr(21264).arg(code))) << asked[0].toStdString();
+        EXPECT_EQ(library->Find(code) != nullptr, c.kept);
+        Leave();
+    }
 }

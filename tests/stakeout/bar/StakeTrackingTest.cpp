@@ -1,0 +1,112 @@
+// Continuous measurement during a stakeout on a scripted robotic station:
+// it rests for a shot and comes back after it, a store switches it on again,
+// and a stop of the user's (Escape, a cancelled measurement) holds: nothing
+// brings tracking back, and with it a search, until the user measures again.
+#include "StakeComputeFixture.h"
+
+#include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
+#include "app/commands/CommandsFixture.h"
+#include "platform/mfc/ModalScript.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "totalstation/config/T2DialogBar.h"
+
+namespace {
+
+// A robotic model that switches continuous measurement by command.
+constexpr std::uint32_t kRobotic = 0x10080;
+
+class StakeTracking : public StakeComputeApp
+{
+protected:
+    T2* Robot(FakeInstrument& inst) { return Connect(inst, kRobotic, ralvexAnglesScript(10.0, 88.0)); }
+    // The instrument's commands since the mark, and whether tracking was
+    // started or a search sent among them.
+    QList<QByteArray> Since(FakeInstrument& inst, qsizetype mark) const { return inst.Commands().mid(mark); }
+    // Whether the instrument was sent the start of continuous measurement
+    // (the commands the driver sends for it, all of them, last).
+    static bool EndsWith(const QList<QByteArray>& sent, const QList<QByteArray>& start)
+    {
+        return !start.isEmpty() && sent.size() >= start.size() && sent.mid(sent.size() - start.size()) == start;
+    }
+    static bool Searches(const QList<QByteArray>& sent)
+    {
+        return std::any_of(sent.begin(), sent.end(), [](const QByteArray& c) {
+            return c.startsWith("%R1Q,9029,") || c.startsWith("%R1Q,9037,") || c.startsWith("%R1Q,9013,");
+        });
+    }
+    // Staking a point with the stakeout live.
+    void Begin(const Pnt& target)
+    {
+        bar->StakePoint(&target);
+        Live();
+    }
+    void Store()
+    {
+        ModalScript::QueueAnswer(IDOK); // the report, if one is shown
+        bar->StorePoint(Pnt("", 10.0, 10.0, NOVALUE));
+        ModalScript::Clear();
+    }
+};
+
+} // namespace
+
+TEST_F(StakeTracking, ResumedAfterAShotAndAfterAStoreUnlessTheUserStopped)
+{
+    app->SetInstrumentType(2);
+    Station(Pnt("S1", 0.0, 0.0, NOVALUE), 1.5);
+    stake->StoreStakePoint = 0; // the store records the stake only
+    stake->ShowPointResultsDlg = 0;
+    FakeInstrument inst("\n");
+    T2* t = Robot(inst);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->HasTrackingMeasure(), 1);
+    const Pnt target("P9", 10.0, 10.0, NOVALUE);
+    CT2DialogBar* instrumentBar = QVGetInstrumentBar();
+    ASSERT_NE(instrumentBar, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        bool trackingBefore; // continuous measurement on when the stakeout starts
+        bool escape;         // the user's Escape after the stakeout started
+        bool measure;        // a stake shot first
+        bool trackingAfter;
+    };
+    const Case cases[] = {
+        {"tracking rests for the shot and comes back", true, false, true, true},
+        {"a store switches tracking on again", true, false, false, true},
+        {"Escape: no tracking after the shot", true, true, true, false},
+        {"Escape: no tracking after the store", true, true, false, false},
+    };
+    // What switching continuous measurement on sends to this instrument.
+    qsizetype mark = inst.Commands().size();
+    t->SetTrackingMode(1);
+    const QList<QByteArray> start = Since(inst, mark);
+    ASSERT_FALSE(start.isEmpty());
+    t->SetTrackingMode(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->SetTrackingMode(c.trackingBefore ? 1 : 0);
+        Begin(target);
+        if (c.escape)
+            app->GetMainFrame()->ForwardEscapeToInstrument(0);
+        mark = inst.Commands().size();
+        if (c.measure) {
+            Shot shot;
+            int status = 0;
+            instrumentBar->MeasureStakeShot(shot, nullptr, &status);
+        } else {
+            // Tracking stopped meanwhile (a shot taken outside the bar).
+            t->SetTrackingMode(0);
+            Store();
+        }
+        const QList<QByteArray> sent = Since(inst, mark);
+        EXPECT_EQ(t->GetTrackingMode(), c.trackingAfter ? 1 : 0) << sent.join("|").toStdString();
+        EXPECT_EQ(EndsWith(sent, start), c.trackingAfter) << sent.join("|").toStdString();
+        EXPECT_FALSE(Searches(sent)) << sent.join("|").toStdString();
+        EXPECT_EQ(t->GetResumeTracking(), 0);
+        bar->EndStaking(0);
+    }
+}
