@@ -1014,7 +1014,7 @@ TEST_F(Measurement, ResumedTrackingObeysTheUsersStop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        t.SetTrackingMode(0);
+        t.SetTrackingMode(T2::Tracking::Off);
         t.ReleaseStop();
         c.stop(t);
         t.SetResumeTracking(c.wanted ? 1 : 0);

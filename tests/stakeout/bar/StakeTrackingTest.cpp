@@ -82,13 +82,13 @@ TEST_F(StakeTracking, ResumedAfterAShotAndAfterAStoreUnlessTheUserStopped)
     };
     // What switching continuous measurement on sends to this instrument.
     qsizetype mark = inst.Commands().size();
-    t->SetTrackingMode(1);
+    t->SetTrackingMode(T2::Tracking::On);
     const QList<QByteArray> start = Since(inst, mark);
     ASSERT_FALSE(start.isEmpty());
-    t->SetTrackingMode(0);
+    t->SetTrackingMode(T2::Tracking::Off);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        t->SetTrackingMode(c.trackingBefore ? 1 : 0);
+        t->SetTrackingMode(c.trackingBefore ? T2::Tracking::On : T2::Tracking::Off);
         Begin(target);
         if (c.escape)
             app->GetMainFrame()->ForwardEscapeToInstrument(0);
@@ -99,7 +99,7 @@ TEST_F(StakeTracking, ResumedAfterAShotAndAfterAStoreUnlessTheUserStopped)
             instrumentBar->MeasureStakeShot(shot, nullptr, &status);
         } else {
             // Tracking stopped meanwhile (a shot taken outside the bar).
-            t->SetTrackingMode(0);
+            t->SetTrackingMode(T2::Tracking::Off);
             Store();
         }
         const QList<QByteArray> sent = Since(inst, mark);
