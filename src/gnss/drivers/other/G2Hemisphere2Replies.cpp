@@ -89,6 +89,12 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
         std::memcpy(&v, &bits, sizeof v);
         return double(v);
     };
+    // A time of week no week holds makes the message bad, before anything
+    // of it is stored.
+    const std::optional<int> weekSeconds =
+        CheckedInt(std::trunc(ReadDouble(data, 4, ByteOrder::Little) + 0.5), 0, 604800);
+    if (!weekSeconds)
+        return 0;
     G2DataPosition& pos = m_Working.m_Position;
     G2DataCorrection& corr = m_Working.m_Correction;
 
@@ -100,8 +106,7 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
     m_Working.m_LBand.m_ValuePair[0] = corr.m_Age;
 
     G2DateTime t;
-    GpsTimeToDate(t, ReadUInt16(data, 2, ByteOrder::Little),
-                  unsigned(std::trunc(ReadDouble(data, 4, ByteOrder::Little) + 0.5)));
+    GpsTimeToDate(t, ReadUInt16(data, 2, ByteOrder::Little), unsigned(*weekSeconds));
     pos.SetTime(t, 2);
 
     m_Working.m_Satellites.m_SatsUsed = ReadUInt8(data, 1);

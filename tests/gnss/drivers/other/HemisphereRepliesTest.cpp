@@ -395,6 +395,29 @@ TEST(Hemisphere2Binary, BlocksThatAreNotAWholeMessageOneChangeNothing)
     EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, b.lat);
 }
 
+// A time of week no week holds (found by fuzzing: the cast of 1e283 to
+// unsigned is undefined) makes the whole message bad: nothing of it stored.
+TEST(Hemisphere2Binary, ATimeOfWeekNoWeekHoldsChangesNothing)
+{
+    for (const double seconds : {-7.55196e+283, -2.0, 604800.5, 1e300, std::nan(""), HUGE_VAL}) {
+        Bin1 b;
+        b.seconds = seconds;
+        b.age = 3;
+        Two d;
+        EXPECT_EQ(d.feed(bin1(b)), kNone) << seconds;
+        EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, 0.0) << seconds;
+        EXPECT_EQ(d.published().m_Position.m_SolutionType, G2SolNone) << seconds;
+        EXPECT_NE(d.published().m_Correction.m_Age, 3.0) << seconds;
+    }
+    for (const double seconds : {0.0, 604799.4}) {
+        Bin1 b;
+        b.seconds = seconds;
+        Two d;
+        d.feed(bin1(b));
+        EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, b.lat) << seconds;
+    }
+}
+
 TEST(HemisphereReplies, FirstClassChecksAndNmea)
 {
     struct Case
