@@ -439,8 +439,14 @@ inline QByteArray ralvexAnswer(const QByteArray& request, int returnCode)
     const QList<QByteArray> f = request.split(',');
     const QByteArray call = f.size() > 1 ? f[1] : QByteArray();
     const QByteArray transaction = f.size() > 2 ? f[2].split(':').first() : QByteArray("0");
-    // Angle reads carry their values, as the instrument sends them.
-    const QByteArray values = call == "2107" ? ",0.5,1.5" : call == "2108" ? ",0.5,1.5,10" : "";
+    // Reads carry their values, as the instrument sends them: an answer
+    // without them is no answer, and the driver would wait its time out.
+    // The features word has every feature the driver asks about.
+    const QByteArray values = call == "2107"   ? ",0.5,1.5"
+                              : call == "2108" ? ",0.5,1.5,10"
+                              : call == "5035" ? ",0,3600"
+                              : call == "5003" ? ",123456"
+                                               : "";
     return "%R1P,0," + transaction + ":" + QByteArray::number(returnCode) + values + "\r\n";
 }
 
