@@ -358,6 +358,9 @@ TEST(DriverNovatel, ConnectionsThroughTheManager)
         b.oemRx.logs["rxhwlevelsa"] = oem::log("RXHWLEVELSA", "40.5,0.07,1.62,12.10,5.01,0,0,0,0,0");
         b.oemRx.logs["rxstatusa"] = oem::log("RXSTATUSA", "00000000,4,00000000,00000000,00000000,00000000,"
                                                           "00000000,00000000,00000000,00000000,00000800");
+        // The memory read of the connect waits for the log itself, as a
+        // board sends it after its OK.
+        b.oemRx.logs["filechannela"] = oem::log("FILECHANNELA", "1048576,0,0,524288");
         b.module.dollarReplies[52] = QByteArray("$GPXXX,SN12345,b,c,d,e,FW1,g,h,") + c.workMode + "\r\n";
         b.module.dollarReplies[62] = "$GPYYY,87\r\n";
         driverServices().instrumentType = [&c] { return c.instrumentType; };
