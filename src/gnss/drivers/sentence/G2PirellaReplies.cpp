@@ -2,6 +2,8 @@
 // replies, the devices behind its ports and the modem and caster answers.
 #include "gnss/drivers/sentence/G2Pirella.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -28,6 +30,13 @@ QByteArray modeText(const QString& f)
 
 bool contains(const QString& s, const char* what) { return pirella::Contains(s, what); }
 bool starts(const QString& s, const char* what) { return pirella::Starts(s, what); }
+
+// An HTTP status line of a client or server error: "HTTP/1.x 4nn ..." or 5nn.
+bool httpRefusal(const QString& line)
+{
+    static const QRegularExpression status(QStringLiteral("^HTTP/1\\.[01] [45]\\d\\d(\\s|$)"));
+    return status.match(line.trimmed()).hasMatch();
+}
 
 } // namespace
 
@@ -214,7 +223,9 @@ bool G2Pirella::ReadNtripLine(const QString& line, int* handled, int* verdict)
         *verdict = 0;
         any = true;
     }
-    if (starts(line, "ERROR")) {
+    // A caster that refuses with an HTTP status ("HTTP/1.0 401 Unauthorized")
+    // has answered as surely as one that says "ERROR": the wait ends there.
+    if (starts(line, "ERROR") || httpRefusal(line)) {
         if (driverServices().setWaitError)
             driverServices().setWaitError(line);
         *handled = 1;

@@ -363,6 +363,24 @@ TEST(PirellaReplies, CasterHandshakeLines)
     EXPECT_EQ(err.handled, 1);
     EXPECT_EQ(err.verdict, 1);
     EXPECT_EQ(waitError, QLatin1String("ERROR - Bad Password"));
+    // A caster's HTTP refusal ends the wait as "ERROR" does; a status line
+    // that is no refusal, or a line that only looks like one, decides nothing.
+    const struct { const char* line; int handled; } statuses[] = {
+        {"HTTP/1.0 401 Unauthorized", 1}, {"HTTP/1.1 404 Not Found", 1}, {"HTTP/1.1 503", 1},
+        {"HTTP/1.1 200 OK", 0}, {"HTTP/1.1 4011 Odd", 0}, {"XHTTP/1.0 401 Unauthorized", 0},
+    };
+    for (const auto& c : statuses) {
+        SCOPED_TRACE(c.line);
+        waitError.clear();
+        driverServices().setWaitError = [&](const QString& t) { waitError = t; };
+        const Driver::Fed fed = d.feed(c.line);
+        driverServices().setWaitError = nullptr;
+        EXPECT_EQ(fed.handled, c.handled);
+        if (c.handled) {
+            EXPECT_EQ(fed.verdict, 1);
+            EXPECT_EQ(waitError, QLatin1String(c.line));
+        }
+    }
     // Outside the handshake the same lines are no caster's.
     Driver quiet;
     EXPECT_EQ(quiet.feed("ENDSOURCETABLE").handled, 0);
