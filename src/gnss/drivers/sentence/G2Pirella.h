@@ -115,6 +115,9 @@ public:
     std::atomic<int> m_NtripServerHandshake{0};
     std::atomic<int> m_RestartingLink{0};
 
+    // The reply wait of one source-table listing through the modem, seconds.
+    int m_SourcetableWait = 20;
+
     // Written by the reader, read by the sender after its verdict.
     int m_ModemKind = 0;
     int m_SignalQuality = 99;

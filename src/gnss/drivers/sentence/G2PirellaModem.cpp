@@ -513,7 +513,7 @@ int G2Pirella::GetNtripSourcetableViaReceiver(int)
                 clearTable();
                 QByteArray request;
                 G2Internet::BuildSourcetableRequest(request);
-                connected = CasterRequest(request, 20, {}) == kAccepted;
+                connected = CasterRequest(request, m_SourcetableWait, {}) == kAccepted;
                 if (!connected)
                     clearTable();
             }

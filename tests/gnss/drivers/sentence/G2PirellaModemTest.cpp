@@ -480,6 +480,7 @@ TEST(PirellaModem, ACasterClosingMidTableLeavesNoHalfTable)
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     d.m_ModemKind = 4;
+    d.m_SourcetableWait = 1; // the table never ends: its wait is waited out
     EXPECT_EQ(d.GetNtripSourcetableViaReceiver(1), 0);
     EXPECT_EQ(modem.opened(), 1);
     EXPECT_EQ(caster.Requests().value(0).left(14), QByteArray("GET / HTTP/1.0"));
