@@ -182,21 +182,25 @@ class LoadingGuard
 public:
     LoadingGuard()
     {
-        if (CQuorvexApp* app = QVGetApp())
+        if (CQuorvexApp* app = QVGetApp()) {
             app->BeginWaitCursor();
+            // The main window shows the half-loaded project to no one.
+            if (CMainFrame* frame = app->GetMainFrame())
+                frame->SetRedraw(FALSE);
+        }
     }
     ~LoadingGuard()
     {
         if (CQuorvexApp* app = QVGetApp()) {
-            app->EndWaitCursor();
-            if (CMainFrame* frame = app->GetMainFrame())
+            if (CMainFrame* frame = app->GetMainFrame()) {
+                frame->SetRedraw(TRUE);
                 frame->Invalidate();
+            }
+            app->EndWaitCursor();
         }
     }
 
 private:
-    // pending: switching the main window's repainting off while loading
-    // (WM_SETREDRAW) waits for the frame; the map view's own guard is used.
     NDCRedrawGuard m_redraws;
 };
 
