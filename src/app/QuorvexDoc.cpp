@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <array>
 
@@ -185,15 +186,16 @@ public:
         if (CQuorvexApp* app = QVGetApp()) {
             app->BeginWaitCursor();
             // The main window shows the half-loaded project to no one.
-            if (CMainFrame* frame = app->GetMainFrame())
-                frame->SetRedraw(FALSE);
+            if (CMainFrame* frame = app->GetMainFrame(); frame && frame->GetWidget())
+                frame->GetWidget()->setUpdatesEnabled(false);
         }
     }
     ~LoadingGuard()
     {
         if (CQuorvexApp* app = QVGetApp()) {
             if (CMainFrame* frame = app->GetMainFrame()) {
-                frame->SetRedraw(TRUE);
+                if (frame->GetWidget())
+                    frame->GetWidget()->setUpdatesEnabled(true);
                 frame->Invalidate();
             }
             app->EndWaitCursor();

@@ -72,8 +72,9 @@ private:
     UINT m_cancelId = 0;
 };
 
-// The bar of a slot whose subsystem registered no maker (a test's frame
-// without that subsystem): the right ids and edge, no controls.
+// The bar of a slot whose subsystem registered no maker: a test's frame
+// without that subsystem gets this empty bar, with the right ids and edge,
+// so that the frame's layout and modes still run.
 class CEmptyToolbar : public CXGToolbar
 {
 public:

@@ -495,17 +495,6 @@ void CWnd::Invalidate(BOOL)
         m_pWidget->update();
 }
 
-void CWnd::SetRedraw(BOOL redraw)
-{
-    if (m_pWidget)
-        m_pWidget->setUpdatesEnabled(redraw != FALSE);
-}
-
-bool CWnd::IsRedrawOn() const
-{
-    return !m_pWidget || m_pWidget->updatesEnabled();
-}
-
 void CWnd::UpdateWindow()
 {
     if (m_pWidget)

@@ -124,10 +124,6 @@ public:
     void CenterWindow(CWnd* alternateOwner = nullptr);
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
-    // WM_SETREDRAW: while off the window and its children do not repaint;
-    // switching it on again repaints them.
-    void SetRedraw(BOOL redraw = TRUE);
-    bool IsRedrawOn() const;
     virtual void SetWindowText(const QString& text);
     virtual QString GetWindowText() const;
     // Check state of controls that keep one (0 for plain windows).

@@ -727,12 +727,13 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     QString missingTold;
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->IsRedrawOn());
+    ASSERT_NE(frame->GetWidget(), nullptr);
+    ASSERT_TRUE(frame->GetWidget()->updatesEnabled());
     bool redrawWhileLoading = true;
     ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
         auto* prompt = dynamic_cast<CPrompt*>(dlg);
         missingTold = prompt ? prompt->GetScriptText() : text;
-        redrawWhileLoading = frame->IsRedrawOn();
+        redrawWhileLoading = frame->GetWidget()->updatesEnabled();
         return IDOK;
     });
     // So is the listed drawing, which stays listed.
@@ -747,7 +748,7 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     EXPECT_TRUE(drawingTold.contains("plan.dxf")) << drawingTold.toStdString();
     // The main window did not repaint while the project loaded, and does again.
     EXPECT_FALSE(redrawWhileLoading);
-    EXPECT_TRUE(frame->IsRedrawOn());
+    EXPECT_TRUE(frame->GetWidget()->updatesEnabled());
     EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
