@@ -296,6 +296,21 @@ public:
     bool prefixCode() const override { return m_app->PrefixCode != 0; }
     void checkLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
     void setLineMode(int mode) override { editPointsHost().SetLineMode(mode); }
+    void newFigureStarted(FigInfo*) override
+    {
+        if (CXGToolbar* topo = m_app->GetTopoToolbar(); topo && topo->GetSafeHwnd())
+            topo->PostMessage(WM_COMMAND, CTopoToolbar1::IdFigureStarted, 0);
+    }
+    void activeFigureChanged(FigInfo* figure, SegmentPnt* last, bool showLabel) override
+    {
+        auto* topo = dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar());
+        if (!topo)
+            return;
+        topo->SetActiveFigure(last);
+        // The bar shows the label and makes the figure active again by number.
+        if (showLabel && figure)
+            topo->SetActiveFigureInfo(figure);
+    }
 
     // The figure list and the line command bar.
     void showLineCommandBar(SegmentPnt* node) override
@@ -687,8 +702,8 @@ void InstallGnssServices(CQuorvexApp* app)
     driver.postBarMessage = [](const QString& title, const QString& text) {
         CT2DialogBar::PostMessageText(title, text, 0, 0);
     };
-    // pending: the bar's map-lock button is not built; the driver's and the
-    // manager's members for it stay empty.
+    // The instrument bar's layout has no map-lock button, so the manager's
+    // mapLocked stays empty: the map always follows the receiver.
     driver.postToolBarMove = [] { CT2DialogBar::PostMove(); };
     G2ManagerServices& manager = managerServices();
     manager.refreshToolBar = [] {
@@ -752,8 +767,8 @@ void InstallGnssServices(CQuorvexApp* app)
         if (G2* g2 = app->GetG2())
             RunRawLoggingDialog(*g2, chcFamily, AfxGetMainWnd());
     };
-    // pending: the map view's receiver symbol (NDCView::ShowGnssPosition)
-    // is not built; the map draws no receiver, only the staking arrow.
+    // The receiver shows on the map as the staking arrow that
+    // showGnssPosition turns (NDCView::UpdateGnssStakePosition).
     GnssConfigServices& gnssConfig = gnssConfigServices();
     gnssConfig.requireAdminMode = [app](int warn) { return app->RequireAdminMode(warn); };
     gnssConfig.receiverItemHidden = [app] { return app->HideGnssReceiverItem; };
@@ -770,10 +785,6 @@ void InstallGnssServices(CQuorvexApp* app)
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
     InstallGnssTaskHost(app);
-    // pending: the driver's state flags (prompt colour), the legacy-bitmap
-    // switch, the memory-status text, the design labels and the stake bar
-    // refresh join here when the driver, the application and those pieces
-    // offer them.
 }
 
 // The note screen and the automap dialogs.
@@ -845,10 +856,22 @@ void InstallViewServices(CQuorvexApp* app)
         T2* t2 = app->GetT2();
         return t2 && t2->CanSearch();
     };
-    // pending: the GNSS manager's connected state, the stake bar's tracked
-    // position (CStakeBar::ShowTrackedPosition) and the view window's camera
-    // history are not built; those members stay empty (no receiver counts as
-    // connected, the stake bar is not told, drags keep no camera history).
+    // The map's prompt turns red on bit 0x800 of the driver's bar request
+    // word, the bits the screens set and test.
+    view.driverStateFlags = [app] {
+        T2* t2 = app->GetT2();
+        return t2 ? unsigned(t2->GetBarRequestWord()) : 0u;
+    };
+    // The design labels (InstallPointLabelHost) and the stake bar's refresh
+    // (the stake bar itself) are filled where those pieces live. The
+    // legacy-bitmap switch and the memory-status text keep the view's
+    // defaults: the application has neither a legacy bitmap set nor a
+    // memory-status text to give.
+    // A connected receiver turns the staking arrow by the oriented map.
+    view.gnssConnected = [app] {
+        G2* g2 = app->GetG2();
+        return g2 && g2->IsConnected() == 1;
+    };
     view.chooseFileToWrite = [app](const QString& title, const QString& pattern, const QString& filter) {
         CFileBrowse chooser;
         chooser.SetTitle(title);

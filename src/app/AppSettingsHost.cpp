@@ -7,6 +7,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "menus/settings/SettingsHost.h"
+#include "setup/bars/TopoToolbar1.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ public:
     NDCView* View() override { return m_app->GetHoopsView(); }
     CMenuApp* MenuApp() override { return m_app->GetMenuApp(); }
 
+    void RebuildTopoToolbar() override
+    {
+        if (auto* topo = dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar()))
+            topo->RebuildControls();
+    }
     void RefreshWorkArea() override
     {
         if (CQuorvexDoc* doc = m_app->GetProjDoc())

@@ -111,8 +111,9 @@ void InstallTraverseHost(CQuorvexApp* app)
             codes->AdvanceAfterStore();
         CGroupCodeToolbar::RefreshAfterStore();
     };
-    // pending: the feature library's point-state flag is not read yet;
-    // every quick-stored point gets state 1.
+    // State 2 would follow a point-state flag of the code's feature, but the
+    // feature definitions carry no such field (none of the feature-code
+    // file's fields is one), so every quick-stored point gets state 1.
     host.pointStateForCode = [](const QString&) { return 1; };
     host.lineMode = [app] { return app->LineMode; };
     host.setLineMode = [app](int mode) { app->SetLineMode(mode); };

@@ -1046,7 +1046,10 @@ int CMainFrame::OnAverageReportPointPicked(int code, const Pnt* point)
             prompt.ShowMessage(CLoadStr(16250).arg(chosen.GetIdTxt()));
         }
     }
-    // pending: the menu tree's state value is cleared here once it has one.
+    // The survey page waits on the chooser; the menu may come back now.
+    if (CQuorvexApp* app = QVGetApp())
+        if (CMenuApp* menu = app->GetMenuApp())
+            menu->SetHeld(0);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "frame/FramePayloads.h"
 #include "frame/PowerThread.h"
 #include "frame/ToolBar.h"
+#include "platform/mfc/MoreControls.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
@@ -44,13 +45,7 @@ constexpr UINT kTrayIconId = 5000;
 constexpr UINT kNotifyEchoCode = 2341;
 
 // The header of a WM_NOTIFY message (lParam points to it).
-// pending: the framework stand-in has no notification header of its own yet.
-struct FrameNotifyHeader
-{
-    HWND hwndFrom = HWND_NULL;
-    std::uintptr_t idFrom = 0;
-    UINT code = 0;
-};
+using FrameNotifyHeader = NMHDR;
 
 constexpr UINT VK_ESCAPE_KEY = 0x1B;
 constexpr UINT VK_LEFT_KEY = 0x25;

@@ -204,19 +204,21 @@ void CQuorvexApp::DeleteOwned()
         m_pRotTransPage = nullptr;
         DeletionLog().append("rotate-translate page");
     }
+    if (m_pAreaCalcDlg) {
+        m_pAreaCalcDlg->DestroyModeless();
+        delete m_pAreaCalcDlg;
+        m_pAreaCalcDlg = nullptr;
+        DeletionLog().append("area calculation");
+    }
     if (m_pTriangleDlg) {
         m_pTriangleDlg->DestroyModeless();
         delete m_pTriangleDlg;
         m_pTriangleDlg = nullptr;
         DeletionLog().append("triangle");
     }
-    // pending: the automap library kept between uses goes here, before the
-    // area dialog, once it exists.
-    if (m_pAreaCalcDlg) {
-        m_pAreaCalcDlg->DestroyModeless();
-        delete m_pAreaCalcDlg;
-        m_pAreaCalcDlg = nullptr;
-        DeletionLog().append("area calculation");
+    if (m_automapDlg) {
+        m_automapDlg.reset();
+        DeletionLog().append("automap library");
     }
     if (m_pStakeListDlg) {
         m_pStakeListDlg->DestroyModeless();
@@ -671,9 +673,7 @@ int CQuorvexApp::FindPointOfPnt(Pnt& pnt)
 void* CQuorvexApp::FindDesignObject(const QString& key)
 {
     LXDocQV* doc = GetLXDoc();
-    // pending: the design document answers point keys only until its other
-    // collections have a common look-up by key.
-    return doc ? static_cast<void*>(doc->FindPoint(key)) : nullptr;
+    return doc ? static_cast<void*>(doc->FindObject(key)) : nullptr;
 }
 
 int CQuorvexApp::IsLaserConnected()

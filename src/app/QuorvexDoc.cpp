@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <array>
 
@@ -182,21 +183,26 @@ class LoadingGuard
 public:
     LoadingGuard()
     {
-        if (CQuorvexApp* app = QVGetApp())
+        if (CQuorvexApp* app = QVGetApp()) {
             app->BeginWaitCursor();
+            // The main window shows the half-loaded project to no one.
+            if (CMainFrame* frame = app->GetMainFrame(); frame && frame->GetWidget())
+                frame->GetWidget()->setUpdatesEnabled(false);
+        }
     }
     ~LoadingGuard()
     {
         if (CQuorvexApp* app = QVGetApp()) {
-            app->EndWaitCursor();
-            if (CMainFrame* frame = app->GetMainFrame())
+            if (CMainFrame* frame = app->GetMainFrame()) {
+                if (frame->GetWidget())
+                    frame->GetWidget()->setUpdatesEnabled(true);
                 frame->Invalidate();
+            }
+            app->EndWaitCursor();
         }
     }
 
 private:
-    // pending: switching the main window's repainting off while loading
-    // (WM_SETREDRAW) waits for the frame; the map view's own guard is used.
     NDCRedrawGuard m_redraws;
 };
 

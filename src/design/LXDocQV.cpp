@@ -148,6 +148,21 @@ AlignmentQV* LXDocQV::FindAlignment(const QString& name) const
     return nullptr;
 }
 
+Object* LXDocQV::FindObject(const QString& key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    if (CgPoint* point = FindPoint(key))
+        return point;
+    if (AlignmentQV* alignment = FindAlignment(key))
+        return alignment;
+    const LXMapCollection* keyed[] = {m_surfaces, m_planFeatures, m_parcels, m_pointGroups, m_figures, roadways()};
+    for (const LXMapCollection* collection : keyed)
+        if (Object* found = collection ? collection->find(key) : nullptr)
+            return found;
+    return nullptr;
+}
+
 CSurvey* LXDocQV::ResetOsSurvey()
 {
     delete m_osSurvey;

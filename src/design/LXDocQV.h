@@ -34,6 +34,11 @@ public:
     CgPoint* FindPoint(const QString& name) const override;
     // The alignment of that name (exact) in the first container holding it.
     AlignmentQV* FindAlignment(const QString& name) const;
+    // The design object under the key over the collections: a point (as
+    // FindPoint), an alignment (as FindAlignment), then the surfaces, plan
+    // features, parcels, point groups, figures and roadways by their exact
+    // key, in that order. The grade models are a list without keys.
+    Object* FindObject(const QString& key) const;
     // Replaces the OsXML survey by an empty one and returns it.
     CSurvey* ResetOsSurvey();
 

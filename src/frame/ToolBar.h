@@ -72,9 +72,9 @@ private:
     UINT m_cancelId = 0;
 };
 
-// pending: the bars of station set-up, stakeout, map view, roads, COGO and
-// linework are not built yet. Until a subsystem registers its class for a
-// slot, the frame makes this empty bar with the right ids and edge.
+// The bar of a slot whose subsystem registered no maker: a test's frame
+// without that subsystem gets this empty bar, with the right ids and edge,
+// so that the frame's layout and modes still run.
 class CEmptyToolbar : public CXGToolbar
 {
 public:

@@ -507,6 +507,33 @@ TEST_F(RotTrans, ToolDialogsAreMadeOnceAndDeletedWithTheProgram)
     EXPECT_GT(find_, rot);
 }
 
+// The exit routine takes the tool dialogs kept between uses down in its own
+// order, the automap library after the area and triangle dialogs.
+TEST_F(RotTrans, TheExitRoutineDeletesTheKeptDialogsInItsOrder)
+{
+    ASSERT_NE(app->GetAreaCalcDlg(), nullptr);
+    ASSERT_NE(app->GetTriangleDlg(), nullptr);
+    ModalScript::QueueAnswer(IDCANCEL); // the automap library, left at once
+    QString code = QStringLiteral("TREE");
+    EXPECT_EQ(app->TranslateAutomapCode(code), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    app->GetFindDlg();
+    CQuorvexApp::DeletionLog().clear();
+    app->ShutDown();
+    app->ExitInstance();
+    app.reset();
+    const QStringList log = CQuorvexApp::DeletionLog();
+    const QStringList order = {"rotate-translate page", "area calculation", "triangle", "automap library",
+                               "find dialog"};
+    int previous = -1;
+    for (const QString& name : order) {
+        const int at = int(log.indexOf(name));
+        EXPECT_GT(at, previous) << name.toStdString();
+        previous = at;
+    }
+    EXPECT_EQ(log.count("automap library"), 1);
+}
+
 // A store the system refuses part way makes the run undo itself: every point
 // ends where it began, those already moved get their "AP" lines back, and
 // the message names the point that failed.

@@ -157,6 +157,44 @@ TEST_F(DocTest, FindAlignmentIsExactAndTakesTheFirstContainerInWalkOrder)
     EXPECT_EQ(doc.FindAlignment(QStringLiteral("cl")), nullptr);
 }
 
+TEST_F(DocTest, FindObjectLooksEveryKeyedCollectionUp)
+{
+    host.alnum = true;
+    LXDocQV doc;
+    CgPointsQV* group = addGroup(doc, QStringLiteral("file"));
+    CgPoint* point = addPoint(*group, QStringLiteral("CP1"), QStringLiteral("1 2 3"));
+    AlignmentQV* alignment = addAlignment(doc, QStringLiteral("A"), QStringLiteral("CL"));
+    struct Case
+    {
+        const char* key;
+        LXMapCollection* collection; // null: already in the document
+        Object* expected;
+    };
+    auto* surface = new Tracked();
+    auto* feature = new Tracked();
+    auto* parcel = new Tracked();
+    auto* figure = new Tracked();
+    auto* roadway = new Tracked();
+    const Case cases[] = {
+        {"cp1", nullptr, point}, // the point rule applies
+        {"CL", nullptr, alignment},
+        {"file", nullptr, group},
+        {"ground", doc.GetSurfacesCollection(), surface},
+        {"kerb", doc.GetPlanFeaturesCollection(), feature},
+        {"lot 4", doc.GetParcelsCollection(), parcel},
+        {"EP:1", doc.GetFiguresCollection(), figure},
+        {"main", doc.roadways(), roadway},
+    };
+    for (const Case& c : cases)
+        if (c.collection)
+            c.collection->setAt(QString::fromLatin1(c.key), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(doc.FindObject(QString::fromLatin1(c.key)), c.expected) << c.key;
+    EXPECT_EQ(doc.FindObject(QStringLiteral("Ground")), nullptr) << "other keys compare exactly";
+    EXPECT_EQ(doc.FindObject(QStringLiteral("nothing")), nullptr);
+    EXPECT_EQ(doc.FindObject(QString()), nullptr);
+}
+
 TEST_F(DocTest, UnloadReplacesEveryCollectionAndDeletesItsObjects)
 {
     Tracked::alive = 0;

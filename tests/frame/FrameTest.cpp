@@ -10,6 +10,7 @@
 #include "frame/EditPickTarget.h"
 #include "frame/ScreenScale.h"
 #include "job/rawedit/RawToolbar.h"
+#include "menus/MenuApp.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/shell/Shell.h"
@@ -471,6 +472,9 @@ TEST_F(Frame, PickIntoEditReturnsTheInverseResultOfItsKind)
 
 TEST_F(Frame, AveragingReportOfAPointWithoutAverages)
 {
+    CMenuApp* menu = app->GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    menu->SetHeld(1); // the survey page waits on the chooser
     frame->PickPointForAverageReport();
     EXPECT_EQ(frame->GetMode(), 9);
     QString said;
@@ -483,12 +487,15 @@ TEST_F(Frame, AveragingReportOfAPointWithoutAverages)
     EXPECT_EQ(frame->GetMode(), 3);
     EXPECT_EQ(said, CLoadStr(16250).arg("P7"));
     EXPECT_TRUE(said.contains("P7"));
+    EXPECT_EQ(menu->IsHeld(), 0);
 
     // Cancelled: the chooser is left and nothing is said.
+    menu->SetHeld(1);
     frame->PickPointForAverageReport();
     frame->CompletePointChooser(0, nullptr);
     EXPECT_EQ(frame->GetMode(), 3);
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(menu->IsHeld(), 0);
 }
 
 TEST_F(Frame, SelectingAPointEntersThePointTool)

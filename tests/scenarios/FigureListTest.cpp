@@ -1,6 +1,7 @@
 // The figure list as a surveyor opens it from the topo bar's figure field in
 // a new project: a new figure started there is listed with no nodes, the list
-// is left with Cancel, and the map and the menu work as before.
+// is left with Cancel, the topo bar names the new active figure, and the map
+// and the menu work as before.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -26,6 +27,11 @@ TEST_F(FigureList, OpenedFromTheTopoBarStartsAFigure)
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("Lines")));
     SCREEN(map, kMainWindow);
     shot(QStringLiteral("map"));
+    // The figure field's caption, around where it is tapped.
+    const QRect figureField(map.x + barX(map, kFigureX - 100), map.y + map.height - sy(kFigureFromBottom) - sy(8),
+                            barX(map, 200), sy(16));
+    const QImage noFigure = desktop.grab(figureField);
+    ASSERT_FALSE(noFigure.isNull());
     ASSERT_TRUE(tapUntil(map, barX(map, kFigureX), map.height - sy(kFigureFromBottom),
                          [&] { return desktop.waitOnTop(QStringLiteral("Figure List"), 0); }))
         << desktop.describe().toStdString();
@@ -43,6 +49,9 @@ TEST_F(FigureList, OpenedFromTheTopoBarStartsAFigure)
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Figure List"))) << desktop.describe().toStdString();
     SCREEN(back, kMainWindow);
     shot(QStringLiteral("map-again"));
+    // The new figure is the active one: the bar names it.
+    EXPECT_TRUE(waitUntil([&] { return desktop.grab(figureField) != noFigure; }, 10000))
+        << "the topo bar still shows no figure";
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 

@@ -723,8 +723,8 @@ void G2::ShowPositionInView()
     const int r = pos.m_Cart.m_ConvertResult;
     if (pos.m_SolutionType <= G2SolNone || r == 4 || r == 2)
         return;
-    // pending: the map view's receiver symbol (NDCView::ShowGnssPosition) is
-    // not built; the position goes to the program's hook.
+    // The map shows the receiver as its staking arrow (the program's hook
+    // feeds NDCView::UpdateGnssStakePosition).
     if (managerServices().showGnssPosition)
         managerServices().showGnssPosition(pos.m_Cart.m_North, pos.m_Cart.m_East, pos.m_Cart.m_Elev, pos.m_Speed,
                                            pos.m_Course);

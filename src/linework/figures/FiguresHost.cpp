@@ -10,8 +10,7 @@ CSvPnts* FiguresHost::pointStore() const { return nullptr; }
 int FiguresHost::lastFigureNumber() const { return 0; }
 bool FiguresHost::prefixCode() const { return false; }
 void FiguresHost::checkLowMemory() {}
-// pending: the main topo tool bar (command 2343, active figure, label) is not
-// built; nothing is told.
+// Without a program there is no topo tool bar to tell.
 void FiguresHost::newFigureStarted(FigInfo*) {}
 void FiguresHost::activeFigureChanged(FigInfo*, SegmentPnt*, bool) {}
 void FiguresHost::showLineCommandBar(SegmentPnt*) {}

@@ -927,8 +927,8 @@ bool CSettingsDlg::ApplySection(Section s)
     if (s == Section::Display) {
         if (CT2DialogBar* bar = Host() ? Host()->InstrumentBar() : nullptr)
             bar->Redraw();
-        // pending: the topo tool bar rebuilds its controls for the font size
-        // once it exists.
+        if (app)
+            app->RebuildTopoToolbar();
     }
     return notice;
 }

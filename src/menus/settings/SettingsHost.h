@@ -52,6 +52,8 @@ public:
     virtual NDCView* View() = 0;
     virtual CMenuApp* MenuApp() = 0;
 
+    // The topo tool bar's controls made again at the applied font size.
+    virtual void RebuildTopoToolbar() = 0;
     // The work area drawn again with the applied settings.
     virtual void RefreshWorkArea() = 0;
     // The main window back at its main menu.

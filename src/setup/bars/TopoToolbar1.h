@@ -29,6 +29,8 @@ public:
     enum : UINT {
         IdMenu = 49, IdArc = 2895, IdLine = 2878, IdSpline = 2894, IdFigure = 2934, IdCode = 2780,
         IdMini = 26, IdMainMenu = 1151, IdPointId = 1282, IdIdLabel = 949,
+        // Posted when a figure was started: the bar shows the active figure.
+        IdFigureStarted = 2343,
     };
     static constexpr int kBaseHeight = 66;
 
@@ -42,6 +44,8 @@ public:
 
     void CreateControls();
     bool ControlsCreated() const { return m_created; }
+    // The controls take the program's font size again and are laid out anew.
+    void RebuildControls();
 
     QString GetCode() const { return m_codeText; }
     void SetCode(const QString* code);

@@ -128,6 +128,8 @@ BOOL CTopoToolbar1::CreateBar(CWnd* frame)
     MapCommand(IdMainMenu, [] { GoMenuHome(); });
     MapCommand(IdMenu, [] { GoMenuHome(); });
     MapCommand(IdMini, [] { Host().ShowMiniToolbar(1); });
+    // By the time it arrives the storing caller has made the figure active.
+    MapCommand(IdFigureStarted, [this] { RefreshLineMode(); });
     for (UINT id : {UINT(IdFigure), UINT(IdCode), UINT(IdMainMenu), UINT(IdMenu), UINT(IdMini)})
         MapUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdateCommand(IdLine, [](CCmdUI* ui) {
@@ -207,6 +209,17 @@ void CTopoToolbar1::CreateControls()
     }
     if (TraverseCtrl* ctrl = Host().Traverse())
         ctrl->GetNextPointId(m_pointIdText);
+    UpdateData();
+}
+
+void CTopoToolbar1::RebuildControls()
+{
+    if (!m_created)
+        return;
+    // The large-font buttons size their captions by the setting.
+    m_figure->EnableLargeFont(TRUE);
+    m_code->EnableLargeFont(TRUE);
+    RequestLayout();
     UpdateData();
 }
 

@@ -111,6 +111,7 @@ CStakeBar::CStakeBar(DockEdge edge) : CXGToolbar(FrameBar::Staking, edge)
 
 CStakeBar::~CStakeBar()
 {
+    ReleaseRedraws();
     Unlisten();
     if (s_instance == this)
         s_instance = nullptr;
@@ -623,8 +624,10 @@ void CStakeBar::BeginStaking(CAlignStakeRefLogic* refLineLogic)
     if (IFrameOps* frame = FrameOps())
         if (IFrameMapView* map = frame->MapView())
             map->SetPromptText(QString(), 0);
-    // pending: the map's global redraw flag is not built; redraws are not
-    // suspended while the stakeout starts.
+    // The map stays still while the stakeout starts; the start timer lets it
+    // redraw once everything is in place.
+    NDCView::SetReady(0);
+    m_redrawsHeld = true;
     DrawStakeGraphics(0);
     UpdatePosition(NOVALUE, NOVALUE, NOVALUE, NOVALUE, NOVALUE);
     TransferTitle();
@@ -649,13 +652,26 @@ void CStakeBar::OnTimer(UINT id)
         if (!m_currentPnt.HasXY() && m_heldPnt.HasXY())
             UpdatePosition(m_heldPnt.GetY(), m_heldPnt.GetX(), m_heldPnt.GetZ(), 0.0, 0.0);
         m_heldPnt = Pnt();
-        // pending: the map view's force-next-position flag and the global
-        // redraw flag come with the map's stake drawing; the view redraws.
+        NDCView* view = nullptr;
         if (CStakeBarApp* a = app())
-            if (NDCView* view = a->GetHoopsView())
-                view->SafeUpdate(0);
+            view = a->GetHoopsView();
+        // The first tracked position of the live stakeout is drawn even when
+        // it has not moved.
+        if (view)
+            view->SetStakeRedrawForced(1);
+        ReleaseRedraws();
+        if (view)
+            view->SafeUpdate(0);
     }
     CXGToolbar::OnTimer(id);
+}
+
+void CStakeBar::ReleaseRedraws()
+{
+    if (!m_redrawsHeld)
+        return;
+    m_redrawsHeld = false;
+    NDCView::SetReady(1);
 }
 
 void CStakeBar::TransferTitle()

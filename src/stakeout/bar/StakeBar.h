@@ -271,6 +271,8 @@ private:
     void SetUpControls();
     void RefreshControls();
     void FillDisplayList();
+    // Ends the hold on the map's redraws that the stakeout's start took.
+    void ReleaseRedraws();
     void TransferTitle();
     void ChooseStartMethod();
     // The common part of the elevation and surface entries.
@@ -305,6 +307,8 @@ private:
     double m_targetOffset = 0.0;
     int m_byStationOffset = 0;
     UINT m_timerId = 0;
+    // Set while the starting stakeout holds the map's redraws.
+    bool m_redrawsHeld = false;
     int m_targetKind = 0;
     int m_launcher = 0;
     int m_method = 0;

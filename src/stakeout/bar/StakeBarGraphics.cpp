@@ -433,6 +433,8 @@ void CStakeBar::EndStaking(int toMenu)
     StkManager* s = stake();
     NDCView* view = mapView();
     m_active = 0;
+    // A stakeout ended before it was live gives the map its redraws back.
+    ReleaseRedraws();
     // No partial state is drawn while the stakeout comes apart.
     const int ready = NDCView::IsReady();
     NDCView::SetReady(0);

@@ -17,6 +17,11 @@
 
 namespace {
 
+// Caption sizes of a large-font button at the base screen, in pixels: as
+// such, and under the program's large-font setting.
+constexpr int kLargeFontPixels = 13;
+constexpr int kLargerFontPixels = 16;
+
 int ScaledSize(int size, int scaled)
 {
     CQVBaseApp* app = QVGetBaseApp();
@@ -431,8 +436,10 @@ void CCeButtonST::ApplyLook()
     QFont f = b->font();
     f.setBold(m_largeFont);
     if (m_largeFont) {
+        // The program's large-font setting makes these captions larger still.
         CQVBaseApp* app = QVGetBaseApp();
-        f.setPixelSize(app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(13) : 13);
+        const int pixels = app && app->IsLargeFont() ? kLargerFontPixels : kLargeFontPixels;
+        f.setPixelSize(app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(pixels) : pixels);
     }
     b->setFont(f);
     QString sheet;

@@ -41,8 +41,8 @@ int CDialogHost::FormatBatteryStatus(QString* text)
 {
     static SYSTEM_POWER_STATUS_EX last; // the last good reading is kept
     GetSystemPowerStatusEx(&last, true);
-    // pending: the battery text belongs to the application's battery
-    // service; the default host gives the code only.
+    // The battery text is the application's (its host overrides this); the
+    // default gives the code only.
     if (text)
         text->clear();
     if (last.BatteryFlag == BATTERY_FLAG_UNKNOWN)
@@ -54,8 +54,8 @@ int CDialogHost::FormatBatteryStatus(QString* text)
 
 QString CDialogHost::FindHelpFolder()
 {
-    // pending: the application's help-folder search; the default looks in
-    // "Help" beside the program.
+    // The application's host has the help-folder search; the default looks
+    // in "Help" beside the program.
     CQVBaseApp* app = DlgBaseApp();
     const QString program = app ? app->GetProgramFolder() : QString();
     return program.isEmpty() ? QString() : program + "/Help/";
@@ -63,7 +63,8 @@ QString CDialogHost::FindHelpFolder()
 
 void CDialogHost::SetMainFrameFullScreen(int)
 {
-    // pending: the main frame's full-screen switch comes with the main frame.
+    // Without a main frame there is no full screen to switch; the frame's
+    // host does it.
 }
 
 void CDialogHost::RestoreFullScreen()
@@ -73,7 +74,7 @@ void CDialogHost::RestoreFullScreen()
 
 void CDialogHost::RegisterHotKeys(int, CWnd*)
 {
-    // pending: hot-key registration comes with the main frame.
+    // Hot keys belong to the main frame; its host registers them.
 }
 
 void CDialogHost::MinimiseProgram()
@@ -81,7 +82,7 @@ void CDialogHost::MinimiseProgram()
     SetMainFrameFullScreen(0);
     if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget())
         main->GetWidget()->showMinimized();
-    // pending: the notification-area entry comes with the main frame.
+    // The notification-area entry is the main frame's; its host adds it.
 }
 
 void CDialogHost::SuspendViewRedraws()

@@ -725,9 +725,15 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     QueueOpenProject("Layered");
     // The listed surface file is not there: told once, and the project opens.
     QString missingTold;
-    ModalScript::QueueAnswer([&missingTold](CDialog* dlg, const QString& text) {
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetWidget(), nullptr);
+    ASSERT_TRUE(frame->GetWidget()->updatesEnabled());
+    bool redrawWhileLoading = true;
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
         auto* prompt = dynamic_cast<CPrompt*>(dlg);
         missingTold = prompt ? prompt->GetScriptText() : text;
+        redrawWhileLoading = frame->GetWidget()->updatesEnabled();
         return IDOK;
     });
     // So is the listed drawing, which stays listed.
@@ -740,6 +746,9 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
     EXPECT_TRUE(missingTold.contains("ground.twb")) << missingTold.toStdString();
     EXPECT_TRUE(drawingTold.contains("plan.dxf")) << drawingTold.toStdString();
+    // The main window did not repaint while the project loaded, and does again.
+    EXPECT_FALSE(redrawWhileLoading);
+    EXPECT_TRUE(frame->GetWidget()->updatesEnabled());
     EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
@@ -991,6 +1000,8 @@ TEST_F(RunningProgram, CollectsEveryDesignObjectAndFindsTheOneLookedFor)
     ASSERT_GE(at, 0);
     EXPECT_EQ(list[at], a);
     EXPECT_TRUE(list.contains(b));
+    EXPECT_EQ(app->FindDesignObject("P1"), a);
+    EXPECT_EQ(app->FindDesignObject("P2"), nullptr);
     Project elsewhere;
     list.clear();
     EXPECT_EQ(app->CollectDesignObjects(&list, &elsewhere), -1);

@@ -2,15 +2,21 @@
 // it rests for a shot and comes back after it, a store switches it on again,
 // and a stop of the user's (Escape, a cancelled measurement) holds: nothing
 // brings tracking back, and with it a search, until the user measures again.
+// Also the map while a stakeout starts and the GNSS arrow it draws.
 #include "StakeComputeFixture.h"
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/commands/CommandsFixture.h"
+#include "gnss/core/G2.h"
+#include "platform/graphics/Kit.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "view/NDCView.h"
+
+#include <cmath>
 
 namespace {
 
@@ -109,4 +115,97 @@ TEST_F(StakeTracking, ResumedAfterAShotAndAfterAStoreUnlessTheUserStopped)
         EXPECT_EQ(t->GetResumeTracking(), 0);
         bar->EndStaking(0);
     }
+}
+
+// While the stakeout starts the map does not redraw piece by piece; once it
+// is live it redraws, and the first tracked position is drawn even where the
+// last one stood.
+TEST_F(StakeTracking, TheMapHoldsStillWhileTheStakeoutStartsAndDrawsTheFirstPositionAfter)
+{
+    NDCView* view = app->GetHoopsView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(NDCView::IsReady(), 1);
+    const double n = 2000.0, e = 1000.0, z = 10.0;
+    // The receiver stood here before; the arrow went with the last stakeout.
+    view->UpdateGnssStakePosition(n, e, z, 0.0, 0.0);
+    view->ClearStakeArrow();
+    ASSERT_EQ(view->IsStakeArrowShown(), 0);
+
+    const Pnt target("T1", e + 5.0, n + 5.0, NOVALUE);
+    bar->StakePoint(&target);
+    EXPECT_EQ(NDCView::IsReady(), 0) << "starting";
+    const int before = view->RedrawCount();
+    view->SafeUpdate(0);
+    view->SafeUpdate(1);
+    EXPECT_EQ(view->RedrawCount(), before) << "no redraw while the stakeout starts";
+
+    Live();
+    EXPECT_EQ(NDCView::IsReady(), 1);
+    EXPECT_EQ(view->RedrawCount(), before + 1) << "one redraw when it is live";
+    EXPECT_EQ(view->GetStakeRedrawForced(), 1);
+    view->UpdateGnssStakePosition(n, e, z, 0.0, 0.0);
+    EXPECT_EQ(view->IsStakeArrowShown(), 1) << "the first position is drawn though it did not move";
+    EXPECT_EQ(view->GetStakeRedrawForced(), 0);
+}
+
+// A stakeout left before it was live gives the map its redraws back.
+TEST_F(StakeTracking, EndingAStakeoutStillStartingGivesTheRedrawsBack)
+{
+    ASSERT_EQ(NDCView::IsReady(), 1);
+    const Pnt target("T1", 5.0, 5.0, NOVALUE);
+    bar->StakePoint(&target);
+    EXPECT_EQ(NDCView::IsReady(), 0);
+    bar->m_noReturn = 1; // nothing is staked next
+    bar->EndStaking(0);
+    EXPECT_EQ(NDCView::IsReady(), 1);
+}
+
+// The GNSS arrow of a standing receiver points along the map's north, turned
+// by the oriented coordinates only while a receiver is connected.
+TEST_F(StakeTracking, TheGnssArrowTurnsByTheOrientedMapOnlyUnderAConnectedReceiver)
+{
+    NDCView* view = app->GetHoopsView();
+    G2* g2 = app->GetG2();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(g2, nullptr);
+    app->SetInstrumentType(4);
+    const double n = 2000.0, e = 1000.0, z = 10.0;
+    // The world direction from the arrow's base to its tip, as drawn.
+    auto tip = [&]() -> hk::DPt {
+        const hk::Key arrow = hk::KeyOfSegment(hk::ShowSegment(view->GetTargetKey()) + "/arrow");
+        hk::DPt base, point;
+        if (!hk::ComputeCoordinates(arrow, "object", hk::DPt{0, 0, 0}, "world", &base)
+            || !hk::ComputeCoordinates(arrow, "object", hk::DPt{0, 1, 0}, "world", &point))
+            return {};
+        return {point.x - base.x, point.y - base.y, 0};
+    };
+    struct Case
+    {
+        int connected;
+        double oriented;
+        int dx, dy; // signs of the tip direction
+    };
+    const Case cases[] = {
+        {0, 90, 0, 1},  // not connected: the orientation is not applied
+        {1, 90, -1, 0}, // turned a quarter counter-clockwise: west
+        {1, 0, 0, 1},
+        {1, -90, 1, 0},
+    };
+    const int wasConnected = g2->IsConnected();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connected * 1000 + c.oriented);
+        g2->SetConnected(c.connected);
+        app->MapRotation = c.oriented;
+        view->ClearStakeArrow();
+        view->SetStakeRedrawForced(1);
+        view->UpdateGnssStakePosition(n, e, z, 0.0, 0.0);
+        ASSERT_EQ(view->IsStakeArrowShown(), 1);
+        const hk::DPt d = tip();
+        const double length = std::hypot(d.x, d.y);
+        ASSERT_GT(length, 0.0);
+        EXPECT_NEAR(d.x / length, c.dx, 1e-6);
+        EXPECT_NEAR(d.y / length, c.dy, 1e-6);
+    }
+    g2->SetConnected(wasConnected);
+    app->MapRotation = 0;
 }

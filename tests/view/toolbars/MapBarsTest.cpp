@@ -12,6 +12,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"
 #include "linework/figures/CFigures.h"
+#include "menus/settings/SettingsDlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/bars/TopoToolbar1.h"
@@ -25,6 +26,7 @@
 #include "tools/controls/EditEx.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/lx/CgPoint.h"
+#include "ui/dialogs/OptionTreeItemComboBox.h"
 #include "totalstation/choice/InstProfDlg.h"
 
 #include <QAbstractButton>
@@ -602,6 +604,101 @@ TEST_F(TopoBar, ATypedIdIsSettledByTheControllerAndShownAfterTheFocusLeaves)
 }
 
 // ------------------------------------------------------------ bar 3, drawing
+
+// A figure started by a stored point, one made active the way the figure
+// list does it, and the deletion of the active one: the bar shows each with
+// its label and marks its last node.
+TEST_F(TopoBar, StartedActivatedAndDeletedFiguresShowOnTheBar)
+{
+    using T = CTopoToolbar1;
+    Click(topo1, T::IdLine);
+    ASSERT_EQ(app->LineMode, 2332);
+    // Started: the command the figures post reaches the bar after the
+    // storing caller has made the figure active.
+    const Pnt first("1", 100, 100, 10.0);
+    FigInfo* started = figures->AddPointToFigure(first, 2332, app->GetCurrentFeature(), nullptr);
+    ASSERT_NE(started, nullptr);
+    figures->SetActiveFigure(started->number);
+    EXPECT_EQ(topo1->GetActiveFigureNode(), started->last);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return topo1->GetFigureLabel() == CFigures::GetFigureLabel(started); }, 2000))
+        << topo1->GetFigureLabel().toStdString();
+    EXPECT_EQ(Caption(T::IdFigure), CFigures::GetFigureLabel(started));
+
+    // Made active as the figure list's new figure is: label at once.
+    Feature("KERB", 'Y', 0);
+    auto* other = new FigInfo();
+    other->number = started->number + 1;
+    other->feature = features->FindFeatNotDefault("KERB");
+    other->code = "KERB";
+    other->name = "KERB";
+    other->featureSequence = figures->NextFeatureSequence(other->feature);
+    figures->InsertFigure(other, 1);
+    figures->ActivateFigure(other);
+    EXPECT_EQ(figures->GetActiveFigure(), other);
+    EXPECT_EQ(topo1->GetFigureLabel(), CFigures::GetFigureLabel(other));
+    EXPECT_EQ(Caption(T::IdFigure), CFigures::GetFigureLabel(other));
+    EXPECT_EQ(topo1->GetCode(), "KERB");
+    EXPECT_EQ(topo1->GetActiveFigureNode(), nullptr) << "no node yet";
+
+    // The first figure again, then deleted: line work ends, no figure shown.
+    figures->ActivateFigure(started);
+    EXPECT_EQ(topo1->GetFigureLabel(), CFigures::GetFigureLabel(started));
+    EXPECT_EQ(topo1->GetActiveFigureNode(), started->last);
+    ModalScript::QueueAnswer(1); // yes
+    EXPECT_EQ(figures->AskDeleteFigure(started), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(figures->GetActiveFigure(), nullptr);
+    EXPECT_EQ(app->LineMode, 0);
+    EXPECT_EQ(topo1->GetActiveFigureNode(), nullptr);
+    EXPECT_EQ(topo1->GetFigureLabel(), CLoadStr(TopoTexts::NoFigure));
+    EXPECT_EQ(Caption(T::IdFigure), CLoadStr(TopoTexts::NoFigure));
+}
+
+// The large-font setting applied from the settings dialog: the bar's figure
+// and code buttons take the larger captions, which still fit them.
+TEST_F(TopoBar, TheLargeFontSettingRebuildsTheBarsControls)
+{
+    using T = CTopoToolbar1;
+    app->ScreenWidth = 640;
+    app->ScreenHeight = 480;
+    frame->GetWidget()->resize(640, 480);
+    topo1->SetCode(QStringLiteral("BOUNDARY"));
+    auto captionFits = [&](UINT id) {
+        QWidget* w = topo1->Button(id)->GetWidget();
+        const QFontMetrics m(w->font());
+        EXPECT_LE(m.horizontalAdvance(w->property("text").toString()), w->width()) << id;
+        EXPECT_LE(m.height(), w->height()) << id;
+    };
+    auto pixels = [&](UINT id) { return topo1->Button(id)->GetWidget()->font().pixelSize(); };
+    struct Step
+    {
+        int large;
+        const char* shot;
+    };
+    int last = 0;
+    for (const Step& s : {Step{1, "topo_bar_large_font_640x480"}, Step{0, "topo_bar_normal_font_640x480"}}) {
+        SCOPED_TRACE(s.large);
+        CSettingsDlg* dlg = app->ShowSettingsDlg(CSettingsDlg::ModeAll);
+        ASSERT_NE(dlg, nullptr);
+        auto* list = static_cast<COptionTreeItemComboBox*>(dlg->ItemOf(CSettingsDlg::Item::LargeFont));
+        ASSERT_NE(list, nullptr);
+        list->SelectByData(s.large, TRUE);
+        dlg->Tree().SendNotify(OTN_ITEMCHANGED, list);
+        ASSERT_TRUE(dlg->ApplyAll());
+        dlg->HideModeless();
+        EXPECT_EQ(app->LargeFont, s.large);
+        if (last)
+            EXPECT_LT(pixels(T::IdCode), last) << "back to the normal size";
+        else
+            EXPECT_GT(pixels(T::IdCode), app->GetHiDpi()->ScaleY(13)) << "larger than the normal size";
+        EXPECT_EQ(pixels(T::IdFigure), pixels(T::IdCode));
+        last = pixels(T::IdCode);
+        Screenshot(QString::fromLatin1(s.shot));
+        captionFits(T::IdCode);
+        captionFits(T::IdFigure);
+        ExpectControlsApart(topo1->GetWidget());
+    }
+}
 
 TEST_F(MapBars, DrawingInAnEmptyJobAsksAndStoresTheFirstPoint)
 {
