@@ -123,7 +123,6 @@ private:
     void onMode(int* mode);
     void setOnlyMode(int* mode);
     void close();
-    void showMenu(CBtn& button);
     void hideForEditor();
 
     StkManager* m_manager;

@@ -13,6 +13,7 @@
 #include "platform/mfc/DC.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/MenuOD.h"
 #include "tools/controls/ResImage.h"
 
 namespace {
@@ -261,9 +262,33 @@ QWidget* CCeButtonST::CreateWidget(QWidget* parent)
             m_checked = checked;
         else if (b->isCheckable())
             b->setChecked(m_checked);
-        Click();
+        if (m_menu)
+            OpenMenu();
+        else
+            Click();
     });
     return b;
+}
+
+UINT CCeButtonST::OpenMenu(QString* error)
+{
+    CWnd* parent = GetParent();
+    if (!m_menu || !parent)
+        return 0;
+    parent->SendMessage(WM_INITMENUPOPUP, m_menu, LPARAM(GetSafeHwnd()));
+    CMenuOD menu;
+    QString why;
+    if (!menu.LoadMenu(m_menu, parent, &why)) {
+        qWarning("%s", qPrintable(why));
+        if (error)
+            *error = why;
+        return 0;
+    }
+    const CRect r = GetWindowRect();
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, parent);
+    if (chosen)
+        parent->SendMessage(WM_COMMAND, chosen, 0);
+    return chosen;
 }
 
 void CCeButtonST::SetWindowText(const QString& text)
@@ -415,8 +440,6 @@ void CCeButtonST::ApplyLook()
     if (!b)
         return;
     const bool image = !b->icon().isNull();
-    // pending: a button with a menu number shows the menu once menus by
-    // number come with the language module; until then it sends its command.
     Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
     if (!image)
         style = Qt::ToolButtonTextOnly;
