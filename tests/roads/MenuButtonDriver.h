@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QPainter>
+#include <functional>
 #include <vector>
 
 #include "platform/mfc/ModalScript.h"
@@ -35,10 +36,13 @@ inline std::vector<MenuEntryState> MenuOf(CCeButtonST& button)
     return out;
 }
 
-// Taps the button and chooses the entry of that command in the menu it opens.
-inline void ChooseFromMenu(CCeButtonST& button, UINT command)
+// Taps the button and chooses the entry of that command in the menu it
+// opens; `then` queues the answers of what the entry asks next.
+inline void ChooseFromMenu(CCeButtonST& button, UINT command, const std::function<void()>& then = nullptr)
 {
     ModalScript::QueueAnswer(int(command));
+    if (then)
+        then();
     qobject_cast<QAbstractButton*>(button.GetWidget())->click();
 }
 
@@ -51,8 +55,8 @@ inline QImage ShootWithMenu(CDialog* dialog, CCeButtonST& button, const QString&
     if (!menu.LoadMenu(button.GetMenu(), button.GetParent()))
         return QImage();
     QWidget* top = dialog->GetWidget();
-    QWidget* b = button.GetWidget();
-    menu.GetMenu()->popup(b->mapToGlobal(QPoint(0, b->height())));
+    const CPoint at = button.MenuPosition(menu.GetMenu()->sizeHint().height());
+    menu.GetMenu()->popup(QPoint(at.x, at.y));
     dlgtest::Pump(50);
     top->grab();
     QImage shot = top->grab().toImage();

@@ -5,7 +5,9 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPolygon>
+#include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -270,6 +272,21 @@ QWidget* CCeButtonST::CreateWidget(QWidget* parent)
     return b;
 }
 
+CPoint CCeButtonST::MenuPosition(int menuHeight) const
+{
+    const CRect r = GetWindowRect();
+    QWidget* b = GetWidget();
+    if (!b)
+        return CPoint(r.left, r.bottom);
+    const QWidget* top = b->window();
+    int bottom = top->mapToGlobal(QPoint(0, top->height())).y();
+    if (const QScreen* screen = b->screen())
+        bottom = std::min(bottom, screen->availableGeometry().bottom() + 1);
+    if (r.bottom + menuHeight > bottom && r.top - menuHeight >= 0)
+        return CPoint(r.left, r.top - menuHeight);
+    return CPoint(r.left, r.bottom);
+}
+
 UINT CCeButtonST::OpenMenu(QString* error)
 {
     CWnd* parent = GetParent();
@@ -284,8 +301,8 @@ UINT CCeButtonST::OpenMenu(QString* error)
             *error = why;
         return 0;
     }
-    const CRect r = GetWindowRect();
-    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, parent);
+    const CPoint at = MenuPosition(menu.GetMenu()->sizeHint().height());
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, parent);
     if (chosen)
         parent->SendMessage(WM_COMMAND, chosen, 0);
     return chosen;

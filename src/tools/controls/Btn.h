@@ -85,6 +85,9 @@ public:
     // sent to the parent. Returns that command, 0 when nothing was chosen or
     // the module lacks the menu (the reason in *error).
     UINT OpenMenu(QString* error = nullptr);
+    // Where a menu of that height opens, in screen pixels: under the button,
+    // or over it when it would run past the bottom of the button's window.
+    CPoint MenuPosition(int menuHeight) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

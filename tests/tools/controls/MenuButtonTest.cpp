@@ -166,3 +166,20 @@ TEST(Btn, AButtonWithAMenuOpensItAndSendsTheChosenCommand)
     EXPECT_EQ(owner.commands.size(), commands);
     ModalScript::Clear();
 }
+
+TEST(Btn, AMenuOpensUnderItsButtonOrOverItWhenItWouldRunOffTheWindow)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 320, 240));
+    CBtn top, bottom;
+    top.Initialize(&parent, 1190, 0, "Append", 0, 32, 1);
+    bottom.Initialize(&parent, 1726, 0, "Menu", 0, 32, 1);
+    top.MoveWindow(0, 0, 100, 30);
+    bottom.MoveWindow(0, 200, 100, 40);
+    parent.ShowWindow(SW_SHOW);
+    const CRect t = top.GetWindowRect(), b = bottom.GetWindowRect();
+    EXPECT_EQ(top.MenuPosition(120), CPoint(t.left, t.bottom));
+    EXPECT_EQ(bottom.MenuPosition(120), CPoint(b.left, b.top - 120));
+    EXPECT_EQ(bottom.MenuPosition(0), CPoint(b.left, b.bottom)) << "what fits goes under";
+}
