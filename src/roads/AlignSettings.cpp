@@ -787,6 +787,7 @@ LRESULT CAlignSettings::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case CmdEditTemplate: OnEditTemplate(); return 0;
         case CmdSurfaceManager: OnSurfaceManager(); return 0;
         case CmdRoadOptions: OnRoadOptions(); return 0;
+        case CmdClose: close(); return 0;
         case IdSectionMode: OnSectionMode(); return 0;
         case IdTemplateMode: OnTemplateMode(); return 0;
         case IdSurfaceMode: OnSurfaceMode(); return 0;

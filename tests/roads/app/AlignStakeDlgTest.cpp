@@ -13,7 +13,10 @@
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/surface/TwSurface.h"
+#include "roads/AlignSettings.h"
 #include "roads/AlignStakeDlg.h"
+#include "roads/AlignmentDlg.h"
+#include "roads/RoadDialogs.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/PntList2D.h"
@@ -324,6 +327,39 @@ TEST_F(AlignStaking, APointStakeWithAnInstrumentIsNotRefused)
     EXPECT_NEAR(target.GetZ(), profileAt(1060.0), 1e-6);
     EXPECT_EQ(road->RoadStaking().slopeStake, 0);
     EXPECT_FALSE(dlg->GetWidget()->isVisible());
+}
+
+// Staking that cannot start (no instrument for a point, no station set-up
+// for a slope) closes the road settings, which brings back the alignment
+// list they were opened from rather than leaving an empty screen.
+TEST_F(AlignStaking, StakingThatCannotStartGoesBackToTheAlignmentList)
+{
+    auto* roads = dynamic_cast<CRoadDialogs*>(stake->GetRoadDialogs());
+    ASSERT_NE(roads, nullptr);
+    for (bool slope : {false, true}) {
+        SCOPED_TRACE(slope ? "slope" : "point");
+        ASSERT_EQ(roads->ShowAlignmentList(), 1);
+        ASSERT_EQ(roads->ShowSettings(road, 1), 1);
+        roads->Settings()->HideModeless(); // as the stake button leaves them
+        D* dlg = open();
+        QStringList asked;
+        ModalScript::QueueAnswer([&asked](CDialog* d, const QString& text) {
+            asked << text;
+            (void)d;
+            return IDCANCEL;
+        });
+        if (slope)
+            dlg->OnStakeSlope();
+        else
+            dlg->OnStakePoint();
+        QApplication::processEvents();
+        ModalScript::Clear();
+        EXPECT_FALSE(dlg->GetWidget()->isVisible());
+        EXPECT_FALSE(roads->Settings()->IsWindowVisible());
+        EXPECT_TRUE(roads->List()->IsWindowVisible()) << asked.join(" | ").toStdString();
+        EXPECT_NE(frame->GetMode(), 7) << "no stake bar";
+        roads->List()->HideModeless();
+    }
 }
 
 TEST_F(AlignStaking, MapMarksShowTheSectionStationAndStakePoint)
