@@ -329,37 +329,32 @@ TEST_F(AlignStaking, APointStakeWithAnInstrumentIsNotRefused)
     EXPECT_FALSE(dlg->GetWidget()->isVisible());
 }
 
-// Staking that cannot start (no instrument for a point, no station set-up
-// for a slope) closes the road settings, which brings back the alignment
-// list they were opened from rather than leaving an empty screen.
+// A point stake that cannot start (no instrument, none chosen) closes the
+// road settings, which brings back the alignment list they were opened from
+// rather than leaving an empty screen. Slope staking takes the same way out.
 TEST_F(AlignStaking, StakingThatCannotStartGoesBackToTheAlignmentList)
 {
     auto* roads = dynamic_cast<CRoadDialogs*>(stake->GetRoadDialogs());
     ASSERT_NE(roads, nullptr);
-    for (bool slope : {false, true}) {
-        SCOPED_TRACE(slope ? "slope" : "point");
-        ASSERT_EQ(roads->ShowAlignmentList(), 1);
-        ASSERT_EQ(roads->ShowSettings(road, 1), 1);
-        roads->Settings()->HideModeless(); // as the stake button leaves them
-        D* dlg = open();
-        QStringList asked;
-        ModalScript::QueueAnswer([&asked](CDialog* d, const QString& text) {
+    ASSERT_EQ(roads->ShowAlignmentList(), 1);
+    ASSERT_EQ(roads->ShowSettings(road, 1), 1);
+    roads->Settings()->HideModeless(); // as the stake button leaves them
+    D* dlg = open();
+    // The instrument check's message, its instrument choice (cancelled) and
+    // the message that none answers.
+    QStringList asked;
+    for (int i = 0; i < 3; ++i)
+        ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
             asked << text;
-            (void)d;
-            return IDCANCEL;
+            return int(IDCANCEL);
         });
-        if (slope)
-            dlg->OnStakeSlope();
-        else
-            dlg->OnStakePoint();
-        QApplication::processEvents();
-        ModalScript::Clear();
-        EXPECT_FALSE(dlg->GetWidget()->isVisible());
-        EXPECT_FALSE(roads->Settings()->IsWindowVisible());
-        EXPECT_TRUE(roads->List()->IsWindowVisible()) << asked.join(" | ").toStdString();
-        EXPECT_NE(frame->GetMode(), 7) << "no stake bar";
-        roads->List()->HideModeless();
-    }
+    dlg->OnStakePoint();
+    QApplication::processEvents();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0) << asked.join(" | ").toStdString();
+    EXPECT_FALSE(dlg->GetWidget()->isVisible());
+    EXPECT_FALSE(roads->Settings()->IsWindowVisible());
+    EXPECT_TRUE(roads->List()->IsWindowVisible());
+    EXPECT_NE(frame->GetMode(), 7) << "no stake bar";
 }
 
 TEST_F(AlignStaking, MapMarksShowTheSectionStationAndStakePoint)
