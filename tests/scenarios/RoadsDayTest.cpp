@@ -21,6 +21,16 @@ constexpr int kEditY = 39, kNewY = 72, kBackY = 171;
 
 class RoadsDay : public ScenarioTest
 {
+protected:
+    // Taps a menu button and waits for its menu, a window without a title,
+    // to change the screen where it opens.
+    bool opensMenu(const Window& w, int x, int y, const QRect& where)
+    {
+        const QRect area = where.translated(w.x, w.y);
+        const QImage before = desktop.grab(area);
+        desktop.click(w, x, y);
+        return waitUntil([&] { return desktop.grab(area) != before; }, 10000);
+    }
 };
 
 TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
@@ -95,7 +105,17 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
-    ASSERT_TRUE(reopenFirstProject());
+    // Started again on the project, the instrument choice that its start
+    // offers closed.
+    ASSERT_TRUE(program->start());
+    SCREEN(projects, QStringLiteral("Project Manager"));
+    desktop.click(projects, 200, sy(78)); // the project
+    pressBottom(projects, 3, 4);          // Open
+    SCREEN(choice, QStringLiteral("Instrument"));
+    pressBottom(choice, 0, 2); // close
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
+    SCREEN(map, kMainWindow);
+    shot(QStringLiteral("reopened-with-road"));
 
     const Window menu = mainMenu();
     ASSERT_TRUE(menu);
@@ -110,8 +130,7 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     shot(QStringLiteral("road-settings-landxml"));
     // The vertical profiles button, right of the profile choice; its menu
     // offers the new and the edit entry.
-    desktop.click(settings, settings.width - sx(36), sy(86));
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() >= 3; })) << desktop.describe().toStdString();
+    ASSERT_TRUE(opensMenu(settings, settings.width - sx(36), sy(86), QRect(0, sy(100), 640, sy(40))));
     shot(QStringLiteral("road-settings-profile-menu"));
     desktop.key(QStringLiteral("Down"));
     desktop.key(QStringLiteral("Down"));
@@ -121,9 +140,9 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     // The grid right of the button column: header, then a row a PVI. The
     // second PVI chosen (its type cell), then Insert, under Append, and its
     // menu: PVI, Parabola, ...
-    desktop.click(editor, sx(67), sy(51));
-    desktop.click(editor, sx(26), sy(67)); // Insert
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() >= 3; })) << desktop.describe().toStdString();
+    desktop.click(editor, sx(70), sy(60));
+    shot(QStringLiteral("profile-editor-second-pvi"));
+    ASSERT_TRUE(opensMenu(editor, sx(26), sy(67), QRect(0, sy(84), sx(80), sy(40)))); // Insert
     shot(QStringLiteral("profile-editor-insert-menu"));
     desktop.key(QStringLiteral("Down"));
     desktop.key(QStringLiteral("Down"));
@@ -134,9 +153,9 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     {
         int x;
         const char* text;
-    } cells[] = {{103, "1100"}, {139, "53"}, {203, "40"}};
+    } cells[] = {{101, "1100"}, {133, "53"}, {197, "40"}};
     for (const auto& c : cells) {
-        desktop.click(editor, sx(c.x), sy(51));
+        desktop.click(editor, sx(c.x), sy(60));
         desktop.type(QString::fromLatin1(c.text));
         desktop.key(QStringLiteral("Return"));
     }
@@ -155,6 +174,9 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     SCREEN(listAgain, QStringLiteral("Road Manager"));
     desktop.click(listAgain, buttonX, sy(kBackY)); // Back
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
+    SCREEN(mainAgain, QStringLiteral("Main Menu - "));
+    pressBottom(mainAgain, 0, 2); // Map
+    SCREEN(mapAgain, kMainWindow);
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 
