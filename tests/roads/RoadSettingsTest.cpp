@@ -862,27 +862,32 @@ TEST_F(RoadDialogsTest, EachMenuButtonOpensItsMenuAndEachEntryReachesItsCommand)
     s->GetAlignEditor()->OnCancel();
     back();
 
-    ChooseFromMenu(s->MenuButton(S::IdMenuProfile), S::CmdNewProfile, [] { QueueText(QStringLiteral("FG")); });
-    ASSERT_NE(s->ProfileEditor(), nullptr);
-    EXPECT_TRUE(s->ProfileEditor()->IsWindowVisible());
-    s->ProfileEditor()->OnCancel();
-    back();
-    EXPECT_EQ(MenuOf(s->MenuButton(S::IdMenuProfile)).back(), (MenuEntryState{S::CmdEditProfile, true}));
-    ChooseFromMenu(s->MenuButton(S::IdMenuProfile), S::CmdEditProfile);
-    EXPECT_TRUE(s->ProfileEditor()->IsWindowVisible());
-    s->ProfileEditor()->OnCancel();
-    back();
-
-    ChooseFromMenu(s->MenuButton(S::IdMenuTemplate), S::CmdNewTemplate, [] { QueueText(QStringLiteral("Typical")); });
-    ASSERT_NE(s->TemplateEditor(), nullptr);
-    EXPECT_TRUE(s->TemplateEditor()->IsWindowVisible());
-    s->TemplateEditor()->OnCancel();
-    back();
-    EXPECT_EQ(MenuOf(s->MenuButton(S::IdMenuTemplate)).back(), (MenuEntryState{S::CmdEditTemplate, true}));
-    ChooseFromMenu(s->MenuButton(S::IdMenuTemplate), S::CmdEditTemplate);
-    EXPECT_TRUE(s->TemplateEditor()->IsWindowVisible());
-    s->TemplateEditor()->OnCancel();
-    back();
+    // New makes the thing and opens its editor; Edit is offered from then on.
+    const struct
+    {
+        UINT button, create, edit;
+        const char* name;
+        std::function<CXGDialog*(S*)> editor;
+    } makers[] = {
+        {S::IdMenuProfile, S::CmdNewProfile, S::CmdEditProfile, "FG", [](S* d) -> CXGDialog* { return d->ProfileEditor(); }},
+        {S::IdMenuTemplate, S::CmdNewTemplate, S::CmdEditTemplate, "Typical",
+         [](S* d) -> CXGDialog* { return d->TemplateEditor(); }},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.name);
+        for (UINT command : {m.create, m.edit}) {
+            ChooseFromMenu(s->MenuButton(m.button), command, [&] {
+                if (command == m.create)
+                    QueueText(QString::fromLatin1(m.name));
+            });
+            ASSERT_NE(m.editor(s), nullptr);
+            EXPECT_TRUE(m.editor(s)->IsWindowVisible());
+            EXPECT_FALSE(s->IsWindowVisible());
+            m.editor(s)->OnCancel();
+            back();
+            EXPECT_EQ(MenuOf(s->MenuButton(m.button)).back(), (MenuEntryState{m.edit, true}));
+        }
+    }
 
     ChooseFromMenu(s->MenuButton(S::IdMenuSurface), S::CmdSurfaceManager);
     EXPECT_EQ(fake.surfaceManagers, 1);

@@ -22,6 +22,17 @@ constexpr int kEditY = 39, kNewY = 72, kBackY = 171;
 class RoadsDay : public ScenarioTest
 {
 protected:
+    // Back from the road manager to the menu it was opened from, then the
+    // map and out of the program.
+    void backToTheMapAndOut(const Window& list, int buttonX)
+    {
+        desktop.click(list, buttonX, sy(kBackY)); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
+        SCREEN(menu, QStringLiteral("Main Menu - "));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(map, kMainWindow);
+        EXPECT_EQ(exitThroughMenu(), 0);
+    }
     // Taps a menu button and waits for its menu, a window without a title,
     // to change the screen where it opens.
     bool opensMenu(const Window& w, int x, int y, const QRect& where)
@@ -54,13 +65,7 @@ TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
     pressBottom(settings, 2, 3); // Cancel
     SCREEN(again, QStringLiteral("Road Manager"));
     shot(QStringLiteral("road-manager-north"));
-    desktop.click(again, buttonX, sy(kBackY)); // Back
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
-    // Back on the menu it was opened from, then the map.
-    SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-    pressBottom(mainAgain, 0, 2); // Map
-    SCREEN(map, kMainWindow);
-    EXPECT_EQ(exitThroughMenu(), 0);
+    backToTheMapAndOut(again, buttonX);
 }
 
 // A road of two PVIs on a 200 m line, in metres as the project.
@@ -172,12 +177,7 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     EXPECT_EQ(saved.count("<PVI"), 2) << saved.toStdString();
     pressBottom(settingsAgain, 2, 3); // Cancel
     SCREEN(listAgain, QStringLiteral("Road Manager"));
-    desktop.click(listAgain, buttonX, sy(kBackY)); // Back
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
-    SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-    pressBottom(mainAgain, 0, 2); // Map
-    SCREEN(mapAgain, kMainWindow);
-    EXPECT_EQ(exitThroughMenu(), 0);
+    backToTheMapAndOut(listAgain, buttonX);
 }
 
 } // namespace

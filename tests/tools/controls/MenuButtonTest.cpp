@@ -58,6 +58,20 @@ public:
     }
 };
 
+// An owner of 320 x 240 with two push buttons on it.
+struct TwoButtons
+{
+    Owner owner;
+    CBtn first, second;
+    TwoButtons(UINT firstId, const QString& firstText, UINT secondId, const QString& secondText)
+    {
+        App();
+        owner.Create(nullptr, CRect(0, 0, 320, 240));
+        first.Initialize(&owner, firstId, 0, firstText, 0, 32, 1);
+        second.Initialize(&owner, secondId, 0, secondText, 0, 32, 1);
+    }
+};
+
 QStringList Texts(const CMenuOD& m)
 {
     QStringList out;
@@ -130,13 +144,11 @@ TEST(MenuOD, AnEntryItsOwnerDisablesIsGreyedAndCannotBeChosen)
 
 TEST(Btn, AButtonWithAMenuOpensItAndSendsTheChosenCommand)
 {
-    App();
-    Owner owner;
-    owner.Create(nullptr, CRect(0, 0, 320, 240));
-    CBtn withMenu, missing;
-    withMenu.Initialize(&owner, 1190, 0, "Append", 0, 32, 1);
+    TwoButtons b(1190, "Append", 1191, "Insert");
+    Owner& owner = b.owner;
+    CBtn& withMenu = b.first;
+    CBtn& missing = b.second;
     withMenu.SetMenu(2640);
-    missing.Initialize(&owner, 1191, 0, "Insert", 0, 32, 1);
     missing.SetMenu(4711);
     owner.ShowWindow(SW_SHOW);
 
@@ -169,15 +181,12 @@ TEST(Btn, AButtonWithAMenuOpensItAndSendsTheChosenCommand)
 
 TEST(Btn, AMenuOpensUnderItsButtonOrOverItWhenItWouldRunOffTheWindow)
 {
-    App();
-    Recorder parent;
-    parent.Create(nullptr, CRect(0, 0, 320, 240));
-    CBtn top, bottom;
-    top.Initialize(&parent, 1190, 0, "Append", 0, 32, 1);
-    bottom.Initialize(&parent, 1726, 0, "Menu", 0, 32, 1);
+    TwoButtons b(1190, "Append", 1726, "Menu");
+    CBtn& top = b.first;
+    CBtn& bottom = b.second;
     top.MoveWindow(0, 0, 100, 30);
     bottom.MoveWindow(0, 200, 100, 40);
-    parent.ShowWindow(SW_SHOW);
+    b.owner.ShowWindow(SW_SHOW);
     const CRect t = top.GetWindowRect(), b = bottom.GetWindowRect();
     EXPECT_EQ(top.MenuPosition(120), CPoint(t.left, t.bottom));
     EXPECT_EQ(bottom.MenuPosition(120), CPoint(b.left, b.top - 120));
