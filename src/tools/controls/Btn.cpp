@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QPolygon>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyleOptionToolButton>
