@@ -181,12 +181,12 @@ TEST(Btn, AButtonWithAMenuOpensItAndSendsTheChosenCommand)
 
 TEST(Btn, AMenuOpensUnderItsButtonOrOverItWhenItWouldRunOffTheWindow)
 {
-    TwoButtons b(1190, "Append", 1726, "Menu");
-    CBtn& top = b.first;
-    CBtn& bottom = b.second;
+    TwoButtons two(1190, "Append", 1726, "Menu");
+    CBtn& top = two.first;
+    CBtn& bottom = two.second;
     top.MoveWindow(0, 0, 100, 30);
     bottom.MoveWindow(0, 200, 100, 40);
-    b.owner.ShowWindow(SW_SHOW);
+    two.owner.ShowWindow(SW_SHOW);
     const CRect t = top.GetWindowRect(), b = bottom.GetWindowRect();
     EXPECT_EQ(top.MenuPosition(120), CPoint(t.left, t.bottom));
     EXPECT_EQ(bottom.MenuPosition(120), CPoint(b.left, b.top - 120));
