@@ -76,7 +76,8 @@ void InstallCoordAvHost(CQuorvexApp* app, CCoordAv_CollectionManager* manager)
     manager->SetHost(&host);
 }
 
-int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper)
+int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper,
+                         const QString& caption)
 {
     // Without an open project nothing can be stored.
     CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
@@ -91,7 +92,7 @@ int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, in
     // command), so a point it stores is a side shot.
     if (sideShot)
         *sideShot = 1;
-    const int result = dialog.EditPoint(&point, flags, shot, nullptr, QString());
+    const int result = dialog.EditPoint(&point, flags, shot, nullptr, caption);
     if (result != 1 || !helper || !dialog.IsAverageRequested())
         return result;
     Pnt observed;

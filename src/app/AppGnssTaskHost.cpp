@@ -341,10 +341,10 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         if (CGPSDlgTiltOffset* dialog = app->GetG2() ? CGPSDlgTiltOffset::Held(*app->GetG2()) : nullptr)
             dialog->ShowDialog();
     };
-    h.storeWithHelper = [app](Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged) {
+    h.storeWithHelper = [app](Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged, const QString& caption) {
         if (antennaChanged)
             *antennaChanged = 0;
-        return StorePointWithHelper(app, point, flags, nullptr, nullptr, helper);
+        return StorePointWithHelper(app, point, flags, nullptr, nullptr, helper, caption);
     };
     h.barMeasureMode = [] {
         CT2DialogBar* bar = QVGetInstrumentBar();

@@ -11,6 +11,7 @@
 #include "app/QuorvexApp.h"
 #include "stakeout/StkManager.h"
 #include "app/QuorvexDoc.h"
+#include "app/RoadDoors.h"
 #include "view/background/BackGndMgrDlg.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
@@ -114,7 +115,7 @@ public:
 
     void ReportPageUnavailable(int page) override
     {
-        Unavailable(QStringLiteral("This menu page (%1) is not available yet.").arg(page));
+        Unavailable(QStringLiteral("There is no menu page %1.").arg(page));
     }
 
     // The instrument.
@@ -265,9 +266,12 @@ public:
     void StakeAlignment() override
     {
         StkManager* stake = m_app->GetStakeManager();
-        // Nothing opened (the road dialogs are not built): the user is told.
-        if (!stake || stake->StakeAlignment(nullptr, 0) == 0)
-            NotYet(20366);
+        // Nothing opened: the user is told why.
+        const QString why = RoadDoorsRefusal(m_app);
+        if (!why.isEmpty())
+            Unavailable(why);
+        else if (!stake || stake->StakeAlignment(nullptr, 0) == 0)
+            Unavailable(RoadDialogsNotMade());
     }
     void ShowStakeHeightDlg(int mode) override { m_app->ShowStakeHeightDlg(mode); }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
@@ -409,7 +413,6 @@ private:
         CPrompt prompt(m_app->GetProductTitle(), nullptr, 4);
         prompt.ShowMessage(text);
     }
-    void NotYet(int label) { Unavailable(QStringLiteral("%1 is not available yet.").arg(CLoadStr(label))); }
     G2Base* Receiver() const
     {
         G2* g2 = m_app->GetG2();

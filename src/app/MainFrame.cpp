@@ -23,6 +23,7 @@
 #include "app/PendingMapView.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/RoadDoors.h"
 #include "app/QuorvexView.h"
 #include "frame/HotKeys.h"
 #include "frame/ScreenScale.h"
@@ -978,13 +979,15 @@ void CMainFrame::OnAlignmentList()
 {
     CQuorvexApp* app = QVGetApp();
     StkManager* stake = app ? app->GetStakeManager() : nullptr;
-    if (stake && stake->StakeAlignment(nullptr, 0) != 0)
+    QString why = RoadDoorsRefusal(app);
+    if (why.isEmpty() && stake && stake->StakeAlignment(nullptr, 0) != 0)
         return;
-    // Nothing was opened (no alignment list could be made):
-    // no window will close and release a menu that waits for it, so the user
-    // is told and the menu is released here.
+    // Nothing was opened: no window will close and release a menu that
+    // waits for it, so the user is told why and the menu is released here.
+    if (why.isEmpty())
+        why = RoadDialogsNotMade();
     CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
-    prompt.ShowMessage(QStringLiteral("The alignment list is not available yet."));
+    prompt.ShowMessage(why);
     if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr)
         menu->SetHeld(0);
 }
@@ -1208,16 +1211,15 @@ void CMainFrame::PostMenu()
     PostMessage(WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
 }
 
-// Entering a mode whose bar is not built would leave the map under an empty
-// bar that takes no keys: the user is told and stays where he was, as with
-// the other screens not built yet.
+// Entering a mode whose bar the program lacks would leave the map under an
+// empty bar that takes no keys: the user is told and stays where he was.
 bool CMainFrame::BarNotBuilt(CXGToolbar* bar, int label)
 {
     if (bar && !dynamic_cast<CEmptyToolbar*>(bar))
         return false;
     CQuorvexApp* app = QVGetApp();
     CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
-    prompt.ShowMessage(QStringLiteral("%1 is not available yet.").arg(CLoadStr(label)));
+    prompt.ShowMessage(QStringLiteral("%1 cannot be opened: this program has no tool bar for it.").arg(CLoadStr(label)));
     return true;
 }
 

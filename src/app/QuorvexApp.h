@@ -438,7 +438,7 @@ public:
 
     // Import and export commands of the file menus: 1 when the user went
     // through with the command, 0 when a chooser or dialog was cancelled or
-    // the command is not available yet (AppCommands.cpp).
+    // the command could not run (AppCommands.cpp says why).
     int RunImportXyzDialog();
     int RunExportDxfDialog();
     int ExportAscii();

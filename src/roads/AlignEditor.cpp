@@ -23,7 +23,6 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/MenuOD.h"
 #include "tools/lx/LXElements.h"
 #include "tools/lx/StaEquation.h"
 #include "tools/lx/StaEquationCollection.h"
@@ -43,17 +42,6 @@ constexpr int kImageRow = 28;
 constexpr int kImageList = 430;
 constexpr COLORREF kRowWhite = RGB(255, 255, 255);
 constexpr COLORREF kRowBlue = RGB(245, 245, 255);
-
-struct MenuEntry
-{
-    UINT command;
-    int text;
-};
-constexpr MenuEntry kAddMenu[] = {
-    {CAlignEditor::CmdAddLine, roadtext::TypeLine},     {CAlignEditor::CmdAddCurve, roadtext::TypeCurve},
-    {CAlignEditor::CmdAddSpiral, roadtext::TypeSpiral}, {CAlignEditor::CmdAddSCS, roadtext::TypeSCS},
-    {CAlignEditor::CmdAddChain, roadtext::TypeChain},   {CAlignEditor::CmdAddEquation, roadtext::TypeEquation},
-};
 
 bool isEquation(const Object* o) { return o && o->getKind() == LXK_StaEquation; }
 
@@ -259,7 +247,7 @@ BOOL CAlignEditor::OnCommand(UINT id)
     case IdDelete: DeleteSelected(); return TRUE;
     case IdPreview: TogglePreview(); return TRUE;
     case IdMap: ShowInMap(); return TRUE;
-    case IdAdd: ShowAddMenu(); return TRUE;
+    case IdAdd: m_add.OpenMenu(); return TRUE;
     case CmdAddLine:
     case CmdAddCurve:
     case CmdAddSpiral:
@@ -268,19 +256,6 @@ BOOL CAlignEditor::OnCommand(UINT id)
     case CmdAddEquation: AddElement(id); return TRUE;
     default: return CXGDialog::OnCommand(id);
     }
-}
-
-void CAlignEditor::ShowAddMenu()
-{
-    CMenuOD menu;
-    menu.CreatePopupMenu();
-    for (const MenuEntry& m : kAddMenu)
-        menu.AppendMenu(MF_STRING, m.command, CLoadStr(m.text));
-    menu.SetupOwnerDraw();
-    const CRect r = m_add.GetWindowRect();
-    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, this);
-    if (chosen != 0)
-        AddElement(chosen);
 }
 
 void CAlignEditor::AddElement(UINT command)

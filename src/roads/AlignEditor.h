@@ -121,7 +121,6 @@ private:
     void Select(Object* entry);
     void OpenEditorFor(Object* entry);
     void EditEquation(Object* equation);
-    void ShowAddMenu();
     void Close(int accepted);
 
     CBtn m_delete;

@@ -14,6 +14,7 @@
 #include "design/ProfileCollection.h"
 #include "design/ZonesQV.h"
 #include "design/surface/SurfaceQV.h"
+#include "platform/mfc/CmdUI.h"
 #include "roads/AlignSettingsStartDlg.h"
 #include "roads/AlignmentDlg.h"
 #include "roads/ProfileEditor.h"
@@ -24,7 +25,6 @@
 #include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/MenuOD.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/lx/LiveObjects.h"
 #include "ui/dialogs/BottomButton.h"
@@ -47,30 +47,6 @@ enum Text {
 constexpr int kImageMenu = 723, kImageStake = 637, kImageStakeDisabled = 3103, kImageOk = 594, kImageOkDisabled = 628;
 constexpr int kSideLeft = 2, kSideRight = 1;
 
-struct MenuEntry
-{
-    UINT command;
-    int text;
-};
-// Which commands each menu button offers.
-const std::vector<MenuEntry>& menuOf(UINT button)
-{
-    static const std::vector<MenuEntry> start = {{CAlignSettings::CmdEditAlignment, TextEditAlignment}};
-    static const std::vector<MenuEntry> profile = {{CAlignSettings::CmdNewProfile, TextNewProfile},
-                                                   {CAlignSettings::CmdEditProfile, TextEditProfile}};
-    static const std::vector<MenuEntry> options = {{CAlignSettings::CmdRoadOptions, TextRoadOptions}};
-    static const std::vector<MenuEntry> templ = {{CAlignSettings::CmdNewTemplate, TextNewTemplate},
-                                                 {CAlignSettings::CmdEditTemplate, TextEditTemplate}};
-    static const std::vector<MenuEntry> surface = {{CAlignSettings::CmdSurfaceManager, TextSurfaceManager}};
-    switch (button) {
-    case CAlignSettings::IdMenuStart: return start;
-    case CAlignSettings::IdMenuProfile: return profile;
-    case CAlignSettings::IdMenuTemplate: return templ;
-    case CAlignSettings::IdMenuSurface: return surface;
-    default: return options;
-    }
-}
-
 LXDocQV* designOf(const AlignmentQV* a) { return a ? dynamic_cast<LXDocQV*>(a->GetLXDocParent()) : nullptr; }
 
 // The first coordinate geometry's length: its elements' lengths summed (0
@@ -92,6 +68,9 @@ CAlignSettings::CAlignSettings(StkManager* manager, CWnd* parent)
       m_manager(manager), m_lineText(CLoadStr(TextNoLine)),
       m_startDlg(std::make_unique<CAlignSettings_StartDlg>(this, parent))
 {
+    // An editor with nothing to edit is greyed in its menu.
+    MapUpdateCommand(CmdEditProfile, [this](CCmdUI* ui) { ui->Enable(m_alignment && m_alignment->RoadStaking().profile); });
+    MapUpdateCommand(CmdEditTemplate, [this](CCmdUI* ui) { ui->Enable(m_alignment && m_alignment->RoadStaking().templ); });
 }
 
 CAlignSettings::~CAlignSettings()
@@ -794,18 +773,6 @@ void CAlignSettings::close()
         roadsHost().RestoreFullScreen();
 }
 
-void CAlignSettings::showMenu(CBtn& button)
-{
-    CMenuOD menu;
-    menu.CreatePopupMenu();
-    for (const MenuEntry& m : menuOf(UINT(button.GetDlgCtrlID())))
-        menu.AppendMenu(MF_STRING, m.command, CLoadStr(m.text));
-    menu.SetupOwnerDraw();
-    const CRect r = button.GetWindowRect();
-    if (const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, this))
-        SendMessage(WM_COMMAND, chosen, 0);
-}
-
 LRESULT CAlignSettings::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && !m_updating) {
@@ -820,6 +787,7 @@ LRESULT CAlignSettings::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case CmdEditTemplate: OnEditTemplate(); return 0;
         case CmdSurfaceManager: OnSurfaceManager(); return 0;
         case CmdRoadOptions: OnRoadOptions(); return 0;
+        case CmdClose: close(); return 0;
         case IdSectionMode: OnSectionMode(); return 0;
         case IdTemplateMode: OnTemplateMode(); return 0;
         case IdSurfaceMode: OnSurfaceMode(); return 0;
@@ -830,7 +798,7 @@ LRESULT CAlignSettings::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case IdMenuProfile:
         case IdMenuAlignment:
         case IdMenuTemplate:
-        case IdMenuSurface: showMenu(MenuButton(id)); return 0;
+        case IdMenuSurface: MenuButton(id).OpenMenu(); return 0;
         case IdProfile:
             if (code == CBN_SELCHANGE)
                 OnSelChangeProfile();

@@ -39,6 +39,9 @@ public:
     enum : UINT {
         CmdEditAlignment = 1802, CmdNewProfile = 1799, CmdEditProfile = 1796, CmdNewTemplate = 1801,
         CmdEditTemplate = 1795, CmdSurfaceManager = 31517, CmdRoadOptions = 566,
+        // The system's close command: the staking dialog sends it when
+        // staking cannot start; the settings close as by Close.
+        CmdClose = 8,
     };
     enum : UINT { MenuStart = 2643, MenuProfile = 2632, MenuAlignment = 2636, MenuTemplate = 2641, MenuSurface = 2642 };
 
@@ -123,7 +126,6 @@ private:
     void onMode(int* mode);
     void setOnlyMode(int* mode);
     void close();
-    void showMenu(CBtn& button);
     void hideForEditor();
 
     StkManager* m_manager;

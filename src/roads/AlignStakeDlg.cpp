@@ -14,6 +14,8 @@
 #include "design/surface/SurfaceQV.h"
 #include "platform/graphics/Kit.h"
 #include "platform/surface/TwSurface.h"
+#include "roads/AlignSettings.h"
+#include "roads/RoadDialogs.h"
 #include "roads/RoadsHost.h"
 #include "stakeout/StakeHost.h"
 #include "tools/controls/Btn.h"
@@ -501,8 +503,17 @@ void CAlignStakeDlg::OnStakePoint()
             roadsHost().ShowStakePointBar(a, m_calc.StakePoint(), m_calc.Station(), m_calc.SignedTotal());
         return;
     }
-    // pending: what command 8 should do at the road settings is not settled;
-    // nothing is posted to them.
+    BackToRoadDialogs();
+}
+
+void CAlignStakeDlg::BackToRoadDialogs()
+{
+    // Staking cannot start: with the alignment list made, the road settings
+    // are sent the close command, which takes the user back to the list
+    // they came from (or the full-screen map) instead of an empty screen.
+    auto* roads = dynamic_cast<CRoadDialogs*>(m_manager ? m_manager->GetRoadDialogsIfMade() : nullptr);
+    if (roads && roads->ListIfMade())
+        roads->Settings()->PostMessage(WM_COMMAND, CAlignSettings::CmdClose);
     HideModeless();
 }
 
@@ -524,7 +535,7 @@ void CAlignStakeDlg::OnStakeSlope()
             roadsHost().ShowStakePointBar(a, m_calc.StakePoint(), m_calc.Station(), m_calc.SignedTotal());
         return;
     }
-    HideModeless();
+    BackToRoadDialogs();
 }
 
 void CAlignStakeDlg::OnRoadSettings()

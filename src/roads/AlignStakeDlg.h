@@ -115,6 +115,8 @@ private:
     void FillStationCombo();
     void SelectComboStation();
     bool PrepareStake();
+    // Staking cannot start: back to the road dialogs.
+    void BackToRoadDialogs();
     QString FormatLength(double v) const;
     QString FormatStation(double v) const;
 

@@ -6,11 +6,11 @@
 #include "design/AlignmentQV.h"
 #include "design/ProfAlignQV.h"
 #include "platform/graphics/Kit.h"
+#include "platform/mfc/CmdUI.h"
 #include "roads/AlignEditor.h"
 #include "roads/RoadTexts.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/MenuOD.h"
 #include "tools/lx/CircCurve.h"
 #include "tools/lx/LXElements.h"
 #include "tools/lx/PVI.h"
@@ -29,18 +29,6 @@ constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 constexpr int kColumns = 8;
 constexpr int kHighLowColumns = 4;
 constexpr int kTextKindPVI = 23902;
-
-struct MenuEntry
-{
-    UINT command;
-    int text;
-};
-constexpr MenuEntry kInsertMenu[] = {
-    {CProfileEditor::CmdPVI, 23902},
-    {CProfileEditor::CmdParaCurve, 23903},
-    {CProfileEditor::CmdUnsymParaCurve, 23904},
-    {CProfileEditor::CmdCircCurve, 23905},
-};
 
 bool set(double v) { return v != NOVALUE && std::isfinite(v); }
 
@@ -108,6 +96,21 @@ CProfileEditor::CProfileEditor(CWnd* pParent)
     : CXGDialog(TemplateId, pParent), m_currentStation(NOVALUE), m_currentElevation(NOVALUE),
       m_grid(std::make_unique<CGridCtrl>(0, 0, 0, 0))
 {
+    // Both insert buttons open the same menu; the one that opens it says
+    // where the element goes.
+    MapMessage(WM_INITMENUPOPUP, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        if (HWND(lParam) == m_append.GetSafeHwnd())
+            m_insertMode = 1;
+        else if (HWND(lParam) == m_insert.GetSafeHwnd())
+            m_insertMode = 0;
+        return 0;
+    });
+    // Inserting goes before the selected element: without one the entries
+    // are greyed (appending needs none).
+    for (UINT id : {UINT(CmdPVI), UINT(CmdParaCurve), UINT(CmdUnsymParaCurve), UINT(CmdCircCurve)})
+        MapUpdateCommand(id, [this](CCmdUI* ui) {
+            ui->Enable(m_profile && (m_insertMode == 1 || (m_selection && m_profile->PVIElements().contains(m_selection))));
+        });
     MapMessage(WM_NOTIFY, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
         if (!nm || nm->hdr.idFrom != XGDlg::IdMainGrid)
@@ -482,16 +485,7 @@ LRESULT CProfileEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CProfileEditor::ShowInsertMenu(int insertMode)
 {
-    m_insertMode = insertMode;
-    CMenuOD menu;
-    menu.CreatePopupMenu();
-    for (const MenuEntry& m : kInsertMenu)
-        menu.AppendMenu(MF_STRING, m.command, CLoadStr(m.text));
-    menu.SetupOwnerDraw();
-    const CRect r = (insertMode ? m_append : m_insert).GetWindowRect();
-    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, this);
-    if (chosen != 0)
-        InsertElement(chosen);
+    (insertMode ? m_append : m_insert).OpenMenu();
 }
 
 void CProfileEditor::InsertElement(UINT command)

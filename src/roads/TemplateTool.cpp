@@ -8,6 +8,7 @@
 #include "design/GradeModelQV.h"
 #include "design/ZonesQV.h"
 #include "platform/graphics/Kit.h"
+#include "platform/mfc/CmdUI.h"
 #include "roads/AlignEditor.h"
 #include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
@@ -15,7 +16,6 @@
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/GridCell.h"
-#include "tools/controls/MenuOD.h"
 #include "tools/lx/StaEquation.h"
 #include "tools/lx/Zone.h"
 #include "tools/lx/Zones.h"
@@ -37,22 +37,6 @@ constexpr int kSideLeft = 2;
 constexpr double kNoStation = -99999999.0;
 constexpr int kTextSlope = 25799;
 constexpr int kTextOffset = 25800;
-
-struct MenuEntry
-{
-    UINT command;
-    int text;
-};
-constexpr MenuEntry kZoneMenu[] = {
-    {CTemplateTool::CmdAdd, 92282},
-    {CTemplateTool::CmdDelete, 92283},
-    {CTemplateTool::CmdClearSide, 92284},
-    {CTemplateTool::CmdCopyLeftToRight, 92285},
-    {CTemplateTool::CmdCopyRightToLeft, 92286},
-    {CTemplateTool::CmdUp, 92287},
-    {CTemplateTool::CmdDown, 92288},
-    {CTemplateTool::CmdEditZone, 92289},
-};
 
 QString slopeText(double v) { return QString::asprintf("%.3f%%", v); }
 
@@ -84,6 +68,9 @@ int vertType(const Zone* z, bool end)
 CTemplateTool::CTemplateTool(CWnd* pParent)
     : CXGDialog(TemplateId, pParent), m_grid(std::make_unique<CGridCtrl>())
 {
+    // The menu's entries that act on the selected zone are greyed without one.
+    for (UINT id : {UINT(CmdUp), UINT(CmdDown), UINT(CmdDelete)})
+        MapUpdateCommand(id, [this](CCmdUI* ui) { ui->Enable(m_selected != nullptr); });
     MapMessage(WM_NOTIFY, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
         if (!nm || nm->hdr.idFrom != XGDlg::IdMainGrid || m_filling)
@@ -115,6 +102,12 @@ BOOL CTemplateTool::OnInitDialog()
     CXGDialog::OnInitDialog();
     m_menu.Initialize(this, IdMenu, 0, CLoadStr(25778), 0);
     m_menu.SetMenu(MenuZones);
+    const UINT checks[3] = {IdCheckA, IdCheckB, IdCheckC};
+    for (int i = 0; i < 3; ++i) {
+        m_checks[i].Initialize(this, checks[i], 0, CLoadStr(25780 + i), 1);
+        m_checks[i].SetCheck(0);
+        m_checks[i].ShowWindow(SW_HIDE);
+    }
     m_drawing.Initialize(this, IdDrawing, 0, CLoadStr(25783), 1);
     m_drawing.SetCheck(0);
     m_leftRadio.Create(this, CRect(0, 0, DlgScaleX(60), DlgScaleY(16)), IdLeft, CLoadStr(92290));
@@ -424,7 +417,7 @@ void CTemplateTool::OnEndLabelEdit(int row, int col)
 BOOL CTemplateTool::OnCommand(UINT id)
 {
     switch (id) {
-    case IdMenu: ShowMenu(); return TRUE;
+    case IdMenu: m_menu.OpenMenu(); return TRUE;
     case IdLeft: SelectSide(1); return TRUE;
     case IdRight: SelectSide(0); return TRUE;
     case IdAtStation: OnAtStation(); return TRUE;
@@ -462,19 +455,6 @@ LRESULT CTemplateTool::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CXGDialog::WindowProc(message, wParam, lParam);
-}
-
-void CTemplateTool::ShowMenu()
-{
-    CMenuOD menu;
-    menu.CreatePopupMenu();
-    for (const MenuEntry& m : kZoneMenu)
-        menu.AppendMenu(MF_STRING, m.command, CLoadStr(m.text));
-    menu.SetupOwnerDraw();
-    const CRect r = m_menu.GetWindowRect();
-    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.top, this);
-    if (chosen != 0)
-        OnCommand(chosen);
 }
 
 void CTemplateTool::SelectSide(int left)

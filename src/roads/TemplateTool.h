@@ -42,6 +42,8 @@ public:
     static constexpr UINT IdLeft = 1195;
     static constexpr UINT IdRight = 1196;
     static constexpr UINT IdPanel = 2611;
+    // Check buttons of the dialog template that stay hidden.
+    static constexpr UINT IdCheckA = 1728, IdCheckB = 1727, IdCheckC = 1729;
     static constexpr UINT MenuZones = 2637;
     enum : UINT {
         CmdAdd = 2587,
@@ -90,6 +92,8 @@ public:
     CRadioButton& LeftRadio() { return m_leftRadio; }
     CRadioButton& RightRadio() { return m_rightRadio; }
     CBtn& DrawingToggle() { return m_drawing; }
+    CBtn& MenuButton() { return m_menu; }
+    CBtn& HiddenCheck(int i) { return m_checks[i]; }
     CNDCControl& Panel() { return m_panel; }
     CZoneEditorDlg* ZoneEditor() const { return m_zoneEditor.get(); }
     AlignmentQV* GetAlignment() const { return m_alignment; }
@@ -111,7 +115,6 @@ private:
     int ZonesAtStation() const;
     void ToControls();
     void FromControls();
-    void ShowMenu();
     void SelectSide(int left);
     void AddZone();
     void DeleteZone();
@@ -126,6 +129,7 @@ private:
 
     CBtn m_menu;
     CBtn m_drawing;
+    CBtn m_checks[3];
     CEditEx m_stationEdit;
     CSliderCtrl m_slider;
     QString m_stationText;

@@ -446,13 +446,13 @@ TEST_F(FrameWithEmptyBars, AModeWithoutItsBarSaysSoAndStaysWhereItWas)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"inverse", [](CMainFrame* f) { f->EnterPickIntoEdit(1, 0, nullptr, 0); }, "Inverse is not available yet."},
+        {"inverse", [](CMainFrame* f) { f->EnterPickIntoEdit(1, 0, nullptr, 0); }, "Inverse cannot be opened: this program has no tool bar for it."},
         {"point pattern", [](CMainFrame* f) { f->ShowPatternToolbar(1, QString()); },
-         "Point Pattern is not available yet."},
+         "Point Pattern cannot be opened: this program has no tool bar for it."},
         {"import templates", [](CMainFrame* f) { EXPECT_EQ(f->ShowTemplateOpenToolbar(1), 0); },
-         "Import Templates is not available yet."},
+         "Import Templates cannot be opened: this program has no tool bar for it."},
         {"export templates", [](CMainFrame* f) { f->ShowTemplateSaveToolbar(1); },
-         "Export Templates is not available yet."},
+         "Export Templates cannot be opened: this program has no tool bar for it."},
     };
     for (const Case& c : cases) {
         frame->SetMode(M::Normal);

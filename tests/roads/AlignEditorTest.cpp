@@ -13,6 +13,7 @@
 #include "support/Xmllint.h"
 #include "tools/lx/LXElements.h"
 
+#include "MenuButtonDriver.h"
 #include "RoadEditorFixture.h"
 #include "roads/SCSEditor.h"
 #include "roads/SpiralEditor.h"
@@ -367,6 +368,51 @@ TEST_F(AlignEditor, OkKeepsTheChangesAndTellsTheOwner)
 
 // A curve, a spiral or a spiral-curve-spiral group added and then
 // cancelled in its editor leaves nothing behind.
+// The add button opens menu 2639 by a tap; each entry opens the editor of its
+// kind on a new element after the selection (the equation editor is modal
+// and asked here), or adds nothing when that editor is cancelled.
+TEST_F(AlignEditor, TheAddButtonOpensItsMenuAndEachEntryOpensItsEditor)
+{
+    AddLine(100.0, 0.0);
+    OpenEditor();
+    using E = CAlignEditor;
+    EXPECT_EQ(editor->AddButton().GetMenu(), E::MenuAdd);
+    EXPECT_EQ(MenuOf(editor->AddButton()),
+              (std::vector<MenuEntryState>{{E::CmdAddLine, true}, {E::CmdAddCurve, true}, {E::CmdAddSpiral, true},
+                                           {E::CmdAddSCS, true}, {E::CmdAddChain, true}, {E::CmdAddEquation, true}}));
+    const struct
+    {
+        UINT command;
+        std::function<CXGDialog*(CAlignEditor&)> opened; // the element editor shown, null for the equation
+        std::function<void(CAlignEditor&)> cancel;
+    } cases[] = {
+        {E::CmdAddLine, [](E& e) -> CXGDialog* { return e.GetLineEditor(); }, [](E& e) { e.GetLineEditor()->OnCancel(); }},
+        {E::CmdAddCurve, [](E& e) -> CXGDialog* { return e.GetCurveEditor(); }, [](E& e) { e.GetCurveEditor()->OnCancel(); }},
+        {E::CmdAddSpiral, [](E& e) -> CXGDialog* { return e.GetSpiralEditor(); }, [](E& e) { e.GetSpiralEditor()->OnCancel(); }},
+        {E::CmdAddSCS, [](E& e) -> CXGDialog* { return e.GetSCSEditor(); }, [](E& e) { e.GetSCSEditor()->OnCancel(); }},
+        {E::CmdAddChain, [](E& e) -> CXGDialog* { return e.GetChainEditor(); }, [](E& e) { e.GetChainEditor()->OnCancel(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ChooseFromMenu(editor->AddButton(), c.command);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_FALSE(editor->IsWindowVisible());
+        EXPECT_TRUE(c.opened(*editor)->IsWindowVisible());
+        c.cancel(*editor);
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(Geometry()->GeomList().size(), 1) << "cancelled: nothing added";
+    }
+    QStringList asked;
+    ChooseFromMenu(editor->AddButton(), E::CmdAddEquation, [&asked] {
+        ModalScript::QueueAnswer([&asked](CDialog* d, const QString&) {
+            asked << QString(dynamic_cast<CStaEqEditor*>(d) ? "equation" : "other");
+            return IDCANCEL;
+        });
+    });
+    EXPECT_EQ(asked, QStringList({"equation"}));
+    EXPECT_EQ(alignment->staequation()->count(), 0);
+}
+
 TEST_F(AlignEditor, CancelledNewCurvesAndSpiralsLeaveNothingBehind)
 {
     AddLine(100.0, 0.0);

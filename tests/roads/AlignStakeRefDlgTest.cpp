@@ -8,6 +8,8 @@
 #include "RefLineFigure.h"
 #include "RoadEditorFixture.h"
 #include "roads/AlignStakeRefDlg.h"
+#include "roads/AlignmentDlg.h"
+#include "roads/RoadDialogs.h"
 #include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/StakeHost.h"
 #include "tools/controls/Btn.h"
@@ -240,6 +242,30 @@ TEST_F(RefLineDialog, OkHandsTheStakeBarItsPoint)
     dlg->OnOK();
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_EQ(bars.bars.size(), 1u);
+}
+
+// Starting to stake puts the alignment list out of the way, whether the
+// stake starts or the instrument check stops it.
+TEST_F(RefLineDialog, OkHidesTheAlignmentList)
+{
+    StkManager::SetRoadDialogsMaker([this] { return std::make_unique<CRoadDialogs>(&manager); });
+    auto* roads = static_cast<CRoadDialogs*>(manager.GetRoadDialogs());
+    for (int connected : {1, 0}) {
+        SCOPED_TRACE(connected);
+        host.connected = connected;
+        ASSERT_EQ(roads->ShowAlignmentList(), 1);
+        ASSERT_TRUE(roads->List()->IsWindowVisible());
+        ASSERT_EQ(manager.ShowStakeRefDlg(alignment, nullptr), 1);
+        QStringList seen;
+        if (!connected)
+            QueueMessage(&seen);
+        dlg->OnOK();
+        EXPECT_FALSE(roads->List()->IsWindowVisible());
+        EXPECT_FALSE(dlg->IsWindowVisible());
+        EXPECT_EQ(bars.bars.size(), 1u);
+    }
+    manager.DeleteOwnedObjects();
+    StkManager::SetRoadDialogsMaker(nullptr);
 }
 
 // A design point that cannot be computed: its message, and the dialog comes

@@ -3,6 +3,7 @@
 // in-place edits that keep what cannot be read, the order check of OK, Cancel
 // giving back the profile as it was, the drawing's marks and a real file
 // edited, saved and checked by xmllint. With a screenshot at 640 x 480.
+#include "MenuButtonDriver.h"
 #include "TemplateFixture.h"
 
 #include <QAbstractButton>
@@ -467,6 +468,65 @@ TEST_F(ProfileEditor, RealProfilesLoadEditSaveAndPassXmllint)
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("<ProfAlign "), 6);
+}
+
+// Both insert buttons open menu 2640 by a tap; each entry puts its kind
+// where the button says: append at the end, insert before the selection.
+// Without a selection the insert entries are greyed and choosing one puts
+// nothing in (the insert button itself is disabled then).
+TEST_F(ProfileEditor, TheInsertButtonsOpenTheirMenuAndEachEntryAddsItsKind)
+{
+    Make({{40, 1000, 50}, {40, 1200, 52}});
+    Open();
+    const std::vector<UINT> kinds = {CProfileEditor::CmdPVI, CProfileEditor::CmdParaCurve,
+                                     CProfileEditor::CmdUnsymParaCurve, CProfileEditor::CmdCircCurve};
+    const int kindCode[] = {40, 41, 42, 43};
+    EXPECT_EQ(pe->AppendButton().GetMenu(), CProfileEditor::MenuInsert);
+    EXPECT_EQ(pe->InsertButton().GetMenu(), CProfileEditor::MenuInsert);
+    std::vector<MenuEntryState> all;
+    for (UINT k : kinds)
+        all.push_back({k, true});
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kindCode[i]);
+        ChooseFromMenu(pe->AppendButton(), kinds[i]);
+        ASSERT_EQ(profile->PVIElements().size(), qsizetype(3 + 2 * i));
+        EXPECT_EQ(profile->PVIElements().last()->getKind(), kindCode[i]) << "appended at the end";
+        EXPECT_EQ(MenuOf(pe->AppendButton()), all);
+
+        // Insert: before the element selected in the grid.
+        pe->OnGridClick(2, 0);
+        PVI* second = profile->PVIElements()[1];
+        ASSERT_TRUE(pe->InsertButton().IsWindowEnabled());
+        ChooseFromMenu(pe->InsertButton(), kinds[i]);
+        ASSERT_EQ(profile->PVIElements().size(), qsizetype(4 + 2 * i));
+        EXPECT_EQ(profile->PVIElements()[1]->getKind(), kindCode[i]);
+        EXPECT_EQ(profile->PVIElements()[2], second);
+    }
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+
+    // No selection: the insert menu's entries are greyed and none inserts.
+    pe->OnGridClick(0, 0);
+    ASSERT_EQ(pe->GetSelection(), nullptr);
+    const qsizetype before = profile->PVIElements().size();
+    ModalScript::QueueAnswer(int(CProfileEditor::CmdPVI));
+    pe->WindowProc(WM_COMMAND, CProfileEditor::IdInsert, 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0) << "the menu opened and took the choice";
+    EXPECT_EQ(profile->PVIElements().size(), before);
+    std::vector<MenuEntryState> greyed;
+    for (UINT k : kinds)
+        greyed.push_back({k, false});
+    EXPECT_EQ(MenuOf(pe->InsertButton()), greyed);
+}
+
+TEST_F(ProfileEditor, ScreenshotWithTheAppendMenuOpen)
+{
+    Make({{40, 1000, 50}, {41, 1100, 55, 80}, {40, 1200, 52}});
+    Open();
+    pe->MoveWindow(0, 0, 640, 480);
+    dlgtest::Pump(30);
+    const QImage shot = ShootWithMenu(pe.get(), pe->AppendButton(), "profile_editor_append_menu");
+    EXPECT_EQ(shot.size(), QSize(640, 480));
+    EXPECT_EQ(dlgtest::LayoutFaults(pe.get()), QStringList());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // with the design file read back, the road bar's stepping, deleted
 // alignments forgotten everywhere, failed saves told, and screenshots at
 // 640 x 480.
+#include "MenuButtonDriver.h"
 #include "TemplateFixture.h"
 
 #include <QFile>
@@ -86,6 +87,8 @@ public:
     void RestoreFullScreen() override { ++fullScreens; }
     void ShowMainMenu() override { ++mainMenus; }
     void LeaveRoadTool() override { ++roadToolLeft; }
+    void ShowSurfaceManager(CComboBox*) override { ++surfaceManagers; }
+    void ShowSettingsPage(int page) override { settingsPages << page; }
     QList<LXDocQV*> docs()
     {
         QList<LXDocQV*> all{design};
@@ -98,7 +101,8 @@ public:
     QList<LXDocQV*> background;
     QList<SurfaceQV*> surfaces;
     SurfaceQV* active = nullptr;
-    int fullScreens = 0, mainMenus = 0, roadToolLeft = 0;
+    int fullScreens = 0, mainMenus = 0, roadToolLeft = 0, surfaceManagers = 0;
+    QList<int> settingsPages;
 };
 
 // Answers a text prompt with the text (accepted) or cancels it, noting
@@ -818,6 +822,79 @@ TEST_F(RoadDialogsTest, SubdivisionAlignmentsAreListedWithTheirProfilesAndSaveBa
 }
 
 // ---------------------------------------------------------------- screens
+
+// Each of the five menu buttons opens its menu by a tap, and each entry
+// reaches its command: the editors open (the settings hide), a new profile
+// or template is asked for, the surface manager and the road options page
+// are shown. The editors of what the alignment lacks are greyed.
+TEST_F(RoadDialogsTest, EachMenuButtonOpensItsMenuAndEachEntryReachesItsCommand)
+{
+    AddLine(100.0, 0.0);
+    S* s = Open();
+    const struct
+    {
+        UINT button, menu;
+        std::vector<MenuEntryState> entries;
+    } menus[] = {
+        {S::IdMenuStart, S::MenuStart, {{S::CmdEditAlignment, true}}},
+        {S::IdMenuProfile, S::MenuProfile, {{S::CmdNewProfile, true}, {S::CmdEditProfile, false}}},
+        {S::IdMenuAlignment, S::MenuAlignment, {{S::CmdRoadOptions, true}}},
+        {S::IdMenuTemplate, S::MenuTemplate, {{S::CmdNewTemplate, true}, {S::CmdEditTemplate, false}}},
+        {S::IdMenuSurface, S::MenuSurface, {{S::CmdSurfaceManager, true}}},
+    };
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.button);
+        EXPECT_EQ(s->MenuButton(m.button).GetMenu(), m.menu);
+        EXPECT_EQ(MenuOf(s->MenuButton(m.button)), m.entries);
+    }
+    // Greyed: choosing the entry opens nothing.
+    ChooseFromMenu(s->MenuButton(S::IdMenuProfile), S::CmdEditProfile);
+    EXPECT_EQ(s->ProfileEditor(), nullptr);
+    EXPECT_TRUE(s->IsWindowVisible());
+
+    auto back = [this, &s] {
+        s = Open();
+        ASSERT_TRUE(s->IsWindowVisible());
+    };
+    ChooseFromMenu(s->MenuButton(S::IdMenuStart), S::CmdEditAlignment);
+    EXPECT_FALSE(s->IsWindowVisible());
+    EXPECT_TRUE(s->GetAlignEditor()->IsWindowVisible());
+    s->GetAlignEditor()->OnCancel();
+    back();
+
+    // New makes the thing and opens its editor; Edit is offered from then on.
+    const struct
+    {
+        UINT button, create, edit;
+        const char* name;
+        std::function<CXGDialog*(S*)> editor;
+    } makers[] = {
+        {S::IdMenuProfile, S::CmdNewProfile, S::CmdEditProfile, "FG", [](S* d) -> CXGDialog* { return d->ProfileEditor(); }},
+        {S::IdMenuTemplate, S::CmdNewTemplate, S::CmdEditTemplate, "Typical",
+         [](S* d) -> CXGDialog* { return d->TemplateEditor(); }},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.name);
+        for (UINT command : {m.create, m.edit}) {
+            ChooseFromMenu(s->MenuButton(m.button), command, [&] {
+                if (command == m.create)
+                    QueueText(QString::fromLatin1(m.name));
+            });
+            ASSERT_NE(m.editor(s), nullptr);
+            EXPECT_TRUE(m.editor(s)->IsWindowVisible());
+            EXPECT_FALSE(s->IsWindowVisible());
+            m.editor(s)->OnCancel();
+            back();
+            EXPECT_EQ(MenuOf(s->MenuButton(m.button)).back(), (MenuEntryState{m.edit, true}));
+        }
+    }
+
+    ChooseFromMenu(s->MenuButton(S::IdMenuSurface), S::CmdSurfaceManager);
+    EXPECT_EQ(fake.surfaceManagers, 1);
+    ChooseFromMenu(s->MenuButton(S::IdMenuAlignment), S::CmdRoadOptions);
+    EXPECT_EQ(fake.settingsPages, QList<int>({2}));
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
 
 TEST_F(RoadDialogsTest, Screenshots)
 {

@@ -4,6 +4,7 @@
 // the cross-section picture's edge cases read back from the scene; the
 // zone editor's tables, tabs, conversions and stations through the
 // equations. With screenshots at 640 x 480.
+#include "MenuButtonDriver.h"
 #include "TemplateFixture.h"
 
 #include <QAbstractButton>
@@ -213,6 +214,99 @@ TEST_F(TemplateTool, UpAndDownExchangePriorities)
     EXPECT_EQ(c->getPriority(), 30);
     Menu(CTemplateTool::CmdUp);
     EXPECT_EQ(Names(), QStringList({"z20", "z30", "z10"}));
+}
+
+// The menu button opens menu 2637 by a tap; every entry reaches the command
+// of its row. The entries that act on the selected zone are greyed while no
+// zone is selected, and choosing one then changes nothing.
+TEST_F(TemplateTool, TheMenuButtonOpensTheZoneMenuAndEachEntryActs)
+{
+    Clear(Left());
+    Clear(Right());
+    AddZone(*Left(), 10, 3.0, -2.0, 1000, 1200);
+    AddZone(*Left(), 20, 1.0, 5.0, 1000, 1200);
+    Open();
+    EXPECT_EQ(tool->MenuButton().GetMenu(), CTemplateTool::MenuZones);
+    using T = CTemplateTool;
+    const std::vector<UINT> order = {T::CmdAdd, T::CmdDelete, T::CmdClearSide, T::CmdCopyLeftToRight,
+                                     T::CmdCopyRightToLeft, T::CmdUp, T::CmdDown, T::CmdEditZone};
+    auto states = [&order](bool selected) {
+        std::vector<MenuEntryState> out;
+        for (UINT c : order)
+            out.push_back({c, !selected && (c == T::CmdUp || c == T::CmdDown || c == T::CmdDelete) ? false : true});
+        return out;
+    };
+    EXPECT_EQ(MenuOf(tool->MenuButton()), states(false));
+    tool->OnGridClick(1, 0);
+    EXPECT_EQ(MenuOf(tool->MenuButton()), states(true));
+
+    const struct
+    {
+        UINT command;
+        bool select;     // a zone is selected (row 2) before the choice
+        int answer;      // the question's answer, 0 when none is asked
+        QStringList left; // the list afterwards
+        int right;       // zones on the right side afterwards
+    } cases[] = {
+        {T::CmdAdd, false, 0, {"z10", "z20", "Zone 3"}, 0},
+        {T::CmdDown, true, 0, {"z10", "Zone 3", "z20"}, 0},
+        {T::CmdUp, true, 0, {"Zone 3", "z10", "z20"}, 0},
+        {T::CmdCopyLeftToRight, false, 0, {"Zone 3", "z10", "z20"}, 3},
+        {T::CmdDelete, true, IDOK, {"Zone 3", "z20"}, 3},
+        {T::CmdCopyRightToLeft, false, IDOK, {"Zone 3", "z10", "z20"}, 3},
+        {T::CmdClearSide, false, IDOK, {}, 3},
+        {T::CmdCopyRightToLeft, false, 0, {"Zone 3", "z10", "z20"}, 3},
+        // Greyed without a selection: nothing moves, nothing is deleted.
+        {T::CmdUp, false, 0, {"Zone 3", "z10", "z20"}, 3},
+        {T::CmdDown, false, 0, {"Zone 3", "z10", "z20"}, 3},
+        {T::CmdDelete, false, 0, {"Zone 3", "z10", "z20"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.select ? " selected" : ""));
+        tool->WindowProc(WM_COMMAND, T::IdLeft, 0);
+        if (c.select)
+            tool->OnGridClick(2, 0);
+        QStringList seen;
+        ChooseFromMenu(tool->MenuButton(), c.command, [&] {
+            if (c.answer)
+                QueueMessage(&seen, c.answer);
+        });
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_EQ(seen.size(), c.answer ? 1 : 0);
+        EXPECT_EQ(Names(), c.left) << "the left side by priority";
+        EXPECT_EQ(Right()->zone().size(), c.right);
+    }
+    // Edit zone without a selection tells; with one the zone editor opens.
+    QStringList seen;
+    ChooseFromMenu(tool->MenuButton(), T::CmdEditZone, [&seen] { QueueMessage(&seen); });
+    EXPECT_EQ(seen, QStringList({"Template: Typical: Select a zone first."}));
+    tool->OnGridClick(1, 0);
+    ChooseFromMenu(tool->MenuButton(), T::CmdEditZone);
+    ASSERT_NE(tool->ZoneEditor(), nullptr);
+    EXPECT_TRUE(tool->ZoneEditor()->IsWindowVisible());
+}
+
+TEST_F(TemplateTool, TheTemplatesHiddenCheckButtonsStartUncheckedAndHidden)
+{
+    Open();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(tool->HiddenCheck(i).IsCheckStyle()) << i;
+        EXPECT_EQ(tool->HiddenCheck(i).GetCheck(), 0) << i;
+        EXPECT_FALSE(tool->HiddenCheck(i).IsWindowVisible()) << i;
+    }
+    EXPECT_EQ(tool->HiddenCheck(0).GetDlgCtrlID(), 1728u);
+    EXPECT_EQ(tool->HiddenCheck(1).GetDlgCtrlID(), 1727u);
+    EXPECT_EQ(tool->HiddenCheck(2).GetDlgCtrlID(), 1729u);
+}
+
+TEST_F(TemplateTool, ScreenshotWithTheZoneMenuOpen)
+{
+    AddZone(*Left(), 2, 2.0, -4.0, 1000, 1200);
+    Open();
+    tool->MoveWindow(0, 0, 640, 480);
+    dlgtest::Pump(30);
+    const QImage shot = ShootWithMenu(tool.get(), tool->MenuButton(), "template_editor_zone_menu");
+    EXPECT_EQ(shot.size(), QSize(640, 480));
 }
 
 TEST_F(TemplateTool, CopyingOntoAnEmptySideAsksNothing)

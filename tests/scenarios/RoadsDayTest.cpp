@@ -1,7 +1,12 @@
 // The road manager as a surveyor opens it from the main menu of a new
 // project: the empty list under the project's group, a new alignment named
 // in the prompt and its road settings, Cancel back to the list and Back to
-// the menu.
+// the menu. And a LandXML road of the project's design file: its profile
+// editor opened through the road settings' menu button, a vertical curve
+// appended through the editor's own menu button and kept in the file.
+
+#include <QDir>
+#include <QFile>
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -12,10 +17,31 @@ namespace {
 // The list's button column: a third of the width at the right, under the
 // title, one button row of 33 base pixels after another (Edit, New, Delete,
 // Map, Back).
-constexpr int kNewY = 72, kBackY = 171;
+constexpr int kEditY = 39, kNewY = 72, kBackY = 171;
 
 class RoadsDay : public ScenarioTest
 {
+protected:
+    // Back from the road manager to the menu it was opened from, then the
+    // map and out of the program.
+    void backToTheMapAndOut(const Window& list, int buttonX)
+    {
+        desktop.click(list, buttonX, sy(kBackY)); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
+        SCREEN(menu, QStringLiteral("Main Menu - "));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(map, kMainWindow);
+        EXPECT_EQ(exitThroughMenu(), 0);
+    }
+    // Taps a menu button and waits for its menu, a window without a title,
+    // to change the screen where it opens.
+    bool opensMenu(const Window& w, int x, int y, const QRect& where)
+    {
+        const QRect area = where.translated(w.x, w.y);
+        const QImage before = desktop.grab(area);
+        desktop.click(w, x, y);
+        return waitUntil([&] { return desktop.grab(area) != before; }, 10000);
+    }
 };
 
 TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
@@ -39,13 +65,119 @@ TEST_F(RoadsDay, ANewAlignmentFromTheRoadManager)
     pressBottom(settings, 2, 3); // Cancel
     SCREEN(again, QStringLiteral("Road Manager"));
     shot(QStringLiteral("road-manager-north"));
-    desktop.click(again, buttonX, sy(kBackY)); // Back
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Road Manager"))) << desktop.describe().toStdString();
-    // Back on the menu it was opened from, then the map.
-    SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-    pressBottom(mainAgain, 0, 2); // Map
+    backToTheMapAndOut(again, buttonX);
+}
+
+// A road of two PVIs on a 200 m line, in metres as the project.
+constexpr const char* kRoadXml =
+    "<?xml version=\"1.0\"?>\n"
+    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+    "<Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+    "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+    "directionUnit=\"decimal degrees\"/></Units>\n"
+    "<Alignments name=\"Design\"><Alignment name=\"Main\" length=\"200\" staStart=\"1000\">"
+    "<CoordGeom><Line><Start>5000 2000</Start><End>5200 2000</End></Line></CoordGeom>"
+    "<Profile name=\"Main\"><ProfAlign name=\"FG\"><PVI>1000 50</PVI><PVI>1200 54</PVI></ProfAlign></Profile>"
+    "</Alignment></Alignments>\n"
+    "</LandXML>\n";
+
+TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Street")));
+    ASSERT_EQ(exitThroughMenu(), 0);
+    // The road file beside the job, named as the project's design file.
+    const QString folder = program->projectsFolder() + QStringLiteral("/Street/");
+    const QString road = folder + QStringLiteral("road.xml");
+    {
+        QFile f(road);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kRoadXml);
+    }
+    QString ini;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        QFile f(folder + name);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("[FILES]"))
+            ini = folder + name;
+    }
+    ASSERT_FALSE(ini.isEmpty()) << "no project settings with a FILES section";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("[FILES]", "[FILES]\nLXML=road.xml");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    // Started again on the project, the instrument choice that its start
+    // offers closed.
+    ASSERT_TRUE(program->start());
+    SCREEN(projects, QStringLiteral("Project Manager"));
+    desktop.click(projects, 200, sy(78)); // the project
+    pressBottom(projects, 3, 4);          // Open
+    SCREEN(choice, QStringLiteral("Instrument"));
+    pressBottom(choice, 0, 2); // close
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
     SCREEN(map, kMainWindow);
-    EXPECT_EQ(exitThroughMenu(), 0);
+    shot(QStringLiteral("reopened-with-road"));
+
+    const Window menu = mainMenu();
+    ASSERT_TRUE(menu);
+    pressMenuRow(menu, 9, 10); // Alignments
+    SCREEN(list, QStringLiteral("Road Manager"));
+    shot(QStringLiteral("road-manager-landxml"));
+    // The project's own group, then the road file's group and its road.
+    desktop.click(list, sx(100), sy(58));
+    const int buttonX = list.width - list.width / 6;
+    desktop.click(list, buttonX, sy(kEditY)); // Edit
+    SCREEN(settings, QStringLiteral("Road Settings: Main"));
+    shot(QStringLiteral("road-settings-landxml"));
+    // The vertical profiles button, right of the profile choice; its menu
+    // offers the new and the edit entry.
+    ASSERT_TRUE(opensMenu(settings, settings.width - sx(36), sy(86), QRect(0, sy(100), 640, sy(40))));
+    shot(QStringLiteral("road-settings-profile-menu"));
+    desktop.key(QStringLiteral("Down"));
+    desktop.key(QStringLiteral("Down"));
+    desktop.key(QStringLiteral("Return")); // Edit vertical profile
+    SCREEN(editor, QStringLiteral("Vertical Profile: FG"));
+    shot(QStringLiteral("profile-editor-landxml"));
+    // The grid right of the button column: header, then a row a PVI. The
+    // second PVI chosen (its type cell), then Insert, under Append, and its
+    // menu: PVI, Parabola, ...
+    desktop.click(editor, sx(70), sy(60));
+    shot(QStringLiteral("profile-editor-second-pvi"));
+    ASSERT_TRUE(opensMenu(editor, sx(26), sy(67), QRect(0, sy(84), sx(80), sy(40)))); // Insert
+    shot(QStringLiteral("profile-editor-insert-menu"));
+    desktop.key(QStringLiteral("Down"));
+    desktop.key(QStringLiteral("Down"));
+    desktop.key(QStringLiteral("Return")); // Parabola
+    ASSERT_TRUE(desktop.waitOnTop(QStringLiteral("Vertical Profile: FG"), 10000)) << desktop.describe().toStdString();
+    // The new curve in the second row: its station, elevation and length.
+    const struct
+    {
+        int x;
+        const char* text;
+    } cells[] = {{101, "1100"}, {133, "53"}, {197, "40"}};
+    for (const auto& c : cells) {
+        desktop.click(editor, sx(c.x), sy(60));
+        desktop.type(QString::fromLatin1(c.text));
+        desktop.key(QStringLiteral("Return"));
+    }
+    shot(QStringLiteral("profile-editor-parabola-inserted"));
+    pressBottom(editor, 0, 4); // OK: the road settings write the road file
+    SCREEN(settingsAgain, QStringLiteral("Road Settings: Main"));
+    shot(QStringLiteral("road-settings-after-editor"));
+    QByteArray saved;
+    EXPECT_TRUE(waitUntil([&] {
+        QFile f(road);
+        saved = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return saved.contains("<ParaCurve");
+    })) << saved.toStdString();
+    EXPECT_EQ(saved.count("<PVI"), 2) << saved.toStdString();
+    pressBottom(settingsAgain, 2, 3); // Cancel
+    SCREEN(listAgain, QStringLiteral("Road Manager"));
+    backToTheMapAndOut(listAgain, buttonX);
 }
 
 } // namespace

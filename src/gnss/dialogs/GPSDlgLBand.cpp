@@ -289,7 +289,8 @@ void CGPSDlgLBand::BuildBeam(G2DataLBandConfig& r)
     COptionTreeItem* cat = AddServiceRows(r.m_ServiceSwitch);
     if (auto* s = Static(Add(ItUserId, COptionTreeItem::KindStatic, cat, CLoadStr(TextUserId))))
         s->SetStaticText(r.m_ServiceSerial);
-    SetEdit(Add(ItAccessCode, COptionTreeItem::KindEdit, cat, CLoadStr(TextAccessCode)), r.m_AccessCode.toUpper());
+    SetEdit(Add(ItAccessCode, COptionTreeItem::KindEdit, cat, CLoadStr(TextAccessCode), OT_EDIT_UPPERCASE),
+            r.m_AccessCode.toUpper());
     if (auto* s = Static(Add(ItAccessStatus, COptionTreeItem::KindStatic, cat, CLoadStr(TextAccessStatus))))
         s->SetStaticText(r.m_Text3);
     COptionTreeItemComboBox* beam = Combo(Add(ItBeam, COptionTreeItem::KindComboBox, cat, CLoadStr(TextBeam)));

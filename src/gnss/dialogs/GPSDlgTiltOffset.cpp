@@ -493,7 +493,7 @@ void CGPSDlgTiltOffset::OnOK()
     point.SetDefined(1);
     G2MeasureHost& h = g2MeasureHost();
     int antennaChanged = 0;
-    if (!h.storeWithHelper || h.storeWithHelper(point, 0x31, nullptr, &antennaChanged) != 1)
+    if (!h.storeWithHelper || h.storeWithHelper(point, 0x31, nullptr, &antennaChanged, GetTitle()) != 1)
         return;
 
     const QTime now = QTime::currentTime();

@@ -82,7 +82,7 @@ struct G2MeasureHost
     // the point with the mode flags, then the job; the save-raw helper (may
     // be null) records a point the user averages. 1 stored; *antennaChanged
     // from the store screen. Empty: nothing stored (0).
-    std::function<int(Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged)> storeWithHelper;
+    std::function<int(Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged, const QString& caption)> storeWithHelper;
     // The instrument bar's measurement mode; empty: 32.
     std::function<int()> barMeasureMode;
 };

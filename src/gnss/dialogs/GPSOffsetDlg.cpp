@@ -316,7 +316,7 @@ void CGPSOffsetDlg::OnOK()
     auto helper = std::make_unique<CSaveRawHelper_GPSMeasureDlg>(mode);
     helper->SetMeasurement(&m_g2, m_Working, m_Statistics, stake, m_Data, m_Start, m_End, stake, m_RawOpen, values);
     int antennaChanged = 0;
-    const int result = h.storeWithHelper ? h.storeWithHelper(m_Working, m_StoreFlags + 1, helper.get(), &antennaChanged)
+    const int result = h.storeWithHelper ? h.storeWithHelper(m_Working, m_StoreFlags + 1, helper.get(), &antennaChanged, QString())
                                          : 0;
     if (result == CSaveRawHelper::StateHandedToAveraging)
         helper.release(); // the averaging keeps it and records the occupation

@@ -48,6 +48,9 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_COMMAND = 0x0111;
+// Sent to a menu's owner just before the menu opens (wParam the menu
+// number, lParam the handle of the control that opens it).
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;

@@ -374,6 +374,15 @@ void CWnd::RunCommandUpdates()
     }
 }
 
+bool CWnd::UpdateCommand(CCmdUI* ui)
+{
+    auto it = ui ? m_updates.find(ui->GetID()) : m_updates.end();
+    if (it == m_updates.end() || !it->second)
+        return false;
+    it->second(ui);
+    return true;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto it = m_handlers.find(message);

@@ -92,6 +92,9 @@ public:
     // The command-state pass over this window's controls (the frame runs it
     // from its timer, a window after its own commands). UI thread only.
     virtual void RunCommandUpdates();
+    // Runs the update handler of one command whose sender is no control (a
+    // menu entry); false when the command has no handler.
+    bool UpdateCommand(CCmdUI* ui);
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

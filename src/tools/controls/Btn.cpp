@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QPolygon>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -13,6 +15,7 @@
 #include "platform/mfc/DC.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/MenuOD.h"
 #include "tools/controls/ResImage.h"
 
 namespace {
@@ -266,9 +269,48 @@ QWidget* CCeButtonST::CreateWidget(QWidget* parent)
             m_checked = checked;
         else if (b->isCheckable())
             b->setChecked(m_checked);
-        Click();
+        if (m_menu)
+            OpenMenu();
+        else
+            Click();
     });
     return b;
+}
+
+CPoint CCeButtonST::MenuPosition(int menuHeight) const
+{
+    const CRect r = GetWindowRect();
+    QWidget* b = GetWidget();
+    if (!b)
+        return CPoint(r.left, r.bottom);
+    const QWidget* top = b->window();
+    int bottom = top->mapToGlobal(QPoint(0, top->height())).y();
+    if (const QScreen* screen = b->screen())
+        bottom = std::min(bottom, screen->availableGeometry().bottom() + 1);
+    if (r.bottom + menuHeight > bottom && r.top - menuHeight >= 0)
+        return CPoint(r.left, r.top - menuHeight);
+    return CPoint(r.left, r.bottom);
+}
+
+UINT CCeButtonST::OpenMenu(QString* error)
+{
+    CWnd* parent = GetParent();
+    if (!m_menu || !parent)
+        return 0;
+    parent->SendMessage(WM_INITMENUPOPUP, m_menu, LPARAM(GetSafeHwnd()));
+    CMenuOD menu;
+    QString why;
+    if (!menu.LoadMenu(m_menu, parent, &why)) {
+        qWarning("%s", qPrintable(why));
+        if (error)
+            *error = why;
+        return 0;
+    }
+    const CPoint at = MenuPosition(menu.GetMenu()->sizeHint().height());
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, parent);
+    if (chosen)
+        parent->SendMessage(WM_COMMAND, chosen, 0);
+    return chosen;
 }
 
 void CCeButtonST::SetWindowText(const QString& text)
@@ -420,8 +462,6 @@ void CCeButtonST::ApplyLook()
     if (!b)
         return;
     const bool image = !b->icon().isNull();
-    // pending: a button with a menu number shows the menu once menus by
-    // number come with the language module; until then it sends its command.
     Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
     if (!image)
         style = Qt::ToolButtonTextOnly;

@@ -75,10 +75,19 @@ public:
     void SetSubMenuArrow(bool on);
     bool HasSubMenuArrow() const { return m_subMenuArrow; }
 
-    // A button that opens a menu of that number instead of sending its
-    // command; 0 for none.
+    // A button that opens the language module's menu of that number instead
+    // of sending its command; 0 for none.
     void SetMenu(UINT menuId, BOOL repaint = TRUE) { (void)repaint; m_menu = menuId; }
     UINT GetMenu() const { return m_menu; }
+    // Opens the menu under the button: the parent is first sent
+    // WM_INITMENUPOPUP (the menu number, this button's handle), entries its
+    // update handlers disable are greyed, and the chosen entry's command is
+    // sent to the parent. Returns that command, 0 when nothing was chosen or
+    // the module lacks the menu (the reason in *error).
+    UINT OpenMenu(QString* error = nullptr);
+    // Where a menu of that height opens, in screen pixels: under the button,
+    // or over it when it would run past the bottom of the button's window.
+    CPoint MenuPosition(int menuHeight) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

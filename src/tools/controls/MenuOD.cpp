@@ -3,8 +3,39 @@
 #include <QAction>
 #include <QMenu>
 
+#include "platform/mfc/CmdUI.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/resources/ResourceModule.h"
+#include "tools/base/QVBaseApp.h"
+
+namespace {
+
+// The menu resource of the translation, else of the English module.
+QByteArray menuResource(UINT menuId)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    if (!app)
+        return QByteArray();
+    for (const CResourceModule* module : {app->GetResourceModule(), app->GetDefaultResourceModule()}) {
+        bool found = false;
+        const QByteArray data = module ? module->GetCustomResource(QStringLiteral("menu"), int(menuId), &found) : QByteArray();
+        if (found)
+            return data;
+    }
+    return QByteArray();
+}
+
+// Whether the owner's update handler leaves the command enabled.
+bool enabledBy(CWnd* owner, UINT command)
+{
+    if (!owner)
+        return true;
+    CCmdUI ui(command, nullptr);
+    return !owner->UpdateCommand(&ui) || !ui.EnableCalled() || ui.IsEnabled();
+}
+
+} // namespace
 
 CMenuOD::CMenuOD() = default;
 
@@ -37,10 +68,49 @@ BOOL CMenuOD::AppendMenu(UINT flags, UINT command, const QString& text)
     }
     QAction* a = m_menu->addAction(text);
     a->setData(command);
+    a->setEnabled(!(flags & MF_GRAYED));
     if (flags & MF_CHECKED) {
         a->setCheckable(true);
         a->setChecked(true);
     }
+    return TRUE;
+}
+
+BOOL CMenuOD::LoadMenu(UINT menuId, CWnd* owner, QString* error)
+{
+    const QByteArray data = menuResource(menuId);
+    auto fail = [error, menuId](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Menu %1 %2.").arg(menuId).arg(why);
+        return FALSE;
+    };
+    if (data.isEmpty())
+        return fail(QStringLiteral("is not in the language module"));
+    DestroyMenu();
+    CreatePopupMenu();
+    int entries = 0;
+    for (const QByteArray& raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line == QLatin1String("-")) {
+            AppendMenu(MF_SEPARATOR);
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        bool commandOk = false, textOk = false;
+        const uint command = fields.size() == 2 ? fields[0].toUInt(&commandOk) : 0;
+        const int text = fields.size() == 2 ? fields[1].toInt(&textOk) : 0;
+        if (!commandOk || !textOk || command == 0 || command > 0xFFFF)
+            continue; // a damaged line loses that entry only
+        AppendMenu(enabledBy(owner, command) ? MF_STRING : MF_STRING | MF_GRAYED, command, CLoadStr(text));
+        ++entries;
+    }
+    if (entries == 0) {
+        DestroyMenu();
+        return fail(QStringLiteral("holds no entry that can be read"));
+    }
+    SetupOwnerDraw();
     return TRUE;
 }
 
@@ -67,6 +137,11 @@ QString CMenuOD::GetMenuString(int pos) const
 bool CMenuOD::IsChecked(int pos) const
 {
     return m_menu && pos >= 0 && pos < m_menu->actions().size() && m_menu->actions()[pos]->isChecked();
+}
+
+bool CMenuOD::IsEnabled(int pos) const
+{
+    return m_menu && pos >= 0 && pos < m_menu->actions().size() && m_menu->actions()[pos]->isEnabled();
 }
 
 bool CMenuOD::IsSeparator(int pos) const
@@ -96,8 +171,13 @@ UINT CMenuOD::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
             what += QStringLiteral("\n") + a->text();
     }
     int scripted = 0;
-    if (ModalScript::TakeAnswer(nullptr, what, &scripted))
-        return (flags & TPM_RETURNCMD) ? UINT(scripted) : UINT(scripted != 0);
+    if (ModalScript::TakeAnswer(nullptr, what, &scripted)) {
+        bool greyed = false;
+        for (QAction* a : m_menu->actions())
+            greyed = greyed || (!a->isSeparator() && !a->isEnabled() && a->data().toInt() == scripted);
+        const UINT command = greyed ? 0 : UINT(scripted);
+        return (flags & TPM_RETURNCMD) ? command : UINT(command != 0);
+    }
     if (ModalScript::IsStrict())
         return (flags & TPM_RETURNCMD) ? UINT(ModalScript::Unanswered(what)) : 0;
     QPoint at(x, y);

@@ -14,6 +14,7 @@ class QMenu;
 
 // Menu-entry flags and tracking flags as the callers pass them.
 constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT TPM_VCENTERALIGN = 0x0010;
@@ -30,6 +31,13 @@ public:
     CMenuOD& operator=(const CMenuOD&) = delete;
 
     BOOL CreatePopupMenu();
+    // Builds the popup menu of that number from the language module (the
+    // translation's, else the English one): its "menu" resource holds one
+    // entry a line, "<command><TAB><text number>", or "-" for a separator.
+    // With an owner, an entry whose update handler disables it is greyed.
+    // FALSE, with the reason in *error, when the module holds no such menu
+    // or no entry of it can be read.
+    BOOL LoadMenu(UINT menuId, CWnd* owner = nullptr, QString* error = nullptr);
     void DestroyMenu();
     bool IsCreated() const { return m_menu != nullptr; }
     // FALSE when there is no menu.
@@ -39,6 +47,7 @@ public:
     QString GetMenuString(int pos) const;
     bool IsChecked(int pos) const;
     bool IsSeparator(int pos) const;
+    bool IsEnabled(int pos) const;
 
     // The font the entries are drawn in; measure with it.
     const QFont& GetFont() const { return m_font; }
@@ -49,7 +58,8 @@ public:
     // Shows the menu with its top-left corner at (x, y) on the screen, or
     // centred vertically on y with TPM_VCENTERALIGN. With TPM_RETURNCMD the
     // chosen command comes back, 0 when the menu was dismissed. Scripted
-    // runs take their answer (a command number) from the modal script.
+    // runs take their answer (a command number) from the modal script; a
+    // greyed entry cannot be chosen.
     UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
     QMenu* GetMenu() const { return m_menu.get(); }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
+#include <algorithm>
 #include <charconv>
 
 #include "platform/mfc/SysDraw.h"
@@ -121,6 +122,18 @@ BOOL COptionTreeItemEdit::CreateEditItem(DWORD dwOptions, DWORD dwAddStyle, int 
         static const QRegularExpression digits(QStringLiteral("[0-9]*"));
         line->setValidator(new QRegularExpressionValidator(digits, line));
         line->setInputMethodHints(Qt::ImhDigitsOnly);
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget()); line && (dwOptions & OT_EDIT_UPPERCASE)) {
+        line->setInputMethodHints(line->inputMethodHints() | Qt::ImhPreferUppercase);
+        QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+            const QString upper = text.toUpper();
+            // Counted from the end, as a capital may be longer than its letter.
+            if (upper == text)
+                return;
+            const int fromEnd = int(text.size()) - line->cursorPosition();
+            line->setText(upper);
+            line->setCursorPosition(std::max(0, int(upper.size()) - fromEnd));
+        });
     }
     SetSel(0, 0);
     ScrollCaret();

@@ -9,6 +9,8 @@
 constexpr DWORD OT_EDIT_READONLY = 0x100;
 constexpr DWORD OT_EDIT_NUMERICAL = 0x200;
 constexpr DWORD OT_EDIT_PASSWORD = 0x400;
+// What is typed shows in upper case at once (codes the receiver reads so).
+constexpr DWORD OT_EDIT_UPPERCASE = 0x800;
 constexpr DWORD OT_EDIT_MULTILINE = 0x40000;
 // Extra window style: Enter stays in a multi-line field.
 constexpr DWORD ES_WANTRETURN = 0x1000;

@@ -22,6 +22,7 @@
 #include "tools/DuzStat.h"
 #include "tools/figures/FigInfo.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "ui/dialogs/XGDialog.h"
 #include "ui/settings/Offsets.h"
 #include "view/NDCView.h"
 
@@ -217,8 +218,15 @@ TEST_F(GnssMeasureHost, OffsetStoresAndTheKeptTiltOffsetDialog)
     Pnt p("OFF7", 1030.0, 2040.0, 15.0, "");
     p.SetDefined(1);
     int changed = -1;
-    ModalScript::QueueAnswer(IDOK);
-    EXPECT_EQ(h.storeWithHelper(p, 1, nullptr, &changed), 1);
+    // The store screen carries the caption it is handed.
+    QString caption;
+    ModalScript::QueueAnswer([&caption](CDialog* d, const QString&) {
+        auto* screen = dynamic_cast<CXGDialog*>(d);
+        caption = screen ? screen->GetTitle() : QString();
+        return IDOK;
+    });
+    EXPECT_EQ(h.storeWithHelper(p, 1, nullptr, &changed, QStringLiteral("Tilt Offset")), 1);
+    EXPECT_EQ(caption, "Tilt Offset");
     EXPECT_EQ(changed, 0);
     EXPECT_NE(doc->GetPoints()->FindPoint(p.GetIdTxt()), nullptr) << p.GetIdTxt().toStdString();
 

@@ -3,6 +3,8 @@
 // the record and the profile's service values as one line ("LBAND SET ..."),
 // so what reaches the receiver is what the dialog left in them.
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <atomic>
 #include <cmath>
 
@@ -370,6 +372,34 @@ TEST_F(LBandDialog, BeamListWithoutUserBeamsLeavesTheBandsEmpty)
         EXPECT_EQ(Combo(d, D::ItBeam)->GetCount(), 1);
         EXPECT_EQ(Combo(d, D::ItBeam)->GetLBText(0), "1539.8825 MHz (AORE)");
         EXPECT_EQ(Combo(d, D::ItBeam)->GetCurSel(), -1);
+        return IDCANCEL;
+    });
+}
+
+// The access code shows in upper case as it is typed, the caret staying
+// where the typing goes on; other fields keep the case they are given.
+TEST_F(LBandDialog, TheAccessCodeTakesUpperCaseAsItIsTyped)
+{
+    connectAs(kBeamModel, BeamRecord);
+    run([&](D& d) {
+        auto* line = qobject_cast<QLineEdit*>(Edit(d, D::ItAccessCode)->GetWidget());
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return IDCANCEL;
+        line->clear();
+        QTest::keyClicks(line, "xk9");
+        EXPECT_EQ(line->text(), "XK9");
+        line->setCursorPosition(2);
+        QTest::keyClicks(line, "b");
+        EXPECT_EQ(line->text(), "XKB9");
+        EXPECT_EQ(line->cursorPosition(), 3);
+        auto* band = qobject_cast<QLineEdit*>(Edit(d, D::ItBand1)->GetWidget());
+        EXPECT_NE(band, nullptr);
+        if (band) {
+            band->clear();
+            QTest::keyClicks(band, "mhz");
+            EXPECT_EQ(band->text(), "mhz");
+        }
         return IDCANCEL;
     });
 }

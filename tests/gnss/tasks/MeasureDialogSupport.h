@@ -244,6 +244,7 @@ public:
     QString nextId = QStringLiteral("5");
     QString rangeMin, rangeMax;
     QList<int> storeFlags, editFlags, refresh;
+    QStringList storeCaptions; // the caption each store screen was asked with
     // Whether the point the store routine was handed carried coordinates.
     QList<int> handedDefined;
     int storeAnswer = 1, editAnswer = 1;

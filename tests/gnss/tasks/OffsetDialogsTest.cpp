@@ -55,8 +55,9 @@ public:
         units.SetUnitAng(UA_DecDeg);
         units.SetPrecAng(4);
         G2MeasureHost& h = g2MeasureHost();
-        h.storeWithHelper = [this](Pnt& p, int flags, CSaveRawHelper* helper, int* changed) {
+        h.storeWithHelper = [this](Pnt& p, int flags, CSaveRawHelper* helper, int* changed, const QString& caption) {
             storeFlags << flags;
+            storeCaptions << caption;
             helpers << (helper != nullptr);
             *changed = 0;
             if (storeAnswer != 1)
@@ -602,6 +603,8 @@ TEST_F(OffsetDialogs, TiltOffsetFromThreeOccupationsStoresThePointAndItsRecordsI
     d->OnOK();
     EXPECT_EQ(storeFlags.last(), 0x31);
     EXPECT_EQ(helpers.last(), false);
+    EXPECT_EQ(storeCaptions.last(), d->GetTitle()) << "the store screen is captioned with the dialog's title";
+    EXPECT_FALSE(storeCaptions.last().isEmpty());
     CgPoint* stored = store->FindPoint(id);
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->getPnt().GetX(), ground.e, 2e-3);

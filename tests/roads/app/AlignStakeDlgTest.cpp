@@ -13,7 +13,10 @@
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/surface/TwSurface.h"
+#include "roads/AlignSettings.h"
 #include "roads/AlignStakeDlg.h"
+#include "roads/AlignmentDlg.h"
+#include "roads/RoadDialogs.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/PntList2D.h"
@@ -324,6 +327,34 @@ TEST_F(AlignStaking, APointStakeWithAnInstrumentIsNotRefused)
     EXPECT_NEAR(target.GetZ(), profileAt(1060.0), 1e-6);
     EXPECT_EQ(road->RoadStaking().slopeStake, 0);
     EXPECT_FALSE(dlg->GetWidget()->isVisible());
+}
+
+// A point stake that cannot start (no instrument, none chosen) closes the
+// road settings, which brings back the alignment list they were opened from
+// rather than leaving an empty screen. Slope staking takes the same way out.
+TEST_F(AlignStaking, StakingThatCannotStartGoesBackToTheAlignmentList)
+{
+    auto* roads = dynamic_cast<CRoadDialogs*>(stake->GetRoadDialogs());
+    ASSERT_NE(roads, nullptr);
+    ASSERT_EQ(roads->ShowAlignmentList(), 1);
+    ASSERT_EQ(roads->ShowSettings(road, 1), 1);
+    roads->Settings()->HideModeless(); // as the stake button leaves them
+    D* dlg = open();
+    // The instrument check's message, its instrument choice (cancelled) and
+    // the message that none answers.
+    QStringList asked;
+    for (int i = 0; i < 3; ++i)
+        ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
+            asked << text;
+            return int(IDCANCEL);
+        });
+    dlg->OnStakePoint();
+    QApplication::processEvents();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0) << asked.join(" | ").toStdString();
+    EXPECT_FALSE(dlg->GetWidget()->isVisible());
+    EXPECT_FALSE(roads->Settings()->IsWindowVisible());
+    EXPECT_TRUE(roads->List()->IsWindowVisible());
+    EXPECT_NE(frame->GetMode(), 7) << "no stake bar";
 }
 
 TEST_F(AlignStaking, MapMarksShowTheSectionStationAndStakePoint)

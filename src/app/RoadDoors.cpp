@@ -1,0 +1,19 @@
+#include "app/RoadDoors.h"
+
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+
+QString RoadDoorsRefusal(CQuorvexApp* app)
+{
+    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    if (!doc || doc->GetProjectFolder().isEmpty())
+        return QStringLiteral("No project is open: alignments are kept in a project's design file.");
+    if (!app->GetLXDoc())
+        return QStringLiteral("The project has no design file to hold alignments.");
+    return QString();
+}
+
+QString RoadDialogsNotMade()
+{
+    return QStringLiteral("The road dialogs could not be made, so nothing was opened.");
+}
