@@ -6,6 +6,7 @@
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/DocView.h"
+#include "platform/mfc/EndRequestReset.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/lx/DXFObject.h"
@@ -293,6 +294,9 @@ TEST_F(DxfReader, ACloseOrAnEndDuringTheReadComesAfterIt)
     for (const bool end : {false, true}) {
         SCOPED_TRACE(end ? "end request" : "window closed");
         ClosingApp app;
+        // The end request is the process's own; the next application of
+        // this process must not start out asked to end.
+        const struct Forget { ~Forget() { AfxForgetEndRequest(); } } forget;
         app.read = [&] { return Read(path); };
         bool asked = false;
         std::function<void()> poll = [&] {
