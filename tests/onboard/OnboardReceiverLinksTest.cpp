@@ -276,6 +276,41 @@ TEST_F(OnboardTolvaneLink, TheReceiversPortIsProbedAndTheNetworkClientReachesIt)
     expectNoGroupNetworkWork();
 }
 
+// A receiver socket set to another place moves the connect test with the
+// data link: the fixed probe address, where nobody listens, is not tried.
+TEST_F(OnboardTolvaneLink, TheProbeGoesWhereTheReceiverSocketIsSet)
+{
+    OnboardLinks links;
+    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
+    const int closedPort = gone.Port();
+    gone.Stop();
+    CGPSSerial::SetPanProbe(QStringLiteral("127.0.0.1"), closedPort);
+    ReceiverPort receiver(false);
+    const int port = receiver.server.Port();
+    config_setItemValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketHost"), QStringLiteral("127.0.0.1"));
+    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketPort"), port);
+    FakeCaster spare([](FakeCaster::Link&, const QByteArray&) {});
+    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketLocalPort"), spare.Port());
+    spare.Stop();
+    FakeCaster server([](FakeCaster::Link& k, const QByteArray&) { k.ReadUntilClosed(10000); }, 0);
+
+    Bench b;
+    networkPortProfile(b, server.Port());
+    {
+        Tolvane d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1) << b.errors.join(u'|').toStdString();
+        EXPECT_EQ(d.Port().ReceiverReached(), 1);
+        const QStringList hosts = links.hosts();
+        ASSERT_FALSE(hosts.isEmpty());
+        EXPECT_EQ(hosts.front(), QStringLiteral("127.0.0.1:%1").arg(port));
+        EXPECT_FALSE(hosts.contains(QStringLiteral("127.0.0.1:%1").arg(closedPort))) << hosts.join(u',').toStdString();
+        d.StopDataLink();
+        d.StopOutput();
+    }
+    EXPECT_TRUE(b.errors.isEmpty()) << b.errors.join(u'|').toStdString();
+}
+
 TEST_F(OnboardTolvaneLink, AReceiverThatNeverAnswersEndsTheLinkWithItsText)
 {
     OnboardLinks links;

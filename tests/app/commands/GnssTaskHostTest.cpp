@@ -8,6 +8,7 @@
 
 #include "CommandsFixture.h"
 #include "app/QuietGnssServices.h"
+#include "coordsys/CtrlPnt.h"
 #include "coordsys/Transform.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
