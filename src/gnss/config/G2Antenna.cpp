@@ -136,13 +136,7 @@ int G2AntennaList::IsValid() const
 
 int G2AntennaList::SetReceiverOffsets(int id, double l1, double l2)
 {
-    std::lock_guard lock(m_Lock);
-    G2Antenna* a = find(id);
-    if (!a || a->ReceiverSupplied != 1)
-        return 0;
-    a->L1Offset = l1;
-    a->L2Offset = l2;
-    return 1;
+    return SetReceiverOffsets(id, l1, l2, -1, 0.0, 0.0);
 }
 
 int G2AntennaList::SetReceiverOffsets(int id, double l1, double l2, int mark, double vertical, double radius)

@@ -62,12 +62,7 @@ protected:
             driver->fill = [](G2Data& d) { d.m_Position.m_Geod.m_Height = 101.25; };
             return driver;
         });
-        structProfileG2& p = g2->GetConfig().WorkingProfile;
-        p.Model = 0x00400001;
-        p.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-        p.Correction.Mode = 1;
+        apptest::PlayedRoverProfile(*g2, 1);
         app->SetInstrumentType(4);
         ASSERT_EQ(g2->Connect(nullptr), 1);
         ASSERT_NE(driver, nullptr);
@@ -158,10 +153,13 @@ TEST_F(GnssTaskHost, CommandFortyLocalizesTheJobOnTheRoversPosition)
 // settings file afterwards.
 TEST_F(GnssTaskHost, TheProfileManagerIsTheStoresConfigurationMenu)
 {
+    // The store's rover profile is the one in use.
+    g2->GetConfig().LoadSelectedProfile(4);
     connectRover();
     ASSERT_FALSE(HasFatalFailure());
     structProfileG2& p = g2->GetConfig().WorkingProfile;
-    p.Description = QStringLiteral("Kerb rover");
+    const QString name = p.Description;
+    ASSERT_FALSE(name.isEmpty());
     p.Tolerance[2].Description = QStringLiteral("Kerb 2cm");
     p.Selected_Tolerance = 0;
 
@@ -199,11 +197,13 @@ TEST_F(GnssTaskHost, TheProfileManagerIsTheStoresConfigurationMenu)
 
     // The store read back from the settings file the menu saved.
     const QRegularExpressionMatch saved =
-        QRegularExpression(QStringLiteral("<Description>Kerb rover</Description>.*?<Selected_Tolerance>(\\d+)<"),
+        QRegularExpression(QStringLiteral("<Description>%1</Description>.*?<Selected_Tolerance>(\\d+)<.*?<Description>([^<]*)</Description>.*?<Description>([^<]*)</Description>.*?<Description>([^<]*)</Description>")
+                               .arg(QRegularExpression::escape(name)),
                            QRegularExpression::DotMatchesEverythingOption)
             .match(settingsXml());
     ASSERT_TRUE(saved.hasMatch()) << settingsXml().toStdString();
     EXPECT_EQ(saved.captured(1), QStringLiteral("2"));
+    EXPECT_EQ(saved.captured(4), QStringLiteral("Kerb 2cm"));
 
     // The measure dialog's way there opens the same menu.
     ASSERT_TRUE(bool(g2MeasureHost().manageProfiles));
