@@ -317,14 +317,19 @@ TEST_F(ScanSettings, NextDoesNothingWhenTheDialogsControlsDoNotRead)
         // Filled when it opens.
         EXPECT_EQ(d.exchanges, QList<int>{0});
         d.Tabs().SelectPage(CScanSetTabCtrl::PageDist);
+        // Answered should a check run after all.
+        AnswerBox();
         PressRight(d);
         EXPECT_FALSE(d.IsEnding());
-        EXPECT_TRUE(boxes.empty());
+        if (!boxes.empty()) {
+            ADD_FAILURE() << "a page was checked";
+            PressLeft(d);
+            return;
+        }
         EXPECT_EQ(d.Tabs().GetCurSel(), CScanSetTabCtrl::PageDist);
         EXPECT_EQ(d.GetCurrentTab(), CScanSetTabCtrl::PageType) << "not remembered from a Next that did nothing";
         // Once they read, Next goes on to the pages' checks.
         d.readable = TRUE;
-        AnswerBox();
         PressRight(d);
         EXPECT_FALSE(d.IsEnding());
         EXPECT_EQ(boxes.size(), 1u);
