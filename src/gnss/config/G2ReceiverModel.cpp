@@ -259,8 +259,8 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     m.LinkTypes = 1 | 2 | 4 | 8 | 256 | 1024;
     if (s.exceptions & kNoSerialForwarding)
         m.LinkTypes &= ~256u;
-    // The first Pirella driver's links: no serial forwarding, but the
-    // receiver's internal UHF radio for the outside radio program.
+    // The first Pirella driver's links: its modem, and its internal UHF
+    // radio for the outside radio program, but no serial forwarding.
     if (s.exceptions & kPirellaLinks)
         m.LinkTypes = 1 | 2 | 4 | 8 | 1024 | 4096;
     m.RadioPorts = 2 | 4;
