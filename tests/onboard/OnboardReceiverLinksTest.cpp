@@ -81,6 +81,15 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// A loopback port that nobody listens on any more.
+int ClosedPort()
+{
+    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = gone.Port();
+    gone.Stop();
+    return port;
+}
+
 // A receiver's network port on loopback: it counts the connections it saw
 // end from the far side.
 struct ReceiverPort
@@ -281,17 +290,13 @@ TEST_F(OnboardTolvaneLink, TheReceiversPortIsProbedAndTheNetworkClientReachesIt)
 TEST_F(OnboardTolvaneLink, TheProbeGoesWhereTheReceiverSocketIsSet)
 {
     OnboardLinks links;
-    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
-    const int closedPort = gone.Port();
-    gone.Stop();
+    const int closedPort = ClosedPort();
     CGPSSerial::SetPanProbe(QStringLiteral("127.0.0.1"), closedPort);
     ReceiverPort receiver(false);
     const int port = receiver.server.Port();
     config_setItemValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketHost"), QStringLiteral("127.0.0.1"));
     config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketPort"), port);
-    FakeCaster spare([](FakeCaster::Link&, const QByteArray&) {});
-    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketLocalPort"), spare.Port());
-    spare.Stop();
+    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketLocalPort"), ClosedPort());
     FakeCaster server([](FakeCaster::Link& k, const QByteArray&) { k.ReadUntilClosed(10000); }, 0);
 
     Bench b;
@@ -314,9 +319,7 @@ TEST_F(OnboardTolvaneLink, TheProbeGoesWhereTheReceiverSocketIsSet)
 TEST_F(OnboardTolvaneLink, AReceiverThatNeverAnswersEndsTheLinkWithItsText)
 {
     OnboardLinks links;
-    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
-    const int closedPort = gone.Port();
-    gone.Stop();
+    const int closedPort = ClosedPort();
     CGPSSerial::SetPanProbe(QStringLiteral("127.0.0.1"), closedPort);
     FakeCaster server([](FakeCaster::Link&, const QByteArray&) {}, 0);
 
