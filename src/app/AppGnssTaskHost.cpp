@@ -168,8 +168,11 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->SetGnssFollowCheck(checked);
     };
-    // pending: the local transformation's GNSS reference-point step is not
-    // built; referencePointStep stays empty.
+    // Command 40 has handed the measured position to the transformation.
+    s.referencePointStep = [app] {
+        if (CTransform* t = app->GetTransform())
+            t->RunReferencePointCommand();
+    };
 }
 
 void InstallGnssReferenceHost(CQuorvexApp* app)
@@ -329,8 +332,11 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->RestoreMode();
     };
-    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) is not
-    // built; staking without real-time checks goes on with the profile as it is.
+    // Staking without real-time checks: the user may change the profile.
+    h.manageProfiles = [app] {
+        if (G2* g2 = app->GetG2())
+            g2->GetConfig().ShowConfigurationMenu(app->GetMainFrame());
+    };
 
     // The tilt-offset dialog the manager keeps takes a mode-37 occupation.
     h.tiltObservation = [app](const G2DataStatistics& statistics, double antennaHeight) {

@@ -405,7 +405,7 @@ void CGPSSerial::SetAuxConnectGate(ConnectGate gate)
     g_auxGate = std::move(gate);
 }
 
-int CGPSSerial::ProbeReceiverLink(const QString&)
+int CGPSSerial::ProbeReceiverLink(const QString& bluetoothAddress)
 {
     QString host;
     int tcpPort;
@@ -414,6 +414,11 @@ int CGPSSerial::ProbeReceiverLink(const QString&)
         host = g_panProbeHost;
         tcpPort = g_panProbePort;
     }
+    return ProbeReceiverLink(bluetoothAddress, host, tcpPort);
+}
+
+int CGPSSerial::ProbeReceiverLink(const QString&, const QString& host, int tcpPort)
+{
     int reached = 0;
     for (int tries = 3; tries > 0 && !reached; --tries)
         reached = ConnectAuxSocket(host, tcpPort);

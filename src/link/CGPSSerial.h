@@ -93,6 +93,8 @@ public:
     // one was taken, else 0; kept in ReceiverReached. The address is the
     // device's, which the fixed probe address does not need.
     int ProbeReceiverLink(const QString& bluetoothAddress);
+    // The same at the address the receiver's data link will use.
+    int ProbeReceiverLink(const QString& bluetoothAddress, const QString& host, int tcpPort);
     int ReceiverReached() const { return m_receiverReached; }
     // A test's gate in front of every connect of the second link: false
     // refuses that try as the peer would. Null: none.

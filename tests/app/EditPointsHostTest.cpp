@@ -43,12 +43,7 @@ TEST(EditPointsHost, ReceiverOnlineFollowsTheReceiversData)
         std::vector<QString> log;
         const QString driverClass = QStringLiteral("G2NMEA");
         G2RegisterDriverClass(driverClass, [&log] { return new PublishingDriver(1, 1, &log); });
-        structProfileG2& p = g2->GetConfig().WorkingProfile;
-        p.Model = 0x00400001;
-        p.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-        p.Correction.Mode = 4;
+        apptest::PlayedRoverProfile(*g2, 4);
 
         ASSERT_EQ(g2->Connect(nullptr), 1);
         EXPECT_TRUE(g2test::waitFor([&] { return editPointsHost().IsReceiverOnline() == 1; }));

@@ -61,12 +61,7 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
             };
             return driver;
         });
-        structProfileG2& p = g2->GetConfig().WorkingProfile;
-        p.Model = 0x00400001;
-        p.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-        p.Correction.Mode = 4;
+        apptest::PlayedRoverProfile(*g2, 4);
         app.SetInstrumentType(4);
         ASSERT_EQ(g2->Connect(nullptr), 1);
         ASSERT_NE(driver, nullptr);

@@ -33,4 +33,16 @@ private:
     PositionServices m_position;
 };
 
+// The working profile of a rover on the played receiver's port, with a
+// correction link type.
+inline void PlayedRoverProfile(G2& g2, int correctionMode)
+{
+    structProfileG2& p = g2.GetConfig().WorkingProfile;
+    p.Model = 0x00400001;
+    p.Mode = 4;
+    p.Port.Port = g2test::kPort;
+    p.Port.Baud = 9600;
+    p.Correction.Mode = correctionMode;
+}
+
 } // namespace apptest

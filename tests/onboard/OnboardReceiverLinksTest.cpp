@@ -81,6 +81,15 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// A loopback port that nobody listens on any more.
+int ClosedPort()
+{
+    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = gone.Port();
+    gone.Stop();
+    return port;
+}
+
 // A receiver's network port on loopback: it counts the connections it saw
 // end from the far side.
 struct ReceiverPort
@@ -276,12 +285,41 @@ TEST_F(OnboardTolvaneLink, TheReceiversPortIsProbedAndTheNetworkClientReachesIt)
     expectNoGroupNetworkWork();
 }
 
+// A receiver socket set to another place moves the connect test with the
+// data link: the fixed probe address, where nobody listens, is not tried.
+TEST_F(OnboardTolvaneLink, TheProbeGoesWhereTheReceiverSocketIsSet)
+{
+    OnboardLinks links;
+    const int closedPort = ClosedPort();
+    CGPSSerial::SetPanProbe(QStringLiteral("127.0.0.1"), closedPort);
+    ReceiverPort receiver(false);
+    const int port = receiver.server.Port();
+    config_setItemValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketHost"), QStringLiteral("127.0.0.1"));
+    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketPort"), port);
+    config_setItemIntValue(QStringLiteral("Tolvane2"), QStringLiteral("ReceiverSocketLocalPort"), ClosedPort());
+    FakeCaster server([](FakeCaster::Link& k, const QByteArray&) { k.ReadUntilClosed(10000); }, 0);
+
+    Bench b;
+    networkPortProfile(b, server.Port());
+    {
+        Tolvane d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1) << b.errors.join(u'|').toStdString();
+        EXPECT_EQ(d.Port().ReceiverReached(), 1);
+        const QStringList hosts = links.hosts();
+        ASSERT_FALSE(hosts.isEmpty());
+        EXPECT_EQ(hosts.front(), QStringLiteral("127.0.0.1:%1").arg(port));
+        EXPECT_FALSE(hosts.contains(QStringLiteral("127.0.0.1:%1").arg(closedPort))) << hosts.join(u',').toStdString();
+        d.StopDataLink();
+        d.StopOutput();
+    }
+    EXPECT_TRUE(b.errors.isEmpty()) << b.errors.join(u'|').toStdString();
+}
+
 TEST_F(OnboardTolvaneLink, AReceiverThatNeverAnswersEndsTheLinkWithItsText)
 {
     OnboardLinks links;
-    FakeCaster gone([](FakeCaster::Link&, const QByteArray&) {});
-    const int closedPort = gone.Port();
-    gone.Stop();
+    const int closedPort = ClosedPort();
     CGPSSerial::SetPanProbe(QStringLiteral("127.0.0.1"), closedPort);
     FakeCaster server([](FakeCaster::Link&, const QByteArray&) {}, 0);
 

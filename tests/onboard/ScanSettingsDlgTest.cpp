@@ -296,6 +296,78 @@ TEST_F(ScanSettings, NextStopsAtTheFirstFailingPageWithItsBoxTabAndControl)
     }
 }
 
+// The dialog's own controls that do not read stop Next before any page is
+// checked: no box, the same tab, the dialog up and the remembered tab kept.
+TEST_F(ScanSettings, NextDoesNothingWhenTheDialogsControlsDoNotRead)
+{
+    struct Unreadable : CScanSettingsDlg
+    {
+        BOOL ExchangeData(BOOL save) override
+        {
+            exchanges << (save ? 1 : 0);
+            return save ? readable : TRUE;
+        }
+        QList<int> exchanges;
+        BOOL readable = FALSE;
+    } d;
+    CScanParameters r;
+    r.SetRefDistance(0.0); // the resolution page would fail
+    d.SetParameters(&r, 0);
+    const int result = dlgtest::RunShown(d, [&] {
+        // Filled when it opens.
+        EXPECT_EQ(d.exchanges, QList<int>{0});
+        d.Tabs().SelectPage(CScanSetTabCtrl::PageDist);
+        // Answered should a check run after all.
+        AnswerBox();
+        PressRight(d);
+        EXPECT_FALSE(d.IsEnding());
+        if (!boxes.empty()) {
+            ADD_FAILURE() << "a page was checked";
+            PressLeft(d);
+            return;
+        }
+        EXPECT_EQ(d.Tabs().GetCurSel(), CScanSetTabCtrl::PageDist);
+        EXPECT_EQ(d.GetCurrentTab(), CScanSetTabCtrl::PageType) << "not remembered from a Next that did nothing";
+        // Once they read, Next goes on to the pages' checks.
+        d.readable = TRUE;
+        PressRight(d);
+        EXPECT_FALSE(d.IsEnding());
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(d.Tabs().GetCurSel(), CScanSetTabCtrl::PageRes);
+        PressLeft(d);
+    });
+    EXPECT_EQ(result, CScanSettingsDlg::ResultLeave);
+    EXPECT_EQ(d.exchanges, (QList<int>{0, 1, 1}));
+}
+
+// The current page goes with the dialog window when it moves: it stays under
+// the strip and takes the client's height less the bottom band; the hidden
+// pages keep their places.
+TEST_F(ScanSettings, TheCurrentPageFollowsTheMovedDialog)
+{
+    app->SetScreen(640, 480, true);
+    Show([&] {
+        dlg.Tabs().SelectPage(CScanSetTabCtrl::PageRes);
+        QWidget* current = ResPage().GetWidget();
+        QWidget* hidden = DistPage().GetWidget();
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(hidden, nullptr);
+        const QRect hiddenBefore = hidden->geometry();
+        QWidget* window = dlg.GetWidget();
+        window->move(window->pos() + QPoint(DlgScaleX(7), DlgScaleY(5)));
+        QApplication::processEvents();
+        const CRect strip = dlg.StripRect();
+        const CRect client = dlg.GetClientRect();
+        EXPECT_EQ(current->geometry().top(), strip.bottom + 1);
+        EXPECT_EQ(current->geometry().left(), strip.left - 1);
+        EXPECT_EQ(current->geometry().width(), strip.Width());
+        EXPECT_EQ(current->geometry().height(), client.Height() - DlgScaleY(100));
+        EXPECT_TRUE(current->isVisible());
+        EXPECT_EQ(hidden->geometry(), hiddenBefore);
+        PressLeft(dlg);
+    });
+}
+
 TEST_F(ScanSettings, DistanceLimitsThatPassAreStoredInMetres)
 {
     // Filter, minimum and maximum typed, and what the record then holds.

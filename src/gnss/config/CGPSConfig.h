@@ -143,10 +143,12 @@ public:
     CSettingsSection* GetSettingsSection(CSettingsXML* store);
 
     // Words the drivers read. ReceiverLinkMode 2: the controller reaches the
-    // receiver through a Bluetooth PAN socket. The antenna switches (1) let
-    // the one receiver model that has it switch its radio's or modem's
-    // antenna. Not stored: 0 until set.
+    // receiver through a Bluetooth PAN socket; the newer Tolvane set-up sets
+    // it and the word after it to 1 on every controller but model 1. The
+    // antenna switches (1) let the one receiver model that has it switch its
+    // radio's or modem's antenna. Not stored: 0 until set.
     std::atomic<int> ReceiverLinkMode{0};
+    std::atomic<int> ReceiverLinkOption{0};
     std::atomic<int> RadioAntennaSwitch{0};
     std::atomic<int> ModemAntennaSwitch{0};
 
@@ -186,6 +188,12 @@ public:
     // Writes both notes when either differs from those last written; a note
     // that could not be written is not taken as written. 1 when written.
     int LogToleranceNotes(CTDSRaw& raw);
+    // Forgets the notes last written, so the next point writes them again.
+    void ClearToleranceNotes()
+    {
+        m_LastRealTimeNote.clear();
+        m_LastPostProcessNote.clear();
+    }
 
 private:
     int* selectedSlot(int mode);

@@ -136,11 +136,18 @@ int G2AntennaList::IsValid() const
 
 int G2AntennaList::SetReceiverOffsets(int id, double l1, double l2)
 {
+    return SetReceiverOffsets(id, l1, l2, -1, 0.0, 0.0);
+}
+
+int G2AntennaList::SetReceiverOffsets(int id, double l1, double l2, int mark, double vertical, double radius)
+{
     std::lock_guard lock(m_Lock);
     G2Antenna* a = find(id);
     if (!a || a->ReceiverSupplied != 1)
         return 0;
     a->L1Offset = l1;
     a->L2Offset = l2;
+    if (const G2AntennaOffset* o = a->GetOffset(mark))
+        a->SetOffset(mark, o->Name, vertical, radius);
     return 1;
 }

@@ -91,6 +91,9 @@ public:
     // Stores the phase-centre offsets a receiver reported for a row it
     // calibrates; 0 (nothing stored) for any other row.
     int SetReceiverOffsets(int id, double l1, double l2);
+    // As above, and the measure-up mark at the index takes the vertical
+    // offset and radius the receiver reported; its name stays.
+    int SetReceiverOffsets(int id, double l1, double l2, int mark, double vertical, double radius);
 
 private:
     G2Antenna* find(int id) const;

@@ -259,10 +259,10 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     m.LinkTypes = 1 | 2 | 4 | 8 | 256 | 1024;
     if (s.exceptions & kNoSerialForwarding)
         m.LinkTypes &= ~256u;
-    // pending: the receiver's internal cellular modem (link 8) is not driven
-    // by the first Pirella driver yet, so its rows do not offer it.
+    // The first Pirella driver's links: its modem, and its internal UHF
+    // radio for the outside radio program, but no serial forwarding.
     if (s.exceptions & kPirellaLinks)
-        m.LinkTypes = 1 | 2 | 4 | 1024 | 4096;
+        m.LinkTypes = 1 | 2 | 4 | 8 | 1024 | 4096;
     m.RadioPorts = 2 | 4;
     m.ModemPorts = 2;
     m.InternetPorts = 2 | 16;

@@ -136,8 +136,7 @@ G2::~G2()
             m_pDriver->PowerOff(1, 0);
         DeleteDriver();
     }
-    // pending: the measure dialog the manager keeps between uses is not
-    // built; it is deleted here once it exists.
+    m_pMeasureDialog.reset();
     m_pOffsetDlg.reset();
     m_pTiltOffsetDlg.reset();
     m_pTerminalDlg.reset();
@@ -198,8 +197,8 @@ int G2::Connect(CWnd* parent)
 
 int G2::RunConnectOffers()
 {
-    // pending: the profile store's two status texts belong to the
-    // configuration pages, which are not built; there is nothing to clear.
+    // A new connection writes the tolerance notes to the raw file again.
+    m_Config.ClearToleranceNotes();
     if (!m_pDriver)
         return 0;
     const G2ReceiverModel& model = m_Config.GetCurrentModel();

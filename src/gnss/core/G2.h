@@ -207,8 +207,10 @@ public:
                               G2DateTime* end, int* rawOpen, int* overrideUsed, int* storeFlags) const;
     void SetOffsetPrecisionTexts(const QString& horizontal, const QString& vertical);
     void GetOffsetPrecisionTexts(QString* horizontal, QString* vertical) const;
-    // The offset dialog while it runs and the tilt-offset dialog kept between
-    // uses; both are made above this manager and deleted with it.
+    // The measure dialog and the offset dialog while they run, and the
+    // tilt-offset dialog kept between uses; all are made above this manager
+    // and deleted with it.
+    std::unique_ptr<CWnd>& KeptMeasureDialog() { return m_pMeasureDialog; }
     std::unique_ptr<CWnd>& KeptOffsetDialog() { return m_pOffsetDlg; }
     std::unique_ptr<CWnd>& KeptTiltOffsetDialog() { return m_pTiltOffsetDlg; }
     // The receiver console, made on first use and kept for the whole run.
@@ -307,7 +309,7 @@ private:
     G2DateTime m_OffsetEnd = G2DateTime(0, G2DateTime::invalid);
     int m_OffsetRawOpen = 0, m_OffsetOverride = 0, m_OffsetStoreFlags = 0;
     QString m_OffsetHorzText, m_OffsetVertText;
-    std::unique_ptr<CWnd> m_pOffsetDlg, m_pTiltOffsetDlg, m_pTerminalDlg;
+    std::unique_ptr<CWnd> m_pMeasureDialog, m_pOffsetDlg, m_pTiltOffsetDlg, m_pTerminalDlg;
 
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;

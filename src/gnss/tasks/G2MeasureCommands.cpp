@@ -63,9 +63,15 @@ int G2::RunMeasureDialog(unsigned command, bool keepTextAlways)
     if (s.measureDialog) {
         result = s.measureDialog(command, &text);
     } else {
-        auto dialog = std::make_unique<CGPSMeasureDlg>(*this);
-        result = dialog->DoModalForMode(int(command)) == IDOK ? 1 : 0;
-        text = dialog->GetStoredPointId();
+        // Held by the manager while it runs, so a manager going first takes
+        // it along; one opened from a running one is its own.
+        std::unique_ptr<CWnd> nested;
+        std::unique_ptr<CWnd>& kept = KeptMeasureDialog() ? nested : KeptMeasureDialog();
+        kept = std::make_unique<CGPSMeasureDlg>(*this);
+        auto& dialog = static_cast<CGPSMeasureDlg&>(*kept);
+        result = dialog.DoModalForMode(int(command)) == IDOK ? 1 : 0;
+        text = dialog.GetStoredPointId();
+        kept.reset();
     }
     m_Measuring = 0;
     if (result == 1 || keepTextAlways)

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -25,6 +26,7 @@ public:
         w->OnPaint(dc);
     }
     static void Resize(CWnd* w, QResizeEvent* e) { w->OnSize(0, e->size().width(), e->size().height()); }
+    static void Move(CWnd* w, QMoveEvent* e) { w->OnWindowMoved(e->pos().x(), e->pos().y()); }
     static void Close(CWnd* w, QCloseEvent* e)
     {
         // The window decides for itself whether a close request destroys it.
@@ -101,6 +103,12 @@ protected:
         Base::resizeEvent(e);
         if (m_owner)
             CWndWidgetHooks::Resize(m_owner, e);
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        Base::moveEvent(e);
+        if (m_owner)
+            CWndWidgetHooks::Move(m_owner, e);
     }
     void closeEvent(QCloseEvent* e) override
     {

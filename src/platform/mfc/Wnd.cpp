@@ -589,6 +589,12 @@ QString CWnd::GetDlgItemText(UINT id) const
 
 void CWnd::OnPaint(CDC&) {}
 void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnWindowMoved(int, int) {}
+
+BOOL CWnd::ExchangeData(BOOL)
+{
+    return TRUE;
+}
 void CWnd::OnTimer(UINT) {}
 
 BOOL CWnd::OnCommand(UINT id)

@@ -150,9 +150,20 @@ public:
     void SetDlgItemText(UINT id, const QString& text);
     QString GetDlgItemText(UINT id) const;
 
+    // The data exchange between the window's controls and the values they
+    // edit: with saveAndValidate the controls are read (FALSE when one does
+    // not read, and the values are then not to be used), else filled.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE) { return ExchangeData(saveAndValidate); }
+    // One exchange in the given direction; a window without values has
+    // nothing to exchange (TRUE).
+    virtual BOOL ExchangeData(BOOL saveAndValidate);
+
     // Overridables called by the widget.
     virtual void OnPaint(CDC& dc);
     virtual void OnSize(UINT type, int cx, int cy);
+    // The window was moved; x, y: its new place in its parent (on the
+    // screen for a top-level window).
+    virtual void OnWindowMoved(int x, int y);
     virtual void OnTimer(UINT id);
     virtual BOOL OnCommand(UINT id);
     virtual void OnClose();

@@ -197,14 +197,19 @@ public:
             .toLatin1();
     }
 
-    // Runs the dialog in a mode; while it is up the epochs are sent one per
-    // tick of the rate, each once the previous one was taken, until `until`
-    // holds; then `act` ends it (the dialog may end itself first).
-    int run(int mode, const std::vector<Epoch>& epochs, int periodMs, std::function<bool(CGPSMeasureDlg&)> until,
-            std::function<int(CGPSMeasureDlg&)> act)
+    // Answers the next modal run, a measure dialog's: the epochs are sent
+    // one per tick of the rate, each once the previous one was taken, until
+    // `until` holds; then `act` ends it (the dialog may end itself first).
+    void answerOccupation(const std::vector<Epoch>& epochs, int periodMs, std::function<bool(CGPSMeasureDlg&)> until,
+                          std::function<int(CGPSMeasureDlg&)> act)
     {
-        CGPSMeasureDlg dialog(g2);
-        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+        ModalScript::QueueAnswer([this, epochs, periodMs, until, act](CDialog* running, const QString&) {
+            auto* measuring = dynamic_cast<CGPSMeasureDlg*>(running);
+            if (!measuring) {
+                ADD_FAILURE() << "a measure dialog was expected";
+                return int(IDCANCEL);
+            }
+            CGPSMeasureDlg& dialog = *measuring;
             size_t sent = 0;
             QTimer pace;
             pace.setInterval(periodMs);
@@ -219,6 +224,14 @@ public:
             pace.stop();
             return dialog.EndedWith() != 0 ? dialog.EndedWith() : act(dialog);
         });
+    }
+
+    // Runs a dialog of its own in a mode, answered as above.
+    int run(int mode, const std::vector<Epoch>& epochs, int periodMs, std::function<bool(CGPSMeasureDlg&)> until,
+            std::function<int(CGPSMeasureDlg&)> act)
+    {
+        CGPSMeasureDlg dialog(g2);
+        answerOccupation(epochs, periodMs, std::move(until), std::move(act));
         const int result = dialog.DoModalForMode(mode);
         storedId = dialog.GetStoredPointId();
         statistics = dialog.GetStatistics();

@@ -522,6 +522,74 @@ TEST_F(MeasureDialogTest, ReferencePointGoesToTheTransformationAndTheBarRestores
     EXPECT_TRUE(storeFlags.isEmpty());
 }
 
+// The tolerance notes go to the raw file when they change, and once more
+// after each new connection.
+TEST_F(MeasureDialogTest, EachConnectionWritesTheToleranceNotesAgain)
+{
+    CGPSConfig& config = g2.GetConfig();
+    ASSERT_TRUE(connectRover());
+    EXPECT_EQ(config.LogToleranceNotes(raw), 1);
+    EXPECT_EQ(config.LogToleranceNotes(raw), 0);
+    g2.Disconnect(1, 0);
+    EXPECT_EQ(config.LogToleranceNotes(raw), 0) << "a disconnection alone changes nothing";
+    ASSERT_TRUE(connectRover());
+    EXPECT_EQ(config.LogToleranceNotes(raw), 1);
+    EXPECT_EQ(config.LogToleranceNotes(raw), 0);
+}
+
+// Measure command 40 runs the manager's own dialog, held by the manager
+// while it runs; on the stored occupation the reference-point step follows
+// once the dialog is gone, with the averaged position already handed over.
+// A cancelled occupation runs no step.
+TEST_F(MeasureDialogTest, CommandFortyRunsTheHeldDialogThenTheReferencePointStep)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    QStringList order;
+    double lat = 0, lon = 0, height = 0;
+    g2MeasureHost().measureCallback = [&](double a, double b, double c) {
+        lat = a;
+        lon = b;
+        height = c;
+        order << "callback";
+    };
+    g2MeasureHost().restoreBarMode = [&] { order << "restore"; };
+    g2TaskServices().referencePointStep = [&] {
+        order << "reference point step";
+        EXPECT_EQ(g2.KeptMeasureDialog(), nullptr);
+        EXPECT_EQ(g2.m_Measuring.load(), 0);
+    };
+    CWnd* held = nullptr;
+    answerOccupation(Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                     [&](CGPSMeasureDlg& d) {
+                         held = g2.KeptMeasureDialog().get();
+                         EXPECT_EQ(held, &d);
+                         EXPECT_EQ(g2.m_Measuring.load(), 1);
+                         d.OnOK();
+                         return IDOK;
+                     });
+    EXPECT_EQ(g2.RunMeasureCommand(40), 1);
+    EXPECT_NE(held, nullptr);
+    EXPECT_EQ(g2.KeptMeasureDialog(), nullptr);
+    EXPECT_EQ(order, (QStringList{"callback", "restore", "reference point step"}));
+    const Epoch m = Mean(Spread(2));
+    EXPECT_NEAR(lat, m.lat, 1e-8);
+    EXPECT_NEAR(lon, m.lon, 1e-8);
+    EXPECT_NEAR(height, m.h, 1e-3);
+
+    order.clear();
+    answerOccupation(Spread(3), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 1; },
+                     [](CGPSMeasureDlg& d) {
+                         ModalScript::QueueAnswer(1); // yes to the Cancel question
+                         d.OnCancel();
+                         return IDCANCEL;
+                     });
+    EXPECT_EQ(g2.RunMeasureCommand(40), 0);
+    EXPECT_TRUE(order.isEmpty()) << order.join('|').toStdString();
+    EXPECT_EQ(g2.KeptMeasureDialog(), nullptr);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
 namespace {
 
 struct GroupCodeCase

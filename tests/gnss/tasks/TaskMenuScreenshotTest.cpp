@@ -85,4 +85,37 @@ TEST_F(TaskMenuScreenshots, RoverTaskMenuAndRates)
     }
 }
 
+// The profile manager the task menu opens, at 640x480: the configuration
+// menu of the store's working profile, its tolerance modes named.
+TEST_F(TaskMenuScreenshots, ProfileManagerFromTheTaskMenu)
+{
+    App().SetScreen(640, 480, true);
+    App().landscape = 1;
+    ASSERT_TRUE(connect(0x400001, 4, {}));
+    profile().Tolerance[0].Description = QStringLiteral("RTK Fixed");
+    profile().Tolerance[1].Description = QStringLiteral("Kerb 2cm");
+    profile().Tolerance[2].Description = QStringLiteral("Static");
+    profile().Selected_Tolerance = 1;
+    menutest::QueueMenuAnswer([](CMenu1Dlg& m) { return menutest::PressItem(m, 9); });
+    QStringList labels;
+    QString title;
+    menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+        title = m.GetTitle();
+        for (int i = 0; i < m.GetItemCount(); ++i)
+            labels << m.GetItemLabel(i);
+        const QImage img = Shoot(m, QStringLiteral("gnss_profile_manager_640x480"));
+        EXPECT_EQ(img.size(), QSize(640, 480));
+        ExpectLabelsWhole(m);
+        m.OnCancel();
+        return CMenu1Dlg::ResultCancel;
+    });
+    g2.ShowTaskMenu();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(title, CLoadStr(26514));
+    for (const char* label : {"Tolerance\n[RTK Fixed]", "Tolerance\n[Kerb 2cm]", "Tolerance\n[Static]",
+                              "Select Tolerance Mode [Kerb 2cm]"})
+        EXPECT_TRUE(labels.contains(QLatin1String(label))) << label << ": " << labels.join('|').toStdString();
+    g2.Disconnect(1, 0);
+}
+
 } // namespace

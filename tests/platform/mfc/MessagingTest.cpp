@@ -117,6 +117,42 @@ TEST(Messaging, EventsStillQueuedForADestroyedWindowsWidgetNeverReachTheWindow)
     EXPECT_EQ(wnd.sizes, before);
 }
 
+TEST(Messaging, AMovedWindowHearsWhereItWentAndTheDataExchangeHasItsDirection)
+{
+    struct Moved : CWnd
+    {
+        QList<QPoint> moves;
+        QList<int> exchanges;
+        BOOL readable = TRUE;
+        void OnWindowMoved(int x, int y) override { moves << QPoint(x, y); }
+        BOOL ExchangeData(BOOL save) override
+        {
+            exchanges << (save ? 1 : 0);
+            return save ? readable : TRUE;
+        }
+    } wnd;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 200, 200)));
+    ASSERT_TRUE(wnd.Create(&parent, CRect(10, 10, 60, 60)));
+    parent.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    wnd.moves.clear();
+    wnd.MoveWindow(40, 25, 50, 50);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(wnd.moves.isEmpty());
+    EXPECT_EQ(wnd.moves.last(), QPoint(40, 25));
+
+    EXPECT_TRUE(wnd.UpdateData(FALSE));
+    EXPECT_TRUE(wnd.UpdateData());
+    wnd.readable = FALSE;
+    EXPECT_FALSE(wnd.UpdateData(TRUE));
+    EXPECT_EQ(wnd.exchanges, (QList<int>{0, 1, 1}));
+    // A window with no values reads and fills without fault.
+    CWnd plain;
+    EXPECT_TRUE(plain.UpdateData());
+    EXPECT_TRUE(plain.UpdateData(FALSE));
+}
+
 TEST(Controls, ButtonClickSendsCommandToParentAndTextsRoundTrip)
 {
     CWnd parent;

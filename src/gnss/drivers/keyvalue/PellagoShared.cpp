@@ -442,9 +442,8 @@ bool LineFits(const QByteArray& line, const QList<QByteArray>& values)
 
 namespace {
 
-// pending: the configuration holds no rover link kind yet (the correction
-// link page would set 2 for corrections over the receiver connection); read
-// as 0, so a data port of the internet link is used when one is set.
+// The configuration's rover link kind: nothing in the program sets it, so it
+// is always 0 and a data port of the internet link is used when one is set.
 int roverLinkKind()
 {
     return 0;

@@ -433,7 +433,8 @@ bool G2Tolvane2::linkInternet(int)
         if (CGPSSerial::OnboardLinks()) {
             // An instrument-mounted controller reaches the receiver's port
             // directly: there is no group network to set up or to conflict.
-            if (Port().ProbeReceiverLink(p->Port.GetBluetoothAddress()) != 1) {
+            // The test goes where the data will.
+            if (Port().ProbeReceiverLink(p->Port.GetBluetoothAddress(), s.host, s.port) != 1) {
                 WaitError(G2Text(15617));
                 return false;
             }

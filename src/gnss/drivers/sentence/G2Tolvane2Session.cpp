@@ -72,8 +72,11 @@ int G2Tolvane2::ConfigureReceiver()
         }
         QString name;
         GetRawLogFileName(&name);
-        // pending: the driver services do not give the controller's
-        // hardware model code, so the receiver-link mode is not set here.
+        // Controller model 1 keeps the receiver-link words as they are.
+        if (CGPSConfig* config = Config(); config && GnssControllerModel() != 1) {
+            config->ReceiverLinkMode = 1;
+            config->ReceiverLinkOption = 1;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_TextLock);
@@ -168,10 +171,9 @@ int G2Tolvane2::SetAntenna(QString*)
             for (double& v : m_AntennaOffsets)
                 v = 0.0;
             ok = accepted("$PTVQQ,ANT,0,200,0") && ok;
-            // pending: the catalogue takes only the phase centres a receiver
-            // reports; its mark offsets (vertical, radius) stay as listed.
             config->GetAntennaList().SetReceiverOffsets(a->Id, m_AntennaOffsets[2] * 1000.0,
-                                                        m_AntennaOffsets[3] * 1000.0);
+                                                        m_AntennaOffsets[3] * 1000.0, antenna.ModelOffset,
+                                                        m_AntennaOffsets[0] * 1000.0, m_AntennaOffsets[1] * 1000.0);
             measure = 0;
         }
     }

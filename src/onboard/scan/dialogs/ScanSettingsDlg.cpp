@@ -84,6 +84,20 @@ void CScanSetTabCtrl::LayOutPages()
     ShowItemWindow(m_currentPage);
 }
 
+void CScanSetTabCtrl::FollowMove()
+{
+    CWnd* host = GetParent();
+    CScanSetPage* page = GetPage(m_currentPage);
+    if (!host || !GetWidget() || !page || !page->IsCreated())
+        return;
+    // The pages are children of the dialog, so its move carries them; the
+    // current one takes the height it has while the dialog stands.
+    const QRect strip = GetWidget()->geometry();
+    const CRect client = host->GetClientRect();
+    page->MoveWindow(strip.left() - 1, strip.top() + strip.height() + 1, strip.width(),
+                     std::max(client.Height() - DlgScaleY(100), DlgScaleY(40)));
+}
+
 void CScanSetTabCtrl::SelectPage(int index)
 {
     if (index < 0 || index >= PageCount)
@@ -146,6 +160,7 @@ BOOL CScanSettingsDlg::OnInitDialog()
     // The pages were made without a current one: the dialog's tab is
     // entered, not left.
     m_tabs->SelectPage(m_currentTab);
+    UpdateData(FALSE);
     return TRUE;
 }
 
@@ -183,6 +198,13 @@ void CScanSettingsDlg::OnSize(UINT type, int cx, int cy)
     LayOut();
 }
 
+void CScanSettingsDlg::OnWindowMoved(int x, int y)
+{
+    CXGDialog::OnWindowMoved(x, y);
+    if (m_tabs && m_tabs->IsCreated())
+        m_tabs->FollowMove();
+}
+
 BOOL CScanSettingsDlg::PreTranslateMessage(MSG* pMsg)
 {
     // The page under the focus sees its keys first, as a child window does.
@@ -202,7 +224,8 @@ void CScanSettingsDlg::OnCancel()
 
 void CScanSettingsDlg::OnNext()
 {
-    if (!IsCreated())
+    // Controls that do not read keep the dialog as it is.
+    if (!IsCreated() || !UpdateData(TRUE))
         return;
     m_currentTab = m_tabs->GetCurrentPage();
     for (int i = 0; i < CScanSetTabCtrl::PageCount; ++i) {

@@ -26,6 +26,9 @@ public:
     void DestroyPages();
     // Places the pages below the strip and shows the current one only.
     void LayOutPages();
+    // The dialog window moved: the current page goes with it, under the
+    // strip and as high as the client less the bottom buttons' band.
+    void FollowMove();
     // Writes the page that is left, shows index and fills it.
     void SelectPage(int index);
 
@@ -72,6 +75,7 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    void OnWindowMoved(int x, int y) override;
 
 private:
     void LayOut();

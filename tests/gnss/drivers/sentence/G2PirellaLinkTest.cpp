@@ -506,7 +506,7 @@ namespace {
 // this driver serves offers the links it starts, and no other.
 TEST(PirellaCatalogue, RowsOfferTheLinksTheDriverStarts)
 {
-    const std::uint32_t offered = 1 | 2 | 4 | 1024 | 4096;
+    const std::uint32_t offered = 1 | 2 | 4 | 8 | 1024 | 4096;
     int rows = 0;
     for (const G2ReceiverModel& m : G2ReceiverModelTable()) {
         if (G2ChooseDriverClass(m.ModelId).className != QLatin1String("G2Pirella"))
@@ -515,8 +515,9 @@ TEST(PirellaCatalogue, RowsOfferTheLinksTheDriverStarts)
         EXPECT_EQ(m.LinkTypes, offered) << std::hex << m.ModelId;
     }
     EXPECT_EQ(rows, 9);
-    // Each offered link starts on a receiver that accepts its lines; one not offered does not.
-    for (int type : {1, 2, 4, 1024, 4096, 8}) {
+    // Each offered link starts on a receiver that accepts its lines; the
+    // modem's needs a modem behind COM2, and the modem tests start it.
+    for (int type : {1, 2, 4, 1024, 4096}) {
         SCOPED_TRACE(type);
         Bench b(0x10002);
         structProfileG2& p = b.config.WorkingProfile;
@@ -526,7 +527,7 @@ TEST(PirellaCatalogue, RowsOfferTheLinksTheDriverStarts)
         p.Internet.Mode = 0;
         Driver d(&b.config);
         ASSERT_TRUE(b.open(d));
-        EXPECT_EQ(d.StartDataLink(0, 0, 0, 0, 0, 0), (offered & unsigned(type)) ? 1 : 0);
+        EXPECT_EQ(d.StartDataLink(0, 0, 0, 0, 0, 0), 1);
     }
 }
 

@@ -55,11 +55,12 @@ inline QByteArray word(const QByteArray& line)
 // checksum).
 struct Receiver
 {
-    ScriptedReceiver rx;
     std::mutex lock;
     QSet<QByteArray> refused, silent;
     QMap<QByteArray, QList<QByteArray>> replies;
     qsizetype mark = 0;
+    // Last, so its thread has ended before the script it answers from goes.
+    ScriptedReceiver rx;
 
     Receiver()
     {

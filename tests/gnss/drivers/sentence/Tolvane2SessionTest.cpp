@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/G2Antenna.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
 #include "platform/io/SerialPort.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/units/CSurveyUtility.h"
 #include "Tolvane2Bench.h"
 
 namespace {
@@ -286,6 +290,53 @@ TEST(Tolvane2Session, FailedProbeSkipsTheSetUpButNotTheRole)
     EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
 }
 
+// The program on a controller of a hardware model.
+class ControllerApp : public CQVBaseApp
+{
+public:
+    explicit ControllerApp(int model)
+    {
+        m_utility.ControllerModel = model;
+        m_pUtility = &m_utility;
+    }
+    ~ControllerApp() override { m_pUtility = nullptr; }
+
+private:
+    CSurveyUtility m_utility;
+};
+
+TEST(Tolvane2Session, ConfigureSetsTheReceiverLinkWordsByControllerModel)
+{
+    struct Case
+    {
+        const char* name;
+        int controller;
+        bool probeFails;
+        int linkWords;
+    };
+    const Case cases[] = {
+        {"unknown controller", 0, false, 1},
+        {"controller model 1 keeps them", 1, false, 0},
+        {"controller model 11", 11, false, 1},
+        {"a failed probe skips the step", 11, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerApp app(c.controller);
+        Bench b;
+        b.config.WorkingProfile.Model = 0x80010002;
+        if (c.probeFails)
+            b.rx.refuse("$PTVQQ,TPV,0,0,0");
+        b.rx.reply("$PTVQQ,CNF,0,200", {"$PTVQR,CNF,Rover"});
+        b.rx.refuse("$PTVQQ,DPM,0,200,200,201,1");
+        Tolvane d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.ConfigureReceiver(), c.probeFails ? 0 : 1);
+        EXPECT_EQ(b.config.ReceiverLinkMode.load(), c.linkWords);
+        EXPECT_EQ(b.config.ReceiverLinkOption.load(), c.linkWords);
+    }
+}
+
 TEST(Tolvane2Session, OpenSessionAsksTheBatteryTwice)
 {
     Bench b;
@@ -340,11 +391,25 @@ TEST(Tolvane2Session, AntennaSentences)
         EXPECT_EQ(d.SetAntenna(), c.result);
         EXPECT_EQ(text(b.rx.sent()), text(c.expected));
     }
-    // The receiver's phase centres went into its rows of the catalogue.
+    // The receiver's phase centres and the read mark's offsets went into its
+    // rows of the catalogue; the mark keeps its name.
     const std::optional<G2Antenna> ga10 = b.config.GetAntennaList().FindAntenna(115);
     ASSERT_TRUE(ga10);
     EXPECT_DOUBLE_EQ(ga10->L1Offset, 100.0);
     EXPECT_DOUBLE_EQ(ga10->L2Offset, 200.0);
+    ASSERT_NE(ga10->GetOffset(0), nullptr);
+    EXPECT_EQ(*ga10->GetOffset(0), (G2AntennaOffset{QStringLiteral("Bottom of antenna mount"), 1500.0, 62.5}));
+    // A mark the receiver did not report stays as listed.
+    const std::optional<G2Antenna> gr15 = b.config.GetAntennaList().FindAntenna(116);
+    ASSERT_TRUE(gr15);
+    EXPECT_EQ(*gr15->GetOffset(0), (G2AntennaOffset{QStringLiteral("Bottom of antenna mount"), 0.0, 0.0}));
+    // The height reduction works with the mark as the receiver has it.
+    structAntennaG2 a = b.config.GetWorkingAntenna();
+    a.Model = 115;
+    a.ModelOffset = 0;
+    a.Height = 1.8;
+    b.config.SetWorkingAntenna(a);
+    EXPECT_NEAR(b.config.GetAntennaHeight(1), std::sqrt(1.8 * 1.8 - 0.0625 * 0.0625) + 1.6, 1e-9);
 }
 
 } // namespace
