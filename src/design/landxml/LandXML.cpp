@@ -57,6 +57,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <algorithm>
 #include <cmath>
 
 #include "design/AlignmentQV.h"
@@ -110,6 +111,7 @@ enum Texts {
     TextNoName = 91737,
     TextNotNumbers = 91738,
     TextOutOfRange = 91739,
+    TextUnknownDtmWords = 91791,
 };
 
 // Farther than any grid reaches, and than the point table's fields hold.
@@ -252,6 +254,7 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     m_doc = doc;
     m_extraUnits = extraUnits;
     m_skipped.clear();
+    m_unknownDtmWords.clear();
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
     if (parsed)
@@ -536,6 +539,8 @@ void LandXML::StartCgPoints(const LXAttrList& attrs)
     }
     m_cgPoints = g;
     g->OnStartElement(attrs);
+    if (const QString word = g->getUnknownDTMWord(); !word.isEmpty())
+        m_unknownDtmWords << QStringLiteral("%1: \"%2\"").arg(key, word);
     m_cgPointCount = 0;
 }
 
@@ -1197,9 +1202,21 @@ void LandXML::EndCgPoint()
             m_skipped << why;
             delete m_cgPoint;
         } else if (m_cgPoints && m_cgPoints->acceptsContent()) {
-            SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPointKey, m_cgPoint);
+            NameMap& map = m_cgPoints->GetNameMap().map();
+            // A point of the same name that goes takes its mark with it.
+            QList<CgPoint*> replaced;
+            for (const QString& k : {m_cgPointKey, m_cgPoint->getName()})
+                if (auto* old = dynamic_cast<CgPoint*>(map.value(k, nullptr)); old && old != m_cgPoint) {
+                    CgPointsQV::EraseMark(*old);
+                    replaced << old;
+                }
+            SetInNameMap(map, m_cgPointKey, m_cgPoint);
             if (m_cgPoint->getName() != m_cgPointKey)
-                SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPoint->getName(), m_cgPoint);
+                SetInNameMap(map, m_cgPoint->getName(), m_cgPoint);
+            for (CgPoint* old : std::as_const(replaced))
+                if (std::find(map.cbegin(), map.cend(), old) != map.cend())
+                    CgPointsQV::DrawMark(*old);
+            CgPointsQV::DrawMark(*m_cgPoint);
         } else {
             delete m_cgPoint;
         }
@@ -1230,13 +1247,24 @@ QString LandXML::UnreadablePoint(const QString& name, const QString& text) const
 
 void LandXML::ReportSkipped() const
 {
-    if (m_skipped.isEmpty())
+    if (m_skipped.isEmpty() && m_unknownDtmWords.isEmpty())
         return;
-    QStringList named = m_skipped.mid(0, kSkippedNamed);
-    if (m_skipped.size() > kSkippedNamed)
-        named << QStringLiteral("...");
+    // One notice for the whole file, however much it holds.
+    QStringList parts;
+    if (!m_skipped.isEmpty()) {
+        QStringList named = m_skipped.mid(0, kSkippedNamed);
+        if (m_skipped.size() > kSkippedNamed)
+            named << QStringLiteral("...");
+        parts << designText(TextSkippedPoints).arg(m_skipped.size()).arg(named.join(QStringLiteral("\r\n")));
+    }
+    if (!m_unknownDtmWords.isEmpty()) {
+        QStringList named = m_unknownDtmWords.mid(0, kSkippedNamed);
+        if (m_unknownDtmWords.size() > kSkippedNamed)
+            named << QStringLiteral("...");
+        parts << designText(TextUnknownDtmWords).arg(named.join(QStringLiteral("\r\n")));
+    }
     CPrompt prompt(designText(TextTitle));
-    prompt.ShowNotice(designText(TextSkippedPoints).arg(m_skipped.size()).arg(named.join(QStringLiteral("\r\n"))));
+    prompt.ShowNotice(parts.join(QStringLiteral("\r\n\r\n")));
 }
 
 void LandXML::OnEnd(const QString& name)

@@ -159,6 +159,8 @@ private:
     // Points left out of the load, each with what was wrong with it, told
     // to the user once the file is read.
     QStringList m_skipped;
+    // Point groups whose DTM attribute word is unknown: group and word.
+    QStringList m_unknownDtmWords;
     QString m_cgPointKey;
     // The element text after the last start tag, kept whole however long:
     // its bytes, and the text made of them for the ends that take one.

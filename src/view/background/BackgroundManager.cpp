@@ -316,6 +316,9 @@ int CBackgroundManager::DrawPointMarks(LXDocQV* doc, AutomapCollectionQV* automa
                 styles.insert(e->getName().toUpper(), hk::Key(e->getSegmentKey()));
     int unplaced = 0, group = 0;
     for (CgPointsQV* points : Entries<CgPointsQV>(collection)) {
+        // The marks the reader made go: here they are styled by the
+        // automap library instead.
+        points->EraseMapSegment();
         hk::OpenSegmentByKey(hk::Key(collection->getSegmentKey()));
         const hk::Key groupKey = hk::OpenSegment(QStringLiteral("group%1").arg(group++));
         hk::SetUserIndex(0, points);
