@@ -3,6 +3,7 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/controls/ResImage.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/lx/CgPoints.h"
 #include "tools/lx/LXStream.h"

@@ -16,6 +16,7 @@
 
 class CCgPointDB;
 class CGridCtrl;
+class CImageList;
 class QPainter;
 class JobPoint;
 struct GV_DISPINFO;
@@ -318,6 +319,7 @@ private:
     double m_tolerance = 0.0001;
 
     int m_gridRefresh = 1;
+    std::unique_ptr<CImageList> m_gridImages;
     int m_gridRows = 0;
     short m_gridFields = 0;
     short m_sortField = 1;

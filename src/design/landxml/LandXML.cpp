@@ -255,6 +255,8 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     m_extraUnits = extraUnits;
     m_skipped.clear();
     m_unknownDtmWords.clear();
+    m_kept.clear();
+    m_keptDepth = 0;
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
     if (parsed)
@@ -345,7 +347,46 @@ void LandXML::endHandler(void* self, const QString& name)
 
 void LandXML::charHandler(void* self, const char* utf8, int length)
 {
-    static_cast<LandXML*>(self)->m_bytes.append(utf8, size_t(length));
+    auto* x = static_cast<LandXML*>(self);
+    x->m_bytes.append(utf8, size_t(length));
+    if (x->m_keptDepth > 0) {
+        for (const QChar c : QString::fromUtf8(utf8, length)) {
+            switch (c.unicode()) {
+            case '&': x->m_kept += QLatin1String("&amp;"); break;
+            case '<': x->m_kept += QLatin1String("&lt;"); break;
+            case '>': x->m_kept += QLatin1String("&gt;"); break;
+            default: x->m_kept += c; break;
+            }
+        }
+    }
+}
+
+bool LandXML::KeepElement(const QString& name, const LXAttrList& attrs)
+{
+    // No Part of the program reads an alignment's superelevation: the
+    // element goes back to the file as it came, its children uninterpreted.
+    if (m_keptDepth == 0 && !(m_alignment && name.compare(QLatin1String("Superelevation"), Qt::CaseInsensitive) == 0))
+        return false;
+    m_kept += u'<' + name;
+    for (const LXAttr& a : attrs)
+        m_kept += u' ' + a.name + QLatin1String("=\"") + XmlEscape(a.value) + u'"';
+    m_kept += u'>';
+    ++m_keptDepth;
+    return true;
+}
+
+bool LandXML::EndKeptElement(const QString& name)
+{
+    if (m_keptDepth == 0)
+        return false;
+    m_kept += QLatin1String("</") + name + u'>';
+    if (--m_keptDepth == 0) {
+        // An alignment already loaded takes nothing more of the file.
+        if (m_alignment && m_alignment->acceptsContent())
+            m_alignment->AddSuperelevation(m_kept);
+        m_kept.clear();
+    }
+    return true;
 }
 
 void LandXML::Progress()
@@ -389,6 +430,8 @@ void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
 {
     m_bytes.clear();
     m_text.resize(0);
+    if (KeepElement(name, attrs))
+        return;
     m_element = ElementIndex(name);
     Progress();
     // Skipped elements and names not in the table have no start; their
@@ -1269,6 +1312,8 @@ void LandXML::ReportSkipped() const
 
 void LandXML::OnEnd(const QString& name)
 {
+    if (EndKeptElement(name))
+        return;
     m_element = ElementIndex(name);
     // Profile, ProfSurf, Zones, Zone and the zone runs have no end: they keep
     // their slot until the next element of their kind.

@@ -102,6 +102,10 @@ private:
 
     void OnStart(const QString& name, const LXAttrList& attrs);
     void OnEnd(const QString& name);
+    // The start and end of an element kept whole as markup (an alignment's
+    // superelevation and what it holds); false for every other element.
+    bool KeepElement(const QString& name, const LXAttrList& attrs);
+    bool EndKeptElement(const QString& name);
     void Progress();
     void ProgressText(int textId);
     void ProgressText(const QString& text);
@@ -165,6 +169,10 @@ private:
     // The element text after the last start tag, kept whole however long:
     // its bytes, and the text made of them for the ends that take one.
     std::string m_bytes;
+    // An alignment's Superelevation element as it is read, kept whole for
+    // the writer: its markup so far and how deep the reader is inside it.
+    QString m_kept;
+    int m_keptDepth = 0;
     QString m_text;
     QHash<QString, int> m_names;
     // Names as the parser hands them over share the parser's copy: the same
