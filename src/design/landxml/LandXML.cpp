@@ -259,7 +259,7 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     m_keptDepth = 0;
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
-    if (parsed)
+    if (parsed && !m_quiet)
         ReportSkipped();
     m_osPoint.reset();
     QString docError;

@@ -79,6 +79,9 @@ public:
     // document's load-error text. A file that cannot be read or parsed is
     // reported to the user.
     int Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString& error);
+    // A trial read tells the user nothing of points left out or words
+    // kept: the read that takes the file will.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
 
     // The loader's round: a new document read from the file, or null with
     // the reason in error (text 15009 when there is none) when reading
@@ -163,6 +166,7 @@ private:
     // Points left out of the load, each with what was wrong with it, told
     // to the user once the file is read.
     QStringList m_skipped;
+    bool m_quiet = false;
     // Point groups whose DTM attribute word is unknown: group and word.
     QStringList m_unknownDtmWords;
     QString m_cgPointKey;

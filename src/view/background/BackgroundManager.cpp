@@ -135,13 +135,13 @@ bool CBackgroundManager::ReadJobLandXML(const QString& path, LXDocQV* job)
         return false;
     {
         LXDocQV trial;
-        if (!Read(path, &trial, true, false))
+        if (!Read(path, &trial, true, false, true))
             return false;
     }
     return Read(path, job, false, true);
 }
 
-bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare)
+bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare, bool quiet)
 {
     if (!doc)
         return false;
@@ -150,6 +150,7 @@ bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, 
     int ok = 0;
     {
         LandXML reader;
+        reader.SetQuiet(quiet);
         ok = reader.Load(path, doc, &units, error);
     }
     if (!ok) {
