@@ -52,22 +52,14 @@ Figures figuresOf(const QByteArray& name)
     return f;
 }
 
-class ShownPointSurface : public ::testing::Test
+class ShownPointSurface : public apptest::JobOpen
 {
 protected:
     void SetUp() override
     {
-        ModalScript::Clear();
-        app = std::make_unique<CQuorvexApp>();
-        InstallProgramHosts(app.get()); // as the program starts
-        ASSERT_TRUE(app->InitInstance());
-        app->FirstLoadLanguage = 0;
-        apptest::QueueNewProject("Site1");
-        QElapsedTimer t;
-        t.start();
-        while (app->IsReady() != 1 && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->IsReady(), 1);
+        JobOpen::SetUp();
+        if (HasFatalFailure())
+            return;
         store = app->GetProjDoc()->GetPoints();
         surface = static_cast<SurfaceQV*>(app->GetPointSurface());
         ASSERT_NE(surface, nullptr);
@@ -77,26 +69,12 @@ protected:
         fresh.setSurfaceKind(SurfaceQV::KindJobPoints);
         fresh.addFlags(SurfaceQV::ShowTriangles);
     }
-    void TearDown() override
-    {
-        ModalScript::Clear();
-        if (app) {
-            app->ShutDown();
-            app->ExitInstance();
-            app.reset();
-        }
-        RemoveProgramHosts();
-    }
     int put(const QString& id, double e, double n, double z, int update = 0)
     {
         Pnt p(id, e, n, z, QStringLiteral("TOPO"));
         return store->AddPoint(&p, update, 1, 1, 1, 0, 1, 0, 0, 1, 0);
     }
 
-    apptest::ProgramFolder folder;
-    apptest::EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
-    apptest::EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
-    std::unique_ptr<CQuorvexApp> app;
     CSvPnts* store = nullptr;
     SurfaceQV* surface = nullptr;
     SurfaceQV fresh;

@@ -36,37 +36,20 @@
 
 namespace {
 
-class LabelledMap : public ::testing::Test
+class LabelledMap : public apptest::JobOpen
 {
 protected:
     void SetUp() override
     {
-        ModalScript::Clear();
-        app = std::make_unique<CQuorvexApp>();
-        InstallProgramHosts(app.get()); // as the program starts
-        ASSERT_TRUE(app->InitInstance());
-        app->FirstLoadLanguage = 0;
-        apptest::QueueNewProject("Site1");
-        QElapsedTimer t;
-        t.start();
-        while (app->IsReady() != 1 && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->IsReady(), 1);
+        JobOpen::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(QVGetMainFrame(), nullptr);
         makeView();
         app->LabelID = 1;
         app->LabelDesc = 0;
         app->LabelElev = 1;
         app->LabelLOD = 1;
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ShutDown();
-            app->ExitInstance();
-            app.reset();
-        }
-        RemoveProgramHosts();
     }
     // A new map view: it takes the model's colour scheme when made.
     void makeView()
@@ -105,10 +88,6 @@ protected:
     }
 
     QSize size{320, 240};
-    apptest::ProgramFolder folder;
-    apptest::EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
-    apptest::EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
-    std::unique_ptr<CQuorvexApp> app;
     NDCView* view = nullptr;
 };
 
