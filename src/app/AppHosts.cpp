@@ -235,6 +235,18 @@ public:
         TakePointLookupError(store);
         ShowPointLookupError();
     }
+    // The job-points surface changes only while it is shown.
+    void SurfaceAddPoint(double east, double north, double elevation) override
+    {
+        if (auto* surface = static_cast<SurfaceQV*>(m_app->GetPointSurface()))
+            surface->AddJobPoint(east, north, elevation);
+    }
+    void SurfaceRebuild() override
+    {
+        auto* surface = static_cast<SurfaceQV*>(m_app->GetPointSurface());
+        if (surface && surface->isShown())
+            surface->UpdateTin(1);
+    }
 
 private:
     CQuorvexApp* m_app;

@@ -4,7 +4,9 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "design/CgPointsCollectionQV.h"
 #include "design/CgPointsQV.h"
+#include "design/LXDocQV.h"
 #include "design/PointLabelView.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/AutoLocPipeData.h"
@@ -57,6 +59,14 @@ void InstallPointLabelHost(CQuorvexApp* app)
         const CgPointsQV::LabelView window = PointLabelView(*view, size);
         if (labelMode == 1) {
             points->DrawLabels(painter, window, options, 1, 1);
+            // The point groups of the job's design files, counted with the
+            // job's own against the density limit.
+            if (LXDocQV* design = doc->GetDesignDoc(); design && design->GetCgPointsCollection()
+                                                        && design->GetCgPointsCollection()->isVisible())
+                for (Object* o : design->GetCgPointsCollection()->map())
+                    if (auto* group = dynamic_cast<CgPointsQV*>(o);
+                        group && group != points && !group->IsDatabaseGroup() && group->isVisible())
+                        group->DrawLabels(painter, window, options, 0, 1);
             // The point groups of background documents whose points the
             // layer manager shows.
             if (CBackgroundManager* background = doc->GetBackgroundManager())

@@ -1,5 +1,8 @@
 #include "cogo/ParcelsDlg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QPainter>
 
 #include "cogo/CogoHost.h"
@@ -87,17 +90,29 @@ BOOL CParcelsDlg::OnInitDialog()
 
 void CParcelsDlg::MakeImages()
 {
+    static constexpr int kOwnImages[] = {ImageBox, ImageTicked, ImageCollapsed, ImageExpanded, ImageParcel};
     if (m_images.GetImageCount() > 0)
         return;
     const int size = DlgScaleX(16);
     if (m_images.Create(LoadDlgImage(DlgIsHD() ? ImageStripHd : ImageStrip), 16, RGB(255, 255, 255)))
         m_images.ScaleTo(size);
-    // A strip shorter than the list needs: the entries it uses drawn here.
-    if (m_images.GetImageCount() <= ImageTicked) {
+    // A strip shorter than the list needs, or one that leaves an entry the
+    // list uses blank: those entries drawn here.
+    auto blank = [this](int i) {
+        if (i >= m_images.GetImageCount())
+            return true;
+        const QImage img = m_images.Get(i).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) != 0)
+                    return false;
+        return true;
+    };
+    if (m_images.GetImageCount() <= ImageTicked
+        || std::any_of(std::begin(kOwnImages), std::end(kOwnImages), blank)) {
         CImageList full;
         for (int i = 0; i <= ImageTicked; ++i) {
-            const bool used = i == ImageBox || i == ImageTicked || i == ImageCollapsed || i == ImageExpanded
-                              || i == ImageParcel;
+            const bool used = std::find(std::begin(kOwnImages), std::end(kOwnImages), i) != std::end(kOwnImages);
             full.Add(used || i >= m_images.GetImageCount() ? DrawnImage(i, size) : m_images.Get(i).toImage());
         }
         m_images = full;

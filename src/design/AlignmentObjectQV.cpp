@@ -680,8 +680,9 @@ void AlignmentQV::toXml(FStream& s) const
     if (m_crossSects && !m_crossSects->GetCrossSectList().isEmpty()) {
         m_crossSects->toXml(s);
     }
-    // pending: superelevation is not part of the design model yet; nothing
-    // of it is kept from a file, so nothing is written.
+    for (const QString& element : m_superelevation) {
+        s.write(element);
+    }
     m_features->toXml(s);
     writeEnd(s, "Alignment");
 }

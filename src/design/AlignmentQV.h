@@ -129,6 +129,12 @@ public:
     int DrawStationLabels(int mode);
     double GetStationLabelAngle(double station) const;
 
+    // ---- superelevation: the file's Superelevation elements, each kept as
+    // the reader met it and written back unchanged where the element's
+    // order puts it; nothing of the program reads them.
+    void AddSuperelevation(const QString& element) { m_superelevation << element; }
+    const QStringList& GetSuperelevation() const { return m_superelevation; }
+
     // ---- road staking (set by the road settings and the staking dialog)
     RoadStakeFields& RoadStaking() { return m_roadStaking; }
     const RoadStakeFields& RoadStaking() const { return m_roadStaking; }
@@ -147,6 +153,7 @@ private:
     ProfileCollection* m_profiles = nullptr;
     CoordGeomCollectionQV* m_geoms = nullptr;
     RoadStakeFields m_roadStaking;
+    QStringList m_superelevation;
 };
 
 // Length of a horizontal element of any kind (a chain's from its points); 0

@@ -8,6 +8,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/HoopsAccessBase.h"
 #include "view/NDCModel.h"
+#include "view/DoublePrecision.h"
 #include "view/SceneAccess.h"
 
 bool CgPointsQV::CreateMapSegment(std::intptr_t parent)
@@ -32,14 +33,46 @@ bool CgPointsQV::CreateMapSegment(std::intptr_t parent)
     return true;
 }
 
-void CgPointsQV::EraseMark(JobPoint& point)
+void CgPointsQV::EraseMark(CgPoint& point)
 {
     if (point.GetMarkerKey() && hk::IsValidKey(hk::Key(point.GetMarkerKey())))
         hk::DeleteByKey(hk::Key(point.GetMarkerKey()));
     point.SetMarkerKey(0);
 }
 
-void CgPointsQV::DrawPointMark(JobPoint& point)
+bool CgPointsQV::CreateFileSegment()
+{
+    NDCModel* model = SceneModel();
+    if (!model || !CreateNDCSegment(getName()) || !getSegmentKey() || !hk::IsValidKey(hk::Key(getSegmentKey())))
+        return false;
+    hk::OpenSegmentByKey(hk::Key(getSegmentKey()));
+    // as the job's group: a tap on a mark finds the group; the texts are
+    // painted over the picture, not drawn in it
+    hk::SetUserIndex(0, this);
+    hk::SetVisibility(QStringLiteral("markers=on, text=off"));
+    hk::SetColorByIndex(QStringLiteral("text"), model->GetMapTextColourIndex());
+    hk::SetColorByIndex(QStringLiteral("geometry"), model->GetMapTextColourIndex());
+    hk::CloseSegment();
+    GetGroupMap().clear();
+    return true;
+}
+
+void CgPointsQV::EraseMapSegment()
+{
+    // The marks go with the segment; the points must not keep their keys,
+    // which the scene may give to other geometry later.
+    if (getSegmentKey() && hk::IsValidKey(hk::Key(getSegmentKey())))
+        DeleteGeometryByKey(hk::Key(getSegmentKey()));
+    for (Object* o : std::as_const(m_points.map()))
+        if (auto* p = dynamic_cast<CgPoint*>(o))
+            p->SetMarkerKey(0);
+    GetGroupMap().clear();
+    setSegmentKey(0);
+}
+
+void CgPointsQV::DrawPointMark(JobPoint& point) { DrawMark(point); }
+
+void CgPointsQV::DrawMark(CgPoint& point)
 {
     auto* group = dynamic_cast<CgPointsQV*>(point.getParent());
     if (!group || !group->getSegmentKey() || !hk::IsValidKey(hk::Key(group->getSegmentKey()))) {

@@ -20,6 +20,8 @@
 #include "job/points/db/JobPoint.h"
 #include "tools/controls/GridCtrl.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/controls/ResImage.h"
+#include "ui/dialogs/DialogHost.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ CGridCtrl* g_boundGrid = nullptr;
 CgPointsQV::GridHost g_defaultHost;
 CgPointsQV::GridHost* g_host = nullptr;
 
+// The point-kind images: the high-resolution strip on screens that take it.
+constexpr int ImageList = 430, ImageListHd = 3173;
 constexpr COLORREF kOddRowBack = 0xF0F0F0;
 constexpr COLORREF kEvenRowBack = 0xFFFFFF;
 // Point IDs are sorted on keys of this many bytes.
@@ -55,16 +59,17 @@ CgPointsQV::GridHost::~GridHost() = default;
 
 int CgPointsQV::GridHost::DeleteJobPoint(CgPointsQV& group, CgPoint* point)
 {
-    // pending: the point store's delete (station and backsight check, point
-    // media) and the deleted-point raw record are not reachable from here;
-    // the point goes from the group and its database only.
+    // Without the program there is no point store, set-up or raw file: the
+    // point goes from the group and its database only. The application's
+    // host deletes through the point store and writes the record.
     group.DeletePoint(point);
     return 1;
 }
 
 int CgPointsQV::GridHost::EditJobPoint(CgPoint*)
 {
-    // pending: the store/edit point routine is not reachable from here.
+    // Without the program there is no store/edit point routine; the
+    // application's host runs it.
     return 0;
 }
 
@@ -85,8 +90,8 @@ int CgPointsQV::GridHost::PointSymbol(const CgPoint&) const
 
 int CgPointsQV::GridHost::RunChooser(CGridCtrl*, const QString&, const QString&, const QString&)
 {
-    // pending: the grid chooser dialog is not reachable from here; nothing is
-    // chosen.
+    // Without the program there is no chooser dialog: nothing is chosen. The
+    // application's host shows it.
     return -1;
 }
 
@@ -161,8 +166,13 @@ void CgPointsQV::AttachPointGrid(CGridCtrl* grid, int selectionMode, int averagi
 
     grid->SetVirtualMode(TRUE);
     grid->SetCallbackFunc([](GV_DISPINFO& info) { CgPointsQV::GridCallback(info); });
-    // pending: the point-kind image list (bitmaps 430 and 3173) is not in the
-    // resources; the grid gets none.
+    // The point-kind images, made on the first binding and kept by the group.
+    if (!m_gridImages) {
+        m_gridImages = std::make_unique<CImageList>();
+        if (m_gridImages->Create(LoadDlgImage(DlgIsHD() ? ImageListHd : ImageList), 16, RGB(255, 255, 255)))
+            m_gridImages->ScaleTo(scaleX(16));
+    }
+    grid->SetImageList(m_gridImages.get());
     // A grid without its window yet has no row height to add to; it keeps
     // the view's own.
     if (const int height = grid->GetRowHeight(0); height > 0) {

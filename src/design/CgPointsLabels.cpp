@@ -90,10 +90,9 @@ int CgPointsQV::DrawLabels(QPainter& painter, const LabelView& view, const Label
     // too; segments hold many markers, so each is asked once.
     std::unordered_map<hk::Key, bool> markersShown;
     auto markerShown = [&markersShown](const CgPoint* p) {
-        const auto* j = dynamic_cast<const JobPoint*>(p);
-        if (!j || !j->GetMarkerKey() || !hk::IsValidKey(hk::Key(j->GetMarkerKey())))
+        if (!p->GetMarkerKey() || !hk::IsValidKey(hk::Key(p->GetMarkerKey())))
             return true;
-        const hk::Key owner = hk::ShowOwnerByKey(hk::Key(j->GetMarkerKey()));
+        const hk::Key owner = hk::ShowOwnerByKey(hk::Key(p->GetMarkerKey()));
         auto found = markersShown.find(owner);
         if (found == markersShown.end())
             found = markersShown.emplace(owner, (hk::ShowNetAttributes(owner).visible & hk::VisMarkers) != 0).first;

@@ -3,6 +3,7 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/controls/ResImage.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/lx/CgPoints.h"
 #include "tools/lx/LXStream.h"
@@ -18,6 +19,8 @@
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
 #include "tools/EdFcfDocBase.h"
+#include "tools/FeatureControl.h"
+#include "tools/figures/DtmAttribute.h"
 #include "platform/graphics/Kit.h"
 #include "view/DoublePrecision.h"
 
@@ -142,6 +145,12 @@ void CgPointsQV::toXml(FStream& s) const
         StringObject::streamOut(s, getName());
         s.write("\"");
     }
+    // A file's word goes back as it came, one this program does not know too.
+    if (hasValue_DTMAttribute() || !m_dtmWord.isEmpty()) {
+        s.write(" DTMAttribute=\"");
+        StringObject::streamOut(s, m_dtmWord.isEmpty() ? DtmAttribute::ToString(m_dtm) : m_dtmWord);
+        s.write("\"");
+    }
     s.write(">");
     WriteMapValues(m_points.map(), s);
     s.write("</CgPoints>");
@@ -166,12 +175,13 @@ void CgPointsQV::OnStartElement(const LXAttrList& attrs)
         }
     }
     if (xmlGetAttr(attrs, QStringLiteral("DTMAttribute"), v)) {
-        // pending: the DTM attribute words of the object model are not in the
-        // tree; a number is taken as it stands.
-        bool ok = false;
-        const int dtm = v.trimmed().toInt(&ok);
-        if (ok && dtm >= 0) {
+        int dtm = 0;
+        if (DtmAttribute::FromString(v, dtm)) {
             setDTMAttribute(dtm);
+        } else {
+            // The reader tells the user; the word stays for the writer.
+            resetValue_DTMAttribute();
+            m_dtmWord = v;
         }
     }
     if (xmlGetAttr(attrs, QStringLiteral("zoneNumber"), v)) {
@@ -181,8 +191,11 @@ void CgPointsQV::OnStartElement(const LXAttrList& attrs)
             setZoneNumber(zone);
         }
     }
-    // pending: a design file's points get no map segment and no marks; the
-    // map's point marks (CreateMapSegment, DrawPointMark) are the job's only.
+    // The points read next are marked in the group's segment as each ends
+    // (the reader draws them), not in a segment left open across the parse.
+    if (isVisible() && !isDrawn() && !IsDatabaseGroup() && !getSegmentKey()) {
+        CreateFileSegment();
+    }
 }
 
 void CgPointsQV::OnEndElement(const QString&)
@@ -266,6 +279,18 @@ int CgPointsQV::OpenDatabase(const QString& path)
         report(27589, error.isEmpty() ? PointText(27590) : error);
     }
     return result;
+}
+
+bool CgPointsQV::JoinsSurface(const CgPoint* p)
+{
+    double e = 0, n = 0;
+    if (!PointPlan(p, e, n) || !p->hasValue_Elevation() || p->getElevation() == NOVALUE)
+        return false;
+    const int dtm = p->GetDtmAttribute();
+    if (dtm == 2)
+        return false;
+    const FeatureControl* f = p->getFeature();
+    return !((dtm == 0 || dtm == 1) && f && f->GetExcludeFromSurface() == 1);
 }
 
 FeatureControl* CgPointsQV::FeatureOfCode(const QString& code)

@@ -16,6 +16,7 @@
 
 class CCgPointDB;
 class CGridCtrl;
+class CImageList;
 class QPainter;
 class JobPoint;
 struct GV_DISPINFO;
@@ -45,7 +46,16 @@ public:
     // Puts the point's mark where the point now is (none without a
     // position); the drawer of every job point of a group with a segment.
     static void DrawPointMark(JobPoint& point);
-    static void EraseMark(JobPoint& point);
+    // The same for any point of a group with a segment, those of a LandXML
+    // file too; a point of a group without one loses its mark.
+    static void DrawMark(CgPoint& point);
+    static void EraseMark(CgPoint& point);
+    // A LandXML file's group: its segment below the document's point-group
+    // collection, styled as the job's. False without a scene.
+    bool CreateFileSegment();
+    // Takes the group's segment and every mark in it off the map and clears
+    // the points' links to them.
+    void EraseMapSegment();
     // CgPoints with its description and name and each point once.
     void toXml(FStream& s) const override;
     // A CgPoints element of a LandXML file: the group's attributes at its
@@ -63,9 +73,12 @@ public:
     bool hasValue_ZoneNumber() const { return m_hasZone; }
     void resetValue_ZoneNumber() { m_hasZone = false; }
     int getDTMAttribute() const { return m_dtm; }
-    void setDTMAttribute(int d) { m_dtm = d; m_hasDtm = true; }
+    void setDTMAttribute(int d) { m_dtm = d; m_hasDtm = true; m_dtmWord.clear(); }
     bool hasValue_DTMAttribute() const { return m_hasDtm; }
-    void resetValue_DTMAttribute() { m_hasDtm = false; }
+    void resetValue_DTMAttribute() { m_hasDtm = false; m_dtmWord.clear(); }
+    // A DTM attribute word of a file that the enumeration does not know: kept
+    // as written (and written back), the value left unset. Empty when none.
+    QString getUnknownDTMWord() const { return m_dtmWord; }
     // The job point store's count for the job's group, else the count read.
     virtual int GetPointCount() const;
 
@@ -127,6 +140,11 @@ public:
                           const std::function<bool(const CgPoint*)>& accept) const;
     // Whether the pointer is a point of this group now.
     bool ContainsPoint(const CgPoint* p) const;
+
+    // Whether a job point goes into the job-points surface: it has a plan
+    // position and an elevation; DTM attribute 2 keeps it out, and with 1 or
+    // none its feature's exclude-from-surface flag does.
+    static bool JoinsSurface(const CgPoint* p);
 
     // Gives every point the feature of its code (the default feature for a
     // code without one) and draws its mark again.
@@ -292,6 +310,7 @@ private:
     bool m_hasZone = false;
     int m_dtm = 0;
     bool m_hasDtm = false;
+    QString m_dtmWord;
     std::unique_ptr<CCgPointDB> m_db;
     int m_dbOpen = 0;
     int m_autoFlush = 1;
@@ -300,6 +319,7 @@ private:
     double m_tolerance = 0.0001;
 
     int m_gridRefresh = 1;
+    std::unique_ptr<CImageList> m_gridImages;
     int m_gridRows = 0;
     short m_gridFields = 0;
     short m_sortField = 1;

@@ -184,6 +184,7 @@ QString designText(int id)
     case 91737: return QStringLiteral("point %1 of the file has no name");
     case 91738: return QStringLiteral("point %1: the coordinates \"%2\" are not numbers");
     case 91739: return QStringLiteral("point %1: the coordinates \"%2\" are out of range");
+    case 91791: return QStringLiteral("DTM attributes this program does not know were kept as the file gives them:\r\n%1");
     case 27849: return QStringLiteral("Profile");
     case 27850: return QStringLiteral("Vertical Profile");
     case 27851: return QStringLiteral("Surface Profile");

@@ -27,6 +27,9 @@ enum Text {
     TextHeaderId = 24772, TextHeaderCode = 15076, TextHeaderKind = 24943, TextHeaderOrder = 24774,
 };
 
+// The point-kind images: the high-resolution strip on screens that take it.
+constexpr int ImageList = 430, ImageListHd = 3173;
+
 CStakeListDlg* g_current = nullptr;
 
 int roleOf(const CgPoint* p) { return p && p->hasValue_Role() ? int(p->getRole()) : 0; }
@@ -119,9 +122,10 @@ void CStakeListDlg::FillGrid()
     m_grid.SetSingleRowSelection(FALSE);
     m_grid.SetEditable(FALSE);
     m_grid.SetHeaderSort(FALSE);
-    // pending: the point-kind image list (bitmaps 430 and 3173) is not in
-    // the resources; the kind column stays empty.
-    m_grid.SetImageList(nullptr);
+    if (m_images.GetImageCount() == 0
+        && m_images.Create(LoadDlgImage(DlgIsHD() ? ImageListHd : ImageList), 16, RGB(255, 255, 255)))
+        m_images.ScaleTo(DlgScaleX(16));
+    m_grid.SetImageList(&m_images);
     const int headers[] = {TextHeaderId, TextHeaderCode, TextHeaderKind, TextHeaderOrder};
     for (int c = 0; c < 4; ++c)
         m_grid.SetItemText(0, c, CLoadStr(headers[c]));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/controls/GridCtrl.h"
+#include "tools/controls/ResImage.h"
 #include "ui/dialogs/LayoutDialog.h"
 
 class CBtn;
@@ -86,6 +87,8 @@ private:
     int RowCount() const;
 
     CGridCtrl m_grid;
+    // The point-kind images of column 2, made on the first fill.
+    CImageList m_images;
     struct Entry
     {
         UINT id;

@@ -462,10 +462,9 @@ void CStkPntDlg::OnKeepTarget()
 
 void CStkPntDlg::OnStakeList()
 {
-    // pending: the stake list dialog is not built; it could not show this
-    // dialog again on closing, so the dialog stays shown and the program's
-    // stake list entry is called as it stands.
-    stakeHost().ShowStakeList();
+    // The list shows this dialog again when it closes, on the target's row.
+    HideModeless();
+    stakeHost().ShowStakeListFor(this, m_target.GetIdTxt().isEmpty() ? nullptr : &m_target);
 }
 
 LRESULT CStkPntDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -7,10 +7,15 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "app/AppHosts.h"
+#include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "menus/project/NewProjEngine.h"
@@ -201,5 +206,47 @@ inline void RunThisTestOnXServer(XServer& x, const QString& filter, const char* 
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
 }
+
+// Starts the program with a new project "Site1" open; with hosts, its hosts
+// are in place before the first document is made, as the program starts for
+// real. A failure is the caller's fatal one.
+inline void StartWithNewProject(std::unique_ptr<CQuorvexApp>& app, bool hosts)
+{
+    ModalScript::Clear();
+    app = std::make_unique<CQuorvexApp>();
+    if (hosts)
+        InstallProgramHosts(app.get());
+    ASSERT_TRUE(app->InitInstance());
+    app->FirstLoadLanguage = 0; // the first-run language list is not asked here
+    QueueNewProject("Site1");
+    QElapsedTimer t;
+    t.start();
+    while (app->IsReady() != 1 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(app->IsReady(), 1);
+}
+
+// The program started as it starts, with a new project "Site1" open; the
+// tests of a screen or a flow on the job build on it.
+class JobOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartWithNewProject(app, true); }
+    void TearDown() override
+    {
+        ModalScript::Clear();
+        if (app) {
+            app->ShutDown();
+            app->ExitInstance();
+            app.reset();
+        }
+        RemoveProgramHosts();
+    }
+
+    ProgramFolder folder;
+    EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
+    EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
+    std::unique_ptr<CQuorvexApp> app;
+};
 
 } // namespace apptest

@@ -57,6 +57,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <algorithm>
 #include <cmath>
 
 #include "design/AlignmentQV.h"
@@ -110,6 +111,7 @@ enum Texts {
     TextNoName = 91737,
     TextNotNumbers = 91738,
     TextOutOfRange = 91739,
+    TextUnknownDtmWords = 91791,
 };
 
 // Farther than any grid reaches, and than the point table's fields hold.
@@ -252,9 +254,12 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     m_doc = doc;
     m_extraUnits = extraUnits;
     m_skipped.clear();
+    m_unknownDtmWords.clear();
+    m_kept.clear();
+    m_keptDepth = 0;
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
-    if (parsed)
+    if (parsed && !m_quiet)
         ReportSkipped();
     m_osPoint.reset();
     QString docError;
@@ -342,7 +347,46 @@ void LandXML::endHandler(void* self, const QString& name)
 
 void LandXML::charHandler(void* self, const char* utf8, int length)
 {
-    static_cast<LandXML*>(self)->m_bytes.append(utf8, size_t(length));
+    auto* x = static_cast<LandXML*>(self);
+    x->m_bytes.append(utf8, size_t(length));
+    if (x->m_keptDepth > 0) {
+        for (const QChar c : QString::fromUtf8(utf8, length)) {
+            switch (c.unicode()) {
+            case '&': x->m_kept += QLatin1String("&amp;"); break;
+            case '<': x->m_kept += QLatin1String("&lt;"); break;
+            case '>': x->m_kept += QLatin1String("&gt;"); break;
+            default: x->m_kept += c; break;
+            }
+        }
+    }
+}
+
+bool LandXML::KeepElement(const QString& name, const LXAttrList& attrs)
+{
+    // No Part of the program reads an alignment's superelevation: the
+    // element goes back to the file as it came, its children uninterpreted.
+    if (m_keptDepth == 0 && !(m_alignment && name.compare(QLatin1String("Superelevation"), Qt::CaseInsensitive) == 0))
+        return false;
+    m_kept += u'<' + name;
+    for (const LXAttr& a : attrs)
+        m_kept += u' ' + a.name + QLatin1String("=\"") + XmlEscape(a.value) + u'"';
+    m_kept += u'>';
+    ++m_keptDepth;
+    return true;
+}
+
+bool LandXML::EndKeptElement(const QString& name)
+{
+    if (m_keptDepth == 0)
+        return false;
+    m_kept += QLatin1String("</") + name + u'>';
+    if (--m_keptDepth == 0) {
+        // An alignment already loaded takes nothing more of the file.
+        if (m_alignment && m_alignment->acceptsContent())
+            m_alignment->AddSuperelevation(m_kept);
+        m_kept.clear();
+    }
+    return true;
 }
 
 void LandXML::Progress()
@@ -386,6 +430,8 @@ void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
 {
     m_bytes.clear();
     m_text.resize(0);
+    if (KeepElement(name, attrs))
+        return;
     m_element = ElementIndex(name);
     Progress();
     // Skipped elements and names not in the table have no start; their
@@ -536,6 +582,8 @@ void LandXML::StartCgPoints(const LXAttrList& attrs)
     }
     m_cgPoints = g;
     g->OnStartElement(attrs);
+    if (const QString word = g->getUnknownDTMWord(); !word.isEmpty())
+        m_unknownDtmWords << QStringLiteral("%1: \"%2\"").arg(key, word);
     m_cgPointCount = 0;
 }
 
@@ -1197,9 +1245,21 @@ void LandXML::EndCgPoint()
             m_skipped << why;
             delete m_cgPoint;
         } else if (m_cgPoints && m_cgPoints->acceptsContent()) {
-            SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPointKey, m_cgPoint);
+            NameMap& map = m_cgPoints->GetNameMap().map();
+            // A point of the same name that goes takes its mark with it.
+            QList<CgPoint*> replaced;
+            for (const QString& k : {m_cgPointKey, m_cgPoint->getName()})
+                if (auto* old = dynamic_cast<CgPoint*>(map.value(k, nullptr)); old && old != m_cgPoint) {
+                    CgPointsQV::EraseMark(*old);
+                    replaced << old;
+                }
+            SetInNameMap(map, m_cgPointKey, m_cgPoint);
             if (m_cgPoint->getName() != m_cgPointKey)
-                SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPoint->getName(), m_cgPoint);
+                SetInNameMap(map, m_cgPoint->getName(), m_cgPoint);
+            for (CgPoint* old : std::as_const(replaced))
+                if (std::find(map.cbegin(), map.cend(), old) != map.cend())
+                    CgPointsQV::DrawMark(*old);
+            CgPointsQV::DrawMark(*m_cgPoint);
         } else {
             delete m_cgPoint;
         }
@@ -1230,17 +1290,30 @@ QString LandXML::UnreadablePoint(const QString& name, const QString& text) const
 
 void LandXML::ReportSkipped() const
 {
-    if (m_skipped.isEmpty())
+    if (m_skipped.isEmpty() && m_unknownDtmWords.isEmpty())
         return;
-    QStringList named = m_skipped.mid(0, kSkippedNamed);
-    if (m_skipped.size() > kSkippedNamed)
-        named << QStringLiteral("...");
+    // One notice for the whole file, however much it holds.
+    QStringList parts;
+    if (!m_skipped.isEmpty()) {
+        QStringList named = m_skipped.mid(0, kSkippedNamed);
+        if (m_skipped.size() > kSkippedNamed)
+            named << QStringLiteral("...");
+        parts << designText(TextSkippedPoints).arg(m_skipped.size()).arg(named.join(QStringLiteral("\r\n")));
+    }
+    if (!m_unknownDtmWords.isEmpty()) {
+        QStringList named = m_unknownDtmWords.mid(0, kSkippedNamed);
+        if (m_unknownDtmWords.size() > kSkippedNamed)
+            named << QStringLiteral("...");
+        parts << designText(TextUnknownDtmWords).arg(named.join(QStringLiteral("\r\n")));
+    }
     CPrompt prompt(designText(TextTitle));
-    prompt.ShowNotice(designText(TextSkippedPoints).arg(m_skipped.size()).arg(named.join(QStringLiteral("\r\n"))));
+    prompt.ShowNotice(parts.join(QStringLiteral("\r\n\r\n")));
 }
 
 void LandXML::OnEnd(const QString& name)
 {
+    if (EndKeptElement(name))
+        return;
     m_element = ElementIndex(name);
     // Profile, ProfSurf, Zones, Zone and the zone runs have no end: they keep
     // their slot until the next element of their kind.

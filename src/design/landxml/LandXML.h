@@ -79,6 +79,9 @@ public:
     // document's load-error text. A file that cannot be read or parsed is
     // reported to the user.
     int Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString& error);
+    // A trial read tells the user nothing of points left out or words
+    // kept: the read that takes the file will.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
 
     // The loader's round: a new document read from the file, or null with
     // the reason in error (text 15009 when there is none) when reading
@@ -102,6 +105,10 @@ private:
 
     void OnStart(const QString& name, const LXAttrList& attrs);
     void OnEnd(const QString& name);
+    // The start and end of an element kept whole as markup (an alignment's
+    // superelevation and what it holds); false for every other element.
+    bool KeepElement(const QString& name, const LXAttrList& attrs);
+    bool EndKeptElement(const QString& name);
     void Progress();
     void ProgressText(int textId);
     void ProgressText(const QString& text);
@@ -159,10 +166,17 @@ private:
     // Points left out of the load, each with what was wrong with it, told
     // to the user once the file is read.
     QStringList m_skipped;
+    bool m_quiet = false;
+    // Point groups whose DTM attribute word is unknown: group and word.
+    QStringList m_unknownDtmWords;
     QString m_cgPointKey;
     // The element text after the last start tag, kept whole however long:
     // its bytes, and the text made of them for the ends that take one.
     std::string m_bytes;
+    // An alignment's Superelevation element as it is read, kept whole for
+    // the writer: its markup so far and how deep the reader is inside it.
+    QString m_kept;
+    int m_keptDepth = 0;
     QString m_text;
     QHash<QString, int> m_names;
     // Names as the parser hands them over share the parser's copy: the same

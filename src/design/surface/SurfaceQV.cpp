@@ -29,13 +29,17 @@
 #include "tools/lx/LXDoc.h"
 #include "tools/lx/LXStream.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,9 +216,58 @@ SurfaceQV::SurfaceQV(Object* parent) : Surface(parent)
 {
 }
 
+namespace {
+
+// Surfaces whose drawing waits for the end of the event-loop turn; a surface
+// deleted meanwhile leaves the set.
+QSet<SurfaceQV*>& pendingRedraws()
+{
+    static QSet<SurfaceQV*> pending;
+    return pending;
+}
+
+} // namespace
+
 SurfaceQV::~SurfaceQV()
 {
+    pendingRedraws().remove(this);
     delete m_sourceData;
+}
+
+void SurfaceQV::RedrawSurface()
+{
+    QCoreApplication* loop = QCoreApplication::instance();
+    if (!loop) {
+        Redraw();
+        return;
+    }
+    QSet<SurfaceQV*>& pending = pendingRedraws();
+    const bool first = pending.isEmpty();
+    pending.insert(this);
+    if (!first)
+        return;
+    // A redraw walks every triangle: one per turn keeps a run of stores
+    // linear in the points stored.
+    QTimer::singleShot(0, loop, [] {
+        const QSet<SurfaceQV*> due = std::exchange(pendingRedraws(), {});
+        for (SurfaceQV* s : due)
+            s->Redraw();
+    });
+}
+
+bool SurfaceQV::IsRedrawPending() const { return pendingRedraws().contains(const_cast<SurfaceQV*>(this)); }
+
+int SurfaceQV::AddJobPoint(double east, double north, double elevation)
+{
+    if (!isShown())
+        return 0;
+    if (!isBuilt())
+        return UpdateTin(1);
+    const QByteArray name = getNameChar();
+    if (!twAddPntToSurface(name.constData(), east, north, elevation))
+        return 0;
+    RedrawSurface();
+    return 1;
 }
 
 void SurfaceQV::SetSourceData(SourceData* data)
@@ -420,15 +473,7 @@ int SurfaceQV::BuildFromJobPoints(QWidget* window)
                 }
             }
             const auto* p = dynamic_cast<const CgPoint*>(o);
-            if (!p || !p->hasPosition() || !p->hasValue_Elevation() || p->getElevation() == NOVALUE)
-                continue;
-            // DTM attribute 2 keeps a point out; 1 or none lets its feature's
-            // exclude-from-surface flag decide; other values keep it in.
-            const int dtm = p->GetDtmAttribute();
-            if (dtm == 2)
-                continue;
-            if (const FeatureControl* f = p->getFeature();
-                (dtm == 0 || dtm == 1) && f && f->GetExcludeFromSurface() == 1)
+            if (!p || !CgPointsQV::JoinsSurface(p))
                 continue;
             twAddListPnt(p->getEasting(), p->getNorthing(), p->getElevation());
         }

@@ -51,6 +51,16 @@ public:
     // 1 done, 0 when a build failed or was cancelled.
     int UpdateTin(int force, QWidget* window = nullptr);
     void Redraw();
+    // The drawing redone once the current event-loop turn ends (at once
+    // without an event loop), however many changes asked for it meanwhile;
+    // true while such a redraw waits.
+    void RedrawSurface();
+    bool IsRedrawPending() const;
+    // A point the job has just stored joins the shown surface: into the
+    // built triangulation as it stands (a surface not built yet is built
+    // from the job's points). 1 when the surface took it, 0 when it is not
+    // shown or the engine refused the point.
+    int AddJobPoint(double east, double north, double elevation);
     int CreateSegment(const QString& name);
     // Empty when the surface is not built or the engine fails.
     void GetStatisticsText(QString& text) const;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "job/points/db/PointMessages.h"
 #include "tools/FeatureControl.h"
 #include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/ProjectFiles.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
@@ -27,6 +29,14 @@ namespace {
 
 // The answer to "use existing points?" holds for the rest of the run.
 int g_computedAnswer = -1;
+
+// A point's easting, northing and elevation as they stand (no-values
+// included), to tell whether an update moved it.
+std::array<double, 3> positionOf(const CgPoint* p)
+{
+    return {p->hasValue_Easting() ? p->getEasting() : NOVALUE, p->hasValue_Northing() ? p->getNorthing() : NOVALUE,
+            p->hasValue_Elevation() ? p->getElevation() : NOVALUE};
+}
 
 bool isIntText(const QString& s)
 {
@@ -58,8 +68,8 @@ void CSvPnts::DetachGroup()
     if (!m_group) {
         return;
     }
-    // pending: the map view's segment links of the points are not in the
-    // tree; there is nothing to clear before the group goes.
+    // The group's marks would stay on the map after it, keyed to freed points.
+    m_group->EraseMapSegment();
     delete m_group;
     m_group = nullptr;
 }
@@ -224,6 +234,9 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
     JobPoint* point = nullptr;
     bool isNew = false;
     bool codeChanged = false;
+    // Where a stored point lay before its update, and whether on the surface.
+    bool joinedBefore = false;
+    std::array<double, 3> positionBefore{};
     Object* found = nullptr;
     NameMap::const_iterator place;
     found = m_group->Lookup(pnt->GetIdTxt(), lookupMode, place);
@@ -243,6 +256,8 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
             dtmAttribute = point->GetDtmAttribute();
         }
         codeChanged = point->getCode() != pnt->GetDesc();
+        joinedBefore = CgPointsQV::JoinsSurface(point);
+        positionBefore = positionOf(point);
         // The stored point keeps the spelling of its name, which is its key.
         const QString key = point->getName();
         point->Init(*pnt, 1);
@@ -285,9 +300,16 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
         m_stakingList->AddPoint(point, nullptr);
     }
     if (surfaceFlag == 1) {
-        if (isNew && !excludedFromSurface && pnt->HasXY()) {
-            pointStoreHost().SurfaceAddPoint(pnt->GetX(), pnt->GetY(), pnt->HasZ() ? pnt->GetZ() : 0.0);
-        } else if (dtmChanged || codeChanged) {
+        // A new point joins the surface by the rule a build from the job's
+        // points follows, so the surface stays what a build would give.
+        if (isNew) {
+            if (!excludedFromSurface && CgPointsQV::JoinsSurface(point)) {
+                pointStoreHost().SurfaceAddPoint(point->getEasting(), point->getNorthing(), point->getElevation());
+            }
+        } else if (dtmChanged || codeChanged
+                   || ((joinedBefore || CgPointsQV::JoinsSurface(point)) && positionOf(point) != positionBefore)) {
+            // A surface point that moved leaves stale triangles through its
+            // old position.
             pointStoreHost().SurfaceRebuild();
         }
     }

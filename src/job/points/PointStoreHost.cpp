@@ -42,9 +42,8 @@ void CSvPntsHost::FiguresDeletePoint(const QString&) {}
 void CSvPntsHost::FiguresRenamePoint(const QString&, const QString&, CgPoint*) {}
 void CSvPntsHost::ShowRefusedPoint(CSvPnts*) {}
 
-// pending: the job-points surface (made by the project load and held by the
-// application) is not handed to the store by the application's host yet;
-// nothing is rebuilt.
+// Without the program there is no job-points surface; the application's host
+// adds to and rebuilds the one the project load made.
 void CSvPntsHost::SurfaceAddPoint(double, double, double) {}
 void CSvPntsHost::SurfaceRebuild() {}
 

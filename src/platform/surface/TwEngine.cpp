@@ -997,6 +997,9 @@ int twAddPntToSurface(const char* name, double x, double y, double z)
             v->info().src = int(s->points.size() - 1);
         }
         s->invalidateDerived();
+        // Points stored one after another lie near each other: the next
+        // insert starts its walk here instead of at an arbitrary face.
+        s->hint = v->face();
     }
     return 1;
 }

@@ -37,6 +37,10 @@ bool CImageList::Create(const QImage& strip, int cx, COLORREF mask)
     m_images.clear();
     if (strip.isNull() || cx <= 0)
         return false;
+    // A high-resolution strip draws its square images at a whole multiple of
+    // the size asked for: cut by its height, then scaled by the caller.
+    if (strip.height() >= 2 * cx && strip.height() % cx == 0 && strip.width() % strip.height() == 0)
+        cx = strip.height();
     QImage all = strip.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask)) & 0xFFFFFF;
     for (int y = 0; y < all.height(); ++y) {

@@ -16,8 +16,9 @@ class CImageList
 {
 public:
     // Cuts the strip bitmap of that number into images cx pixels wide; the
-    // mask colour becomes transparent. False (and an empty list) when the
-    // bitmap is missing.
+    // mask colour becomes transparent. A strip of square images drawn at a
+    // whole multiple of cx (a high-resolution strip) is cut by its height.
+    // False (and an empty list) when the bitmap is missing.
     bool Create(int bitmapId, int cx, COLORREF mask);
     bool Create(const QImage& strip, int cx, COLORREF mask);
     // Scales every image to size x size (screen scaling of 16 x 16 lists).

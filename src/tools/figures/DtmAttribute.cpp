@@ -11,3 +11,14 @@ QString DtmAttribute::ToString(int value)
         return QStringLiteral("null");
     }
 }
+
+bool DtmAttribute::FromString(const QString& word, int& value)
+{
+    for (const int v : {Null, Breakline, Ignore}) {
+        if (word == ToString(v)) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}

@@ -135,13 +135,13 @@ bool CBackgroundManager::ReadJobLandXML(const QString& path, LXDocQV* job)
         return false;
     {
         LXDocQV trial;
-        if (!Read(path, &trial, true, false))
+        if (!Read(path, &trial, true, false, true))
             return false;
     }
     return Read(path, job, false, true);
 }
 
-bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare)
+bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare, bool quiet)
 {
     if (!doc)
         return false;
@@ -150,6 +150,7 @@ bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, 
     int ok = 0;
     {
         LandXML reader;
+        reader.SetQuiet(quiet);
         ok = reader.Load(path, doc, &units, error);
     }
     if (!ok) {
@@ -316,6 +317,9 @@ int CBackgroundManager::DrawPointMarks(LXDocQV* doc, AutomapCollectionQV* automa
                 styles.insert(e->getName().toUpper(), hk::Key(e->getSegmentKey()));
     int unplaced = 0, group = 0;
     for (CgPointsQV* points : Entries<CgPointsQV>(collection)) {
+        // The marks the reader made go: here they are styled by the
+        // automap library instead.
+        points->EraseMapSegment();
         hk::OpenSegmentByKey(hk::Key(collection->getSegmentKey()));
         const hk::Key groupKey = hk::OpenSegment(QStringLiteral("group%1").arg(group++));
         hk::SetUserIndex(0, points);

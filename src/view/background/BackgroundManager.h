@@ -67,7 +67,8 @@ public:
     CgPointsQV* GetPointGroupAt(int index) const;
 
 private:
-    bool Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare);
+    // quiet: a trial read, whose reader tells nothing of what it left out.
+    bool Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare, bool quiet = false);
 
     std::vector<LXDocQV*> m_docs;
     int m_nextNumber = 1;

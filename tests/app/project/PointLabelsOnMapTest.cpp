@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,46 +17,39 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/CgPointsQV.h"
+#include "design/LXDocQV.h"
+#include "design/PointLabelView.h"
 #include "job/points/CSvPnts.h"
+#include "platform/graphics/Kit.h"
+#include "platform/mfc/ModalScript.h"
+#include "support/TestSupport.h"
+#include "view/background/BackgroundManager.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/units/COrientate.h"
+#include "ui/units/CSurveyUtility.h"
+#include "tools/units/UnitCodes.h"
 #include "tools/HiDpi.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 
 namespace {
 
-class LabelledMap : public ::testing::Test
+class LabelledMap : public apptest::JobOpen
 {
 protected:
     void SetUp() override
     {
-        ModalScript::Clear();
-        app = std::make_unique<CQuorvexApp>();
-        InstallProgramHosts(app.get()); // as the program starts
-        ASSERT_TRUE(app->InitInstance());
-        app->FirstLoadLanguage = 0;
-        apptest::QueueNewProject("Site1");
-        QElapsedTimer t;
-        t.start();
-        while (app->IsReady() != 1 && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(app->IsReady(), 1);
+        JobOpen::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(QVGetMainFrame(), nullptr);
         makeView();
         app->LabelID = 1;
         app->LabelDesc = 0;
         app->LabelElev = 1;
         app->LabelLOD = 1;
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ShutDown();
-            app->ExitInstance();
-            app.reset();
-        }
-        RemoveProgramHosts();
     }
     // A new map view: it takes the model's colour scheme when made.
     void makeView()
@@ -92,12 +88,27 @@ protected:
     }
 
     QSize size{320, 240};
-    apptest::ProgramFolder folder;
-    apptest::EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
-    apptest::EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
-    std::unique_ptr<CQuorvexApp> app;
     NDCView* view = nullptr;
 };
+
+// Markers anywhere below a segment.
+int markersUnder(hk::Key segment)
+{
+    int n = 0;
+    for (const hk::Found& f : hk::FindContents(hk::ShowSegment(segment), QStringLiteral("marker, segment")))
+        n += f.type == QLatin1String("marker") ? 1 : markersUnder(f.key);
+    return n;
+}
+
+// The design file's point groups (the job's own group is not among them).
+QList<CgPointsQV*> fileGroups(LXDocQV* design)
+{
+    QList<CgPointsQV*> groups;
+    for (Object* o : design->GetCgPointsCollection()->map())
+        if (auto* g = dynamic_cast<CgPointsQV*>(o); g && !g->IsDatabaseGroup())
+            groups << g;
+    return groups;
+}
 
 // Name right of the point and above it, elevation left of it: the point
 // sits in the middle at (160, 120).
@@ -193,4 +204,102 @@ TEST_F(LabelledMap, WithTheLabelModeOffOnlyTheStationAndBacksightAreLabelled)
         EXPECT_EQ(ink(img, kName) > 10, c.instrument == 2 && c.station);
         EXPECT_EQ(ink(img, backsightName) > 10, c.instrument == 2);
     }
+}
+
+// A design file's points are marked in the map's scene and labelled beside
+// the job's: one mark and one label a point of the file, counted by an XML
+// tool that is not ours; a second read replaces the marks, never adds more.
+TEST_F(LabelledMap, ADesignFilesPointsAreMarkedAndLabelledLikeTheJobsOwn)
+{
+    const QString path = qvtest::dataFile(QStringLiteral("design/design_points.xml"));
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    QProcess count;
+    count.start(xmllint, {QStringLiteral("--xpath"), QStringLiteral("count(//*[local-name()=\"CgPoint\"])"), path});
+    ASSERT_TRUE(count.waitForFinished(30000));
+    const int inFile = count.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(inFile, 0);
+
+    store("P1", 5000, 2000, 55.5);
+    // The file is in metres, as the job is; no answer left over from the
+    // start answers a question of the read.
+    app->GetUtility()->SetUnitLen(UL_Metre);
+    ModalScript::Clear();
+    QStringList told;
+    ModalScript::SetStrict([&told](const QString& what) {
+        told << what;
+        return 0;
+    });
+    CQuorvexDoc* doc = app->GetProjDoc();
+    LXDocQV* design = doc->GetDesignDoc();
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(read);
+        told.clear();
+        ASSERT_TRUE(doc->GetBackgroundManager()->ReadJobLandXML(path, design)) << told.join(QLatin1Char('|')).toStdString();
+        // The unknown DTM attribute word of one group: one notice per read.
+        ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+        int points = 0, marked = 0, inScene = 0;
+        for (CgPointsQV* g : fileGroups(design)) {
+            ASSERT_TRUE(g->getSegmentKey() && hk::IsValidKey(hk::Key(g->getSegmentKey()))) << g->getName().toStdString();
+            inScene += markersUnder(hk::Key(g->getSegmentKey()));
+            for (Object* o : g->GetNameMap().map()) {
+                const auto* p = static_cast<CgPoint*>(o);
+                ++points;
+                marked += p->GetMarkerKey() && hk::ShowKeyType(hk::Key(p->GetMarkerKey())) == QLatin1String("marker");
+            }
+        }
+        EXPECT_EQ(points, inFile);
+        EXPECT_EQ(marked, inFile);
+        EXPECT_EQ(inScene, inFile);
+    }
+    ModalScript::SetStrict(nullptr);
+
+    // Every point of the file is labelled when the window holds them all.
+    NDCModel* model = app->GetNdcModel();
+    view->FitCameraToBox(4700 - model->OriginX(), 5300 - model->OriginX(), 1750 - model->OriginY(),
+                         2250 - model->OriginY(), hk::InvalidKey, 0, 1);
+    view->SafeUpdate(1);
+    QImage canvas(size, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    CgPointsQV::LabelOptions options;
+    options.densityLimit = 0;
+    int labelled = 0;
+    for (CgPointsQV* g : fileGroups(design))
+        labelled += g->DrawLabels(painter, PointLabelView(*view, size), options, 1, 1);
+    painter.end();
+    EXPECT_EQ(labelled, inFile);
+
+    // On the map the program draws: the name beside a design point (D1 at
+    // 5040, 2040) comes and goes with the label setting.
+    app->LabelElev = 0;
+    const QImage named = picture(5040, 2040);
+    app->LabelID = 0;
+    const QImage bare = picture(5040, 2040);
+    EXPECT_GT(ink(named, kName), ink(bare, kName) + 10);
+    app->LabelID = app->LabelDesc = app->LabelElev = 1;
+    view->SetWindowSize(QSize(640, 480));
+    size = QSize(640, 480);
+    picture(5000, 2000).save(QStringLiteral(QV_BIN_DIR "/../tests/app/project/design_points_640x480.png"));
+}
+
+// A group the point store lets go takes its marks off the map: none stays
+// in the scene pointing at points that are freed.
+TEST_F(LabelledMap, ADetachedGroupTakesItsMarksWithIt)
+{
+    for (int i = 0; i < 5; ++i)
+        store(QStringLiteral("M%1").arg(i), 5000 + 10 * i, 2000, 50.0);
+    CSvPnts* points = app->GetProjDoc()->GetPoints();
+    CgPointsQV* group = app->GetProjDoc()->GetCgPoints();
+    ASSERT_NE(group, nullptr);
+    const hk::Key segment = hk::Key(group->getSegmentKey());
+    ASSERT_TRUE(hk::IsValidKey(segment));
+    QList<hk::Key> marks;
+    for (Object* o : group->GetNameMap().map())
+        marks << hk::Key(static_cast<CgPoint*>(o)->GetMarkerKey());
+    ASSERT_EQ(markersUnder(segment), 5);
+    points->SetPointGroup(new CgPointsQV());
+    EXPECT_FALSE(hk::IsValidKey(segment));
+    for (hk::Key k : marks)
+        EXPECT_FALSE(hk::IsValidKey(k));
 }

@@ -100,12 +100,9 @@ class RunningProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ModalScript::Clear();
-        app = std::make_unique<CQuorvexApp>();
-        ASSERT_TRUE(app->InitInstance());
-        app->FirstLoadLanguage = 0; // the first-run language list is not asked here
-        QueueNewProject("Site1");
-        ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
+        apptest::StartWithNewProject(app, false);
+        if (HasFatalFailure())
+            return;
         doc = app->GetProjDoc();
         ASSERT_NE(doc, nullptr);
     }
@@ -306,13 +303,9 @@ class ProgramWithHosts : public RunningProgram
 protected:
     void SetUp() override
     {
-        ModalScript::Clear();
-        app = std::make_unique<CQuorvexApp>();
-        InstallProgramHosts(app.get());
-        ASSERT_TRUE(app->InitInstance());
-        app->FirstLoadLanguage = 0; // the first-run language list is not asked here
-        QueueNewProject("Site1");
-        ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
+        apptest::StartWithNewProject(app, true);
+        if (HasFatalFailure())
+            return;
         doc = app->GetProjDoc();
         ASSERT_NE(doc, nullptr);
     }

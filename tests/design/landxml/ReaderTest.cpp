@@ -1,6 +1,8 @@
 #include "ReaderSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <functional>
 #include <limits>
@@ -28,7 +30,9 @@
 #include "design/SurfacesCollectionQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "tools/QvConst.h"
+#include "tools/figures/DtmAttribute.h"
 #include "tools/lx/CgPoint.h"
+#include "tools/lx/LXStream.h"
 #include "tools/lx/Definition.h"
 #include "tools/lx/End.h"
 #include "tools/lx/LXF.h"
@@ -531,5 +535,99 @@ TEST_F(ReaderTest, EntityTricksAreRefusedAndNothingOutsideIsOpened)
         EXPECT_TRUE(messages[0].contains(QStringLiteral("The file is not valid XML: "))) << messages[0].toStdString();
         EXPECT_FALSE(watch.touched()) << "the file named in the document was opened";
         EXPECT_EQ(point(*l.doc, QStringLiteral("Points"), QStringLiteral("leak")), nullptr);
+    }
+}
+
+// The program reads nothing of an alignment's superelevation, yet a file
+// written back must still hold it: whole, in the place the element order
+// gives it (after the cross sections, before the features).
+TEST_F(ReaderTest, SuperelevationIsKeptAsTheFileGivesItAndWrittenBackInItsPlace)
+{
+    const QByteArray first = "<Superelevation staStart=\"0\" staEnd=\"100\" desc=\"bend &amp; &quot;curve&quot;\">"
+                             "<BeginRunoutSta>0</BeginRunoutSta><FullSuperSta>40.5</FullSuperSta>"
+                             "<FullSuperelev>-2.5 &lt; 0</FullSuperelev></Superelevation>";
+    const QByteArray second = "<Superelevation staStart=\"100\"></Superelevation>";
+    const QByteArray alignmentXml = "<Alignment name=\"A\"><Start>100 200</Start><CoordGeom><Line><Start>100 200</Start>"
+                                    "<End>100 300</End></Line></CoordGeom>"
+                                    + first + "<Superelevation staStart=\"100\"/></Alignment>";
+    Loaded l = load("<LandXML><Superelevation staStart=\"5\"/><Alignments>" + alignmentXml + "</Alignments></LandXML>");
+    ASSERT_EQ(l.ok, 1) << l.error.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    AlignmentQV* a = alignment(*l.doc, QString(), QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    // The one outside any alignment belongs to nothing the program keeps.
+    EXPECT_EQ(a->GetSuperelevation(), QStringList({QString::fromUtf8(first), QString::fromUtf8(second)}));
+    EXPECT_EQ(a->GetElementCount(), 1) << "its children are not taken for the alignment's own";
+
+    FStream written;
+    a->toXml(written);
+    const QByteArray bytes = written.bytes();
+    const qsizetype at = bytes.indexOf(first + second);
+    ASSERT_GE(at, 0) << bytes.toStdString();
+    EXPECT_GT(at, bytes.indexOf("</CoordGeom>"));
+    EXPECT_TRUE(bytes.mid(at + first.size() + second.size()).startsWith("</Alignment>") || bytes.indexOf("<Feature", at) > at)
+        << bytes.toStdString();
+
+    // Read back, written again: the same bytes.
+    Loaded again = load("<LandXML><Alignments>" + bytes + "</Alignments></LandXML>", QStringLiteral("again.xml"));
+    ASSERT_EQ(again.ok, 1) << again.error.toStdString();
+    AlignmentQV* b = alignment(*again.doc, QString(), QStringLiteral("A"));
+    ASSERT_NE(b, nullptr);
+    FStream rewritten;
+    b->toXml(rewritten);
+    EXPECT_EQ(rewritten.bytes(), bytes);
+
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    dir.write(QStringLiteral("out.xml"), bytes);
+    QProcess lint;
+    lint.start(xmllint, {QStringLiteral("--xpath"), QStringLiteral("string(//FullSuperelev)"), dir.file(QStringLiteral("out.xml"))});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    EXPECT_EQ(lint.readAllStandardOutput().trimmed(), QByteArray("-2.5 < 0"));
+}
+
+// The group's DTM attribute words as the object model writes them read back
+// to their values; a word it does not know is kept as written, said once for
+// the whole file, and goes back into the file unchanged.
+TEST_F(ReaderTest, PointGroupDtmWordsReadBackAndAnUnknownOneIsKeptAndToldOnce)
+{
+    struct Case
+    {
+        const char* word;
+        int value; // -1: not a word of the enumeration
+    };
+    const Case cases[] = {{"null", DtmAttribute::Null},      {"breakline", DtmAttribute::Breakline},
+                          {"ignore", DtmAttribute::Ignore},  {"drape", -1},
+                          {"Breakline", -1},                 {"12", -1}};
+    QByteArray xml = "<LandXML>";
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        xml += "<CgPoints name=\"G" + QByteArray::number(i) + "\" DTMAttribute=\"" + cases[i].word
+               + "\"><CgPoint name=\"" + QByteArray::number(i) + "\">1 2 3</CgPoint></CgPoints>";
+    Loaded l = load(xml + "</LandXML>");
+    ASSERT_EQ(l.ok, 1) << l.error.toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.word);
+        CgPointsQV* g = group(*l.doc, QStringLiteral("G%1").arg(i));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetNameMap().count(), 1) << "its points are read all the same";
+        EXPECT_EQ(g->hasValue_DTMAttribute(), c.value >= 0);
+        if (c.value >= 0) {
+            EXPECT_EQ(g->getDTMAttribute(), c.value);
+            EXPECT_EQ(DtmAttribute::ToString(g->getDTMAttribute()), QLatin1String(c.word));
+            EXPECT_FALSE(messages[0].contains(QStringLiteral("G%1:").arg(i)));
+        } else {
+            EXPECT_EQ(g->getUnknownDTMWord(), QLatin1String(c.word));
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("G%1: \"%2\"").arg(i).arg(QLatin1String(c.word))))
+                << messages[0].toStdString();
+        }
+        FStream s;
+        g->toXml(s);
+        EXPECT_TRUE(s.bytes().startsWith("<CgPoints name=\"G" + QByteArray::number(i) + "\" DTMAttribute=\"" + c.word
+                                          + "\">"))
+            << s.bytes().toStdString();
     }
 }

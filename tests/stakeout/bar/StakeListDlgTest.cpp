@@ -10,9 +10,15 @@
 #include "platform/mfc/ModalScript.h"
 #include "stakeout/StakeListDlg.h"
 #include "stakeout/bar/StakeComputeFixture.h"
+#include "platform/resources/ResourceModule.h"
+#include "setup/TraverseCtrl.h"
 #include "tools/controls/Btn.h"
+#include "tools/controls/ResImage.h"
+#include "ui/dialogs/DialogHost.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -405,4 +411,55 @@ TEST_F(StakeList, ReadableAt640x480)
         for (size_t j = i + 1; j < pieces.size(); ++j)
             EXPECT_FALSE(pieces[i]->geometry().intersects(pieces[j]->geometry())) << i << " " << j;
     }
+}
+
+// The kind column shows each point's image from the program's strip: the
+// listed point's stake, a staked one, the station of the set-up; no row
+// without one. The picture at 640 x 480 goes beside the executable.
+TEST_F(StakeList, TheKindColumnShowsEachPointsImage)
+{
+    // The program folder of these tests holds the texts only: the two strips
+    // join it, as the build puts them beside the program.
+    const CResourceModule* module = app->GetDefaultResourceModule();
+    ASSERT_NE(module, nullptr);
+    QDir().mkpath(module->GetFolder() + "/images");
+    for (const char* strip : {"430.png", "3173.png"})
+        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/") + strip,
+                    module->GetFolder() + "/images/" + strip);
+    stake->SortStakeListById = 0;
+    Listed({Pnt("L1", 0, 0, 0), Pnt("L2", 10, 0, 0), Pnt("L3", 20, 0, 0), Pnt("L4", 30, 0, 0)});
+    Station(Pnt("S1", 5.0, 5.0, NOVALUE));
+    ASSERT_EQ(List()->AddPoint(doc->GetPoints()->FindPoint("S1"), nullptr), 1);
+    doc->GetPoints()->FindPoint("L2")->setRole(3); // staked since it was listed
+    doc->GetPoints()->FindPoint("L3")->setRole(8);
+    D* d = Show();
+    ASSERT_EQ(Rows(d), QStringList({"L1", "L2", "L3", "L4", "S1"}));
+    const CImageList* images = d->Grid().GetImageList();
+    ASSERT_NE(images, nullptr);
+    ASSERT_GT(images->GetImageCount(), 0) << "the strip is in the resources";
+    EXPECT_EQ(images->GetImageSize(), QSize(DlgScaleX(16), DlgScaleX(16)));
+    TraverseCtrl* ctrl = app->GetTraverseCtrl();
+    const QList<int> want = {16, 35, 34, 16, 10};
+    QList<int> shown;
+    for (int r = 1; r < d->Grid().GetRowCount(); ++r) {
+        const int image = d->Grid().GetItemImage(r, 2);
+        shown << image;
+        auto* p = reinterpret_cast<CgPoint*>(d->Grid().GetItemData(r, 0));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(image, ctrl->GetPointSymbol(p)) << r;
+        ASSERT_LT(image, images->GetImageCount()) << r;
+        // an image with something drawn in it
+        const QImage img = images->Get(image).toImage().convertToFormat(QImage::Format_ARGB32);
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ink += qAlpha(img.pixel(x, y)) > 128;
+        EXPECT_GT(ink, img.width()) << "row " << r << " image " << image;
+    }
+    EXPECT_EQ(shown, want);
+    QWidget* w = d->GetWidget();
+    w->resize(640, 480);
+    QApplication::processEvents();
+    d->SendMessage(WM_PAINT, 0, 0);
+    w->grab().toImage().save(cmdtest::ScreenshotPath("stake-list-kinds"));
 }

@@ -8,7 +8,11 @@
 #include "platform/mfc/ModalScript.h"
 #include "setup/ModeDialogs.h"
 #include "stakeout/StakeHost.h"
+#include "stakeout/StakeListDlg.h"
 #include "stakeout/StkPntDlg.h"
+#include "design/StakingListQV.h"
+#include "app/QuorvexDoc.h"
+#include "job/points/CSvPnts.h"
 #include "stakeout/TapeDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "stakeout/bar/StakeComputeFixture.h"
@@ -443,4 +447,31 @@ TEST_F(TapeLayout, ScreenshotOfTheTriangle)
     LookAt(15, 10, 60);
     dlg->OnOK();
     Screenshot("tape-layout-triangle-640x480");
+}
+
+// The stake list button hands over to the stake list: this dialog hides,
+// the list opens on the target's row with this dialog as its caller, and
+// closing the list shows this dialog again.
+TEST_F(StakePoints, TheStakeListButtonOpensTheListForThisDialogAndItsTarget)
+{
+    StakingListQV* list = app->GetProjDoc()->GetStakingList();
+    ASSERT_NE(list, nullptr);
+    for (const char* id : {"P1", "P2", "P3"})
+        ASSERT_EQ(list->AddPoint(app->GetProjDoc()->GetPoints()->FindPoint(id), nullptr), 1) << id;
+    CgPoint* p2 = app->GetProjDoc()->GetPoints()->FindPoint("P2");
+    const Pnt target = Record(p2);
+    dlg->SetTarget(&target);
+    ASSERT_TRUE(Shown(D::IdStakeList));
+    dlg->SendMessage(WM_COMMAND, MAKELONG(WORD(D::IdStakeList), BN_CLICKED), 0);
+    EXPECT_FALSE(dlg->GetWidget()->isVisible());
+    CStakeListDlg* stakeList = app->GetStakeListDlg();
+    ASSERT_NE(stakeList, nullptr);
+    EXPECT_TRUE(stakeList->GetWidget()->isVisible());
+    EXPECT_EQ(stakeList->GetCaller(), dlg);
+    const int row = stakeList->Grid().GetSelectedRange().minRow;
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(reinterpret_cast<CgPoint*>(stakeList->Grid().GetItemData(row, 0)), p2) << "the target's row";
+    stakeList->OnCancel();
+    EXPECT_FALSE(stakeList->GetWidget()->isVisible());
+    EXPECT_TRUE(dlg->GetWidget()->isVisible()) << "shown again by the list";
 }

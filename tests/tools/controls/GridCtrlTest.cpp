@@ -454,3 +454,43 @@ TEST(GridCtrl, CornerAboveTheFixedColumnShowsTheTopLeftCell)
         EXPECT_GT(named, 20);
     }
 }
+
+// A strip cuts into images of the width asked for, except a high-resolution
+// strip of square images drawn at a whole multiple of it, which is cut by
+// its height; the colour key is transparent either way.
+TEST(ImageList, AHighResolutionStripIsCutIntoItsSquareImages)
+{
+    struct Case
+    {
+        const char* what;
+        QSize strip;
+        int cx;
+        int count;
+        QSize image;
+    };
+    const Case cases[] = {
+        {"the 16 pixel strip", {64, 16}, 16, 4, {16, 16}},
+        {"twice the size", {128, 32}, 16, 4, {32, 32}},
+        {"three times", {96, 48}, 16, 2, {48, 48}},
+        {"taller images that are not square", {48, 32}, 16, 3, {16, 32}},
+        {"a height that is no multiple", {80, 40}, 16, 5, {16, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage strip(c.strip, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        // one dark pixel in the middle of the first image's column
+        strip.setPixel(c.image.width() / 2, c.strip.height() / 2, qRgb(10, 20, 30));
+        CImageList list;
+        ASSERT_TRUE(list.Create(strip, c.cx, RGB(255, 255, 255)));
+        EXPECT_EQ(list.GetImageCount(), c.count);
+        EXPECT_EQ(list.GetImageSize(), c.image);
+        const QImage first = list.Get(0).toImage();
+        EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0) << "white is the colour key";
+        EXPECT_EQ(first.pixel(c.image.width() / 2, c.strip.height() / 2), qRgb(10, 20, 30));
+        if (c.image.width() == c.image.height()) {
+            list.ScaleTo(16);
+            EXPECT_EQ(list.GetImageSize(), QSize(16, 16)) << "the screen's size, whatever the strip's";
+        }
+    }
+}
