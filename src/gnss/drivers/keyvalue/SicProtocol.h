@@ -27,7 +27,7 @@ struct Match
     Handling handling = Handling::None;
 };
 
-// pending: the waiting command in lower case (empty while none waits);
+// `pending` is the waiting command in lower case (empty while none waits);
 // line: the received line as prepared (upper case unless a source-table line).
 Match Classify(const QString& pending, const QString& line);
 // The number of rows in the dispatch table.
