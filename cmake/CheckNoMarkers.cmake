@@ -1,0 +1,20 @@
+# cmake -DSRC=<folder> -P CheckNoMarkers.cmake
+# Fails when a source under SRC still carries a "// pending:" marker: what a
+# piece of code calls is built, or the comment says why it is not there.
+if(NOT SRC)
+  message(FATAL_ERROR "SRC names no folder")
+endif()
+file(GLOB_RECURSE _files "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.cpp" "${SRC}/*.c")
+set(_found "")
+foreach(_f IN LISTS _files)
+  file(STRINGS "${_f}" _lines REGEX "//[ \t]*pending:")
+  if(_lines)
+    file(RELATIVE_PATH _rel "${SRC}" "${_f}")
+    list(APPEND _found "${_rel}")
+  endif()
+endforeach()
+if(_found)
+  list(JOIN _found "\n  " _list)
+  message(FATAL_ERROR "pending markers left in:\n  ${_list}")
+endif()
+message(STATUS "no pending marker in ${SRC}")
