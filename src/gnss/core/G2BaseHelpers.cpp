@@ -1,4 +1,5 @@
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 #include <QDate>
 #include <algorithm>
@@ -397,7 +398,7 @@ int G2BaseHelpers::GetFieldUInt64(const QString& sentence, int n, std::uint64_t*
     return 1;
 }
 
-G2BaseHelpers::Fields::Fields(const QString& sentence) : m_sentence(sentence)
+SentenceFields::SentenceFields(const QString& sentence) : m_sentence(sentence)
 {
     // The scan of ScanFields, with every separator that counts kept.
     int depth = 0;
@@ -436,12 +437,12 @@ FieldSpan SpanOf(const QString& s, const QVarLengthArray<int, 32>& ends, int cou
 
 } // namespace
 
-int G2BaseHelpers::Fields::GetField(int n, QString& out) const
+int SentenceFields::GetField(int n, QString& out) const
 {
     return ::SpanText(m_sentence, SpanOf(m_sentence, m_ends, m_count, n), out);
 }
 
-int G2BaseHelpers::Fields::GetFieldInt(int n, int* out) const
+int SentenceFields::GetFieldInt(int n, int* out) const
 {
     FieldBytes f;
     if (!out || !f.Read(m_sentence, SpanOf(m_sentence, m_ends, m_count, n)))
@@ -450,7 +451,7 @@ int G2BaseHelpers::Fields::GetFieldInt(int n, int* out) const
     return 1;
 }
 
-int G2BaseHelpers::Fields::GetFieldDouble(int n, double* out) const
+int SentenceFields::GetFieldDouble(int n, double* out) const
 {
     FieldBytes f;
     if (!out || !f.Read(m_sentence, SpanOf(m_sentence, m_ends, m_count, n)))

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QVarLengthArray>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,25 +41,6 @@ public:
     // (dddmm.mmmmmmmmmm, no sign), the minutes rounded as printed so that
     // 59.99999999999 carries into the degrees instead of reading 60.
     static QByteArray DegreesMinutes(double degrees);
-
-    // The fields of one sentence found in one scan, for a parser that reads
-    // many of them: each reader gives what the function of the same name
-    // gives for that sentence. The sentence must outlive it.
-    class Fields
-    {
-    public:
-        explicit Fields(const QString& sentence);
-        int Count() const { return m_count; }
-        int GetField(int n, QString& out) const;
-        int GetFieldInt(int n, int* out) const;
-        int GetFieldDouble(int n, double* out) const;
-
-    private:
-        const QString& m_sentence;
-        // Where each separator that ends a field stands.
-        QVarLengthArray<int, 32> m_ends;
-        int m_count = 0;
-    };
 
     // --- binary readers, in the byte order given ---
     static unsigned char ByteAt(QByteArrayView message, qsizetype offset);

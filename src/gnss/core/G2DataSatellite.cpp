@@ -1,6 +1,7 @@
 #include "gnss/core/G2DataSatellite.h"
 
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 #include <atomic>
 #include <chrono>
@@ -220,7 +221,7 @@ void G2DataSatelliteList::RemoveStale()
 void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
 {
     using H = G2BaseHelpers;
-    const H::Fields row(sentence);
+    const SentenceFields row(sentence);
     if (!sentence.startsWith(u'$') || sentence.mid(3, 3) != QLatin1String("GSV"))
         return;
     if (m_GsvTalkerCounter == 0)
@@ -291,7 +292,7 @@ void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
 void G2DataSatelliteList::ParseGsa(G2BaseHelpers*, const QString& sentence, int takeDilution)
 {
     using H = G2BaseHelpers;
-    const H::Fields row(sentence);
+    const SentenceFields row(sentence);
     if (!sentence.startsWith(u'$') || sentence.mid(3, 3) != QLatin1String("GSA"))
         return;
 

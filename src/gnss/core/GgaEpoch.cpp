@@ -1,6 +1,7 @@
 #include "gnss/core/GgaEpoch.h"
 
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, doubl
     G2DataPosition& pos = working.m_Position;
     G2DataPosGeod& g = pos.m_Geod;
     // One scan of the sentence serves every field read below.
-    const H::Fields f(s);
+    const SentenceFields f(s);
     QString a, b;
     if (rules.time && f.GetField(2, a) == 1) {
         G2DateTime t;

@@ -1,4 +1,5 @@
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 #include "support/TestSupport.h"
 #include "ToolRunner.h"
 
@@ -89,7 +90,7 @@ TEST(SentenceFields, OneScanReadsEveryFieldAsTheRescans)
         QString(),
     };
     for (const QString& s : sentences) {
-        const H::Fields fields(s);
+        const SentenceFields fields(s);
         EXPECT_EQ(fields.Count(), H::CountFields(s)) << s.toStdString();
         for (int n = -1; n <= H::CountFields(s) + 2; ++n) {
             QString a = QStringLiteral("unchanged"), b = a;
@@ -122,7 +123,7 @@ TEST(SentenceFields, PlainSentencesSplitAsSplitSplitsThem)
     for (const QString& s : sentences) {
         const QStringList parts = s.split(QRegularExpression(QStringLiteral("[,;*]")));
         EXPECT_EQ(H::CountFields(s), parts.size()) << s.toStdString();
-        const H::Fields fields(s);
+        const SentenceFields fields(s);
         for (int n = 1; n <= parts.size(); ++n) {
             QString f;
             const int present = H::GetField(s, n, f);

@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/GgaEpoch.h"
+#include "gnss/core/SentenceFields.h"
 #include "gnss/drivers/binarylog/ControllerLink.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
 
@@ -160,7 +161,7 @@ int G2NMEA::ProcessReceivedData(const char* frame, int length, int* verdict)
     if (!checksumAcceptable(line))
         return 0;
     const QString s = QString::fromLatin1(line);
-    const Fields f(s);
+    const SentenceFields f(s);
     QString id;
     if (f.GetField(1, id) == 0)
         return 0;
