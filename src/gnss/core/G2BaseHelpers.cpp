@@ -43,24 +43,16 @@ bool IsFieldMark(char16_t c)
     return c == u',' || c == u';' || c == u'*' || c == u'{' || c == u'}' || c == u'"';
 }
 
-// One scan serves both the field look-up and the field count: separators
-// inside braces or double quotes do not end a field. Every reading of a
-// field scans its sentence again, so the scan steps over plain characters,
-// where nothing but the first and the last can set a bound.
-FieldSpan ScanFields(const QString& s, int n)
+// Where a scan through a sentence stands: separators inside braces or
+// double quotes do not end a field.
+struct FieldScan
 {
-    FieldSpan r;
     int depth = 0;
     bool quote = false;
-    int counter = 1;
-    const int len = static_cast<int>(s.size());
-    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
-    for (int i = 0; i < len; ++i) {
-        const char16_t c = p[i];
-        if (i > 0 && !IsFieldMark(c))
-            continue;
-        if (depth == 0 && !quote && (c == u',' || c == u';' || c == u'*'))
-            ++counter;
+    // True when c ends a field.
+    bool Step(char16_t c)
+    {
+        const bool ends = depth == 0 && !quote && (c == u',' || c == u';' || c == u'*');
         if (!quote) {
             if (c == u'{')
                 ++depth;
@@ -69,6 +61,27 @@ FieldSpan ScanFields(const QString& s, int n)
         }
         if (depth == 0 && c == u'"')
             quote = !quote;
+        return ends;
+    }
+};
+
+// One scan serves both the field look-up and the field count: separators
+// inside braces or double quotes do not end a field. Every reading of a
+// field scans its sentence again, so the scan steps over plain characters,
+// where nothing but the first and the last can set a bound.
+FieldSpan ScanFields(const QString& s, int n)
+{
+    FieldSpan r;
+    FieldScan scan;
+    int counter = 1;
+    const int len = static_cast<int>(s.size());
+    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+    for (int i = 0; i < len; ++i) {
+        const char16_t c = p[i];
+        if (i > 0 && !IsFieldMark(c))
+            continue;
+        if (scan.Step(c))
+            ++counter;
         if (n >= 1 && counter == n && r.start == -1)
             r.start = (n == 1) ? i : i + 1;
         if (n >= 1 && counter > n) {
@@ -401,24 +414,15 @@ int G2BaseHelpers::GetFieldUInt64(const QString& sentence, int n, std::uint64_t*
 SentenceFields::SentenceFields(const QString& sentence) : m_sentence(sentence)
 {
     // The scan of ScanFields, with every separator that counts kept.
-    int depth = 0;
-    bool quote = false;
+    FieldScan scan;
     const int len = static_cast<int>(sentence.size());
     const auto* p = reinterpret_cast<const char16_t*>(sentence.constData());
     for (int i = 0; i < len; ++i) {
         const char16_t c = p[i];
         if (!IsFieldMark(c))
             continue;
-        if (depth == 0 && !quote && (c == u',' || c == u';' || c == u'*'))
+        if (scan.Step(c))
             m_ends.append(i);
-        if (!quote) {
-            if (c == u'{')
-                ++depth;
-            else if (c == u'}')
-                --depth;
-        }
-        if (depth == 0 && c == u'"')
-            quote = !quote;
     }
     m_count = len == 0 ? 0 : int(m_ends.size()) + 1;
 }
