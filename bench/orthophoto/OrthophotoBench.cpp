@@ -1,7 +1,7 @@
 // Loading an 8,000 x 8,000 JPEG orthophoto into a background layer (world
-// file, decoding, the row copy into the layer's buffer, texture and shell),
-// against djpeg (libjpeg-turbo-progs) decoding the same file in the same
-// run. The picture is made once and kept in the temporary folder.
+// file, decoding into the layer's buffer, texture and shell),
+// against djpeg (libjpeg-turbo-progs) decoding the same file to PPM in the
+// same run. The picture is made once and kept in the temporary folder.
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
@@ -9,14 +9,15 @@
 #include "view/background/BackGndMgrDlg.h"
 #include "view/background/BackgroundHost.h"
 
+#include "../support/SideBySide.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 namespace {
 
@@ -67,44 +68,34 @@ private:
     NDCModel* m_model;
 };
 
-void BM_DjpegDecodes(benchmark::State& state)
-{
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    if (djpeg.isEmpty()) {
-        state.SkipWithError("djpeg (libjpeg-turbo-progs) is not installed");
-        return;
-    }
-    const QString path = Picture();
-    for (auto _ : state) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(djpeg, {QStringLiteral("-ppm"), path});
-        p.waitForFinished(-1);
-        benchmark::DoNotOptimize(p.exitCode());
-    }
-}
-BENCHMARK(BM_DjpegDecodes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
+// Ours and djpeg in turn, five times each, medians and their ratio.
 void BM_LoadIntoALayer(benchmark::State& state)
 {
     App();
+    const QString djpeg = FindTool(state, "djpeg", "libjpeg-turbo-progs");
+    if (djpeg.isEmpty())
+        return;
     const QString path = Picture();
     HDB db;
     NDCModel model;
     model.Init();
     ModelHost host(&model);
     setBackgroundHost(&host);
-    for (auto _ : state) {
-        CBackGndMgrDlg dlg;
-        dlg.AddImageLayer(path, QStringLiteral("jpg"), QStringLiteral("1,100"));
-        if (dlg.GetImageCount() != 1)
-            state.SkipWithError("the picture was not loaded");
-        state.PauseTiming();
-        dlg.ClearTree();
-        state.ResumeTiming();
-    }
+    std::optional<CBackGndMgrDlg> dlg;
+    RunSideBySide(
+        state,
+        [&] {
+            dlg.emplace();
+            dlg->AddImageLayer(path, QStringLiteral("jpg"), QStringLiteral("1,100"));
+            return dlg->GetImageCount() == 1;
+        },
+        [&] { return RunTool(djpeg, {QStringLiteral("-ppm"), path}); },
+        [&] {
+            dlg->ClearTree();
+            dlg.reset();
+        });
     setBackgroundHost(nullptr);
 }
-BENCHMARK(BM_LoadIntoALayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadIntoALayer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

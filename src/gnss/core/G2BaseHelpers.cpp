@@ -1,4 +1,5 @@
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 #include <QDate>
 #include <algorithm>
@@ -36,19 +37,22 @@ struct FieldSpan
     int count = 0;
 };
 
-// One scan serves both the field look-up and the field count: separators
-// inside braces or double quotes do not end a field.
-FieldSpan ScanFields(const QString& s, int n)
+// The characters that can change the count, a brace depth or a quote.
+bool IsFieldMark(char16_t c)
 {
-    FieldSpan r;
+    return c == u',' || c == u';' || c == u'*' || c == u'{' || c == u'}' || c == u'"';
+}
+
+// Where a scan through a sentence stands: separators inside braces or
+// double quotes do not end a field.
+struct FieldScan
+{
     int depth = 0;
     bool quote = false;
-    int counter = 1;
-    const int len = static_cast<int>(s.size());
-    for (int i = 0; i < len; ++i) {
-        const QChar c = s.at(i);
-        if (depth == 0 && !quote && (c == u',' || c == u';' || c == u'*'))
-            ++counter;
+    // True when c ends a field.
+    bool Step(char16_t c)
+    {
+        const bool ends = depth == 0 && !quote && (c == u',' || c == u';' || c == u'*');
         if (!quote) {
             if (c == u'{')
                 ++depth;
@@ -57,17 +61,86 @@ FieldSpan ScanFields(const QString& s, int n)
         }
         if (depth == 0 && c == u'"')
             quote = !quote;
+        return ends;
+    }
+};
+
+// One scan serves both the field look-up and the field count: separators
+// inside braces or double quotes do not end a field. Every reading of a
+// field scans its sentence again, so the scan steps over plain characters,
+// where nothing but the first and the last can set a bound.
+FieldSpan ScanFields(const QString& s, int n)
+{
+    FieldSpan r;
+    FieldScan scan;
+    int counter = 1;
+    const int len = static_cast<int>(s.size());
+    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+    for (int i = 0; i < len; ++i) {
+        const char16_t c = p[i];
+        if (i > 0 && !IsFieldMark(c))
+            continue;
+        if (scan.Step(c))
+            ++counter;
         if (n >= 1 && counter == n && r.start == -1)
             r.start = (n == 1) ? i : i + 1;
         if (n >= 1 && counter > n) {
             r.end = i;
-            break;
+            r.count = counter;
+            return r;
         }
-        if (i == len - 1)
-            r.end = i + 1;
     }
+    if (len > 0)
+        r.end = len;
     r.count = len == 0 ? 0 : counter;
     return r;
+}
+
+// A field's text as toLatin1 gives it, held on the stack when it is short:
+// the number readers run for nearly every field of every sentence.
+class FieldBytes
+{
+public:
+    bool Read(const QString& s, int n) { return n >= 1 && Read(s, ScanFields(s, n)); }
+    bool Read(const QString& s, FieldSpan f)
+    {
+        if (f.start < 0 || f.end <= f.start)
+            return false;
+        const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+        int b = f.start, e = f.end;
+        if (e - b >= 2 && p[b] == u'{' && p[e - 1] == u'}') {
+            ++b;
+            --e;
+        }
+        const int len = e - b;
+        if (len > int(sizeof m_short)) {
+            m_long = s.mid(b, len).toLatin1();
+            m_view = m_long;
+            return true;
+        }
+        for (int i = 0; i < len; ++i)
+            m_short[i] = p[b + i] < 0x100 ? char(p[b + i]) : '?';
+        m_view = QByteArrayView(m_short, len);
+        return true;
+    }
+    QByteArrayView View() const { return m_view; }
+
+private:
+    char m_short[64];
+    QByteArray m_long;
+    QByteArrayView m_view;
+};
+
+// The field's text less one pair of enclosing braces; 0 when it is empty or absent.
+int SpanText(const QString& s, FieldSpan f, QString& out)
+{
+    if (f.start < 0 || f.end <= f.start)
+        return 0;
+    QString text = s.mid(f.start, f.end - f.start);
+    if (text.size() >= 2 && text.front() == u'{' && text.back() == u'}')
+        text = text.mid(1, text.size() - 2);
+    out = text;
+    return 1;
 }
 
 QByteArray Latin1Trimmed(const QString& text)
@@ -76,7 +149,7 @@ QByteArray Latin1Trimmed(const QString& text)
 }
 
 // Leading decimal integer as the C library's atoi reads it (saturated).
-long long LeadingInteger(const QByteArray& t, bool* negative = nullptr, bool* overflow = nullptr)
+long long LeadingInteger(QByteArrayView t, bool* negative = nullptr, bool* overflow = nullptr)
 {
     int i = 0;
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
@@ -103,7 +176,7 @@ long long LeadingInteger(const QByteArray& t, bool* negative = nullptr, bool* ov
     return neg ? -static_cast<long long>(v) : static_cast<long long>(v);
 }
 
-int ToInt(const QByteArray& t)
+int ToInt(QByteArrayView t)
 {
     const long long v = LeadingInteger(t);
     return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -111,7 +184,7 @@ int ToInt(const QByteArray& t)
 
 // Unsigned 32-bit conversion in the manner of strtoul: a minus sign negates
 // modulo 2^32, overflow saturates.
-std::uint32_t ToUInt32(const QByteArray& t)
+std::uint32_t ToUInt32(QByteArrayView t)
 {
     bool neg = false, over = false;
     long long v = LeadingInteger(t, &neg, &over);
@@ -123,7 +196,7 @@ std::uint32_t ToUInt32(const QByteArray& t)
 }
 
 // Leading decimal number as atof reads it; locale-independent.
-double ToDouble(const QByteArray& t)
+double ToDouble(QByteArrayView t)
 {
     int i = 0;
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
@@ -231,14 +304,7 @@ int G2BaseHelpers::GetField(const QString& sentence, int n, QString& out)
 {
     if (n < 1)
         return 0;
-    const FieldSpan f = ScanFields(sentence, n);
-    if (f.start < 0 || f.end <= f.start)
-        return 0;
-    QString text = sentence.mid(f.start, f.end - f.start);
-    if (text.size() >= 2 && text.front() == u'{' && text.back() == u'}')
-        text = text.mid(1, text.size() - 2);
-    out = text;
-    return 1;
+    return ::SpanText(sentence, ScanFields(sentence, n), out);
 }
 
 int G2BaseHelpers::GetFieldA(const QString& sentence, int n, char* out, std::size_t outSize)
@@ -307,28 +373,28 @@ QString G2BaseHelpers::ZdaDateText(const QString& sentence)
 
 int G2BaseHelpers::GetFieldDouble(const QString& sentence, int n, double* out)
 {
-    QString f;
-    if (!out || !GetField(sentence, n, f))
+    FieldBytes f;
+    if (!out || !f.Read(sentence, n))
         return 0;
-    *out = ToDouble(f.toLatin1());
+    *out = ToDouble(f.View());
     return 1;
 }
 
 int G2BaseHelpers::GetFieldInt(const QString& sentence, int n, int* out)
 {
-    QString f;
-    if (!out || !GetField(sentence, n, f))
+    FieldBytes f;
+    if (!out || !f.Read(sentence, n))
         return 0;
-    *out = ToInt(f.toLatin1());
+    *out = ToInt(f.View());
     return 1;
 }
 
 int G2BaseHelpers::GetFieldUInt(const QString& sentence, int n, unsigned* out)
 {
-    QString f;
-    if (!out || !GetField(sentence, n, f))
+    FieldBytes f;
+    if (!out || !f.Read(sentence, n))
         return 0;
-    *out = ToUInt32(f.toLatin1());
+    *out = ToUInt32(f.View());
     return 1;
 }
 
@@ -342,6 +408,59 @@ int G2BaseHelpers::GetFieldUInt64(const QString& sentence, int n, std::uint64_t*
     const std::uint64_t high = split > 0 ? ToUInt32(t.left(split)) : 0;
     const std::uint64_t low = ToUInt32(t.mid(split));
     *out = high * 1000000000ull + low;
+    return 1;
+}
+
+SentenceFields::SentenceFields(const QString& sentence) : m_sentence(sentence)
+{
+    // The scan of ScanFields, with every separator that counts kept.
+    FieldScan scan;
+    const int len = static_cast<int>(sentence.size());
+    const auto* p = reinterpret_cast<const char16_t*>(sentence.constData());
+    for (int i = 0; i < len; ++i) {
+        const char16_t c = p[i];
+        if (!IsFieldMark(c))
+            continue;
+        if (scan.Step(c))
+            m_ends.append(i);
+    }
+    m_count = len == 0 ? 0 : int(m_ends.size()) + 1;
+}
+
+namespace {
+
+FieldSpan SpanOf(const QString& s, const QVarLengthArray<int, 32>& ends, int count, int n)
+{
+    FieldSpan f;
+    if (n < 1 || n > count)
+        return f;
+    f.start = n == 1 ? 0 : ends[n - 2] + 1;
+    f.end = n - 1 < ends.size() ? ends[n - 1] : int(s.size());
+    return f;
+}
+
+} // namespace
+
+int SentenceFields::GetField(int n, QString& out) const
+{
+    return ::SpanText(m_sentence, SpanOf(m_sentence, m_ends, m_count, n), out);
+}
+
+int SentenceFields::GetFieldInt(int n, int* out) const
+{
+    FieldBytes f;
+    if (!out || !f.Read(m_sentence, SpanOf(m_sentence, m_ends, m_count, n)))
+        return 0;
+    *out = ToInt(f.View());
+    return 1;
+}
+
+int SentenceFields::GetFieldDouble(int n, double* out) const
+{
+    FieldBytes f;
+    if (!out || !f.Read(m_sentence, SpanOf(m_sentence, m_ends, m_count, n)))
+        return 0;
+    *out = ToDouble(f.View());
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "gnss/core/G2DataSatellite.h"
 
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 #include <atomic>
 #include <chrono>
@@ -220,6 +221,7 @@ void G2DataSatelliteList::RemoveStale()
 void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
 {
     using H = G2BaseHelpers;
+    const SentenceFields row(sentence);
     if (!sentence.startsWith(u'$') || sentence.mid(3, 3) != QLatin1String("GSV"))
         return;
     if (m_GsvTalkerCounter == 0)
@@ -248,10 +250,10 @@ void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
         setGpsPosition = slot == kGps;
     }
 
-    const int fields = H::CountFields(sentence);
+    const int fields = row.Count();
     int inView = 0, sentences = 0, number = 0;
-    if (fields <= 3 || !H::GetFieldInt(sentence, 4, &inView) || !H::GetFieldInt(sentence, 2, &sentences)
-        || !H::GetFieldInt(sentence, 3, &number))
+    if (fields <= 3 || !row.GetFieldInt(4, &inView) || !row.GetFieldInt(2, &sentences)
+        || !row.GetFieldInt(3, &number))
         return;
 
     int satellites = 0;
@@ -265,8 +267,8 @@ void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
 
     for (int i = 0; i < satellites; ++i) {
         G2DataSatellite sat;
-        if (!H::GetFieldInt(sentence, 4 * i + 5, &sat.m_Prn) || !H::GetFieldInt(sentence, 4 * i + 6, &sat.m_Elevation)
-            || !H::GetFieldInt(sentence, 4 * i + 7, &sat.m_Azimuth))
+        if (!row.GetFieldInt(4 * i + 5, &sat.m_Prn) || !row.GetFieldInt(4 * i + 6, &sat.m_Elevation)
+            || !row.GetFieldInt(4 * i + 7, &sat.m_Azimuth))
             continue;
         sat.m_System = system;
         if (sat.m_Prn >= 33 && sat.m_Prn <= 64) {
@@ -280,7 +282,7 @@ void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
         }
         if (number == 1 && i == 0)
             MarkStale(sat.m_System);
-        H::GetFieldDouble(sentence, 4 * i + 8, &sat.m_Signal[0]);
+        row.GetFieldDouble(4 * i + 8, &sat.m_Signal[0]);
         AddOrUpdate(sat, 1);
     }
     if (number == sentences)
@@ -290,14 +292,15 @@ void G2DataSatelliteList::ParseGsv(G2BaseHelpers*, const QString& sentence)
 void G2DataSatelliteList::ParseGsa(G2BaseHelpers*, const QString& sentence, int takeDilution)
 {
     using H = G2BaseHelpers;
+    const SentenceFields row(sentence);
     if (!sentence.startsWith(u'$') || sentence.mid(3, 3) != QLatin1String("GSA"))
         return;
 
     static const int kCodes[kSystems] = {G2SysGps, G2SysGlonass, G2SysGalileo, G2SysBeidou};
     int s = 0;
-    if (H::CountFields(sentence) == 20) {
+    if (row.Count() == 20) {
         int id = 0;
-        if (!H::GetFieldInt(sentence, 19, &id)) {
+        if (!row.GetFieldInt(19, &id)) {
             s = G2SysNone;
         } else if (id >= 1 && id <= 4) {
             s = kCodes[id - 1];
@@ -321,13 +324,13 @@ void G2DataSatelliteList::ParseGsa(G2BaseHelpers*, const QString& sentence, int 
             sat->m_Used = 0;
     for (int f = 4; f <= 15; ++f) {
         int prn = 0;
-        if (s != 0 && H::GetFieldInt(sentence, f, &prn))
+        if (s != 0 && row.GetFieldInt(f, &prn))
             SetUsed(prn, 1, s);
     }
     if (takeDilution == 1) {
-        H::GetFieldDouble(sentence, 16, &m_Pdop);
-        H::GetFieldDouble(sentence, 17, &m_Hdop);
-        H::GetFieldDouble(sentence, 18, &m_Vdop);
+        row.GetFieldDouble(16, &m_Pdop);
+        row.GetFieldDouble(17, &m_Hdop);
+        row.GetFieldDouble(18, &m_Vdop);
     }
 }
 

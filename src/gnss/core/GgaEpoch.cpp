@@ -1,6 +1,7 @@
 #include "gnss/core/GgaEpoch.h"
 
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 
 namespace {
 
@@ -27,31 +28,33 @@ const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, doubl
     using H = G2BaseHelpers;
     G2DataPosition& pos = working.m_Position;
     G2DataPosGeod& g = pos.m_Geod;
+    // One scan of the sentence serves every field read below.
+    const SentenceFields f(s);
     QString a, b;
-    if (rules.time && H::GetField(s, 2, a) == 1) {
+    if (rules.time && f.GetField(2, a) == 1) {
         G2DateTime t;
         H::MakeDateTime(t, dateText, a);
         pos.SetTime(t, 1);
     }
-    if (H::GetField(s, 3, a) == 1 && H::GetField(s, 4, b) == 1)
+    if (f.GetField(3, a) == 1 && f.GetField(4, b) == 1)
         g.m_Lat = H::ParseNmeaAngle(a, b);
-    if (H::GetField(s, 5, a) == 1 && H::GetField(s, 6, b) == 1)
+    if (f.GetField(5, a) == 1 && f.GetField(6, b) == 1)
         g.m_Lon = H::ParseNmeaAngle(a, b);
 
     int quality = -1;
-    H::GetFieldInt(s, 7, &quality);
+    f.GetFieldInt(7, &quality);
     const GgaQuality& row = GgaQualityRow(quality);
     pos.m_SolutionType = quality == 7 ? rules.manualSolution : row.solution;
     int used = 0;
-    if (H::GetFieldInt(s, 8, &used) == 1)
+    if (f.GetFieldInt(8, &used) == 1)
         working.m_Satellites.m_SatsUsed = used;
 
     // Without an altitude the previous height stays: taking the antenna
     // off it again would sink the mark by one antenna per epoch.
     double altitude = 0;
-    if (H::GetFieldDouble(s, 10, &altitude) == 1) {
+    if (f.GetFieldDouble(10, &altitude) == 1) {
         double separation = 0;
-        if (H::GetFieldDouble(s, 12, &separation) == 1)
+        if (f.GetFieldDouble(12, &separation) == 1)
             altitude += separation;
         g.m_Height = altitude - antenna;
     }
@@ -59,9 +62,9 @@ const GgaQuality& ApplyGgaEpoch(const QString& s, const QString& dateText, doubl
     pos.m_AntennaHeightType = 1;
 
     double age = 0;
-    if (rules.age && H::GetFieldDouble(s, 14, &age) == 1)
+    if (rules.age && f.GetFieldDouble(14, &age) == 1)
         working.m_Correction.m_Age = age;
-    if (H::GetField(s, 15, a) == 1)
+    if (f.GetField(15, a) == 1)
         working.m_Correction.m_StationId = a;
     return row;
 }

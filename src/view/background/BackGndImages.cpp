@@ -13,7 +13,12 @@
 #include "view/background/BackgroundHost.h"
 #include "view/background/ImageLayer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <new>
+#include <thread>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -37,6 +42,44 @@ QImage TextureOver(const QByteArray& pixels, int width, int height)
     return QImage(reinterpret_cast<const uchar*>(share->constData()), width, height, qsizetype(width) * 3,
                   QImage::Format_RGB888, ReleaseShare, share);
 }
+
+// An orthophoto's buffer is hundreds of megabytes written once from end to
+// end. Its pages are asked for in 2 MB, and made (zeroed by the kernel) by a
+// thread of their own ahead of the decoder, which then finds them ready.
+// Populating a page that already holds rows leaves them as they are.
+class PagesAhead
+{
+public:
+    explicit PagesAhead(QByteArray& buffer)
+    {
+        constexpr uintptr_t page = uintptr_t(2) << 20;
+        const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+        const uintptr_t first = (begin + page - 1) & ~(page - 1);
+        const uintptr_t last = (begin + uintptr_t(buffer.size())) & ~(page - 1);
+        if (last <= first)
+            return;
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        m_thread = std::thread([this, first, last] {
+            constexpr uintptr_t chunk = 4 * page;
+            for (uintptr_t at = first; at < last && !m_stop.load(std::memory_order_relaxed); at += chunk) {
+                if (madvise(reinterpret_cast<void*>(at), std::min(chunk, last - at), MADV_POPULATE_WRITE) != 0)
+                    break; // an older kernel: the decoder's own faults make the pages
+            }
+        });
+    }
+    ~PagesAhead()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 bool FreeFor(int width, int height)
 {
@@ -101,38 +144,38 @@ bool CBackGndMgrDlg::LoadImage(const QString& path, const QString& extension, Re
     int w = 0, h = 0;
     QByteArray pixels;
     if ((error = ReadWorldFile(WorldFilePath(path, extension), &world)) == 0) {
-        progress.SetText(name + CLoadStr(TextReading));
-        progress.PeekAndPump();
         if (!CxImage::ReadSize(path, &w, &h))
             error = TextNotAnImage;
         else if (!FreeFor(w, h))
             error = TextNoMemory;
-        else if (!image.Load(path) || image.GetWidth() != w || image.GetHeight() != h)
-            error = TextNotAnImage;
     }
     if (!error) {
-        progress.SetText(name + CLoadStr(TextCopying));
-        progress.SetRange(0, h);
-        progress.SetPos(0);
         try {
             pixels.resize(qsizetype(w) * h * 3);
         } catch (const std::bad_alloc&) {
             error = TextNoMemory;
         }
     }
+    if (!error) {
+        // The rows are decoded into the layer's own buffer, so reading is
+        // the copying too.
+        progress.SetText(name + CLoadStr(TextReading));
+        progress.SetRange(0, h);
+        progress.SetPos(0);
+        progress.PeekAndPump();
+        const auto rowsDone = [&progress](int rows) {
+            progress.SetPos(rows);
+            progress.PeekAndPump();
+        };
+        PagesAhead pages(pixels);
+        if (!image.LoadRgb(path, w, h, reinterpret_cast<uchar*>(pixels.data()), rowsDone))
+            error = TextNotAnImage;
+    }
     if (error) {
         Message(CLoadStr(error));
         progress.Hide();
         return false;
     }
-    const qsizetype rowBytes = qsizetype(w) * 3;
-    auto* out = reinterpret_cast<uchar*>(pixels.data());
-    for (int row = 0; row < h; ++row) {
-        image.CopyRowRgb(row, out + row * rowBytes);
-        progress.StepIt();
-        progress.PeekAndPump();
-    }
-    image.Destroy();
 
     const int n = m_imageCounter++;
     record->imageName = QStringLiteral("image%1").arg(n);

@@ -1,4 +1,5 @@
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/SentenceFields.h"
 #include "support/TestSupport.h"
 #include "ToolRunner.h"
 
@@ -6,6 +7,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 using H = G2BaseHelpers;
@@ -62,6 +66,70 @@ TEST(SentenceFields, BracesAndQuotesProtectSeparators)
             EXPECT_EQ(f, QString::fromLatin1(c.field)) << c.sentence;
         } else {
             EXPECT_EQ(ok, 0) << c.sentence;
+        }
+    }
+}
+
+// The one-scan reader must answer every field number as the rescanning
+// functions do, on the shapes that move a field's bounds: separators first
+// and last, braces and quotes, empty and missing fields, numbers that stop
+// early, characters beyond Latin-1 and a field too long for the stack.
+TEST(SentenceFields, OneScanReadsEveryFieldAsTheRescans)
+{
+    const QString sentences[] = {
+        kGga,
+        QStringLiteral("$GPGSV,3,1,12,02,24,082,37,05,45,205,40,07,59,287,42,09,73,009,44*71"),
+        QStringLiteral("$X,12345678901,-17,abc,3.5e2,4294967295,-1,  42x,"),
+        QStringLiteral(",b,,;*"),
+        QStringLiteral("{a,b},c,{},{7},\"q,1\",\"{\",2"),
+        QStringLiteral("a,{x,{y;z}},d,}5,{6"),
+        QStringLiteral("$Y,1\u00e9,\u20ac3,2.5\u00b5"),
+        QStringLiteral("$Z,") + QString(100, u'7') + QStringLiteral(",") + QString(70, u'1') + QStringLiteral(".5"),
+        QStringLiteral("*"),
+        QStringLiteral("x"),
+        QString(),
+    };
+    for (const QString& s : sentences) {
+        const SentenceFields fields(s);
+        EXPECT_EQ(fields.Count(), H::CountFields(s)) << s.toStdString();
+        for (int n = -1; n <= H::CountFields(s) + 2; ++n) {
+            QString a = QStringLiteral("unchanged"), b = a;
+            EXPECT_EQ(fields.GetField(n, a), H::GetField(s, n, b)) << s.toStdString() << " field " << n;
+            EXPECT_EQ(a, b) << s.toStdString() << " field " << n;
+            int i = 99, j = 99;
+            EXPECT_EQ(fields.GetFieldInt(n, &i), H::GetFieldInt(s, n, &j)) << s.toStdString() << " field " << n;
+            EXPECT_EQ(i, j) << s.toStdString() << " field " << n;
+            double x = -9, y = -9;
+            EXPECT_EQ(fields.GetFieldDouble(n, &x), H::GetFieldDouble(s, n, &y)) << s.toStdString() << " field " << n;
+            EXPECT_EQ(x, y) << s.toStdString() << " field " << n;
+            // And the numbers are the C library's reading of the field's
+            // Latin-1 text (integers saturated to int).
+            if (b != QStringLiteral("unchanged")) {
+                const QByteArray latin1 = b.toLatin1();
+                const long long wide = std::strtoll(latin1.constData(), nullptr, 10);
+                EXPECT_EQ(j, int(std::clamp<long long>(wide, INT_MIN, INT_MAX))) << latin1.constData();
+                EXPECT_EQ(y, std::strtod(latin1.constData(), nullptr)) << latin1.constData();
+            }
+        }
+    }
+}
+
+// Without braces or quotes a field is what lies between separators, which
+// QString::split finds on its own.
+TEST(SentenceFields, PlainSentencesSplitAsSplitSplitsThem)
+{
+    const QString sentences[] = {kGga, QStringLiteral("$GNRMC,120000.00,A,4807.038,N,,E,0.4,84.4,150326,,,R,V*1C"),
+                                 QStringLiteral(",a;;b*"), QStringLiteral("plain")};
+    for (const QString& s : sentences) {
+        const QStringList parts = s.split(QRegularExpression(QStringLiteral("[,;*]")));
+        EXPECT_EQ(H::CountFields(s), parts.size()) << s.toStdString();
+        const SentenceFields fields(s);
+        for (int n = 1; n <= parts.size(); ++n) {
+            QString f;
+            const int present = H::GetField(s, n, f);
+            EXPECT_EQ(present, parts[n - 1].isEmpty() ? 0 : 1) << s.toStdString() << " field " << n;
+            if (present)
+                EXPECT_EQ(f, parts[n - 1]) << s.toStdString() << " field " << n;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/GgaEpoch.h"
+#include "gnss/core/SentenceFields.h"
 #include "gnss/drivers/binarylog/ControllerLink.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
 
@@ -31,7 +32,8 @@ const char* const kAshScript[] = {
 
 bool isSentence(const QString& id, const char* type)
 {
-    return id.startsWith(u'$') && id.mid(3, 3) == QLatin1String(type);
+    // Every type asked for is three letters; a view takes no copy.
+    return id.startsWith(u'$') && id.size() >= 6 && QStringView(id).sliced(3, 3) == QLatin1String(type);
 }
 
 // A checksum that is present must match; one that is cut or wrong drops
@@ -159,39 +161,40 @@ int G2NMEA::ProcessReceivedData(const char* frame, int length, int* verdict)
     if (!checksumAcceptable(line))
         return 0;
     const QString s = QString::fromLatin1(line);
+    const SentenceFields f(s);
     QString id;
-    if (GetField(s, 1, id) == 0)
+    if (f.GetField(1, id) == 0)
         return 0;
 
     G2DataPosition& pos = m_Working.m_Position;
     double value = 0;
     QString text;
     if (isSentence(id, "GGA")) {
-        if (CountFields(s) != 16)
+        if (f.Count() != 16)
             return 0;
         parseGga(s, verdict);
     } else if (isSentence(id, "VTG")) {
-        if (GetFieldDouble(s, 2, &value) == 1)
+        if (f.GetFieldDouble(2, &value) == 1)
             pos.m_Course = value;
-        if (GetFieldDouble(s, 8, &value) == 1)
+        if (f.GetFieldDouble(8, &value) == 1)
             pos.m_Speed = value * (1.0 / 3.6);
     } else if (isSentence(id, "RMC")) {
-        if (GetFieldDouble(s, 8, &value) == 1)
+        if (f.GetFieldDouble(8, &value) == 1)
             pos.m_Speed = value * (1852.0 / 3600.0);
-        if (GetFieldDouble(s, 9, &value) == 1)
+        if (f.GetFieldDouble(9, &value) == 1)
             pos.m_Course = value;
-        if (GetField(s, 10, text) == 1)
+        if (f.GetField(10, text) == 1)
             m_DateText = text;
     } else if (isSentence(id, "ZDA")) {
         if (const QString date = ZdaDateText(s); !date.isEmpty())
             m_DateText = date;
     } else if (isSentence(id, "GST")) {
         G2DataPosGeod& g = pos.m_Geod;
-        if (GetFieldDouble(s, 7, &value) == 1)
+        if (f.GetFieldDouble(7, &value) == 1)
             g.m_SdLat = value;
-        if (GetFieldDouble(s, 8, &value) == 1)
+        if (f.GetFieldDouble(8, &value) == 1)
             g.m_SdLon = value;
-        if (GetFieldDouble(s, 9, &value) == 1)
+        if (f.GetFieldDouble(9, &value) == 1)
             g.m_SdHeight = value;
         m_ErrorStatisticsSeen = 1;
         m_EpochsSinceGst = 0;
@@ -199,7 +202,7 @@ int G2NMEA::ProcessReceivedData(const char* frame, int length, int* verdict)
         m_Working.m_Satellites.ParseGsa(this, s, 1);
     } else if (isSentence(id, "GSV")) {
         m_Working.m_Satellites.ParseGsv(this, s);
-    } else if (id == u"$PASHR" && GetField(s, 2, text) == 1 && text == u"VEC") {
+    } else if (id == u"$PASHR" && f.GetField(2, text) == 1 && text == u"VEC") {
         parseVec(s);
     } else {
         return 0;
