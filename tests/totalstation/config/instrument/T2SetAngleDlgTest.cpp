@@ -118,6 +118,8 @@ TEST_F(SetAngleTest, AnUnreadableAngleStillInItsEditIsRefusedAtTheButton)
             EXPECT_EQ(d.RunCommand(c.button), 0);
             EXPECT_TRUE(d.IsUnreadable(c.edit));
             EXPECT_EQ(e.GetWindowText(), QStringLiteral("abc")) << "the text stays to be corrected";
+            if (&c == &cases[0])
+                look(d, "ts_turn_to_angle_refused");
             return IDCANCEL;
         });
         EXPECT_TRUE(turnsSent().isEmpty());
