@@ -244,7 +244,8 @@ TEST_F(OptionTreeInput, ListKeysMoveTheFocus)
 // row must not only open it.
 TEST_F(OptionTreeInput, EachTapOnACheckRowTogglesAndCommits)
 {
-    TreeFixture f;
+    App().SetScreen(640, 480, true);
+    TreeFixture f(640, 480);
     ASSERT_TRUE(f.Activate());
     EXPECT_FALSE(f.tilt->GetCheck());
     for (const bool want : {true, false, true}) {
@@ -255,6 +256,10 @@ TEST_F(OptionTreeInput, EachTapOnACheckRowTogglesAndCommits)
         ASSERT_TRUE(qvtest::PumpUntil([&] { return f.host.Count(OTN_ITEMCHANGED) == 1; }));
         EXPECT_EQ(f.host.ItemsOf(OTN_ITEMCHANGED), std::vector<COptionTreeItem*>{f.tilt});
         EXPECT_FALSE(f.tilt->GetWidget()->isVisible());
+        if (want) {
+            f.tree.GetList().Redraw();
+            f.host.GetWidget()->grab().toImage().save(ScreenshotFolder() + "/optiontree_check_one_tap.png");
+        }
     }
     // A tap on the label only selects.
     f.host.log.clear();
