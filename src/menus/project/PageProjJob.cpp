@@ -20,6 +20,20 @@ QString CPageProjJob::UnitOf(int i)
     return QString();
 }
 
+std::pair<int, int> CPageProjJob::ReadingRange(int i)
+{
+    // Wider than any air a survey is made in, from the highest summits down.
+    if (i == TemperatureText)
+        return {-60, 70};
+    return {300, 1200};
+}
+
+bool CPageProjJob::InReadingRange(int i, double value)
+{
+    const auto [low, high] = ReadingRange(i);
+    return value >= low && value <= high;
+}
+
 CPageProjJob::~CPageProjJob() = default;
 
 QString* CPageProjJob::Field(DuzJobInfo& job, int i)
@@ -102,11 +116,24 @@ bool CPageProjJob::DoDataExchange(bool save)
     for (int i : {int(TemperatureText), int(PressureText)}) {
         const QString text = m_edits[i].GetWindowText().trimmed();
         bool number = text.isEmpty();
+        double value = 0.0;
         if (!number)
-            QLocale::c().toDouble(text, &number);
+            value = QLocale::c().toDouble(text, &number);
+        QString refusal;
         if (!number) {
+            refusal = CLoadStr(TextNotANumber).arg(CLoadStr(TextFirstLabel + i), UnitOf(i), text);
+        } else if (!text.isEmpty() && !InReadingRange(i, value)) {
+            // A number no air can have (twenty digits of pressure) would
+            // stand in the job's description as if it had been read.
+            const auto [low, high] = ReadingRange(i);
+            refusal = QStringLiteral("%1 %2 %3 is not a reading: give a value from %4 to %5 %3.")
+                          .arg(CLoadStr(TextFirstLabel + i), text, UnitOf(i))
+                          .arg(low)
+                          .arg(high);
+        }
+        if (!refusal.isEmpty()) {
             CPrompt prompt(GetTitle(), this);
-            prompt.ShowMessage(CLoadStr(TextNotANumber).arg(CLoadStr(TextFirstLabel + i), UnitOf(i), text));
+            prompt.ShowMessage(refusal);
             m_edits[i].SetFocus();
             return false;
         }

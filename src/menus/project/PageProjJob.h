@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <utility>
 
 #include "platform/mfc/Controls.h"
 #include "tools/DuzStat.h"
@@ -26,6 +27,9 @@ public:
     // The texts that are numbers in a unit, and the unit each is in.
     static constexpr int TemperatureText = 3, PressureText = 4;
     static QString UnitOf(int i);
+    // The readings those numbers can be, inclusive, in their units.
+    static std::pair<int, int> ReadingRange(int i);
+    static bool InReadingRange(int i, double value);
     // Controls of the texts, in the order of the station state's texts.
     static constexpr std::array<UINT, 8> ControlIds = {2627, 2628, 2629, 2630, 2631, 2632, 805, 806};
 

@@ -7,6 +7,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/T2CfgPageLayout.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
 
 namespace {
 
@@ -112,6 +113,15 @@ void CT2CfgEDMDlg::OnDistanceKillFocus(CEditEx& edit, int kind)
     if (!ok && text.isEmpty() && kind != 2) {
         metres = 0.0;
         ok = true;
+    }
+    // A minimum above the maximum would turn every distance away; the
+    // crossing entry is refused and both limits keep what they hold.
+    const bool crossed = ok && ((kind == 1 && metres > m_t2.GetEdmTolerance(2))
+                                || (kind == 2 && metres < m_t2.GetEdmTolerance(1)));
+    if (crossed) {
+        CPrompt(GetTitle(), this, 4)
+            .ShowMessage(QStringLiteral("The minimum distance cannot be greater than the maximum distance."));
+        ok = false;
     }
     if (ok)
         m_t2.SetEdmTolerance(metres, kind);

@@ -98,38 +98,48 @@ BOOL CT2SetAngleDlg::DestroyWindow()
 void CT2SetAngleDlg::showValues()
 {
     CSurveyUtilityBase* u = T2PageUnits();
-    const auto show = [u](CEditEx& edit, double value, bool bad) {
+    const auto show = [u](CEditEx& edit, double value, bool bad, QString& shown) {
         // An unreadable text stays as typed, to be corrected.
-        if (bad)
-            return;
-        edit.SetWindowText(value == NOVALUE || !u ? QString() : u->FormatAngle(value, 0, UA_DecDeg, UA_Job, -1));
+        if (!bad)
+            edit.SetWindowText(value == NOVALUE || !u ? QString() : u->FormatAngle(value, 0, UA_DecDeg, UA_Job, -1));
+        shown = edit.GetWindowText();
     };
-    show(m_hzEdit, m_hz, m_hzBad);
-    show(m_vEdit, m_v, m_vBad);
+    show(m_hzEdit, m_hz, m_hzBad, m_hzShown);
+    show(m_vEdit, m_v, m_vBad, m_vShown);
 }
 
 void CT2SetAngleDlg::OnEditKillFocus(UINT id)
 {
+    takeEdit(id, 1);
+    showValues();
+}
+
+void CT2SetAngleDlg::takeEdit(UINT id, int showMessage)
+{
     CEditEx& edit = id == IdHz ? m_hzEdit : m_vEdit;
     double& value = id == IdHz ? m_hz : m_v;
     bool& bad = id == IdHz ? m_hzBad : m_vBad;
+    const QString shown = id == IdHz ? m_hzShown : m_vShown;
+    // The shown text is the value rounded for display: reading it back
+    // would lose what was typed.
+    if (!showMessage && edit.GetWindowText() == shown)
+        return;
     const QString text = edit.GetWindowText().trimmed();
     bad = false;
     if (text.isEmpty()) {
         value = NOVALUE;
-    } else {
-        bool ok = false;
-        double degrees = 0.0;
-        if (CSurveyUtilityBase* u = T2PageUnits())
-            degrees = u->RecallDirection(text, UA_Job, UA_DecDeg, 1, nullptr, 0, 0, 0, &ok);
-        // An angle that cannot be read turns nothing: taking it as 0 would
-        // send the instrument somewhere nobody asked for.
-        if (ok)
-            value = degrees;
-        else
-            bad = true;
+        return;
     }
-    showValues();
+    bool ok = false;
+    double degrees = 0.0;
+    if (CSurveyUtilityBase* u = T2PageUnits())
+        degrees = u->RecallDirection(text, UA_Job, UA_DecDeg, showMessage, nullptr, 0, 0, 0, &ok);
+    // An angle that cannot be read turns nothing: taking it as 0 would
+    // send the instrument somewhere nobody asked for.
+    if (ok)
+        value = degrees;
+    else
+        bad = true;
 }
 
 bool CT2SetAngleDlg::refuseUnreadable()
@@ -151,8 +161,15 @@ int CT2SetAngleDlg::RunCommand(UINT id)
 {
     if (!m_t2)
         return 0;
-    if ((id == IdTurnTo || id == IdTurnBy) && refuseUnreadable())
-        return 0;
+    if (id == IdTurnTo || id == IdTurnBy) {
+        // A button can be pressed with the edit still holding the focus: the
+        // turn goes by what the edits show now, never by an older angle.
+        takeEdit(IdHz, 0);
+        takeEdit(IdV, 0);
+        if (refuseUnreadable())
+            return 0;
+        showValues();
+    }
     int title = 0;
     switch (id) {
     case IdTurnTo: title = TextProgressTurnTo; break;

@@ -48,6 +48,9 @@ protected:
 
 private:
     void showValues();
+    // Reads one edit's text into its value, flagging a text that is no
+    // angle; silently (at a button) only a text changed since it was shown.
+    void takeEdit(UINT id, int showMessage);
     void layOut();
     // Tells again why a typed angle cannot be used; true when one cannot.
     bool refuseUnreadable();
@@ -57,6 +60,7 @@ private:
     double m_v;
     bool m_hzBad = false;
     bool m_vBad = false;
+    QString m_hzShown, m_vShown;
     CEditEx m_hzEdit, m_vEdit;
     CStaticEx m_hzLabel, m_vLabel;
     CBtn m_turnTo, m_turnBy, m_otherFace, m_quarterRight, m_quarterLeft;

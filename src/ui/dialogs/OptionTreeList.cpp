@@ -1,5 +1,7 @@
 #include "ui/dialogs/OptionTreeList.h"
 
+#include "ui/dialogs/OptionTreeItemCheckBox.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 #include "platform/mfc/WidgetHooks.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/OptionTree.h"
+#include "ui/dialogs/OptionTreeItemCheckBox.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 
 // The list's widget: the rows are painted by the window; a scroll bar sits
@@ -346,8 +349,16 @@ void COptionTreeList::OnLButtonDown(UINT, CPoint pt)
         if (item != was)
             tree->SendNotify(OTN_SELCHANGE, item);
         if (hit == OT_HIT_VALUE && item->HasValueColumn() && !tree->SendNotify(OTN_ITEMBUTTONCLICK, item)
-            && !item->IsItemReadOnly())
+            && !item->IsItemReadOnly()) {
             item->BeginEdit();
+            // The box opens under the finger after the press, so the tap's
+            // release never reaches it: the tap that opens it toggles it.
+            if (item->GetKind() == COptionTreeItem::KindCheckBox)
+                if (auto* box = dynamic_cast<COptionTreeItemCheckBox*>(item); box && box->GetWidget()) {
+                    const QPoint at = box->GetWidget()->geometry().topLeft();
+                    box->OnLButtonUp(0, CPoint(pt.x - at.x(), pt.y - at.y()));
+                }
+        }
     } else {
         tree->SelectItems(nullptr, FALSE);
         tree->SetSelectedItem(nullptr);

@@ -134,7 +134,8 @@ TEST_F(PageProjJobTest, TooLongTextKeepsThePageOpen)
     EXPECT_EQ(page.Text(7), "Dry");
 }
 
-// Temperature and pressure are numbers in the units the labels show; any
+// Temperature and pressure are numbers in the units the labels show, and
+// readings air can have (twenty digits of pressure are none); any
 // other text keeps the page open on the field and takes nothing over.
 TEST_F(PageProjJobTest, TemperatureAndPressureAreNumbers)
 {
@@ -153,6 +154,12 @@ TEST_F(PageProjJobTest, TemperatureAndPressureAreNumbers)
         {CPageProjJob::PressureText, " 980 ", true},
         {CPageProjJob::PressureText, "1013 hPa", false},
         {CPageProjJob::PressureText, "abc", false},
+        {CPageProjJob::PressureText, "12345678901234567890", false},
+        {CPageProjJob::PressureText, "1e30", false},
+        {CPageProjJob::PressureText, "-1013", false},
+        {CPageProjJob::PressureText, "300", true},
+        {CPageProjJob::TemperatureText, "99999999999999999999", false},
+        {CPageProjJob::TemperatureText, "70", true},
     };
     const DuzStat stat = Stat(kJob);
     for (const Case& c : cases) {

@@ -240,13 +240,47 @@ TEST_F(OptionTreeInput, ListKeysMoveTheFocus)
     EXPECT_EQ(CWnd::GetFocus(), &f.tree.GetList()) << "Tab stays in the list";
 }
 
+// One tap on a check row's value is one change: the first tap of a closed
+// row must not only open it.
+TEST_F(OptionTreeInput, EachTapOnACheckRowTogglesAndCommits)
+{
+    App().SetScreen(640, 480, true);
+    TreeFixture f(640, 480);
+    ASSERT_TRUE(f.Activate());
+    EXPECT_FALSE(f.tilt->GetCheck());
+    for (const bool want : {true, false, true}) {
+        SCOPED_TRACE(want);
+        f.host.log.clear();
+        f.TapValue(f.tilt);
+        EXPECT_EQ(bool(f.tilt->GetCheck()), want);
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return f.host.Count(OTN_ITEMCHANGED) == 1; }));
+        EXPECT_EQ(f.host.ItemsOf(OTN_ITEMCHANGED), std::vector<COptionTreeItem*>{f.tilt});
+        EXPECT_FALSE(f.tilt->GetWidget()->isVisible());
+        if (want) {
+            f.tree.GetList().Redraw();
+            f.host.GetWidget()->grab().toImage().save(ScreenshotFolder() + "/optiontree_check_one_tap.png");
+        }
+    }
+    // A tap on the label only selects.
+    f.host.log.clear();
+    f.TapLabel(f.tilt);
+    EXPECT_TRUE(f.tilt->GetCheck());
+    EXPECT_EQ(f.host.Count(OTN_ITEMCHANGED), 0);
+}
+
 TEST_F(OptionTreeInput, CheckRowsToggleAndCommitOnlyInsideTheTree)
 {
     TreeFixture f;
     ASSERT_TRUE(f.Activate());
     EXPECT_FALSE(f.tilt->GetCheck());
-    f.TapValue(f.tilt);
-    ASSERT_TRUE(f.Editing(f.tilt));
+    // Opened from the keyboard, the box itself takes the tap.
+    const auto openByTab = [&f] {
+        f.TapValue(f.height);
+        ASSERT_TRUE(f.Editing(f.height));
+        f.Key(Qt::Key_Tab);
+        ASSERT_TRUE(f.Editing(f.tilt));
+    };
+    openByTab();
     f.host.log.clear();
     const CRect hit = f.tilt->GetHitRect();
     ASSERT_FALSE(hit.IsRectEmpty());
@@ -260,8 +294,7 @@ TEST_F(OptionTreeInput, CheckRowsToggleAndCommitOnlyInsideTheTree)
     CEditEx outside;
     outside.Create(&f.host, CRect(0, 230, 50, 240), 99);
     outside.ShowWindow(SW_SHOW);
-    f.TapValue(f.tilt);
-    ASSERT_TRUE(f.Editing(f.tilt));
+    openByTab();
     f.host.log.clear();
     outside.SetFocus();
     ASSERT_TRUE(qvtest::PumpUntil([&] { return QApplication::focusWidget() == outside.GetWidget(); }));

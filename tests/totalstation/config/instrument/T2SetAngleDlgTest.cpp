@@ -88,6 +88,47 @@ TEST_F(SetAngleTest, AnUnreadableAngleTurnsNothingUntilCorrectedOrCleared)
     app.utility.SetMessageHook(nullptr);
 }
 
+// The buttons take the edits as they read now: a text typed over a good
+// angle and never left must not turn to the older angle.
+TEST_F(SetAngleTest, AnUnreadableAngleStillInItsEditIsRefusedAtTheButton)
+{
+    struct Case
+    {
+        const char* name;
+        UINT edit, button;
+    } cases[] = {
+        {"turn to over a good horizontal angle", CT2SetAngleDlg::IdHz, CT2SetAngleDlg::IdTurnTo},
+        {"turn by over a good horizontal angle", CT2SetAngleDlg::IdHz, CT2SetAngleDlg::IdTurnBy},
+        {"turn to over a good vertical angle", CT2SetAngleDlg::IdV, CT2SetAngleDlg::IdTurnTo},
+    };
+    connectTurning();
+    QStringList parserMessages;
+    app.utility.SetMessageHook([&](const UnitsMessage& m) { parserMessages << m.text; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aim(10, 90);
+        parserMessages.clear();
+        messages.clear();
+        CT2SetAngleDlg dlg;
+        run<CT2SetAngleDlg>(dlg, [&](CT2SetAngleDlg& d) {
+            type(d, c.edit, "45");
+            mark = int(inst.Commands().size());
+            CEditEx& e = c.edit == CT2SetAngleDlg::IdHz ? d.HzField() : d.VField();
+            e.SetWindowText(QStringLiteral("abc"));
+            EXPECT_EQ(d.RunCommand(c.button), 0);
+            EXPECT_TRUE(d.IsUnreadable(c.edit));
+            EXPECT_EQ(e.GetWindowText(), QStringLiteral("abc")) << "the text stays to be corrected";
+            if (&c == &cases[0])
+                look(d, "ts_turn_to_angle_refused");
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(turnsSent().isEmpty());
+        EXPECT_TRUE(sent().isEmpty()) << "nothing at all goes to the instrument";
+        EXPECT_EQ(parserMessages.size(), 1) << "the refusal says why, once";
+    }
+    app.utility.SetMessageHook(nullptr);
+}
+
 TEST_F(SetAngleTest, ARefusedTurnShowsTheInstrumentsError)
 {
     connectTurning();

@@ -124,6 +124,50 @@ TEST_F(SettingsPagesTest, TimeoutBoxWritesMinusOneOrTheModelsOwn)
     }, nullptr);
 }
 
+// A minimum above the maximum would turn every distance away: either end
+// that crosses the other is refused with a word and both keep their values.
+TEST_F(SettingsPagesTest, CrossedDistanceLimitsAreRefusedAndKeepTheOldValues)
+{
+    struct Case
+    {
+        const char* what;
+        bool minimum;   // which field is typed into
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"a minimum above the maximum", true, "20000", true},
+        {"a maximum below the minimum", false, "4", true},
+        {"a minimum equal to the maximum", true, "10000", false},
+        {"a maximum above the minimum", false, "500", false},
+    };
+    ASSERT_EQ(t2.SelectModel(0x10008, 0), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile().EdmMin = 5.0;
+        profile().EdmMax = 10000.0;
+        messages.clear();
+        Run<CT2CfgEDMDlg>([&](CT2CfgEDMDlg& p) {
+            if (c.refused)
+                Answer(IDOK);
+            CEditEx& edit = c.minimum ? p.MinimumEdit() : p.MaximumEdit();
+            LoseFocus(p, edit, QString::fromLatin1(c.text));
+            if (c.refused) {
+                EXPECT_EQ(profile().EdmMin, 5.0);
+                EXPECT_EQ(profile().EdmMax, 10000.0);
+                EXPECT_EQ(p.MinimumEdit().GetWindowText(), QStringLiteral("5m"));
+                EXPECT_EQ(p.MaximumEdit().GetWindowText(), QStringLiteral("10000m"));
+            } else {
+                EXPECT_EQ(c.minimum ? profile().EdmMin : profile().EdmMax, QString::fromLatin1(c.text).toDouble());
+            }
+            return IDCANCEL;
+        }, nullptr);
+        ASSERT_EQ(messages.size(), c.refused ? 1 : 0) << messages.join(" | ").toStdString();
+        if (c.refused)
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("maximum"))) << messages[0].toStdString();
+        EXPECT_TRUE(unitMessages.isEmpty());
+    }
+}
+
 TEST_F(SettingsPagesTest, DistancesInAFeetJobAndUnreadableOnesKeepTheStoredValue)
 {
     units.SetUnitLen(UL_IntlFoot, 0);
