@@ -44,6 +44,7 @@ TEST_F(EditPoints, ScreensAt640x480)
         {"store_point_completing", true, true},
         {"store_point_portrait_completing", false, true},
     };
+    const dlgtest::ProgramSizedFont font;
     for (const Shot2& s : shots) {
         SCOPED_TRACE(s.name);
         dlgtest::App().landscape = s.landscape ? 1 : 0;
