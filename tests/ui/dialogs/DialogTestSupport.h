@@ -339,9 +339,9 @@ private:
     QFont m_saved;
 };
 
-// The text of every shown label of the dialog that its box cuts: a one-line
-// label wider than it, a wrapping one taller. A clipped label reads as
-// another word ("Descriptior").
+// The text of every shown label of the dialog wider than its box: cut, or
+// wrapped into a row made for one line, it reads as another word
+// ("Descriptior").
 inline QStringList ClippedLabels(CDialog* d)
 {
     QStringList clipped;
@@ -350,7 +350,7 @@ inline QStringList ClippedLabels(CDialog* d)
             continue;
         const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
         const int wide = l->fontMetrics().horizontalAdvance(l->text());
-        if (l->wordWrap() ? l->heightForWidth(l->width()) > l->height() : wide > box.width())
+        if (wide > box.width())
             clipped << l->text() + " (" + QString::number(wide) + " > " + QString::number(box.width()) + ")";
     }
     return clipped;
