@@ -153,8 +153,9 @@ BOOL CFindDlg::OnInitDialog()
     }
     UpdatePageButtons();
     if (m_askToClear == 1) {
+        // The question's Yes ends it with OK (1), never IDYES.
         CPrompt prompt(GetTitle(), this);
-        if (prompt.AskYesNo(CLoadStr(TextAskClear)) == IDYES) {
+        if (prompt.AskYesNo(CLoadStr(TextAskClear)) == 1) {
             const int chosen[3] = {m_c.rangeChosen, m_c.nearChosen, m_c.allChosen};
             m_c = FindCriteria();
             m_c.rangeChosen = chosen[0];

@@ -221,6 +221,22 @@ TEST_F(RotTrans, BrowserFindSelectsTheFoundRows)
     EXPECT_EQ(pointDBServices().findInGrid(&grid), IDCANCEL);
     EXPECT_EQ(told, QStringList{CLoadStr(28985)});
     EXPECT_EQ(app->GetFindDlg()->Criteria().range, "2,4-5") << "no keeps the criteria";
+    // Yes, the question's left button, ends it with OK: the range goes from
+    // the criteria and from its field.
+    told.clear();
+    ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+        told << text;
+        return IDOK;
+    });
+    QString shownRange = QStringLiteral("unread");
+    ModalScript::QueueAnswer([&shownRange](CDialog* d, const QString&) {
+        shownRange = static_cast<CFindDlg*>(d)->RangeField().GetWindowText();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(pointDBServices().findInGrid(&grid), IDCANCEL);
+    EXPECT_EQ(told, QStringList{CLoadStr(28985)});
+    EXPECT_EQ(shownRange, QString());
+    EXPECT_EQ(app->GetFindDlg()->Criteria().range, QString()) << "yes clears the criteria";
     grid.DestroyWindow();
     host.DestroyWindow();
 }

@@ -657,12 +657,13 @@ void CDlgEditPnts::LayoutScreen()
     // Landscape: fields on the left, buttons in a column on the right.
     const int fieldsRight = landscape ? client.left + client.Width() * 62 / 100 : client.right - gap;
     // The labels are as wide as their longest text ("Description", "Target
-    // height" in a larger font), up to a third of the fields' width.
+    // height" in a larger font), up to nine twentieths of the fields' width:
+    // a third cut "Target height" at the program's font on 640 x 480.
     int labelW = DlgScaleX(landscape ? 58 : 66);
     for (CStaticEx* l : {&m_idLabel, &m_descLabel, &m_coordLabel[0], &m_coordLabel[1], &m_coordLabel[2], &m_heightLabel})
         if (auto* text = qobject_cast<QLabel*>(l->GetWidget()); text && !text->isHidden())
             labelW = qMax(labelW, text->fontMetrics().horizontalAdvance(text->text()) + DlgScaleX(4));
-    labelW = qMin(labelW, (fieldsRight - left) / 3);
+    labelW = qMin(labelW, (fieldsRight - left) * 9 / 20);
     const int fieldX = left + labelW + gap;
     const int fieldW = fieldsRight - fieldX;
     const int lookupW = m_lookup.IsWindowVisible() || !m_lookup.GetWidget()->isHidden() ? DlgScaleX(44) : 0;

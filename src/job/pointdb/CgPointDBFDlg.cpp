@@ -389,6 +389,19 @@ BOOL CCgPointDBFDlg::OnCommand(UINT id)
     }
 }
 
+BOOL CCgPointDBFDlg::PreTranslateMessage(MSG* pMsg)
+{
+    // The browser's close button shows a picture, not the word Cancel, so the
+    // dialog's rule would leave Escape unanswered; here it closes as that
+    // button does. The picker's Cancel is covered by that rule already.
+    constexpr UINT escape = 0x1B;
+    if (m_mode == Browse && pMsg->message == WM_KEYDOWN && UINT(pMsg->wParam) == escape) {
+        PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    return CXGDialog::PreTranslateMessage(pMsg);
+}
+
 BOOL CCgPointDBFDlg::DestroyWindow()
 {
     for (CBtn* b : {&m_find, &m_edit, &m_delete, &m_map, &m_summary, &m_next, &m_prev, &m_add, &m_stake, &m_average})

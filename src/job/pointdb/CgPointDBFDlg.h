@@ -90,6 +90,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(UINT id) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL DestroyWindow() override;
     void OnPaint(CDC& dc) override;
 

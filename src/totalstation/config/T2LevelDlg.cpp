@@ -432,14 +432,22 @@ void CT2LevelDlg::LayOut()
     // Rows share the height there is, never more than their natural pitch.
     const int pitch = std::min(DlgScaleY(24), area.Height() / int(rows.size()));
     const int line = pitch - std::max(1, DlgScaleY(3));
-    const int labelW = area.Width() * 2 / 5;
-    const int valueX = area.left + gap + labelW;
-    const int valueW = area.right - gap - valueX;
+    // The choices' labels take their longest text ("Laser plummet:"), within
+    // two fifths to two thirds of the area, so none wraps or is cut; the tilt
+    // rows keep two fifths, which leaves their read texts the room.
+    const int tiltW = area.Width() * 2 / 5;
+    int labelW = tiltW;
+    for (const Row& r : rows)
+        if (auto* text = r.label ? qobject_cast<QLabel*>(r.label->GetWidget()) : nullptr)
+            labelW = std::max(labelW, text->fontMetrics().horizontalAdvance(text->text()) + 2 * gap);
+    labelW = std::min(labelW, area.Width() * 2 / 3);
     int y = area.top;
     for (const Row& r : rows) {
         if (r.label) {
-            r.label->MoveWindow(area.left + gap, y, labelW - gap, line);
-            r.value->MoveWindow(valueX, y, valueW, line);
+            const int w = r.value == &m_stTiltA || r.value == &m_stTiltB ? tiltW : labelW;
+            const int valueX = area.left + gap + w;
+            r.label->MoveWindow(area.left + gap, y, w - gap, line);
+            r.value->MoveWindow(valueX, y, area.right - gap - valueX, line);
         } else if (r.value == m_btnMirror.get()) {
             r.value->MoveWindow(area.left + gap, y, std::min(area.Width() - 2 * gap, DlgScaleX(90)), line);
         } else {

@@ -44,6 +44,7 @@ TEST_F(EditPoints, ScreensAt640x480)
         {"store_point_completing", true, true},
         {"store_point_portrait_completing", false, true},
     };
+    const dlgtest::ProgramSizedFont font;
     for (const Shot2& s : shots) {
         SCOPED_TRACE(s.name);
         dlgtest::App().landscape = s.landscape ? 1 : 0;
@@ -52,7 +53,7 @@ TEST_F(EditPoints, ScreensAt640x480)
         Pnt pnt("13", 100.0, 200.0, 10.0, "MH100");
         pnt.SetNote("lid cracked");
         CDlgEditPnts dlg;
-        QStringList faults;
+        QStringList faults, clipped;
         QImage img;
         Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode | CDlgEditPnts::FlagAveragingAllowed,
             [&](CDlgEditPnts& d) {
@@ -63,11 +64,13 @@ TEST_F(EditPoints, ScreensAt640x480)
                 }
                 img = Shoot(&d, s.name);
                 faults = LayoutFaults(&d);
+                clipped = dlgtest::ClippedLabels(&d);
                 return IDCANCEL;
             },
             &shot);
         EXPECT_EQ(img.size(), QSize(s.landscape ? 640 : 480, s.landscape ? 480 : 640));
         EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+        EXPECT_EQ(clipped, QStringList());
     }
 }
 

@@ -1,8 +1,10 @@
 // The coordinate database browser and point picker on a job of 300 points,
 // driven through its grid and buttons with scripted answers: enabling by
 // the selected range, picks, header sorting, Delete, Add, Stake and Map.
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
@@ -279,6 +281,22 @@ TEST_F(PointDatabase, AddStakeAndEditActOnTheJob)
     d.ShowModeless(1);
     d.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(mainMenus, 1);
+}
+
+TEST_F(PointDatabase, EscapeClosesTheBrowserAsItsCloseButtonDoes)
+{
+    CCgPointDBFDlg& d = Browse();
+    SelectRows(5, 5);
+    d.SendMessage(WM_COMMAND, CCgPointDBFDlg::IdMap, 0);
+    ASSERT_GT(Markers(), 0u);
+    d.ShowModeless(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.GetWidget()));
+    Grid().SetFocus();
+    ASSERT_TRUE(dlgtest::PumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dlgtest::PumpUntil([&] { return !d.IsWindowVisible(); }));
+    EXPECT_EQ(mainMenus, 1);
+    EXPECT_EQ(Markers(), 0u);
 }
 
 TEST_F(PointDatabase, MapMarksEverySelectedRowAndCentresOnOne)

@@ -79,9 +79,12 @@ protected:
     }
     // Opens the level for the model; act drives it and gives the end code.
     // finalCommand: the model copy gets a final read-mode command.
-    int Run(std::uint32_t model, std::function<int(CT2LevelDlg&)> act, bool finalCommand = false)
+    // plummet: the model copy drives a laser plummet of that kind.
+    int Run(std::uint32_t model, std::function<int(CT2LevelDlg&)> act, bool finalCommand = false, int plummet = -1)
     {
         EXPECT_EQ(driver.SelectModel(model, 1), 1);
+        if (plummet >= 0)
+            driver.ModelRecord().LaserPlummet = plummet;
         if (finalCommand) {
             T2CommandSlot& slot = driver.ModelRecord().StreamCommand;
             std::snprintf(slot.Text, sizeof slot.Text, "STREAM\r\n");
@@ -288,6 +291,7 @@ TEST_F(LevelTest, ScreenshotsInBothOrientations)
         const char* name;
         int w, h, landscape;
     } cases[] = {{"t2_level_landscape", 640, 480, 1}, {"t2_level_portrait", 480, 640, 0}};
+    const ProgramSizedFont font;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         App().SetScreen(c.w, c.h, true);
@@ -296,8 +300,16 @@ TEST_F(LevelTest, ScreenshotsInBothOrientations)
         t2Services().onboardFlag = [] { return 1; };
         QImage img;
         bool inside = true;
-        Run(0x10008, [&](CT2LevelDlg& d) {
-            shoot(d, c.name, &img);
+        QStringList clipped;
+        Run(
+            0x10008,
+            [&](CT2LevelDlg& d) {
+                shoot(d, c.name, &img);
+                // The labels of the rows; the tilt values are read texts.
+                for (const QString& text : ClippedLabels(&d))
+                    if (!text.startsWith(d.TiltAText().GetWindowText()) &&
+                        !text.startsWith(d.TiltBText().GetWindowText()))
+                        clipped << text;
             for (QWidget* w : d.GetWidget()->findChildren<QWidget*>())
                 if (w->isVisibleTo(d.GetWidget()) && w->parentWidget() == d.GetWidget())
                     inside = inside && d.GetWidget()->rect().contains(w->geometry());
@@ -310,8 +322,10 @@ TEST_F(LevelTest, ScreenshotsInBothOrientations)
             for (CWnd* w : {static_cast<CWnd*>(&d.SecDivCombo()), static_cast<CWnd*>(&d.TiltAText())})
                 EXPECT_FALSE(picture.intersects(w->GetWidget()->geometry()));
             return IDCANCEL;
-        });
+            },
+            false, 1);
         t2Services().onboardFlag = nullptr;
+        EXPECT_EQ(clipped, QStringList());
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(img.width(), c.w);
         EXPECT_TRUE(inside);

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
+#include <QLabel>
 #include <QStringList>
 #include <QString>
 #include <QTimer>
@@ -312,6 +314,46 @@ inline QStringList LayoutFaults(CDialog* d, const std::function<bool(QWidget*)>&
                 faults << name(shown[i]) + " over " + name(shown[j]);
     }
     return faults;
+}
+
+// The application font at twice its size while it lives: the program on a
+// 640 x 480 X screen shows its texts about that large, where the tests'
+// own screen draws them small and hides a clipped label.
+class ProgramSizedFont
+{
+public:
+    ProgramSizedFont() : m_saved(QApplication::font())
+    {
+        QFont f = m_saved;
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * 2);
+        else
+            f.setPixelSize(f.pixelSize() * 2);
+        QApplication::setFont(f);
+    }
+    ~ProgramSizedFont() { QApplication::setFont(m_saved); }
+    ProgramSizedFont(const ProgramSizedFont&) = delete;
+    ProgramSizedFont& operator=(const ProgramSizedFont&) = delete;
+
+private:
+    QFont m_saved;
+};
+
+// The text of every shown label of the dialog wider than its box: cut, or
+// wrapped into a row made for one line, it reads as another word
+// ("Descriptior").
+inline QStringList ClippedLabels(CDialog* d)
+{
+    QStringList clipped;
+    for (QLabel* l : d->GetWidget()->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(d->GetWidget()) || l->text().isEmpty())
+            continue;
+        const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const int wide = l->fontMetrics().horizontalAdvance(l->text());
+        if (wide > box.width())
+            clipped << l->text() + " (" + QString::number(wide) + " > " + QString::number(box.width()) + ")";
+    }
+    return clipped;
 }
 
 } // namespace dlgtest

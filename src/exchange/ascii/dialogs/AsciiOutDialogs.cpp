@@ -7,6 +7,7 @@
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 
+#include <QLabel>
 #include <QTableView>
 #include <QWidget>
 
@@ -453,8 +454,14 @@ void CAsciiOutSpecDlg::layout()
     const bool twoColumns = !AsciiOutPortraitLayout() && rect.Width() > rect.Height();
     const int columns = twoColumns ? 2 : 1;
     const int colW = (rect.Width() - gap * (columns + 1)) / columns;
-    const int labelW = colW * 2 / 5;
     const int perColumn = twoColumns ? 4 : 8;
+    // The label column takes its longest text, within two fifths to three
+    // fifths of the column, so no label is cut at the screen's font.
+    int labelW = colW * 2 / 5;
+    for (const Row& r : rows)
+        if (auto* text = r.label ? qobject_cast<QLabel*>(r.label->GetWidget()) : nullptr)
+            labelW = std::max(labelW, text->fontMetrics().horizontalAdvance(text->text()) + 2 * gap);
+    labelW = std::min(labelW, colW * 3 / 5);
     int bottom = rect.top;
     for (int i = 0; i < 8; ++i) {
         const int col = i / perColumn;

@@ -271,6 +271,7 @@ TEST_F(AsciiOutDialogs, ScreensInBothOrientations)
         const char* tag;
     } screens[] = {{640, 480, 1, "640x480"}, {480, 640, 0, "480x640"}};
     auto combosMayOverlap = [](QWidget* w) { return qobject_cast<QComboBox*>(w) != nullptr; };
+    const dlgtest::ProgramSizedFont font;
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.tag);
         App().SetScreen(s.w, s.h, true);
@@ -279,12 +280,15 @@ TEST_F(AsciiOutDialogs, ScreensInBothOrientations)
         RunOptions([&](CAsciiOutSpecDlg* d) {
             options = Shoot(d, QString("ascii_options_") + s.tag);
             EXPECT_EQ(LayoutFaults(d, combosMayOverlap), QStringList());
+            EXPECT_EQ(dlgtest::ClippedLabels(d), QStringList());
             OnEditor([&](CAsciiOutFormatDlg* e) {
                 editor = Shoot(e, QString("ascii_format_") + s.tag);
                 EXPECT_EQ(LayoutFaults(e), QStringList());
+                EXPECT_EQ(dlgtest::ClippedLabels(e), QStringList());
                 ModalScript::QueueAnswer([&](CDialog* sd, const QString&) {
                     sorter = Shoot(sd, QString("ascii_sort_") + s.tag);
                     EXPECT_EQ(LayoutFaults(sd, combosMayOverlap), QStringList());
+                    EXPECT_EQ(dlgtest::ClippedLabels(sd), QStringList());
                     return IDCANCEL;
                 });
                 e->OnSortOptions();
