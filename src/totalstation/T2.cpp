@@ -215,6 +215,21 @@ int T2::IsLaserDevice() const
 
 // ---- model selection ----------------------------------------------------------
 
+namespace {
+
+// QV_INSTRUMENT_REPLY_SECONDS moves the model's reply wait, and with it the
+// port's silence limit, for scripted runs against a simulated instrument
+// that answers at once; an instrument in the field keeps its model's.
+void applyReplyWait(T2ModelRecord& m)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("QV_INSTRUMENT_REPLY_SECONDS", &ok);
+    if (ok && seconds > 0 && m.DefaultTimeoutSeconds > 0)
+        m.DefaultTimeoutSeconds = seconds;
+}
+
+} // namespace
+
 int T2::SelectModel(std::uint32_t code, int resetDefaults)
 {
     int count = 0;
@@ -228,6 +243,7 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
         {
             QMutexLocker lock(&m_modelLock);
             m_model = table[i];
+            applyReplyWait(m_model);
         }
         if (laser) {
             m_laserProfile->SetModel(code);
@@ -269,6 +285,7 @@ void T2::RestoreModelRecord(int laser)
         if (m_modelRow >= 0 && m_modelRow < count) {
             QMutexLocker lock(&m_modelLock);
             m_model = table[m_modelRow];
+            applyReplyWait(m_model);
         }
         m_laser.ModelCode = T2_NO_MODEL;
     } else {

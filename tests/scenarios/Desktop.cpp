@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 #include <cerrno>
@@ -11,6 +12,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 extern char** environ;
 
@@ -80,6 +88,8 @@ Desktop::Desktop(int width, int height)
 
 Desktop::~Desktop()
 {
+    if (m_x)
+        XCloseDisplay(m_x);
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
         int status = 0;
@@ -109,18 +119,98 @@ QString Desktop::xdotool(const QStringList& args, bool* ok) const
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The screen's windows are read over one connection of the scenario's own:
+// a process per question (xdotool's search and name reads) took some 25 ms
+// each, most of a scenario's time. The order is xdotool's, which the
+// scenarios were written against: each level of the tree in stacking order,
+// bottom first, before the levels below it.
+_XDisplay* Desktop::connection() const
+{
+    if (!m_x && ok()) {
+        // A window may go between the question and its answer: such errors
+        // leave the answer empty instead of ending the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        m_x = XOpenDisplay(m_display.toLatin1().constData());
+    }
+    return m_x;
+}
+
+namespace {
+
+QString windowName(Display* x, ::Window w)
+{
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(x, w, netName, 0, 65536, False, utf8, &type, &format, &items, &after, &data) == Success &&
+        data && items > 0)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(items));
+    if (data)
+        XFree(data);
+    if (!name.isEmpty())
+        return name;
+    XTextProperty text{};
+    if (XGetWMName(x, w, &text) && text.value) {
+        name = QString::fromLocal8Bit(reinterpret_cast<const char*>(text.value), int(text.nitems));
+        XFree(text.value);
+    }
+    return name;
+}
+
+bool viewable(Display* x, ::Window w)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+}
+
+bool hasClass(Display* x, ::Window w)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(x, w, &hint))
+        return false;
+    const bool named = hint.res_class && *hint.res_class;
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return named;
+}
+
+// Viewable windows that pass keep, each level before the ones below it.
+template <class Keep>
+void visibleWindows(Display* x, ::Window parent, const Keep& keep)
+{
+    ::Window root = 0, up = 0;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(x, parent, &root, &up, &children, &n))
+        return;
+    for (unsigned int i = 0; i < n; ++i)
+        if (viewable(x, children[i]))
+            keep(children[i]);
+    for (unsigned int i = 0; i < n; ++i)
+        visibleWindows(x, children[i], keep);
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
 QList<Window> Desktop::windows() const
 {
     QList<Window> out;
-    const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                     QStringLiteral(".")})
-                                .split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        bool ok = false;
-        const QString name = xdotool({QStringLiteral("getwindowname"), id}, &ok).trimmed();
-        if (ok)
-            out.append(Window{id.toULong(), name});
-    }
+    Display* x = connection();
+    if (!x)
+        return out;
+    visibleWindows(x, DefaultRootWindow(x), [&](::Window w) {
+        const QString name = windowName(x, w);
+        if (!name.isEmpty())
+            out.append(Window{w, name});
+    });
     return out;
 }
 
@@ -138,6 +228,30 @@ Window Desktop::waitFor(const QString& titlePrefix, int ms) const
     Window found;
     waitUntil([&] { return bool(found = find(titlePrefix)); }, ms);
     return found ? measured(found) : found;
+}
+
+bool Desktop::hasFocus(const Window& w) const
+{
+    Display* x = connection();
+    if (!x)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    // Up to the top-level window the focus lies in.
+    while (focus != 0 && focus != PointerRoot && focus != w.id) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(x, focus, &root, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        focus = parent;
+    }
+    return focus == w.id;
 }
 
 bool Desktop::waitGone(const QString& titlePrefix, int ms) const
@@ -160,10 +274,12 @@ Window Desktop::waitOnTop(const QString& titlePrefix, int ms) const
 
 int Desktop::visibleCount() const
 {
-    return int(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                        QStringLiteral(".")})
-                   .split(u'\n', Qt::SkipEmptyParts)
-                   .size());
+    Display* x = connection();
+    if (!x)
+        return 0;
+    int n = 0;
+    visibleWindows(x, DefaultRootWindow(x), [&](::Window w) { n += hasClass(x, w); });
+    return n;
 }
 
 QString Desktop::describe() const
@@ -176,28 +292,83 @@ QString Desktop::describe() const
 
 Window Desktop::measured(Window w) const
 {
-    const QStringList lines = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(w.id)})
-                                  .split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            w.width = line.mid(6).toInt();
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            w.height = line.mid(7).toInt();
-        else if (line.startsWith(QLatin1String("X=")))
-            w.x = line.mid(2).toInt();
-        else if (line.startsWith(QLatin1String("Y=")))
-            w.y = line.mid(2).toInt();
+    Display* x = connection();
+    XWindowAttributes a{};
+    if (!x || !XGetWindowAttributes(x, w.id, &a))
+        return w;
+    w.width = a.width;
+    w.height = a.height;
+    w.x = a.x;
+    w.y = a.y;
+    // Inside another window: where it lies on the screen.
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(x, w.id, &root, &parent, &children, &n)) {
+        if (children)
+            XFree(children);
+        ::Window child = 0;
+        if (parent != a.root)
+            XTranslateCoordinates(x, w.id, a.root, 0, 0, &w.x, &w.y, &child);
     }
     return w;
 }
 
+namespace {
+
+KeyCode keyCode(Display* x, const QString& name)
+{
+    static const QHash<QString, QString> modifiers{{QStringLiteral("ctrl"), QStringLiteral("Control_L")},
+                                                   {QStringLiteral("shift"), QStringLiteral("Shift_L")},
+                                                   {QStringLiteral("alt"), QStringLiteral("Alt_L")},
+                                                   {QStringLiteral("super"), QStringLiteral("Super_L")}};
+    const KeySym sym = XStringToKeysym(modifiers.value(name.toLower(), name).toLatin1().constData());
+    return sym == NoSymbol ? 0 : XKeysymToKeycode(x, sym);
+}
+
+// The key and whether shift is held for one character; no key when the
+// keyboard has none for it.
+struct Stroke
+{
+    KeyCode code = 0;
+    bool shift = false;
+};
+
+Stroke strokeFor(Display* x, QChar c)
+{
+    const char16_t u = c.unicode();
+    const KeySym sym = u == u'\n' ? XK_Return : u == u'\t' ? XK_Tab : u < 0x100 ? KeySym(u) : KeySym(0x01000000u | u);
+    const KeyCode code = XKeysymToKeycode(x, sym);
+    if (!code)
+        return {};
+    if (XkbKeycodeToKeysym(x, code, 0, 0) == sym)
+        return {code, false};
+    if (XkbKeycodeToKeysym(x, code, 0, 1) == sym)
+        return {code, true};
+    return {};
+}
+
+void tap(Display* x, KeyCode code)
+{
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+}
+
+} // namespace
+
+// Pointer and keys go through the XTest extension on the scenario's own
+// connection, as xdotool sends them, without a process per tap; xdotool
+// stays for what the keyboard has no key for.
 void Desktop::click(const Window& w, int x, int y) const
 {
-    // No --sync: it waits for the pointer to move and stalls some 15 s when
-    // it is already there (two taps on one spot). The server handles the
-    // move and the press in the order they are sent.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w.id), QString::number(x),
-             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    Display* d = connection();
+    const Window at = measured(w);
+    if (!d || !at.id)
+        return;
+    XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x, at.y + y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
 }
 
 void Desktop::fill(const Window& w, int x, int y, const QString& text) const
@@ -207,36 +378,102 @@ void Desktop::fill(const Window& w, int x, int y, const QString& text) const
     type(text);
 }
 
+// Keys go where the keyboard's focus is when the server takes them. A
+// window that has just come takes the focus a moment later, and no person
+// is quick enough to type into the one under it meanwhile: the keys wait
+// for the newest window to have the focus, or for a moment to pass.
+void Desktop::awaitFocus() const
+{
+    Display* x = connection();
+    if (!x)
+        return;
+    // Windows the server places without a window manager (notes, popups)
+    // never take the focus; a popup grabs the keys instead.
+    QList<Window> all = windows();
+    while (!all.isEmpty()) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(x, all.last().id, &a) && !a.override_redirect)
+            break;
+        all.removeLast();
+    }
+    if (!all.isEmpty())
+        waitUntil([&] { return hasFocus(all.last()); }, 1000);
+}
+
 void Desktop::type(const QString& text) const
 {
-    // "--" ends the options: a text such as "-2" is typed, not read as one.
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text});
+    awaitFocus();
+    Display* d = connection();
+    QList<Stroke> strokes;
+    for (QChar c : text) {
+        const Stroke s = d ? strokeFor(d, c) : Stroke{};
+        if (!s.code) {
+            // "--" ends the options: a text such as "-2" is typed, not read as one.
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text});
+            return;
+        }
+        strokes.append(s);
+    }
+    const KeyCode shift = keyCode(d, QStringLiteral("shift"));
+    for (const Stroke& s : strokes) {
+        if (s.shift)
+            XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        tap(d, s.code);
+        if (s.shift)
+            XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    }
+    if (d)
+        XSync(d, False);
 }
 
 void Desktop::key(const QString& keys) const
 {
-    xdotool({QStringLiteral("key"), keys});
+    awaitFocus();
+    Display* d = connection();
+    QList<KeyCode> chord;
+    for (const QString& name : keys.split(u'+'))
+        chord.append(d ? keyCode(d, name) : KeyCode(0));
+    if (chord.contains(KeyCode(0))) {
+        xdotool({QStringLiteral("key"), keys});
+        return;
+    }
+    for (KeyCode c : chord)
+        XTestFakeKeyEvent(d, c, True, CurrentTime);
+    for (auto it = chord.crbegin(); it != chord.crend(); ++it)
+        XTestFakeKeyEvent(d, *it, False, CurrentTime);
+    XSync(d, False);
 }
 
 bool Desktop::screenshot(const QString& path) const
 {
     QDir().mkpath(QFileInfo(path).path());
-    QProcess p;
-    p.start(QStringLiteral("import"),
-            {QStringLiteral("-display"), m_display, QStringLiteral("-window"), QStringLiteral("root"), path});
-    return p.waitForStarted(10000) && p.waitForFinished(30000) && p.exitCode() == 0;
+    Display* x = connection();
+    if (!x)
+        return false;
+    const QImage all = grab(QRect(0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))));
+    return !all.isNull() && all.save(path, "PNG");
 }
 
 QImage Desktop::grab(const QRect& area) const
 {
-    QProcess p;
-    p.start(QStringLiteral("import"), {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
-                                       QStringLiteral("root"), QStringLiteral("-crop"),
-                                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                                       QStringLiteral("png:-")});
-    if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
+    Display* x = connection();
+    if (!x)
         return {};
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    const QRect shown = area.intersected(QRect(0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))));
+    if (shown.isEmpty())
+        return {};
+    XImage* image = XGetImage(x, DefaultRootWindow(x), shown.x(), shown.y(), unsigned(shown.width()),
+                              unsigned(shown.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage out(shown.size(), QImage::Format_RGB32);
+    for (int row = 0; row < shown.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+        for (int col = 0; col < shown.width(); ++col)
+            line[col] = 0xFF000000u | (XGetPixel(image, col, row) & 0xFFFFFFu);
+    }
+    XDestroyImage(image);
+    return out;
 }
 
 } // namespace scenario

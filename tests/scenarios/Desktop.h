@@ -1,8 +1,8 @@
 #pragma once
 // A virtual screen of the scenario's own and the hands that work on it: an
 // Xvfb started with -displayfd (no display number is guessed), windows found
-// by their titles, clicks, keys and typed text through xdotool, and
-// screenshots of the whole screen. Waits poll a state with a deadline.
+// by their titles, the screen read and clicks, keys and typed text sent over
+// a connection of its own. Waits poll a state with a deadline.
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include <sys/types.h>
+
+struct _XDisplay;
 
 namespace scenario {
 
@@ -29,7 +31,7 @@ bool waitUntil(Cond cond, int ms = 30000)
             return true;
         if (deadline.hasExpired())
             return cond();
-        QThread::msleep(40);
+        QThread::msleep(15);
     }
 }
 
@@ -76,6 +78,8 @@ public:
 
     // The window with its size filled in.
     Window measured(Window w) const;
+    // Whether the keyboard's focus lies in the window.
+    bool hasFocus(const Window& w) const;
 
     // A left click at a point of the window (its own coordinates).
     void click(const Window& w, int x, int y) const;
@@ -97,8 +101,13 @@ public:
 
 private:
     QString xdotool(const QStringList& args, bool* ok = nullptr) const;
+    // The scenario's own connection to the screen, opened on first use.
+    _XDisplay* connection() const;
+    // Waits a moment for the newest window to have the keyboard.
+    void awaitFocus() const;
 
     pid_t m_pid = -1;
+    mutable _XDisplay* m_x = nullptr;
     QString m_display;
     QString m_error;
 };

@@ -77,6 +77,8 @@ bool FieldProgram::start()
     env.insert(QStringLiteral("QV_PROGRAM_FOLDER"), programFolder());
     for (auto it = m_ports.cbegin(); it != m_ports.cend(); ++it)
         env.insert(QStringLiteral("QV_COM%1").arg(it.key()), it.value());
+    for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
+        env.insert(it.key(), it.value());
     m_process.setProcessEnvironment(m_desktop.environment(env));
     m_process.setWorkingDirectory(root + QStringLiteral("/home"));
     // Into a file: the scenario polls without an event loop, and a full

@@ -32,6 +32,8 @@ public:
     void installScreenSize(int width, int height) const;
     // Serial port n of the controller leads to device path.
     void connectPort(int n, const QString& devicePath) { m_ports.insert(n, devicePath); }
+    // A variable of the program's environment from its next start on.
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     bool start();
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -48,6 +50,7 @@ private:
     const Desktop& m_desktop;
     QTemporaryDir m_root;
     QMap<int, QString> m_ports;
+    QMap<QString, QString> m_environment;
     QProcess m_process;
 };
 

@@ -382,9 +382,10 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
         desktop.click(map, map.width - sx(33), sy(202)); // Measure
         SCREEN(measure, QStringLiteral("GNSS Measurement"));
         // Without corrections the fixed tolerance takes no epoch: Store
-        // stays disabled however often it is tapped.
+        // stays disabled however often it is tapped (for 20 epochs, four
+        // times the tolerance's five).
         EXPECT_FALSE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
-                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }, 4000));
+                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }, 2000));
         shot(QStringLiteral("measuring-unfixed"));
         pressBottom(measure, 1, 2); // Cancel
         // The occupation is given up only when the surveyor says so.

@@ -5,7 +5,7 @@
 // the byte 0xD3) keep arriving on its port from the controller; when they
 // stop it falls back to a float, then a differential, then an autonomous
 // solution, each off the mark by more, so a point stored without
-// corrections shows. Epochs come five times a second: GGA, GST, GSA, ZDA.
+// corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -158,7 +158,7 @@ private:
             l.lock();
             // The receiver's own rate: the pace of its epochs, not a wait
             // of the scenario's.
-            m_stopped.wait_for(l, std::chrono::milliseconds(200), [this] { return m_stop; });
+            m_stopped.wait_for(l, std::chrono::milliseconds(100), [this] { return m_stop; });
         }
     }
 

@@ -195,10 +195,11 @@ protected:
             return map;
         desktop.click(map, sx(15), map.height - sy(17));
         // A tap that lands while the map is still settling after a start or a
-        // project open can be lost, as on the device: tapped again once, but
-        // only while the map is still what is on top.
-        if (!desktop.waitOnTop(QStringLiteral("Main Menu - "), 10000) && desktop.waitOnTop(kMainWindow, 0))
-            desktop.click(map, sx(15) + 1, map.height - sy(17));
+        // project open can be lost, as on the device: tapped again, but only
+        // while the map is still what is on top.
+        for (int tap = 1; tap < 10 && !desktop.waitOnTop(QStringLiteral("Main Menu - "), 1000); ++tap)
+            if (desktop.waitOnTop(kMainWindow, 0))
+                desktop.click(map, sx(15) + tap % 2, map.height - sy(17));
         return screen(QStringLiteral("Main Menu - "));
     }
 

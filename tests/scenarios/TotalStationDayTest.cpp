@@ -384,6 +384,22 @@ protected:
         return report;
     }
 
+    // The area once it has stopped changing (two grabs a poll apart alike):
+    // a bar caught halfway through its redraw is like no state of it.
+    QImage settled(const QRect& area) const
+    {
+        QImage last = desktop.grab(area);
+        waitUntil(
+            [&] {
+                const QImage now = desktop.grab(area);
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            5000);
+        return last;
+    }
+
     // Pixels of exactly one colour on the map's part of the screen, where
     // the graphical stake view lies over the map.
     int mapPixelsOf(QRgb colour) const
@@ -522,13 +538,13 @@ protected:
     void loseAndRegainTheLink()
     {
         SCREEN(map, kMainWindow);
-        const QImage linkedBar = desktop.grab(instrumentBar());
+        const QImage linkedBar = settled(instrumentBar());
         ASSERT_FALSE(linkedBar.isNull());
         const int stored = storedPoints();
         robot.LoseLink();
         QImage lostBar;
         ASSERT_TRUE(waitUntil([&] {
-            lostBar = desktop.grab(instrumentBar());
+            lostBar = settled(instrumentBar());
             return !lostBar.isNull() && lostBar != linkedBar;
         })) << "the program did not show the lost link; requests unanswered: " << robot.UnheardRequests();
         EXPECT_GT(robot.UnheardRequests(), 0);
@@ -545,7 +561,8 @@ protected:
         pressBottom(told, 0, 1); // OK
         ASSERT_TRUE(desktop.waitGone(kConnectProblem));
         SCREEN(mapAgain, kMainWindow);
-        EXPECT_EQ(desktop.grab(instrumentBar()), lostBar);
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(instrumentBar()) == lostBar; }, 5000))
+            << "the bar no longer shows the lost link once the message is gone";
 
         const int wakeUps = robot.Requests(kWakeUp);
         desktop.click(mapAgain, mapAgain.width - sx(kMeasureFromRight), mapAgain.height - sy(kConnectFromBottom)); // Connect
@@ -956,8 +973,12 @@ TEST_F(TotalStationDay, TheDaysPointsListedForStakingAndStakedByPath)
     ASSERT_NO_FATAL_FAILURE(stakeListOfTheDay());
 }
 
+// The instrument's replies come at once, so its model's 7 s reply wait only
+// lengthens the day: every wait of the loss (the silence that tells it, the
+// unanswered request and wake-up) is one such wait, and 2 s tells them apart.
 TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)
 {
+    program->setEnvironment(QStringLiteral("QV_INSTRUMENT_REPLY_SECONDS"), QStringLiteral("2"));
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
     ASSERT_NO_FATAL_FAILURE(loseAndRegainTheLink());
     ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());

@@ -75,6 +75,32 @@ TEST(T2Selection, RestoreUndoesRunTimePatches)
     EXPECT_TRUE(t.CanSearch());
 }
 
+// A scripted run may shorten the reply wait through the environment; the
+// model's own wait stands otherwise, and a value that is no wait is ignored.
+TEST(T2Selection, TheReplyWaitFollowsTheEnvironmentOnlyWhenItIsAWait)
+{
+    const QByteArray kName("QV_INSTRUMENT_REPLY_SECONDS");
+    const struct
+    {
+        const char* value; // nullptr: unset
+        int expected;
+    } cases[] = {{nullptr, 7}, {"2", 2}, {"0", 7}, {"-3", 7}, {"soon", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            qputenv(kName.constData(), c.value);
+        else
+            qunsetenv(kName.constData());
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x10001, 0), 1);
+        EXPECT_EQ(t.ModelRecord().DefaultTimeoutSeconds, c.expected);
+        t.ModelRecord().DefaultTimeoutSeconds = 30;
+        t.RestoreModelRecord(0);
+        EXPECT_EQ(t.ModelRecord().DefaultTimeoutSeconds, c.expected) << "restored";
+    }
+    qunsetenv(kName.constData());
+}
+
 TEST(T2Selection, NextModelCodeWalksAMake)
 {
     std::vector<long long> walk;
