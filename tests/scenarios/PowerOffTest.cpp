@@ -19,6 +19,14 @@ protected:
     // fixture's stop gives up and kills.
     static constexpr int kPromptly = 15000;
 
+    // Every power-off comes on a day's first project.
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(newProjectInMetres(QString::fromLatin1(kProject)));
+    }
+
     QString programIni() const { return program->programFolder() + QStringLiteral("/Korvath.ini"); }
     QString projectIni() const
     {
@@ -45,8 +53,6 @@ protected:
 
 TEST_F(PowerOff, OnTheMainMenu)
 {
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QString::fromLatin1(kProject)));
     ASSERT_TRUE(mainMenu());
     shot(QStringLiteral("main-menu"));
     powerOffAndExpectSaved();
@@ -54,22 +60,13 @@ TEST_F(PowerOff, OnTheMainMenu)
 
 TEST_F(PowerOff, OnAModalDialogOverAMenuPage)
 {
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QString::fromLatin1(kProject)));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    pressMenuRow(menu, 7, 10); // Import / Export
-    SCREEN(page, QStringLiteral("Import / Export"));
-    pressMenuRow(page, 8, 9); // Reports
-    SCREEN(dialog, QStringLiteral("Cut Sheet Reports"));
+    ASSERT_TRUE(cutSheetReports());
     shot(QStringLiteral("cut-sheet-reports"));
     powerOffAndExpectSaved();
 }
 
 TEST_F(PowerOff, OnTheMap)
 {
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QString::fromLatin1(kProject)));
     shot(QStringLiteral("map"));
     powerOffAndExpectSaved();
 }

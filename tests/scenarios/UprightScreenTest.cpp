@@ -34,28 +34,37 @@ protected:
         EXPECT_LE(w.y + w.height, kHeight) << w.title.toStdString();
         EXPECT_EQ(w.width, kWidth) << w.title.toStdString();
     }
+
+    // A first start through the language choice and a new project to the
+    // map and its menu, each filling the upright screen, then the exit.
+    void firstDayFitsTheScreen(const QString& project)
+    {
+        ASSERT_TRUE(program->start());
+        SCREEN(language, QStringLiteral("Choose a Language"));
+        expectFillsTheScreen(language);
+        EXPECT_EQ(desktop.measured(language).height, kHeight);
+        shot(QStringLiteral("language"));
+        ASSERT_TRUE(newProjectInMetres(project));
+        SCREEN(map, kMainWindow);
+        expectFillsTheScreen(map);
+        EXPECT_EQ(desktop.measured(map).height, kHeight);
+        shot(QStringLiteral("map"));
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        expectFillsTheScreen(menu);
+        shot(QStringLiteral("main-menu"));
+        pressBottom(menu, 0, 2); // back to the map
+        SCREEN(mapAgain, kMainWindow);
+        ASSERT_EQ(exitThroughMenu(), 0);
+    }
 };
 
 TEST_F(UprightScreen, EveryScreenOfAFirstDayFitsAndTheProjectOpensAgain)
 {
     program->installScreenSize(kWidth, kHeight);
-    ASSERT_TRUE(program->start());
-    const Window language = screen(QStringLiteral("Choose a Language"));
-    ASSERT_TRUE(language);
-    expectFillsTheScreen(language);
-    shot(QStringLiteral("language"));
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Upright")));
-    SCREEN(map, kMainWindow);
-    expectFillsTheScreen(map);
-    EXPECT_EQ(desktop.measured(map).height, kHeight);
-    shot(QStringLiteral("map"));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    expectFillsTheScreen(menu);
-    shot(QStringLiteral("main-menu"));
-    pressBottom(menu, 0, 2); // back to the map
-    SCREEN(mapAgain, kMainWindow);
-    EXPECT_EQ(exitThroughMenu(), 0);
+    firstDayFitsTheScreen(QStringLiteral("Upright"));
+    if (HasFatalFailure())
+        return;
 
     ASSERT_TRUE(program->start());
     SCREEN(projects, QStringLiteral("Project Manager"));
@@ -77,23 +86,9 @@ TEST_F(UprightScreen, EveryScreenOfAFirstDayFitsAndTheProjectOpensAgain)
 
 TEST_F(UprightScreen, AFreshStartFollowsTheScreenAndWritesNoSize)
 {
-    ASSERT_TRUE(program->start());
-    SCREEN(language, QStringLiteral("Choose a Language"));
-    expectFillsTheScreen(language);
-    EXPECT_EQ(desktop.measured(language).height, kHeight);
-    shot(QStringLiteral("language"));
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Fresh")));
-    SCREEN(map, kMainWindow);
-    expectFillsTheScreen(map);
-    EXPECT_EQ(desktop.measured(map).height, kHeight);
-    shot(QStringLiteral("map"));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    expectFillsTheScreen(menu);
-    shot(QStringLiteral("main-menu"));
-    pressBottom(menu, 0, 2); // back to the map
-    SCREEN(mapAgain, kMainWindow);
-    ASSERT_EQ(exitThroughMenu(), 0);
+    firstDayFitsTheScreen(QStringLiteral("Fresh"));
+    if (HasFatalFailure())
+        return;
 
     const QString ini = program->programFolder() + QStringLiteral("/Korvath.ini");
     QFile settings(ini);
