@@ -231,6 +231,7 @@ enum class KeyKind {
     Text,   // an empty text keeps the member
     Colour, // a 32-bit number; -1 keeps the member
     Count,  // a number; 0 keeps the member
+    Chosen, // a number only the user sets; 0 keeps the member and is never written
     Code,   // a number; -1 keeps the member
     Number, // a number, always taken
     Real,   // a decimal number; a missing one keeps the member
@@ -286,6 +287,7 @@ void ReadKeys(const QString& group, const KeyRow<H> (&rows)[N], H& holder)
             PresentLong(group, k, &(holder.*r.colour));
             break;
         case KeyKind::Count:
+        case KeyKind::Chosen:
             NonZero(group, k, &(holder.*r.number));
             break;
         case KeyKind::Code:
@@ -317,6 +319,10 @@ void WriteKeys(const QString& group, const KeyRow<H> (&rows)[N], const H& holder
         case KeyKind::Colour:
             config_setItemLongValue(group, k, std::int32_t(holder.*r.colour));
             break;
+        case KeyKind::Chosen:
+            if (holder.*r.number != 0)
+                config_setItemIntValue(group, k, holder.*r.number);
+            break;
         case KeyKind::Count:
         case KeyKind::Code:
         case KeyKind::Number:
@@ -333,7 +339,8 @@ void WriteKeys(const QString& group, const KeyRow<H> (&rows)[N], const H& holder
 // read or written by code of its own.
 using App = CQuorvexApp;
 using Dxf = CQuorvexApp::DxfExport;
-constexpr KeyKind kFlag = KeyKind::Flag, kCount = KeyKind::Count, kCode = KeyKind::Code, kNumber = KeyKind::Number;
+constexpr KeyKind kFlag = KeyKind::Flag, kCount = KeyKind::Count, kCode = KeyKind::Code, kNumber = KeyKind::Number,
+                  kChosen = KeyKind::Chosen;
 
 const KeyRow<App> kSettingsStart[] = {
     Row("RecentProject", &App::RecentProject),
@@ -399,8 +406,9 @@ const KeyRow<App> kDisplayRest[] = {
     Row("LabelDesc", kFlag, &App::LabelDesc),
     Row("LabelElev", kFlag, &App::LabelElev),
     Row("LabelLOD", kFlag, &App::LabelLOD),
-    Row("ResolutionTestH", kCount, &App::ResolutionTestH),
-    Row("ResolutionTestV", kCount, &App::ResolutionTestV),
+    // A window size of the user's; without one the window follows the screen.
+    Row("ResolutionTestH", kChosen, &App::ResolutionTestH),
+    Row("ResolutionTestV", kChosen, &App::ResolutionTestV),
 };
 
 // The controller's own libraries and programs, by absolute path (empty:

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
@@ -41,6 +43,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "linework/toolbars/LineCmdBar.h"
 #include "menus/MenuApp.h"
+#include "platform/mfc/App.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
@@ -231,10 +234,15 @@ void CMainFrame::MapRoutes()
 int CMainFrame::OnCreate()
 {
     CQuorvexApp* app = QVGetApp();
-    // The window stands for the controller's screen: a VGA screen unless the
-    // settings name another test resolution.
-    const int w = app ? app->ResolutionTestH : 640;
-    const int h = app ? app->ResolutionTestV : 480;
+    // The window stands for the controller's screen: the one it starts on,
+    // unless the settings name another size.
+    QSize screen;
+    if (!AfxNoScreen())
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            screen = primary->geometry().size();
+    const QSize size = screenscale::WindowSize(screen, app ? app->ResolutionTestH : 0, app ? app->ResolutionTestV : 0);
+    const int w = size.width();
+    const int h = size.height();
     MoveWindow(CRect(0, 0, w, h));
     SetWindowText(app ? app->GetProductTitle() : QString());
     if (app) {

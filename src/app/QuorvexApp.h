@@ -265,8 +265,10 @@ public:
     // Hides the receiver item of the GNSS configuration menu while not 0.
     int HideGnssReceiverItem = 0;
     unsigned StartTicks = 0;
-    int ResolutionTestH = 640;
-    int ResolutionTestV = 480;
+    // The screen size the settings name for the main window; 0 when they
+    // name none and the window follows the screen the program starts on.
+    int ResolutionTestH = 0;
+    int ResolutionTestV = 0;
     double ScaleConstant = 1.0;
     unsigned char BatteryFlag = 255;
     unsigned char BatteryLifePercent = 255;

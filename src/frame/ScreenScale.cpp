@@ -46,6 +46,12 @@ void Apply(CQVBaseApp* app, int width, int height)
     QApplication::setFont(f);
 }
 
+QSize WindowSize(const QSize& screen, int settingWidth, int settingHeight)
+{
+    const QSize followed = screen.isValid() && !screen.isEmpty() ? screen : QSize(640, 480);
+    return QSize(settingWidth > 0 ? settingWidth : followed.width(), settingHeight > 0 ? settingHeight : followed.height());
+}
+
 void RestoreFont()
 {
     std::optional<QFont>& unscaled = UnscaledFont();

@@ -2,6 +2,7 @@
 
 #include "menus/Menu1Dlg.h"
 #include "menus/MenuHost.h"
+#include "platform/mfc/App.h"
 #include "platform/mfc/WinTypes.h"
 #include "tools/base/QVBaseApp.h"
 #include "view/NDCView.h"
@@ -115,6 +116,10 @@ void CMenuApp::RunLoop()
     CMenuHost& host = GetMenuHost();
     while (!m_pages.empty()) {
         if (!host.HasOpenProject() || m_running == 0 || m_held == 1)
+            break;
+        // Once the program is ending every page ends as cancelled at once;
+        // going round again would never give the shut-down its turn.
+        if (AfxEndRequested())
             break;
         const int page = TopPage();
         if (!ShowPage(page)) {

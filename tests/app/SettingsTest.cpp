@@ -70,6 +70,30 @@ TEST(GlobalSettings, FirstStartWritesTheDefaults)
     EXPECT_EQ(a.item("SETTINGS", "GPSLeapSecondValue"), "18");
 }
 
+// The main window follows the screen it starts on; only a size the user
+// wrote into the file takes its place, so the program writes none itself.
+TEST(GlobalSettings, AWindowSizeIsWrittenOnlyWhenTheFileNamedOne)
+{
+    {
+        AppWithFolder fresh;
+        fresh.app.LoadSettings();
+        fresh.app.SaveSettings();
+        EXPECT_EQ(fresh.app.ResolutionTestH, 0);
+        EXPECT_EQ(fresh.app.ResolutionTestV, 0);
+        EXPECT_EQ(fresh.item("DISPLAY", "ResolutionTestH"), "");
+        EXPECT_EQ(fresh.item("DISPLAY", "ResolutionTestV"), "");
+        EXPECT_EQ(fresh.item("DISPLAY", "LabelLOD"), "YES") << "the group around them is written";
+    }
+    AppWithFolder named;
+    named.writeIni("[DISPLAY]\nResolutionTestH=480\nResolutionTestV=640\n");
+    named.app.LoadSettings();
+    EXPECT_EQ(named.app.ResolutionTestH, 480);
+    EXPECT_EQ(named.app.ResolutionTestV, 640);
+    named.app.SaveSettings();
+    EXPECT_EQ(named.item("DISPLAY", "ResolutionTestH"), "480");
+    EXPECT_EQ(named.item("DISPLAY", "ResolutionTestV"), "640");
+}
+
 struct ReadCase
 {
     const char* name;

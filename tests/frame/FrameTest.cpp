@@ -623,6 +623,36 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenScaleFrame,
                          ::testing::Values(ScreenCase{640, 480, 2.0}, ScreenCase{480, 640, 2.0},
                                            ScreenCase{320, 240, 1.0}, ScreenCase{240, 320, 1.0}));
 
+// The screen the main window stands for: the one the program starts on,
+// each side the settings name taking its place; with no screen to follow,
+// the controller's VGA screen.
+TEST(ScreenScale, TheWindowFollowsTheScreenUnlessTheSettingsNameASize)
+{
+    struct Case
+    {
+        const char* name;
+        QSize screen;
+        int settingWidth, settingHeight;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"upright screen, nothing named", {480, 640}, 0, 0, {480, 640}},
+        {"VGA screen, nothing named", {640, 480}, 0, 0, {640, 480}},
+        {"large screen, nothing named", {1024, 768}, 0, 0, {1024, 768}},
+        {"upright screen, a size named", {480, 640}, 640, 480, {640, 480}},
+        {"only the width named", {480, 640}, 320, 0, {320, 640}},
+        {"only the height named", {480, 640}, 0, 240, {480, 240}},
+        {"no screen, nothing named", QSize(), 0, 0, {640, 480}},
+        {"an empty screen, nothing named", {0, 0}, 0, 0, {640, 480}},
+        {"no screen, a size named", QSize(), 240, 320, {240, 320}},
+        {"a negative size is none", {480, 640}, -640, -480, {480, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screenscale::WindowSize(c.screen, c.settingWidth, c.settingHeight), c.expected);
+    }
+}
+
 // A program object gives the application font back as it found it, so that
 // the next one in the same process scales from the same start.
 TEST(ScreenScale, RestoreGivesTheUnscaledFontBack)

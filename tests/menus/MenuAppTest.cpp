@@ -5,6 +5,8 @@
 
 #include "MenuTestSupport.h"
 #include "menus/MenuApp.h"
+#include "platform/mfc/App.h"
+#include "platform/mfc/EndRequestReset.h"
 #include "ui/dialogs/BottomButton.h"
 #include "view/NDCView.h"
 
@@ -52,6 +54,8 @@ public:
     int OnExitCommand() override
     {
         ++exitQuestions;
+        if (onExitQuestion)
+            onExitQuestion();
         return exitAnswer;
     }
     void ReportPageUnavailable(int page) override { unavailable.push_back(page); }
@@ -72,6 +76,7 @@ public:
     int alignmentLists = 0;
     int exitQuestions = 0;
     int exitAnswer = 0;
+    std::function<void()> onExitQuestion;
     std::vector<int> unavailable;
 };
 
@@ -248,6 +253,47 @@ TEST_F(MenuTree, RightButtonAsksToExitAndADeclinedExitShowsTheMainPageAgain)
     menu.ShowMainMenu();
     EXPECT_EQ(menuHost.exitQuestions, 2);
     EXPECT_EQ(menu.GetPageCount(), 0);
+}
+
+// A power-off while a page is shown: the page ends as cancelled and the loop
+// ends with it, so that the program gets back to its message loop and shuts
+// down; no page opens again (strict scripting fails any that would).
+TEST_F(MenuTree, APowerOffOnAPageEndsTheLoop)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> pagesBefore; // answered with the item, before the power-off
+    };
+    const Case cases[] = {
+        {"main page", {}},
+        {"settings page over the main page", {1}},
+        {"calculations page over the main page", {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menuHost.exitQuestions = 0;
+        // Before the mend the loop shows the main page for ever: a few
+        // rounds are enough to tell.
+        menuHost.onExitQuestion = [this] {
+            if (menuHost.exitQuestions > 3)
+                menuHost.project = false;
+        };
+        for (int id : c.pagesBefore)
+            QueueChooseId(id);
+        int powerOffs = 0;
+        QueueMenuAnswer([&](CMenu1Dlg&) {
+            ++powerOffs;
+            AfxGetApp()->RequestEnd();
+            return IDCANCEL;
+        });
+        menu.ShowMainMenu();
+        AfxForgetEndRequest();
+        EXPECT_EQ(powerOffs, 1);
+        EXPECT_LE(menuHost.exitQuestions, 1);
+        EXPECT_TRUE(menuHost.project) << "the loop ran on after the power-off";
+        menuHost.project = true;
+    }
 }
 
 TEST_F(MenuTree, TopoBarSwapAndInstrumentItemsStayOrClear)

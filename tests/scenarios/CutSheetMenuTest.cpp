@@ -19,12 +19,8 @@ TEST_F(CutSheetMenu, AReportIsWrittenAndShown)
 {
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("Cuts")));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    pressMenuRow(menu, 7, 10); // Import / Export
-    SCREEN(page, QStringLiteral("Import / Export"));
-    pressMenuRow(page, 8, 9); // Reports
-    SCREEN(dialog, QStringLiteral("Cut Sheet Reports"));
+    const Window dialog = cutSheetReports();
+    ASSERT_TRUE(dialog);
     shot(QStringLiteral("cut-sheet-reports"));
     pressBottom(dialog, 0, 3); // Create
     SCREEN(chooser, QStringLiteral("Save the Cut Sheet"));

@@ -89,12 +89,12 @@ bool FieldProgram::start()
     return m_process.waitForStarted(30000);
 }
 
-int FieldProgram::stop()
+int FieldProgram::stop(int ms)
 {
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     m_process.terminate();
-    if (!m_process.waitForFinished(30000)) {
+    if (!m_process.waitForFinished(ms)) {
         m_process.kill();
         m_process.waitForFinished(10000);
         return -1;

@@ -38,9 +38,9 @@ public:
     bool start();
     bool running() const { return m_process.state() == QProcess::Running; }
     // Ends the program as the system does at power-off (SIGTERM runs its
-    // orderly shut-down) and waits for it; its exit code, -1 when it had to
-    // be killed.
-    int stop();
+    // orderly shut-down) and waits for it, ms at most; its exit code, -1
+    // when it had to be killed.
+    int stop(int ms = 30000);
     // Waits for the program to end by itself; its exit code, -1 when it
     // crashed or did not end.
     int waitForEnd(int ms = 30000);

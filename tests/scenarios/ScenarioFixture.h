@@ -203,6 +203,21 @@ protected:
         return screen(QStringLiteral("Main Menu - "));
     }
 
+    // The Cut Sheet Reports dialog over the main menu's Import / Export page.
+    // An empty Window, with a failure added, when a screen did not come.
+    Window cutSheetReports()
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return menu;
+        pressMenuRow(menu, 7, 10); // Import / Export
+        const Window page = screen(QStringLiteral("Import / Export"));
+        if (!page)
+            return page;
+        pressMenuRow(page, 8, 9); // Reports
+        return screen(QStringLiteral("Cut Sheet Reports"));
+    }
+
     // On the wizard's name page: a name the file system cannot take, typed
     // and confirmed, is refused there with a message (a screen of its own
     // over the page, sharing its title), and the page stays for another
