@@ -326,12 +326,12 @@ TEST_F(PatternBar, TheEditorSavesWhatItIsGivenAndOpensItAgain)
     QStringList asked;
     ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
         asked << text;
-        return IDNO;
+        return IDCANCEL; // No, as the prompt ends it
     });
     dlg->OnCancel();
     EXPECT_EQ(asked, QStringList({CLoadStr(CPatternDlg::TextAskClose)}));
     EXPECT_TRUE(dlg->IsWindowVisible());
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     dlg->OnCancel();
     EXPECT_FALSE(dlg->IsWindowVisible());
 
