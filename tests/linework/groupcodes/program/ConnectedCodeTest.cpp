@@ -3,9 +3,6 @@
 // running program: its points are one line on the map, landscape and upright.
 #include "GroupCodeFixture.h"
 
-#include <QImage>
-
-#include "app/commands/CommandsFixture.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -19,15 +16,6 @@ class ConnectedCode : public GroupCodeApp
 {
 protected:
     bool WithPictures() const override { return true; }
-    QImage ShootFrame(const QString& name)
-    {
-        QCoreApplication::processEvents();
-        frame->GetWidget()->grab();
-        QCoreApplication::processEvents();
-        const QImage img = frame->GetWidget()->grab().toImage();
-        img.save(ScreenshotPath(name));
-        return img;
-    }
     // The store screen with the code typed over the description.
     void StoreAs(const QString& id, double e, double n, const QString& code)
     {
