@@ -260,6 +260,44 @@ TEST_F(PatternBar, IdsFollowTheJobsPointIdRules)
     app->SetPointIdRange("1", "", nullptr);
 }
 
+TEST_F(PatternBar, ARawRecordThatCannotBeWrittenIsToldAndTheRunStops)
+{
+    Enter(File("two.pattern", "Point pattern version=1\n0,1\n0,2\n"));
+    Type(bar, P::IdBase, "B");
+    // The raw file outgrows the point table, so that a size limit at the raw
+    // file's size lets points in and keeps records out.
+    const QString table = doc->GetPoints()->GetPointGroup()->GetDatabasePath();
+    const QString rawPath = app->GetRawFile()->GetPath();
+    while (QFileInfo(rawPath).size() < QFileInfo(table).size() + 65536)
+        ASSERT_EQ(app->GetRawFile()->WriteNote(QString(200, u'x')), 1);
+    struct Case
+    {
+        int keep; // the answer to "keep the point without its raw record?"
+        bool kept;
+        const char* next;
+    };
+    for (const Case c : {Case{IDCANCEL, false, "100"}, Case{IDOK, true, "101"}}) {
+        SCOPED_TRACE(c.keep);
+        QStringList told;
+        ModalScript::QueueAnswer([&told, c](CDialog*, const QString& text) {
+            told << text;
+            return c.keep;
+        });
+        int stored = -1;
+        {
+            qvtest::FileSizeLimit limit(QFileInfo(rawPath).size());
+            ASSERT_TRUE(limit.active());
+            stored = bar->StorePattern();
+        }
+        ASSERT_EQ(told.size(), 1) << "told once, not for every point";
+        EXPECT_TRUE(told[0].contains("raw record of point 100")) << told[0].toStdString();
+        EXPECT_EQ(stored, c.kept ? 1 : 0);
+        EXPECT_EQ(doc->GetPoints()->FindPoint("100") != nullptr, c.kept);
+        EXPECT_EQ(doc->GetPoints()->FindPoint("101"), nullptr) << "the run stops at the refused record";
+        EXPECT_EQ(NextId(), c.next);
+    }
+}
+
 TEST_F(PatternBar, AnUnknownBaseIsToldAndNothingIsDrawn)
 {
     Enter(File("one.pattern", "Point pattern version=1\n0,1\n"));
