@@ -190,7 +190,8 @@ void CAreaCalcDlg::OnOK()
 {
     if (HasElements()) {
         CPrompt prompt(GetTitle(), this);
-        if (prompt.AskYesNo(CLoadStr(TextStartOver), 1) == IDYES)
+        // The question's Yes ends it with OK (1), never IDYES.
+        if (prompt.AskYesNo(CLoadStr(TextStartOver), 1) == 1)
             ClearElements();
     }
     DrawArea(0);

@@ -206,7 +206,8 @@ void CPageRotTrans::Restart(CGridCtrl* grid)
         return;
     }
     CPrompt prompt(GetTitle().isEmpty() ? CLoadStr(TextTitle) : GetTitle(), this);
-    if (prompt.AskYesNo(CLoadStr(TextAskClear)) != IDYES)
+    // Yes ends the question with OK (1), never IDYES.
+    if (prompt.AskYesNo(CLoadStr(TextAskClear)) != 1)
         return;
     m_from.InitPnt();
     m_to.InitPnt();
@@ -903,7 +904,7 @@ int CPageRotTrans::Undo()
         CPrompt(title, this).ShowNotice(CLoadStr(TextNothingToUndo));
         return 0;
     }
-    if (CPrompt(title, this).AskYesNo(CLoadStr(TextAskUndo)) != IDYES)
+    if (CPrompt(title, this).AskYesNo(CLoadStr(TextAskUndo)) != 1)
         return 0;
     // Messages are let through between points: nothing that comes in then
     // may start another run or end the project under the undo.

@@ -256,7 +256,8 @@ int CParcelsDlg::StoreParcel(ParcelQV* parcel, int titleText, int questionText, 
     if (!boundary)
         return 0;
     CPrompt prompt(CLoadStr(titleText), parent);
-    const int pointsOnly = prompt.AskYesNo(CLoadStr(questionText), 0) == IDYES ? 1 : 0;
+    // Yes ends the question with OK (1), never IDYES.
+    const int pointsOnly = prompt.AskYesNo(CLoadStr(questionText), 0) == 1 ? 1 : 0;
     return boundary->StoreAsFigure(pointsOnly);
 }
 

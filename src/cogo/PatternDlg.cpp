@@ -137,7 +137,8 @@ void CPatternDlg::OnCancel()
 {
     if (m_modified) {
         CPrompt prompt(GetTitle(), this, 4);
-        if (prompt.AskYesNo(CLoadStr(TextAskClose), 1) != IDYES)
+        // Yes ends the question with OK (1), never IDYES.
+        if (prompt.AskYesNo(CLoadStr(TextAskClose), 1) != 1)
             return;
     }
     HideModeless();

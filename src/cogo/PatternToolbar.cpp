@@ -7,6 +7,7 @@
 #include "frame/BarScale.h"
 #include "frame/FrameMode.h"
 #include "frame/FrameOps.h"
+#include "job/points/CSvPnts.h"
 #include "cogo/CogoHost.h"
 #include "cogo/PatternDlg.h"
 #include "platform/mfc/CmdUI.h"
@@ -269,6 +270,23 @@ void CPatternToolbar::EditPatterns()
     m_editor->OpenWithFile(m_path);
 }
 
+// The id for the next pattern point by the job's rules: the controller's
+// next id, moved on past a point stored there meanwhile, and refused (with
+// the point store's own message) outside the job's range.
+QString CPatternToolbar::nextStoreId()
+{
+    CSvPnts* points = cogoHost().Points();
+    QString id = cogoHost().NextPointId();
+    if (!points)
+        return QString();
+    if (!id.isEmpty() && points->PointExists(id, 0)) {
+        cogoHost().MoveNextPointIdOn(id);
+        id = cogoHost().NextPointId();
+    }
+    int overwrite = 0;
+    return points->CheckNewPointName(id, &overwrite, 1) == 1 && !overwrite ? id : QString();
+}
+
 int CPatternToolbar::StorePattern()
 {
     clearPromptAndRefresh();
@@ -286,16 +304,27 @@ int CPatternToolbar::StorePattern()
             Pnt p = patternfile::Layout(base, e, m_direction);
             p.SetDesc(CLoadStr(TextDescription));
             p.SetRef(0);
-            const QString id = cogoHost().NextPointId();
+            const QString id = nextStoreId();
+            // An id the rules refuse has been told; the run ends there.
+            if (id.isEmpty())
+                break;
             p.SetIdTxt(id);
             // A refused point stops the run, and the next id stays on it.
-            if (id.isEmpty() || cogoHost().AddJobPoint(p) != 1) {
+            if (cogoHost().AddJobPoint(p) != 1) {
                 failedId = id;
                 failed = true;
                 break;
             }
-            cogoHost().MoveNextPointIdOn(id);
-            ++stored;
+            // A raw record that cannot be written has been told, and the
+            // user chose whether the point stays; the run ends there.
+            const bool logged = cogoHost().WriteStoredPointRecord(p) == 1;
+            CSvPnts* points = cogoHost().Points();
+            if (logged || (points && points->PointExists(id, 0))) {
+                cogoHost().MoveNextPointIdOn(id);
+                ++stored;
+            }
+            if (!logged)
+                break;
         }
     }
     if (CQVBaseApp* app = QVGetBaseApp())

@@ -40,7 +40,8 @@ public:
     void DrawPattern(int clearOnly);
     void OpenFile();
     void EditPatterns();
-    // The points stored, in list order; stops at the first that is refused.
+    // The points stored, in list order, each with its raw record; stops at
+    // the first that is refused.
     int StorePattern();
     void OnClose();
     void OnBaseFocus(bool gained);
@@ -56,6 +57,7 @@ public:
     CPatternDlg* GetEditor() const { return m_editor.get(); }
 
 private:
+    QString nextStoreId();
     void readTexts();
     void pushTexts();
     void layOut();

@@ -322,11 +322,12 @@ TEST_F(AreaApp, TheBarBuildsTheBoundaryFromPointsAndFigureSegments)
     dlg->GetWidget()->grab().save(ScreenshotPath("area-dialog-640x480"));
 
     // Starting again asks; no keeps the boundary.
-    ModalScript::QueueAnswer(IDNO);
+    // The prompt ends with Cancel for No and with OK for Yes.
+    ModalScript::QueueAnswer(IDCANCEL);
     dlg->OnOK();
     EXPECT_EQ(dlg->GetElementCount(), 4);
     bar->OnCommand(CAreaToolbar::IdClose);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK);
     dlg->OnOK();
     EXPECT_EQ(dlg->GetElementCount(), 0);
     bar->OnCommand(CAreaToolbar::IdClose);

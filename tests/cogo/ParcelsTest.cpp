@@ -9,6 +9,7 @@
 #include "cogo/ParcelTool.h"
 #include "cogo/ParcelsDlg.h"
 #include "design/CoordGeomQV.h"
+#include "linework/figures/CFigures.h"
 #include "design/LXDocQV.h"
 #include "design/ParcelsCollectionQV.h"
 #include "design/ParcelsQV.h"
@@ -105,14 +106,16 @@ TEST_F(ParcelsList, ALoneParcelIsListedSelectedAndStoredAsPoints)
     // design model gives a closed ring's first point again at its end).
     ASSERT_EQ(parcel->GetCoordGeom()->FigurePoints().size(), 4u);
     const int before = doc->GetPoints()->GetPointCount();
+    const int figuresBefore = app->GetFigures()->FigureCount();
     QStringList told;
     ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
         told << text;
-        return IDYES;
+        return IDOK; // Yes, the question's left button, ends it with OK
     });
     dlg->OnOK();
     EXPECT_EQ(told, QStringList{CLoadStr(23663)});
     EXPECT_EQ(doc->GetPoints()->GetPointCount(), before + 4);
+    EXPECT_EQ(app->GetFigures()->FigureCount(), figuresBefore) << "points only: no figure";
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     dlg->OnCancel();
     EXPECT_FALSE(dlg->IsWindowVisible());
@@ -156,7 +159,7 @@ TEST_F(ParcelsList, MarkingAndHidingKeepOneMarkAndTheRows)
     EXPECT_TRUE(StoreEnabled(dlg));
     Click(dlg, 99, 1);
     EXPECT_EQ(dlg->GetSelectedParcel(), nullptr);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK);
     dlg->OnOK(); // nothing selected: nothing asked
     EXPECT_EQ(ModalScript::PendingAnswers(), 1);
     ModalScript::Clear();
@@ -259,9 +262,11 @@ TEST_F(ParcelsList, TheSubdivisionsParcelsAreListedAt640x480)
     const int corners = int(parcel->GetCoordGeom()->FigurePoints().size());
     EXPECT_GT(corners, 2);
     const int before = doc->GetPoints()->GetPointCount();
-    ModalScript::QueueAnswer(IDYES);
+    const int figuresBefore = app->GetFigures()->FigureCount();
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     dlg->OnOK();
     EXPECT_EQ(doc->GetPoints()->GetPointCount(), before + corners);
+    EXPECT_EQ(app->GetFigures()->FigureCount(), figuresBefore) << "points only: no figure";
 
     // The bar over the map with the picked parcel.
     frame->ShowParcelTool(1, static_cast<Object*>(parcel));

@@ -182,6 +182,14 @@ TEST_F(PatternBar, FiveEntriesAreStoredUnderTheNextIds)
         EXPECT_EQ(p->getPnt().GetDesc(), CLoadStr(P::TextDescription)) << i;
     }
     EXPECT_EQ(NextId(), "105");
+    // Each stored point has its store-point record in the job's raw file.
+    QStringList ids;
+    for (const QString& line : NewRawLines())
+        if (line.startsWith("SP,"))
+            ids << line.section(',', 1, 1);
+    EXPECT_EQ(ids, QStringList({"PN100", "PN101", "PN102", "PN103", "PN104"})) << NewRawLines().join('|').toStdString();
+    ASSERT_FALSE(NewRawLines().isEmpty());
+    EXPECT_EQ(NewRawLines().first(), "SP,PN100,N 200.0000,E 101.0000,EL7.5000,--" + CLoadStr(P::TextDescription));
     Command(bar, P::IdClose);
     EXPECT_LE(SketchMarkers(P::Sketch), 0);
     EXPECT_NE(frame->GetMode(), FrameModes::Patterns);
@@ -217,6 +225,77 @@ TEST_F(PatternBar, AFailedStoreStopsThereAndKeepsTheNextId)
     EXPECT_TRUE(told[1].contains("100")) << told[1].toStdString();
     EXPECT_EQ(doc->GetPoints()->FindPoint("100"), nullptr);
     EXPECT_EQ(NextId(), "100");
+}
+
+TEST_F(PatternBar, IdsFollowTheJobsPointIdRules)
+{
+    // The next id was stored meanwhile by a road that did not move it on:
+    // the pattern takes the next free ids instead of stopping there.
+    JobPoint(Pnt("100", 5, 5, 5));
+    ASSERT_EQ(NextId(), "100");
+    Enter(File("three.pattern", "Point pattern version=1\n0,1\n0,2\n0,3\n"));
+    Type(bar, P::IdBase, "B");
+    QStringList told;
+    EXPECT_EQ(bar->StorePattern(), 3);
+    EXPECT_DOUBLE_EQ(doc->GetPoints()->FindPoint("100")->getPnt().GetX(), 5) << "the stored point is kept";
+    for (const char* id : {"101", "102", "103"})
+        EXPECT_NE(doc->GetPoints()->FindPoint(id), nullptr) << id;
+    EXPECT_EQ(NextId(), "104");
+
+    // Ids past the job's range are refused with the range message; those
+    // before them are stored, and the next id stays on the refused one.
+    QString error;
+    ASSERT_EQ(app->SetPointIdRange("1", "105", &error), 1) << error.toStdString();
+    QueueTold(told, 1);
+    EXPECT_EQ(bar->StorePattern(), 2);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], CLoadStr(21268).arg("106", "1", "105"));
+    EXPECT_NE(doc->GetPoints()->FindPoint("105"), nullptr);
+    EXPECT_EQ(doc->GetPoints()->FindPoint("106"), nullptr);
+    EXPECT_EQ(NextId(), "106");
+    QStringList raw;
+    for (const QString& line : NewRawLines())
+        raw << line.section(',', 0, 1);
+    EXPECT_EQ(raw, QStringList({"SP,PN101", "SP,PN102", "SP,PN103", "SP,PN104", "SP,PN105"}));
+    app->SetPointIdRange("1", "", nullptr);
+}
+
+TEST_F(PatternBar, ARawRecordThatCannotBeWrittenIsToldAndTheRunStops)
+{
+    Enter(File("two.pattern", "Point pattern version=1\n0,1\n0,2\n"));
+    Type(bar, P::IdBase, "B");
+    // The raw file outgrows the point table, so that a size limit at the raw
+    // file's size lets points in and keeps records out.
+    const QString table = doc->GetPoints()->GetPointGroup()->GetDatabasePath();
+    const QString rawPath = app->GetRawFile()->GetPath();
+    while (QFileInfo(rawPath).size() < QFileInfo(table).size() + 65536)
+        ASSERT_EQ(app->GetRawFile()->WriteNote(QString(200, u'x')), 1);
+    struct Case
+    {
+        int keep; // the answer to "keep the point without its raw record?"
+        bool kept;
+        const char* next;
+    };
+    for (const Case c : {Case{IDCANCEL, false, "100"}, Case{IDOK, true, "101"}}) {
+        SCOPED_TRACE(c.keep);
+        QStringList told;
+        ModalScript::QueueAnswer([&told, c](CDialog*, const QString& text) {
+            told << text;
+            return c.keep;
+        });
+        int stored = -1;
+        {
+            qvtest::FileSizeLimit limit(QFileInfo(rawPath).size());
+            ASSERT_TRUE(limit.active());
+            stored = bar->StorePattern();
+        }
+        ASSERT_EQ(told.size(), 1) << "told once, not for every point";
+        EXPECT_TRUE(told[0].contains("raw record of point 100")) << told[0].toStdString();
+        EXPECT_EQ(stored, c.kept ? 1 : 0);
+        EXPECT_EQ(doc->GetPoints()->FindPoint("100") != nullptr, c.kept);
+        EXPECT_EQ(doc->GetPoints()->FindPoint("101"), nullptr) << "the run stops at the refused record";
+        EXPECT_EQ(NextId(), c.next);
+    }
 }
 
 TEST_F(PatternBar, AnUnknownBaseIsToldAndNothingIsDrawn)
@@ -285,12 +364,12 @@ TEST_F(PatternBar, TheEditorSavesWhatItIsGivenAndOpensItAgain)
     QStringList asked;
     ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
         asked << text;
-        return IDNO;
+        return IDCANCEL; // No, as the prompt ends it
     });
     dlg->OnCancel();
     EXPECT_EQ(asked, QStringList({CLoadStr(CPatternDlg::TextAskClose)}));
     EXPECT_TRUE(dlg->IsWindowVisible());
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     dlg->OnCancel();
     EXPECT_FALSE(dlg->IsWindowVisible());
 
@@ -347,4 +426,7 @@ TEST_F(PatternBar, TheBarOnTheScreen)
     QWidget* w = bar->GetWidget();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_EQ(ExpectControlsApart(w), 8u);
+    // Stored, the points are the job's, labelled with their ids.
+    EXPECT_EQ(bar->StorePattern(), 4);
+    ScreenShot("pattern-bar-stored-640x480", Pnt("", 96, 196, 0), Pnt("", 104, 204, 0));
 }

@@ -462,7 +462,7 @@ TEST_F(RotTrans, UndoRestoresCoordinatesAndAttributes)
     ASSERT_NEAR(Stored("1").GetY(), -100, 1e-9);
     ASSERT_EQ(page->CanUndo(), 1);
     told.clear();
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     QueueTold(told, 1);
     EXPECT_EQ(page->Undo(), 1);
     EXPECT_EQ(told, QStringList{CLoadStr(23505).replace("%d", "2")});
@@ -500,7 +500,7 @@ TEST_F(RotTrans, MatchDialogPointsAreUndoneThroughThePage)
     moved.SetX(150);
     ASSERT_EQ(services.storeMovedPoint(moved), 1);
     ASSERT_EQ(page->CanUndo(), 1);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     ModalScript::QueueAnswer(0);
     EXPECT_EQ(page->Undo(), 1);
     EXPECT_EQ(Stored("1").GetX(), 100);
@@ -611,7 +611,7 @@ TEST_F(RotTrans, NothingStartsWhileAnUndoRuns)
     Confirm("1", told);
     ASSERT_EQ(page->CanUndo(), 1);
     int opened = -1;
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     // Posted now, handled by the undo's progress between points.
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(page->IsBusy());
@@ -738,7 +738,7 @@ TEST_F(RotTrans, HandedDirectionsStayExactAndReopeningAsks)
     page->Restart(nullptr);
     EXPECT_EQ(told, QStringList{CLoadStr(23418)});
     EXPECT_EQ(page->GetScaleFactor(), 3.0);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(IDOK); // Yes: the prompt's left button ends it with OK
     page->Restart(nullptr);
     EXPECT_EQ(page->GetScaleFactor(), 1.0);
     EXPECT_EQ(page->GetText(CPageRotTrans::FScale), "1.000000");

@@ -14,7 +14,9 @@
 #include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
+#include "tools/EdFcfDocBase.h"
 #include "tools/FeatureCodeText.h"
+#include "tools/FeatureControl.h"
 #include "tools/Pnt.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
@@ -223,6 +225,8 @@ void CDlgEditPnts::OnOK()
         }
         if (lineMode == LineModeArc)
             host.SetLineMode(LineModeLine);
+    } else if (m_bNewPoint && lineMode == 0 && figures && !codesOn) {
+        JoinConnectedCode(*figures);
     }
     if (m_bNewPoint && codesOn) {
         codes->AdvanceAfterStore();
@@ -236,6 +240,19 @@ void CDlgEditPnts::OnOK()
     if (!m_bOverwriteConfirmed)
         ++m_nStoredCount;
     CXGDialog::OnOK();
+}
+
+// A code the library connects draws its points as one line without a line
+// mode: the point joins the open figure of that code, or starts it. The
+// figure is not made active, as an active figure turns line coding on for
+// every code. Group codes say per code whether points join, so they are left
+// to their toggle.
+void CDlgEditPnts::JoinConnectedCode(CFigures& figures)
+{
+    CEdFcfDocBase* doc = editPointsHost().FeatureDoc();
+    FeatureControl* feature = doc ? doc->FindFeatNotDefault(m_point.GetDesc()) : nullptr;
+    if (feature && feature->IsConnected() && feature->GetSuppressLines() != 1)
+        figures.AddPointToFigure(m_point, LineModeLine, feature, figures.OpenFigureOf(feature), 0);
 }
 
 int CDlgEditPnts::CheckPointId()

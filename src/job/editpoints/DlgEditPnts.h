@@ -9,6 +9,7 @@
 #include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/XGDialog.h"
 
+class CFigures;
 class CSvPnts;
 class CTDSRaw;
 class CgPoint;
@@ -180,6 +181,7 @@ public:
     void RefreshFields(int withHeight);
     void UpdateLineModeButtons();
     int CheckPointId();
+    void JoinConnectedCode(CFigures& figures);
     void OnCoordinateLeft(int position);
     void OnHeightChanged(bool leaving);
     void OnPointIdLeft();

@@ -282,6 +282,24 @@ short CFigures::freeNumberFrom(int start)
     return number;
 }
 
+FigInfo* CFigures::OpenFigureOf(const FeatureControl* feature) const
+{
+    if (!feature)
+        return nullptr;
+    // A figure read back from the table holds the code it was stored with;
+    // the feature may have been read again since.
+    const auto ofFeature = [feature](const FigInfo* f) {
+        return f->kind == 0 && !f->ended
+               && (f->feature == feature || (!feature->GetCode().isEmpty() && f->FeatureCode() == feature->GetCode()));
+    };
+    if (m_active && ofFeature(m_active))
+        return m_active;
+    for (FigInfo* f = m_first; f; f = f->next)
+        if (ofFeature(f))
+            return f;
+    return nullptr;
+}
+
 short CFigures::NextFeatureSequence(const FeatureControl* feature)
 {
     if (!feature) {

@@ -81,6 +81,9 @@ public:
     // Adding points.
     FigInfo* AddPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay = 0);
     short NextFeatureSequence(const FeatureControl* feature);
+    // The open job figure that points of a connected code join: the active
+    // figure when it is of that feature, else the newest open one; none.
+    FigInfo* OpenFigureOf(const FeatureControl* feature) const;
 
     // Finding and labelling.
     SegmentPnt* FindNodeByGraphicsKey(std::intptr_t key) const;

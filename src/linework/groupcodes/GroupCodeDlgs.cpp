@@ -600,6 +600,18 @@ void CGroupCodeItemDlg::Refresh()
     m_spline.SetCheck(m_toggle == 3);
 }
 
+namespace {
+
+// The library's connect column: Y in either case, or the 1 that the
+// attribute dialog writes there for "Connect points".
+bool IsConnectFlag(const QString& field)
+{
+    const QString flag = field.trimmed();
+    return flag.compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0 || flag == QStringLiteral("1");
+}
+
+} // namespace
+
 void CGroupCodeItemDlg::onLookup()
 {
     GroupCodeHost& host = groupCodeHost();
@@ -609,10 +621,7 @@ void CGroupCodeItemDlg::onLookup()
         const AutomapCollectionQV* automap = host.automap();
         const AutomapObjectQV* entry = automap ? automap->Find(code) : nullptr;
         if (entry && !entry->GetRecord().isEmpty())
-            m_toggle = entry->GetField(AutomapObjectQV::FieldConnect).trimmed().compare(QStringLiteral("Y"),
-                                                                                        Qt::CaseInsensitive) == 0
-                           ? 1
-                           : 0;
+            m_toggle = IsConnectFlag(entry->GetField(AutomapObjectQV::FieldConnect)) ? 1 : 0;
     }
     Refresh();
 }

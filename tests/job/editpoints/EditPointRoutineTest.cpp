@@ -384,6 +384,89 @@ TEST_F(EditPoints, AnArcPointStartsAFigureAndTheModeFallsBackToLine)
     host.codes = nullptr;
 }
 
+// The ids of a figure's nodes in chain order.
+QStringList NodeIds(const FigInfo* figure)
+{
+    QStringList ids;
+    for (const SegmentPnt* n = figure ? figure->first : nullptr; n; n = n->next)
+        ids << n->pnt.GetIdTxt();
+    return ids;
+}
+
+TEST_F(EditPoints, PointsOfACodeTheLibraryConnectsJoinItsLineWithoutALineMode)
+{
+    // FENCE is connected, HEDGE connected with its lines suppressed, MH100
+    // not connected.
+    FeatureControl* fence = features.AddFeature(QStringLiteral("FENCE"));
+    fence->SetConnect('Y');
+    FeatureControl* hedge = features.AddFeature(QStringLiteral("HEDGE"));
+    hedge->SetConnect('y');
+    hedge->SetSuppressLines(1);
+    auto storeAs = [this](const QString& id, double e, const QString& code) {
+        CDlgEditPnts dlg;
+        Pnt pnt(id, e, 20.0, 1.0);
+        EXPECT_EQ(Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode,
+                      [&code](CDlgEditPnts& d) {
+                          d.DescriptionEdit().SetWindowText(code);
+                          return IDOK;
+                      }),
+                  IDOK)
+            << id.toStdString();
+    };
+    ASSERT_EQ(host.lineMode, 0);
+    storeAs("1", 0.0, "FENCE");
+    storeAs("2", 10.0, "MH100");
+    storeAs("3", 20.0, "FENCE");
+    storeAs("4", 30.0, "HEDGE");
+    storeAs("5", 40.0, "HEDGE");
+    storeAs("6", 50.0, "FENCE");
+
+    FigInfo* line = figures->OpenFigureOf(fence);
+    ASSERT_NE(line, nullptr) << "no line for the connected code";
+    EXPECT_EQ(NodeIds(line), QStringList({"1", "3", "6"}));
+    EXPECT_EQ(line->feature, fence);
+    EXPECT_EQ(line->name, "FENCE");
+    EXPECT_EQ(figures->FigureCount(), 1) << "the other codes make no line";
+    // Line coding stays off: an active figure would draw every code's
+    // points into it.
+    EXPECT_EQ(figures->GetActiveFigure(), nullptr);
+    EXPECT_EQ(host.stat.ActiveFigure, 0);
+    EXPECT_EQ(host.lineMode, 0);
+
+    // The line is in the figure table: a reopened job has it.
+    CFigures again;
+    ASSERT_EQ(again.Open(store.get()), 1);
+    EXPECT_EQ(NodeIds(again.FindFigure(line->number)), QStringList({"1", "3", "6"}));
+
+    // An ended line is not continued: the next point starts another.
+    ASSERT_EQ(figures->SaveFigureEndState(line, 0), 1);
+    storeAs("7", 60.0, "FENCE");
+    FigInfo* next = figures->OpenFigureOf(fence);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, line);
+    EXPECT_EQ(NodeIds(next), QStringList("7"));
+    EXPECT_EQ(next->featureSequence, line->featureSequence + 1);
+}
+
+TEST_F(EditPoints, GroupCodesLeaveAConnectedCodeToTheItemsToggle)
+{
+    FeatureControl* fence = features.AddFeature(QStringLiteral("FENCE"));
+    fence->SetConnect('y');
+    CGroupCodeEngine codes;
+    CGroupCodeGroup* group = nullptr;
+    int message = 0;
+    ASSERT_EQ(codes.Groups().AddGroup(QStringLiteral("Walls"), &group, nullptr, &message), 1);
+    ASSERT_EQ(group->AddItem(QStringLiteral("FENCE"), 0, nullptr, &message), 1);
+    codes.SetEnabled(1);
+    host.codes = &codes;
+    CDlgEditPnts dlg;
+    Pnt pnt("40", 1.0, 2.0, 3.0);
+    EXPECT_EQ(Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode, [](CDlgEditPnts&) { return IDOK; }), IDOK);
+    EXPECT_EQ(Job(*store, "40")->getCode(), "FENCE");
+    EXPECT_EQ(figures->FigureCount(), 0) << "the item says no line";
+    host.codes = nullptr;
+}
+
 TEST_F(EditPoints, AveragingChosenInTheListStoresNothing)
 {
     Stored("60", 1.0, 2.0, 3.0);

@@ -309,7 +309,9 @@ TEST_F(Editor, NewCodesTakeTheLibrarysConnectFlagAndRefuseACommaWithTheFieldSele
         const char* connect;
         int toggle;
     };
-    const Case cases[] = {{"TREEA", "Y", 1}, {"TREEB", "y", 1}, {"TREEC", "N", 0}, {"TREED", "", 0}};
+    // "1" and "0" are what "Connect points" of the attribute dialog writes.
+    const Case cases[] = {{"TREEA", "Y", 1}, {"TREEB", "y", 1}, {"TREEC", "N", 0},
+                          {"TREED", "", 0},  {"TREEE", "1", 1}, {"TREEF", "0", 0}};
     LookupHost host;
     host.library = library;
     setGroupCodeHost(&host);
@@ -353,7 +355,7 @@ TEST_F(Editor, NewCodesTakeTheLibrarysConnectFlagAndRefuseACommaWithTheFieldSele
     });
     dlg.DoModal();
     EXPECT_EQ(told, QStringList({CLoadStr(TextCodeBadChar) + " / " + CLoadStr(TextBadCodeTitle)}));
-    EXPECT_EQ(group.GetItemCount(), 4);
+    EXPECT_EQ(group.GetItemCount(), 6);
     CGroupCodeItemDlg none(frame);
     EXPECT_EQ(none.SetGroup(nullptr), 0);
 }

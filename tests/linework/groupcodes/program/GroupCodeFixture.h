@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
+#include "app/commands/CommandsFixture.h"
 #include "cogo/PointBarsFixture.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodeToolbar.h"
@@ -101,6 +103,16 @@ protected:
                 out.checked = out.checked < 0 ? k : 99;
         }
         return out;
+    }
+    // The main window as it is drawn, saved as a picture to look at.
+    QImage ShootFrame(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        frame->GetWidget()->grab();
+        QCoreApplication::processEvents();
+        const QImage img = frame->GetWidget()->grab().toImage();
+        img.save(cmdtest::ScreenshotPath(name));
+        return img;
     }
     // A figure of line nodes through new job points.
     FigInfo* Figure(std::initializer_list<const char*> ids)

@@ -14,15 +14,6 @@ class GroupCodeScreens : public GroupCodeApp
 {
 protected:
     bool WithPictures() const override { return true; }
-    QImage ShootFrame(const QString& name)
-    {
-        QCoreApplication::processEvents();
-        frame->GetWidget()->grab();
-        QCoreApplication::processEvents();
-        const QImage img = frame->GetWidget()->grab().toImage();
-        img.save(ScreenshotPath(name));
-        return img;
-    }
     static QImage ShootDialog(CDialog* d, const QString& name)
     {
         d->GetWidget()->grab();
