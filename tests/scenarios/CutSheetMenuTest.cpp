@@ -23,7 +23,7 @@ TEST_F(CutSheetMenu, AReportIsWrittenAndShown)
     ASSERT_TRUE(menu);
     pressMenuRow(menu, 7, 10); // Import / Export
     SCREEN(page, QStringLiteral("Import / Export"));
-    pressMenuRow(page, 8, 9); // Reports
+    pressMenuRow(page, 10, 11); // Reports
     SCREEN(dialog, QStringLiteral("Cut Sheet Reports"));
     shot(QStringLiteral("cut-sheet-reports"));
     pressBottom(dialog, 0, 3); // Create
