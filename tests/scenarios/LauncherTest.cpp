@@ -30,18 +30,35 @@ pid_t ProcessRunning(const QString& file)
     return -1;
 }
 
+// A program of the build copied to target, runnable.
+bool InstallBuilt(const char* program, const QString& target)
+{
+    if (!QFile::copy(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(program), target))
+        return false;
+    return QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+}
+
+// A screen of its own and a folder for the installation and the account.
+class LauncherScenario : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ok())
+            GTEST_SKIP() << "no virtual screen: " << desktop.error().toStdString();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    scenario::Desktop desktop;
+    QTemporaryDir dir;
+};
+
 } // namespace
 
-TEST(LauncherScenario, MissingMainProgramIsShownOnTheScreenAndTheLauncherEnds)
+TEST_F(LauncherScenario, MissingMainProgramIsShownOnTheScreenAndTheLauncherEnds)
 {
-    scenario::Desktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << "no virtual screen: " << desktop.error().toStdString();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString launcherPath = dir.filePath(QStringLiteral("lumenbrisk"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/lumenbrisk"), launcherPath));
-    QFile::setPermissions(launcherPath, QFile::permissions(launcherPath) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(InstallBuilt("lumenbrisk", launcherPath));
 
     // The user's folders stay in the test's own tree.
     QProcessEnvironment env = desktop.environment(QProcessEnvironment::systemEnvironment());
@@ -71,20 +88,12 @@ TEST(LauncherScenario, MissingMainProgramIsShownOnTheScreenAndTheLauncherEnds)
 // beside it, the language modules and dictionaries; a fresh account. The
 // launcher copies the program into the user's system folder and starts the
 // copy, which finds its files through the folder the launcher hands it.
-TEST(LauncherScenario, APackedProgramStartedByTheLauncherFindsItsInstallation)
+TEST_F(LauncherScenario, APackedProgramStartedByTheLauncherFindsItsInstallation)
 {
-    scenario::Desktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << "no virtual screen: " << desktop.error().toStdString();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString install = dir.filePath(QStringLiteral("Programs"));
     ASSERT_TRUE(QDir().mkpath(install));
-    for (const auto& [from, to] : {std::pair{"lumenbrisk", "lumenbrisk"}, std::pair{"marrowby", "marrowby.ex_"}}) {
-        const QString target = install + QLatin1Char('/') + QLatin1String(to);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(from), target));
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(InstallBuilt("lumenbrisk", install + QStringLiteral("/lumenbrisk")));
+    ASSERT_TRUE(InstallBuilt("marrowby", install + QStringLiteral("/marrowby.ex_")));
     scenario::CopyRuntimeFiles(install);
 
     // Nothing of the test's own set-up reaches the programs.
