@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
+#include "platform/win/StartFolder.h"
 
 namespace {
 
@@ -23,10 +25,14 @@ void OnTerminate(int)
 
 int QvMain(int argc, char** argv)
 {
-    // The program reads no arguments of its own; only the program name is
-    // handed on, so nothing on the command line changes its behaviour.
+    // The one argument the program reads is the program folder its launcher
+    // passes; nothing else on the command line changes its behaviour, and
+    // Qt is handed only the program name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication qtApp(qtArgc, argv);
+    if (argc > 1 && !SetStartFolder(QString::fromLocal8Bit(argv[1])))
+        std::fprintf(stderr, "%s: \"%s\" is not a program folder; the program's own folder is used.\n", argv[0],
+                     argv[1]);
     // One name for all builds, so they share the user's configuration folder
     // (and with it the key that protects stored secrets).
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvex"));

@@ -308,6 +308,8 @@ public:
     int ExportAscii() override { return m_app->ExportAscii(); }
     int RunExportDxfDialog() override { return m_app->RunExportDxfDialog(); }
     int ExportLandXml() override { return m_app->ExportLandXml(); }
+    int ExportShapefile() override { return m_app->ExportShapefile(); }
+    int ExportKml() override { return m_app->ExportKml(); }
     int ShowTemplateOpenToolbar() override
     {
         CMainFrame* frame = m_app->GetMainFrame();

@@ -24,12 +24,27 @@ QString folderOf(const QString& file)
     return slash < 0 ? QString() : file.left(slash + 1);
 }
 
+QString shortcutFile(const LauncherBuild& build)
+{
+    return build.names.ShortcutFile + QStringLiteral(".desktop");
+}
+
+// The folder of this machine for a device folder, made when it lies in the
+// applications folder (a fresh account has none yet); a missing desktop is
+// passed over.
+QString shortcutFolder(const LauncherPlaces& places, const QString& device)
+{
+    const QString folder = places.MapDeviceFolder(device);
+    if (!folder.isEmpty() && !places.startMenuFolder.isEmpty() && folder.startsWith(places.startMenuFolder))
+        QDir().mkpath(folder);
+    return folder;
+}
+
 void createShortcut(const QString& folder, const LauncherBuild& build, const QString& target)
 {
     // A folder without a counterpart here is passed over, as a missing one is.
     if (!folder.isEmpty())
-        SHCreateShortcut(folder + build.names.ShortcutName + QStringLiteral(".desktop"), target,
-                         build.names.ShortcutName);
+        SHCreateShortcut(folder + shortcutFile(build), target, build.names.ShortcutName);
 }
 
 void renewShortcuts(const LauncherBuild& build, const LauncherPlaces& places)
@@ -37,21 +52,21 @@ void renewShortcuts(const LauncherBuild& build, const LauncherPlaces& places)
     const QString target = places.launcherFile;
     if (build.profile == ScreenProfile::InstrumentMounted) {
         for (const QString& device : build.names.ShortcutFolders)
-            createShortcut(places.MapDeviceFolder(device), build, target);
+            createShortcut(shortcutFolder(places, device), build, target);
         if (!build.names.ExtraShortcutFolder.isEmpty())
-            createShortcut(places.MapDeviceFolder(build.names.ExtraShortcutFolder), build, target);
+            createShortcut(shortcutFolder(places, build.names.ExtraShortcutFolder), build, target);
         return;
     }
     // Hand-held: one shortcut in the start menu, where the user keeps it.
     const QString menu = places.MapDeviceFolder(QStringLiteral("\\Windows\\Start Menu\\"));
-    const QString programs = places.MapDeviceFolder(QStringLiteral("\\Windows\\Start Menu\\Programs\\"));
-    const QString file = build.names.ShortcutName + QStringLiteral(".desktop");
+    const QString programs = QStringLiteral("\\Windows\\Start Menu\\Programs\\");
+    const QString file = shortcutFile(build);
     if (!menu.isEmpty() && QFile::remove(menu + file)) {
         createShortcut(menu, build, target);
-        if (!programs.isEmpty())
-            QFile::remove(programs + file);
+        if (const QString folder = places.MapDeviceFolder(programs); !folder.isEmpty())
+            QFile::remove(folder + file);
     } else {
-        createShortcut(programs, build, target);
+        createShortcut(shortcutFolder(places, programs), build, target);
     }
 }
 
@@ -164,7 +179,6 @@ int LaunchMainProgram(const LauncherBuild& build, const LauncherPlaces& places, 
     const QString folder = folderOf(places.launcherFile);
     const QString& name = build.names.MainProgramName;
 
-    renewShortcuts(build, places);
     installInputModule(folder, places);
 
     MEMORYSTATUS memory;
@@ -193,6 +207,9 @@ int LaunchMainProgram(const LauncherBuild& build, const LauncherPlaces& places, 
         }
     }
 
+    // Only a launcher that is about to start its program offers itself in
+    // the user's menus.
+    renewShortcuts(build, places);
     if (startTried)
         *startTried = true;
     QString error;

@@ -4,9 +4,9 @@
 
 #include "launcher/LauncherBuild.h"
 
-// Renews the shortcuts, installs the input-method module, checks free memory
-// and the installation, and starts the main program with the launcher's
-// folder as its one argument. 1 when the main program was started; 0 when the
+// Installs the input-method module, checks free memory and the
+// installation, renews its own shortcuts and starts the main program with
+// the launcher's folder as its one argument. 1 when the main program was started; 0 when the
 // user declined at the memory question, nothing is installed, or the start
 // failed (the reason is told in a message box). *startTried says whether a
 // start was tried at all (the splash then stays for the wait).

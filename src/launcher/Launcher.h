@@ -3,7 +3,7 @@
 #include "launcher/LaunchProgram.h"
 #include "launcher/LauncherBuild.h"
 
-// The splash launcher's program: shows the splash, renews the shortcuts,
-// checks memory and the installation, starts the main program and ends.
+// The splash launcher's program: shows the splash, checks memory and the
+// installation, renews its shortcuts, starts the main program and ends.
 // 0 when the main program was started.
 int RunLauncher(int argc, char** argv, const LauncherBuild& build);

@@ -21,6 +21,7 @@ LauncherBuild MakeLauncherBuild(const QString& mainProgramName, ScreenProfile pr
     build.names.MainProgramName = mainProgramName;
     build.names.ProductTitle = LauncherProductTitle();
     build.names.ShortcutName = LauncherProductTitle();
+    build.names.ShortcutFile = LauncherProductTitle().toLower().replace(u' ', u'-') + u'-' + mainProgramName;
     build.profile = profile;
     return build;
 }

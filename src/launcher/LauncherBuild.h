@@ -16,6 +16,9 @@ struct LauncherNames
     QString MainProgramName; // the main program's file name
     QString ProductTitle;
     QString ShortcutName;    // window caption and shortcut name
+    // The shortcut's file name without extension: one per launcher, as the
+    // launchers share their shortcut name and may be installed side by side.
+    QString ShortcutFile;
     // The device's shortcut folders, in order (each ends in a backslash).
     QStringList ShortcutFolders{QStringLiteral("\\Windows\\Desktop\\"), QStringLiteral("\\Windows\\Start Menu\\"),
                                 QStringLiteral("\\Windows\\Start Menu\\Programs\\"),

@@ -119,6 +119,8 @@ public:
     virtual int ExportAscii() { return 0; }
     virtual int RunExportDxfDialog() { return 0; }
     virtual int ExportLandXml() { return 0; }
+    virtual int ExportShapefile() { return 0; }
+    virtual int ExportKml() { return 0; }
     virtual int ShowTemplateOpenToolbar() { return 0; }
     virtual void ShowTemplateSaveToolbar() {}
     virtual void RunCutSheetReport() {}

@@ -194,8 +194,10 @@ void CMenuApp::DataManagementPage()
 
 std::vector<CMenuApp::Item> CMenuApp::ImportExportItems() const
 {
-    return {{20428, 0, 3082}, {20417, 1, 3083}, {20420, 2, 3084}, {20421, 3, 3085},         {20419, 6, 3087},
-            {20418, 7, 3086}, {20416, 8, 3088}, {20422, 9, 3089}, {20373, 1005, 3077, 1}};
+    // The Shapefile and KML exports have their commands only here.
+    return {{20428, 0, 3082}, {20417, 1, 3083}, {20420, 2, 3084}, {20421, 3, 3085}, {20419, 6, 3087},
+            {21898, 4, 3090}, {16354, 5, 3091}, {20418, 7, 3086}, {20416, 8, 3088}, {20422, 9, 3089},
+            {20373, 1005, 3077, 1}};
 }
 
 void CMenuApp::ImportExportPage()
@@ -213,6 +215,8 @@ void CMenuApp::ImportExportPage()
     case 2: RunAction(once, [&host] { return host.OpenBackgroundManager(1, 1, 1); }); break;
     case 3: RunAction(once, [&host] { return host.RunExportDxfDialog(); }); break;
     case 6: RunAction(once, [&host] { return host.ExportLandXml(); }); break;
+    case 4: RunAction(once, [&host] { return host.ExportShapefile(); }); break;
+    case 5: RunAction(once, [&host] { return host.ExportKml(); }); break;
     case 7: RunAction(once, [&host] { return host.OpenBackgroundManager(1, 1, 2); }); break;
     case 8: RunAction(once, [&host] { return host.ShowTemplateOpenToolbar(); }); break;
     case 9: RunAction(MenuAction::Leave, Void([&host] { host.ShowTemplateSaveToolbar(); })); break;

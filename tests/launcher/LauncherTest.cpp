@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "LauncherSupport.h"
 #include "launcher/LaunchProgram.h"
@@ -43,6 +45,19 @@ QByteArray bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each launcher's own shortcut, named for the program it starts.
+QString EntryOf(const QString& program) { return "varnholt-tarvolin-" + program + ".desktop"; }
+
+// Every shortcut file under the user's folders, with its contents.
+std::map<QString, QByteArray> AllEntries(const Tree& t)
+{
+    std::map<QString, QByteArray> found;
+    for (const QString& d : {t.desktop, t.applications, t.applications + "Programs/"})
+        for (const QString& name : QDir(d).entryList({"*.desktop"}, QDir::Files))
+            found[d + name] = bytes(d + name);
+    return found;
 }
 
 TEST(Launcher, FindsOnlyAnExecutableMainProgramBesideItself)
@@ -293,7 +308,7 @@ TEST(Launcher, ShortcutsPointAtTheLauncherItself)
 {
     if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
         GTEST_SKIP() << "desktop-file-utils is not installed";
-    const QString file = "Varnholt Tarvolin.desktop";
+    QString file = EntryOf("tessaline");
     auto entries = [&](const Tree& t) {
         QStringList found;
         for (const QString& d : {t.desktop, t.applications, t.applications + "Programs/"})
@@ -325,6 +340,7 @@ TEST(Launcher, ShortcutsPointAtTheLauncherItself)
         EXPECT_FALSE(QFileInfo::exists(bare.desktop));
         EXPECT_EQ(entries(bare), (QStringList{bare.applications, bare.applications + "Programs/"}));
     }
+    file = EntryOf("marrowby");
     {
         SCOPED_TRACE("hand-held, an entry in the start menu: renewed there, none in Programs");
         Tree tree;
@@ -346,6 +362,79 @@ TEST(Launcher, ShortcutsPointAtTheLauncherItself)
         QString why;
         EXPECT_TRUE(validates(tree.applications + "Programs/" + file, &why)) << why.toStdString();
         EXPECT_EQ(execOf(tree.applications + "Programs/" + file), tree.Places().launcherFile);
+    }
+}
+
+// Launchers installed side by side: one that stops at its checks writes
+// nothing, and none touches another's shortcut.
+TEST(Launcher, ALauncherWritesOnlyItsOwnShortcutAndOnlyAfterItsChecks)
+{
+    Tree tree;
+    WriteExecutable(tree.install + "tessaline", StandIn(tree.records, "beside"));
+    WriteExecutable(tree.install + "marrowby", StandIn(tree.records, "marrowby"));
+    Boxes boxes;
+    EXPECT_EQ(LaunchMainProgram(MakeLauncherBuild("tessaline", ScreenProfile::InstrumentMounted),
+                                tree.Places("lumenquay")),
+              1);
+    EXPECT_FALSE(WaitForRecord(tree.records + "/started-beside").isEmpty());
+    const std::map<QString, QByteArray> quay = AllEntries(tree);
+    ASSERT_EQ(quay.size(), 3u);
+    for (const auto& [path, body] : quay)
+        EXPECT_TRUE(path.endsWith(EntryOf("tessaline"))) << path.toStdString();
+
+    SCOPED_TRACE("the program of lumenfold is not installed");
+    EXPECT_EQ(LaunchMainProgram(MakeLauncherBuild("brimhollow", ScreenProfile::InstrumentMounted),
+                                tree.Places("lumenfold")),
+              0);
+    EXPECT_EQ(boxes.texts, QStringList{LauncherNotInstalledText("Varnholt Tarvolin")});
+    EXPECT_EQ(AllEntries(tree), quay);
+
+    SCOPED_TRACE("the memory question declined");
+    WriteMeminfo(tree.proc, 5 * 1024);
+    boxes.answer = IDNO;
+    EXPECT_EQ(LaunchMainProgram(MakeLauncherBuild("marrowby", ScreenProfile::HandHeld), tree.Places()), 0);
+    EXPECT_EQ(AllEntries(tree), quay);
+
+    SCOPED_TRACE("the hand-held launcher goes on");
+    boxes.answer = IDYES;
+    EXPECT_EQ(LaunchMainProgram(MakeLauncherBuild("marrowby", ScreenProfile::HandHeld), tree.Places()), 1);
+    EXPECT_FALSE(WaitForRecord(tree.records + "/started-marrowby").isEmpty());
+    std::map<QString, QByteArray> both = AllEntries(tree);
+    EXPECT_EQ(both.size(), 4u);
+    for (const auto& [path, body] : quay)
+        EXPECT_EQ(both[path], body) << path.toStdString();
+    EXPECT_TRUE(both.count(tree.applications + "Programs/" + EntryOf("marrowby")));
+}
+
+// A fresh account has no applications folder yet: the launcher makes the one
+// it writes into (a desktop folder it does not make).
+TEST(Launcher, OnAFreshAccountTheApplicationsFolderIsMade)
+{
+    struct Case
+    {
+        const char* program;
+        ScreenProfile profile;
+        QStringList folders; // below the applications folder
+    };
+    const Case cases[] = {{"tessaline", ScreenProfile::InstrumentMounted, {"", "Programs/"}},
+                          {"marrowby", ScreenProfile::HandHeld, {"Programs/"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Tree tree;
+        ASSERT_TRUE(QDir(tree.applications).removeRecursively());
+        ASSERT_TRUE(QDir(tree.desktop).removeRecursively());
+        WriteExecutable(tree.install + c.program, StandIn(tree.records, "beside"));
+        EXPECT_EQ(LaunchMainProgram(MakeLauncherBuild(c.program, c.profile), tree.Places()), 1);
+        EXPECT_FALSE(WaitForRecord(tree.records + "/started-beside").isEmpty());
+        std::vector<QString> want;
+        for (const QString& sub : c.folders)
+            want.push_back(tree.applications + sub + EntryOf(c.program));
+        std::sort(want.begin(), want.end());
+        std::vector<QString> got;
+        for (const auto& [path, body] : AllEntries(tree))
+            got.push_back(path);
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(QFileInfo::exists(tree.desktop));
     }
 }
 
@@ -380,12 +469,15 @@ TEST(Launcher, TheThreeLaunchersStartTheirMainProgram)
         env.insert("QV_LAUNCHER_WAIT_MS", "0");
         env.insert("QT_QPA_PLATFORM", "offscreen");
 
+        // A fresh account: no applications folder yet.
+        ASSERT_TRUE(QDir(tree.applications).removeRecursively());
         QProcess missing;
         missing.setProcessEnvironment(env);
         missing.start(launcher, {});
         ASSERT_TRUE(missing.waitForFinished(20000));
         EXPECT_NE(missing.exitCode(), 0);
         EXPECT_TRUE(missing.readAllStandardError().contains("Varnholt Tarvolin not installed. Please re-install."));
+        EXPECT_TRUE(AllEntries(tree).empty()) << "nothing is written before the checks";
 
         WriteExecutable(tree.install + c.program, StandIn(tree.records, "beside"));
         QProcess run;
@@ -394,8 +486,10 @@ TEST(Launcher, TheThreeLaunchersStartTheirMainProgram)
         ASSERT_TRUE(run.waitForFinished(20000));
         EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
         EXPECT_EQ(WaitForRecord(tree.records + "/started-beside"), (QStringList{tree.install + c.program, tree.install}));
-        EXPECT_TRUE(QFile::exists(tree.applications + "Programs/Varnholt Tarvolin.desktop")
-                    || QFile::exists(tree.applications + "Varnholt Tarvolin.desktop"));
+        const std::map<QString, QByteArray> entries = AllEntries(tree);
+        EXPECT_TRUE(entries.count(tree.applications + "Programs/" + EntryOf(c.program)));
+        for (const auto& [path, body] : entries)
+            EXPECT_TRUE(path.endsWith("/" + EntryOf(c.program))) << path.toStdString();
     }
 }
 

@@ -123,6 +123,8 @@ public:
     QV_FEATURE_INT(ExportAscii)
     QV_FEATURE_INT(RunExportDxfDialog)
     QV_FEATURE_INT(ExportLandXml)
+    QV_FEATURE_INT(ExportShapefile)
+    QV_FEATURE_INT(ExportKml)
     QV_FEATURE_INT(ShowTemplateOpenToolbar)
     QV_FEATURE(ShowTemplateSaveToolbar)
     QV_FEATURE(RunCutSheetReport)
@@ -253,7 +255,8 @@ TEST_F(MenuPages, ItemsOfEachPageByTheState)
          {{20439, 0, 3078}, {20484, 1, 3079}, {20447, 2, 3080}}},
         {"import and export", 6, {}, 20350, "Import_Export_Menu.htm", 2,
          {{20428, 0, 3082}, {20417, 1, 3083}, {20420, 2, 3084}, {20421, 3, 3085}, {20419, 6, 3087},
-          {20418, 7, 3086}, {20416, 8, 3088}, {20422, 9, 3089}, {20373, 1005, 3077, 1}}},
+          {21898, 4, 3090}, {16354, 5, 3091}, {20418, 7, 3086}, {20416, 8, 3088}, {20422, 9, 3089},
+          {20373, 1005, 3077, 1}}},
         {"transformation, method 0", 7, {.method = 0}, 20412, "transformation_setup.htm", 6,
          {{35605, 0, 3467}, {35608, 3, 3465}, {16578, 4, 3467}}},
         {"transformation, calculated similarity", 7, {.method = 2, .calculate = 1, .allowAdjust = 1}, 20412,
@@ -426,6 +429,10 @@ TEST_F(MenuPages, EveryItemStartsItsFeatureAndTreatsTheStackByItsKind)
         {6, 2, {}, {{"OpenBackgroundManager", 1}}, {"OpenBackgroundManager(1, 1, 1) @2"}, {}},
         {6, 3, {}, {{"RunExportDxfDialog", 1}}, {"RunExportDxfDialog() @2"}, {}},
         {6, 6, {}, {}, {"ExportLandXml() @2"}, {0, 6}},
+        {6, 4, {}, {{"ExportShapefile", 1}}, {"ExportShapefile() @2"}, {}},
+        {6, 4, {}, {}, {"ExportShapefile() @2"}, {0, 6}},
+        {6, 5, {}, {{"ExportKml", 1}}, {"ExportKml() @2"}, {}},
+        {6, 5, {}, {}, {"ExportKml() @2"}, {0, 6}},
         {6, 7, {}, {{"OpenBackgroundManager", 1}}, {"OpenBackgroundManager(1, 1, 2) @2"}, {}},
         {6, 8, {}, {{"ShowTemplateOpenToolbar", 1}}, {"ShowTemplateOpenToolbar() @2"}, {}},
         {6, 8, {}, {}, {"ShowTemplateOpenToolbar() @2"}, {0, 6}},

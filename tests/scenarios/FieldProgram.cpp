@@ -7,9 +7,7 @@
 
 namespace scenario {
 
-namespace {
-
-bool copyTree(const QString& from, const QString& to)
+bool CopyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -21,7 +19,11 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-} // namespace
+void CopyRuntimeFiles(const QString& folder)
+{
+    for (const char* sub : {"kvresources", "Mapping"})
+        CopyTree(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(sub), folder + QLatin1Char('/') + QLatin1String(sub));
+}
 
 FieldProgram::FieldProgram(const Desktop& desktop) : m_desktop(desktop)
 {
@@ -33,9 +35,7 @@ FieldProgram::FieldProgram(const Desktop& desktop) : m_desktop(desktop)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // What the build puts beside the programs, copied: the program writes
     // into its folder (registry, settings, user coordinate systems).
-    for (const char* folder : {"kvresources", "Mapping"})
-        copyTree(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(folder),
-                 programFolder() + QLatin1Char('/') + QLatin1String(folder));
+    CopyRuntimeFiles(programFolder());
 }
 
 FieldProgram::~FieldProgram()

@@ -15,6 +15,12 @@
 
 namespace scenario {
 
+// Copies a folder's files with its sub-folders; false at the first that fails.
+bool CopyTree(const QString& from, const QString& to);
+// What the build puts beside the programs (language modules, coordinate
+// dictionaries), copied into an installation folder.
+void CopyRuntimeFiles(const QString& folder);
+
 class FieldProgram
 {
 public:

@@ -214,7 +214,7 @@ protected:
         const Window page = screen(QStringLiteral("Import / Export"));
         if (!page)
             return page;
-        pressMenuRow(page, 8, 9); // Reports
+        pressMenuRow(page, 10, 11); // Reports
         return screen(QStringLiteral("Cut Sheet Reports"));
     }
 

@@ -503,7 +503,7 @@ protected:
         ASSERT_TRUE(menu);
         pressMenuRow(menu, 7, 10); // Import / Export
         SCREEN(page, QStringLiteral("Import / Export"));
-        pressMenuRow(page, 1, 9); // Export ASCII
+        pressMenuRow(page, 1, 11); // Export ASCII
         SCREEN(options, QStringLiteral("ASCII Export"));
         shot(QStringLiteral("export-options"));
         pressBottom(options, 0, 2); // OK

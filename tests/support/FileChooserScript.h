@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 #include <functional>
 
@@ -83,6 +84,24 @@ inline void QueueChooseFile(const QString& path, ChooserRun* seen = nullptr, std
         if (found && picked)
             picked();
         return found ? IDOK : IDCANCEL;
+    });
+}
+
+// The next modal run must be the file chooser: the folder is opened in the
+// tree, the names its list shows are kept, and the chooser is cancelled.
+inline void QueueListFolder(const QString& folder, QStringList* listed, ChooserRun* seen = nullptr)
+{
+    ModalScript::QueueAnswer([folder, listed, seen](CDialog* dlg, const QString&) {
+        auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
+        if (!chooser)
+            return IDCANCEL;
+        const QString start = chooser->GetFolder();
+        const bool found = SelectChooserFolder(*chooser, folder);
+        for (int i = 0; found && i < chooser->List().GetItemCount(); ++i)
+            *listed << chooser->List().GetItemText(i, 0);
+        if (seen)
+            *seen = ChooserRun{chooser->GetFlags(), start, chooser->GetTitle(), found};
+        return IDCANCEL;
     });
 }
 

@@ -1,4 +1,5 @@
 #include "platform/win/WinBase.h"
+#include "platform/win/StartFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,11 +36,35 @@ static QString withoutTrailingSlash(QString p)
     return p;
 }
 
+namespace {
+
+QString& startFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+bool SetStartFolder(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        startFolder().clear();
+        return true;
+    }
+    if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+        return false;
+    startFolder() = withoutTrailingSlash(QDir::cleanPath(folder));
+    return true;
+}
+
 QString GetProgramFolder()
 {
     const QString env = qEnvironmentVariable("QV_PROGRAM_FOLDER");
     if (!env.isEmpty())
         return withoutTrailingSlash(env);
+    if (!startFolder().isEmpty())
+        return startFolder();
     const QString exe = GetModuleFileName();
     if (exe.isEmpty())
         return QString();

@@ -199,7 +199,8 @@ int CBackGndMgrDlg::AddFile(int type, int entry)
     browse.SetFlags(2);
     browse.SetFolder(backgroundHost().DataPath());
     // The chooser lists every pattern of the entry at once; the entry the
-    // Add command picked only orders them.
+    // Add command picked only orders them. The Add command lists the
+    // pictures too: it is their only way in.
     switch (type) {
     case 1:
         browse.SetFilter(QStringLiteral("*.dwg,*.dxf,*.dgn"),
@@ -211,8 +212,11 @@ int CBackGndMgrDlg::AddFile(int type, int entry)
                          QStringLiteral("Jpeg Image (*.jpg)|*.jpg| Tiff Image (*.tif)|*.tif||"));
         break;
     default:
-        browse.SetFilter(entry == 2 ? QStringLiteral("*.xml,*.dxf") : QStringLiteral("*.dxf,*.xml"),
-                         QStringLiteral("AutoCad Dwg/Dxf + Dgn(*.dwg;*.dxf;*.dgn)|*.dwg;*.dxf;*.dgn|LandXML (*.xml)|*.xml||"));
+        browse.SetFilter(entry == 2   ? QStringLiteral("*.xml,*.dxf,*.jpg,*.tif")
+                         : entry == 3 ? QStringLiteral("*.jpg,*.tif,*.dxf,*.xml")
+                                      : QStringLiteral("*.dxf,*.xml,*.jpg,*.tif"),
+                         QStringLiteral("AutoCad Dwg/Dxf + Dgn(*.dwg;*.dxf;*.dgn)|*.dwg;*.dxf;*.dgn|LandXML (*.xml)|*.xml|"
+                                        "Jpeg Image (*.jpg)|*.jpg| Tiff Image (*.tif)|*.tif||"));
         break;
     }
     if (browse.DoModal() != 1)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/win/WinBase.h"
+#include "platform/win/StartFolder.h"
 #include "support/TestSupport.h"
 
 TEST(ProgramFolder, EnvironmentOverridesAndNoTrailingSlash)
@@ -15,6 +16,32 @@ TEST(ProgramFolder, EnvironmentOverridesAndNoTrailingSlash)
     EXPECT_EQ(GetProgramFolder(), QFileInfo(GetModuleFileName()).absolutePath());
     EXPECT_TRUE(QFileInfo(GetModuleFileName()).isExecutable());
     qputenv("QV_PROGRAM_FOLDER", old);
+}
+
+// The folder the launcher starts the program with stands between the
+// environment's and the executable's own; only an existing absolute folder
+// is taken.
+TEST(ProgramFolder, TheStartFolderComesBeforeTheProgramsOwn)
+{
+    const QByteArray old = qgetenv("QV_PROGRAM_FOLDER");
+    qunsetenv("QV_PROGRAM_FOLDER");
+    qvtest::TempFolder dir;
+    dir.write("a file", "x");
+    const QString own = QFileInfo(GetModuleFileName()).absolutePath();
+    EXPECT_TRUE(SetStartFolder(dir.path() + "/"));
+    EXPECT_EQ(GetProgramFolder(), dir.path()) << "no trailing slash";
+    for (const QString& refused : {QString("relative/folder"), dir.file("missing"), dir.file("a file")}) {
+        SCOPED_TRACE(refused.toStdString());
+        EXPECT_FALSE(SetStartFolder(refused));
+        EXPECT_EQ(GetProgramFolder(), dir.path()) << "a refused folder keeps the one held";
+    }
+    qputenv("QV_PROGRAM_FOLDER", "/opt/qv/bin");
+    EXPECT_EQ(GetProgramFolder(), "/opt/qv/bin");
+    qunsetenv("QV_PROGRAM_FOLDER");
+    EXPECT_TRUE(SetStartFolder(QString()));
+    EXPECT_EQ(GetProgramFolder(), own);
+    if (!old.isEmpty())
+        qputenv("QV_PROGRAM_FOLDER", old);
 }
 
 TEST(TickCount, MonotonicAndAdvancesAcrossSleep)
