@@ -20,6 +20,7 @@
 #include "view/background/BackgroundManager.h"
 #include "app/QuorvexDoc.h"
 #include "support/TestSupport.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/PntList2D.h"
@@ -557,4 +558,35 @@ TEST_F(AlignStaking, ScreenshotSurfaceWithGroundLine)
     enter(dlg, dlg->OffsetEdit(), "-4");
     screenshot(dlg, "align-stake-surface-640x480");
     twClearSurface("Plane");
+}
+
+// At the font the running program sets, every field shows its whole text
+// and every caption fits, on a landscape and a portrait screen:
+// "0+000.000m" and "On CL" are not cut to "000.000m" and "n CL".
+TEST_F(AlignStaking, FieldsAndCaptionsFitAtTheProgramsFont)
+{
+    struct Case
+    {
+        const char* name;
+        int w, h;
+    };
+    for (const Case& c : {Case{"align-stake-fields-640x480", 640, 480}, Case{"align-stake-fields-480x640", 480, 640}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, c.w, c.h));
+        D* dlg = open();
+        enter(dlg, dlg->StationEdit(), "1050");
+        enter(dlg, dlg->OffsetEdit(), "0");
+        dlg->MoveWindow(CRect(0, 0, c.w, c.h));
+        QApplication::processEvents();
+        dlg->Redraw(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(dlg->StationEdit().GetWindowText().isEmpty());
+        EXPECT_EQ(dlgtest::ClippedFields(dlg), QStringList());
+        EXPECT_EQ(dlgtest::ClippedLabels(dlg), QStringList());
+        const QImage img = dlg->GetWidget()->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        img.save(cmdtest::ScreenshotPath(c.name));
+        EXPECT_GE(ExpectControlsApart(dlg->GetWidget()), 15u);
+        dlg->HideModeless();
+    }
 }
