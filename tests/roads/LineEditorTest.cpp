@@ -231,6 +231,7 @@ TEST_F(LineEditor, ACellLeftUnchangedKeepsTheFullPrecision)
         EXPECT_DOUBLE_EQ(s.n, typed.n);
     }
     // A changed text is still taken.
-    le->ApplyRow(CLineEditor::RowEndNorth, le->RowText(CLineEditor::RowEndNorth) + "1");
-    EXPECT_NE(Now().length, 100.0);
+    le->ApplyRow(CLineEditor::RowEndNorth, QString::number(typed.n + 1.0, 'f', 4));
+    EXPECT_NEAR(Now().n, typed.n + 1.0, 1e-4); // the text has four decimals
+    EXPECT_GT(Now().length, 100.5);
 }
