@@ -366,32 +366,52 @@ int LXDocQV::EnsureUnits()
     if (m_units->count() > 0) {
         return m_units->count();
     }
+    Object* system = JobUnitSystem();
+    if (!system) {
+        return designHost().jobBaseLengthUnit();
+    }
+    auto* u = new Units();
+    u->setSelectedUnits(system);
+    return m_units->AddUnits(u);
+}
+
+Object* LXDocQV::JobUnitSystem(const Object* declared)
+{
     const int base = designHost().jobBaseLengthUnit();
-    Object* system = nullptr;
+    const auto* fileImperial = dynamic_cast<const Imperial*>(declared);
+    const auto* fileMetric = dynamic_cast<const Metric*>(declared);
+    // The file's angles are not converted: its angle units stand.
+    auto angles = [fileImperial, fileMetric](auto* system) {
+        system->setAngularUnit(3);
+        system->setDirectionUnit(3);
+        if (fileImperial && fileImperial->hasValue_AngularUnit())
+            system->setAngularUnit(fileImperial->getAngularUnit());
+        if (fileMetric && fileMetric->hasValue_AngularUnit())
+            system->setAngularUnit(fileMetric->getAngularUnit());
+        if (fileImperial && fileImperial->hasValue_DirectionUnit())
+            system->setDirectionUnit(fileImperial->getDirectionUnit());
+        if (fileMetric && fileMetric->hasValue_DirectionUnit())
+            system->setDirectionUnit(fileMetric->getDirectionUnit());
+    };
     if (base == 1) {
         auto* m = new Metric();
         m->setAreaUnit(1);
         m->setLinearUnit(3);
         m->setVolumeUnit(1);
         m->setPressureUnit(3);
-        m->setAngularUnit(3);
-        m->setDirectionUnit(3);
-        system = m;
-    } else if (base == 2 || base == 4) {
+        angles(m);
+        return m;
+    }
+    if (base == 2 || base == 4) {
         auto* i = new Imperial();
         i->setAreaUnit(2);
         i->setLinearUnit(base == 2 ? 1 : 2);
         i->setVolumeUnit(5);
         i->setPressureUnit(2);
-        i->setAngularUnit(3);
-        i->setDirectionUnit(3);
-        system = i;
-    } else {
-        return base;
+        angles(i);
+        return i;
     }
-    auto* u = new Units();
-    u->setSelectedUnits(system);
-    return m_units->AddUnits(u);
+    return nullptr;
 }
 
 int LXDocQV::SaveToFile(const QString& path, int alignments, int jobPoints, int figures, int pointGroups,

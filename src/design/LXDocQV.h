@@ -60,6 +60,10 @@ public:
     virtual void WriteOsXmlRoot(FStream& s) const;
     void FillApplication();
     int EnsureUnits();
+    // A new unit system (Metric or Imperial) of the job's base length unit,
+    // or null when the job's unit is none of metres and the two feet. The
+    // angle units are taken from the declared system when one is given.
+    static Object* JobUnitSystem(const Object* declared = nullptr);
 
     Application* GetApplication() const { return m_app; }
     AlignmentsCollectionQV* GetAlignmentsCollection() const { return m_alignments; }

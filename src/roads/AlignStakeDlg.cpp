@@ -4,6 +4,8 @@
 #include "roads/AlignStakeDlg.h"
 
 #include <QByteArray>
+#include <QStyle>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -30,6 +32,21 @@
 #include "view/SceneAccess.h"
 
 namespace {
+
+// Width of a text in the control's font.
+int textWidth(CWnd& control, const QString& text)
+{
+    const QWidget* w = control.GetWidget();
+    return w ? w->fontMetrics().horizontalAdvance(text) : 0;
+}
+
+// What an entry field keeps around its text: frame and inner margins.
+int fieldMargin(CWnd& control)
+{
+    const QWidget* w = control.GetWidget();
+    const int frame = w ? w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w) : 2;
+    return 2 * frame + 4 + DlgScaleX(4);
+}
 
 enum Text {
     TextRight = 20243, TextLeft = 20244, TextOnLine = 20245, TextRoadTip = 20247, TextRoad = 20248,
@@ -117,6 +134,12 @@ BOOL CAlignStakeDlg::OnInitDialog()
     SetRightButton(GetAltRightButtonText(), -1, -1);
     SetHelpPage(QStringLiteral("alignment_staking_-_part_1.htm"));
     CXGDialog::OnInitDialog();
+    // The narrow portrait bar has room for the right button's image only.
+    if (!(DlgBaseApp() && DlgBaseApp()->IsLandscape()))
+        if (CBottomButton* right = GetRightButton()) {
+            right->SetWindowText(QString());
+            right->SetAlign(0);
+        }
 
     auto button = [this](std::unique_ptr<CBtn>& b, UINT id, int image, int tip, int caption, int size = 32) {
         b = std::make_unique<CBtn>();
@@ -618,46 +641,65 @@ void CAlignStakeDlg::layout()
 
     const int gap = DlgScaleX(3), rowGap = DlgScaleY(2), step = DlgScaleX(22);
     const int top = rect.top + GetHeaderHeight() + rowGap;
-    // Eight rows between the header and the button bar.
-    const int row = std::max(1, std::min(DlgScaleY(22), (barY - top) / 8 - rowGap));
-    // Fields on the left, the picture on the right.
-    const int fieldsW = (rect.Width() * 11) / 20;
-    const int x0 = rect.left + gap, caption = DlgScaleX(62);
+    // Eight rows between the header and the button bar; in portrait the
+    // picture takes the room below them.
+    const int rows = landscape ? 8 : 11;
+    const int row = std::max(1, std::min(DlgScaleY(22), (barY - top) / rows - rowGap));
+    // Columns as wide as their texts at the program's font: the longest
+    // caption, a station or length of the widest kind, the longest side word.
+    const int x0 = rect.left + gap;
+    int caption = DlgScaleX(62);
+    for (CStatic* c : {&m_caption[0], &m_caption[1], &m_caption[2], &m_caption[3], &m_caption[4], &m_caption[5],
+                       &m_intervalLabel})
+        caption = std::max(caption, textWidth(*c, c->GetWindowText()) + gap);
+    int valueW = DlgScaleX(40);
+    for (const QString& t : {FormatLength(-999.999), FormatLength(9999.999)})
+        valueW = std::max(valueW, textWidth(m_station, t) + fieldMargin(m_station));
+    int sideW = DlgScaleX(20);
+    for (int text : {TextRight, TextLeft, TextOnLine})
+        sideW = std::max(sideW, textWidth(m_side, CLoadStr(text)) + fieldMargin(m_side));
     const int valueX = x0 + caption + gap;
-    const int valueW = std::max(1, fieldsW - caption - 2 * gap - 2 * step - gap);
+    // On a narrow screen the lengths give way, the steps stay on the screen.
+    valueW = std::max(DlgScaleX(40), std::min(valueW, int(rect.right) - 3 * gap - 2 * step - sideW - valueX));
+    const int fieldsW = std::min(int(rect.Width()), valueX - int(rect.left) + valueW + gap + sideW + 2 * gap + 2 * step);
     int y = top;
-    auto line = [&](CWnd* cap, CWnd* value, CWnd* b1, CWnd* b2) {
+    auto line = [&](CWnd* cap, CWnd* value, CWnd* b1, CWnd* b2, int buttonsX) {
         if (cap)
             cap->MoveWindow(x0, y, caption, row);
         if (value)
             value->MoveWindow(valueX, y, valueW, row);
         if (b1)
-            b1->MoveWindow(valueX + valueW + gap, y, step, row);
+            b1->MoveWindow(buttonsX, y, step, row);
         if (b2)
-            b2->MoveWindow(valueX + valueW + gap + step, y, step, row);
+            b2->MoveWindow(buttonsX + step, y, step, row);
         y += row + rowGap;
     };
-    m_stationCombo.PlaceWindow(valueX, y, valueW, row);
-    line(&m_caption[0], &m_station, m_prevStation.get(), m_nextStation.get());
-    const int half = (valueW - gap) / 2;
-    m_caption[1].MoveWindow(x0, y, caption, row);
-    m_offset.MoveWindow(valueX, y, half, row);
-    m_side.MoveWindow(valueX + half + gap, y, valueW - half - gap, row);
-    line(nullptr, nullptr, m_prevHinge.get(), m_nextHinge.get());
-    line(&m_caption[2], &m_extraOffset, nullptr, nullptr);
-    line(&m_caption[3], &m_vertOffset, nullptr, nullptr);
-    line(&m_caption[4], &m_designElev, nullptr, nullptr);
-    line(&m_caption[5], &m_totalOffset, nullptr, nullptr);
-    line(&m_intervalLabel, &m_interval, nullptr, nullptr);
+    // The station takes the room of the offset and its side word below it.
+    const int wideW = valueW + gap + sideW, buttonsX = valueX + wideW + gap;
+    m_stationCombo.PlaceWindow(valueX, y, wideW, row);
+    m_station.MoveWindow(valueX, y, wideW, row);
+    line(&m_caption[0], nullptr, m_prevStation.get(), m_nextStation.get(), buttonsX);
+    m_side.MoveWindow(valueX + valueW + gap, y, sideW, row);
+    line(&m_caption[1], &m_offset, m_prevHinge.get(), m_nextHinge.get(), buttonsX);
+    line(&m_caption[2], &m_extraOffset, nullptr, nullptr, 0);
+    line(&m_caption[3], &m_vertOffset, nullptr, nullptr, 0);
+    line(&m_caption[4], &m_designElev, nullptr, nullptr, 0);
+    line(&m_caption[5], &m_totalOffset, nullptr, nullptr, 0);
+    line(&m_intervalLabel, &m_interval, nullptr, nullptr, 0);
     m_designLabel.MoveWindow(x0, y, fieldsW - gap, row);
+    y += row + rowGap;
 
-    const int px = rect.left + fieldsW + gap, pw = std::max(1, int(rect.right) - gap - px);
-    const int small = DlgScaleX(20);
-    const int ph = std::max(1, barY - rowGap - top - small - rowGap);
-    m_preview->MoveWindow(px, top, pw, ph);
+    // The picture beside the fields in landscape, below them in portrait.
+    const int px = landscape ? rect.left + fieldsW + gap : x0;
+    const int py = landscape ? top : y;
+    const int pw = std::max(1, int(rect.right) - gap - px);
+    // Four picture buttons under it, narrower when the picture is.
+    const int small = std::max(1, std::min(int(DlgScaleX(20)), (pw - 3 * gap) / 4));
+    const int ph = std::max(1, barY - rowGap - py - small - rowGap);
+    m_preview->MoveWindow(px, py, pw, ph);
     int bx = px;
     for (CBtn* b : {m_zoomIn.get(), m_zoomOut.get(), m_resetZoom.get(), m_picture.get()}) {
-        b->MoveWindow(bx, top + ph + rowGap, small, small);
+        b->MoveWindow(bx, py + ph + rowGap, small, small);
         bx += small + gap;
     }
     Redraw(0);

@@ -156,17 +156,28 @@ void CLineEditor::FillGrid()
         if (e->hasValue_PntRef())
             m_endPointName = e->getPntRef();
     }
-    const QString* values[RowCount] = {&m_startStation, &m_startPointName, &m_startNorth, &m_startEast, &m_direction,
-                                       &m_length,       &m_endNorth,       &m_endEast,    &m_endStation, &m_endPointName};
     for (int row = 0; row < RowCount; ++row)
-        grid.SetItemText(row, 1, *values[row]);
+        grid.SetItemText(row, 1, *ShownText(row));
     grid.Refresh();
     m_filling = false;
+}
+
+const QString* CLineEditor::ShownText(int row) const
+{
+    const QString* values[RowCount] = {&m_startStation, &m_startPointName, &m_startNorth, &m_startEast, &m_direction,
+                                       &m_length,       &m_endNorth,       &m_endEast,    &m_endStation, &m_endPointName};
+    return row >= 0 && row < RowCount ? values[row] : nullptr;
 }
 
 void CLineEditor::ApplyRow(int row, const QString& text)
 {
     if (!m_line)
+        return;
+    // A cell left as it was shown changes nothing: the text is rounded to
+    // the display's decimals, the line is not. A point name is exact and is
+    // taken again.
+    const QString* shown = ShownText(row);
+    if (row != RowEndPoint && shown && text.trimmed() == shown->trimmed())
         return;
     End* end = m_line->getEnd();
     double v = 0.0;

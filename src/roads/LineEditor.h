@@ -67,6 +67,8 @@ protected:
 
 private:
     void FillGrid();
+    // The value text of a row as the grid was last filled.
+    const QString* ShownText(int row) const;
     void Close();
     AlignmentQV* Alignment() const;
 

@@ -208,3 +208,30 @@ TEST_F(LineEditor, CancelRestoresOkHandsBackTheTurn)
     EXPECT_NEAR(next->getDir(), 30.0, 1e-9);
     EXPECT_NEAR(next->getStart()->getEasting(), line->getEnd()->getEasting(), 1e-6);
 }
+
+// A cell left with the text it showed changes nothing: a 100 m line at an
+// odd direction keeps its length when its end cells, shown to the
+// millimetre, are tapped through, rather than taking the rounded end and
+// the length derived from it (100.0002).
+TEST_F(LineEditor, ACellLeftUnchangedKeepsTheFullPrecision)
+{
+    Open();
+    le->ApplyRow(CLineEditor::RowDirection, "33.3333");
+    le->ApplyRow(CLineEditor::RowLength, "100");
+    const Shape typed = Now();
+    ASSERT_DOUBLE_EQ(typed.length, 100.0);
+    for (int row : {CLineEditor::RowDirection, CLineEditor::RowLength, CLineEditor::RowEndNorth,
+                    CLineEditor::RowEndEast, CLineEditor::RowEndStation, CLineEditor::RowEndPoint}) {
+        SCOPED_TRACE(row);
+        le->ApplyRow(row, le->RowText(row));
+        const Shape s = Now();
+        EXPECT_DOUBLE_EQ(s.length, typed.length);
+        EXPECT_DOUBLE_EQ(s.dir, typed.dir);
+        EXPECT_DOUBLE_EQ(s.e, typed.e);
+        EXPECT_DOUBLE_EQ(s.n, typed.n);
+    }
+    // A changed text is still taken.
+    le->ApplyRow(CLineEditor::RowEndNorth, QString::number(typed.n + 1.0, 'f', 4));
+    EXPECT_NEAR(Now().n, typed.n + 1.0, 1e-4); // the text has four decimals
+    EXPECT_GT(Now().length, 100.5);
+}

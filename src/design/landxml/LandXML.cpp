@@ -253,6 +253,7 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
 {
     m_doc = doc;
     m_extraUnits = extraUnits;
+    m_scale.Reset();
     m_skipped.clear();
     m_unknownDtmWords.clear();
     m_kept.clear();
@@ -437,8 +438,12 @@ void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
     // Skipped elements and names not in the table have no start; their
     // children are still read.
     if (m_element >= 0 && m_element < LXK_Count)
-        if (const auto start = ElementTable()[m_element].start)
-            start(*this, m_element, attrs);
+        if (const auto start = ElementTable()[m_element].start) {
+            if (m_scale.Converts())
+                start(*this, m_element, m_scale.Attributes(m_element, attrs));
+            else
+                start(*this, m_element, attrs);
+        }
 }
 
 void LandXML::StartAlignments(const LXAttrList& attrs)
@@ -1119,10 +1124,15 @@ void LandXML::StartUnits(int kind, const LXAttrList& attrs)
         if (m_extraUnits) {
             m_extraUnits->setSelectedUnits(make());
         }
+        std::unique_ptr<Object> declared(make());
+        const double fileScale = kind == LXK_Imperial ? static_cast<Imperial*>(declared.get())->linearScale()
+                                                      : static_cast<Metric*>(declared.get())->linearScale();
+        // What follows is read in the job's unit, and the document says so.
+        m_scale.Set(fileScale, designHost().jobBaseLengthUnit());
         if (!m_units) {
             break;
         }
-        m_system = make();
+        m_system = m_scale.Converts() ? LXDocQV::JobUnitSystem(declared.get()) : declared.release();
         m_units->setSelectedUnits(m_system);
         break;
     }
@@ -1215,9 +1225,9 @@ void LandXML::EndP()
     double v[3];
     const int n = scanNumbers<double>(m_bytes, v, 3);
     if (n >= 2) {
-        m_p->setNorthing(v[0]);
-        m_p->setEasting(v[1]);
-        m_p->setElevation(n >= 3 ? v[2] : -99999999.0);
+        m_p->setNorthing(m_scale.Length(v[0]));
+        m_p->setEasting(m_scale.Length(v[1]));
+        m_p->setElevation(n >= 3 ? m_scale.Length(v[2]) : -99999999.0);
     }
     m_p->setCache();
     m_p = nullptr;
@@ -1323,6 +1333,8 @@ void LandXML::OnEnd(const QString& name)
             // thousands of them make no text.
             if (m_element != LXK_P && m_element != LXK_F)
                 m_text = QString::fromUtf8(m_bytes.data(), qsizetype(m_bytes.size()));
+            if (m_scale.Converts() && LandXMLUnitScale::TextIsLengths(m_element))
+                m_text = m_scale.Text(m_text);
             end(*this, m_text);
         }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "design/DesignHost.h"
+#include "design/landxml/LandXMLUnitScale.h"
 #include "tools/lx/LXElements.h"
 #include "tools/lx/LXObject.h"
 
@@ -233,5 +234,7 @@ private:
     Roadway* m_roadway = nullptr;
     Units* m_units = nullptr;
     Object* m_system = nullptr;
+    // The file's lengths into the job's unit, from its Units element on.
+    LandXMLUnitScale m_scale;
     std::unique_ptr<OsPointRecord> m_osPoint;
 };

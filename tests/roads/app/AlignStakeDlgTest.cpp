@@ -17,6 +17,10 @@
 #include "roads/AlignStakeDlg.h"
 #include "roads/AlignmentDlg.h"
 #include "roads/RoadDialogs.h"
+#include "view/background/BackgroundManager.h"
+#include "app/QuorvexDoc.h"
+#include "support/TestSupport.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/PntList2D.h"
@@ -329,6 +333,64 @@ TEST_F(AlignStaking, APointStakeWithAnInstrumentIsNotRefused)
     EXPECT_FALSE(dlg->GetWidget()->isVisible());
 }
 
+// A road read from a file in feet is staked in the metre job's figures:
+// the road settings give its length in metres, and the station typed, the
+// design elevation shown and the stake bar's target are metres, for a file
+// in US survey feet and one in international feet.
+TEST_F(AlignStaking, ARoadFromAFileInFeetIsStakedInTheJobsMetres)
+{
+    FakeInstrument inst("\n");
+    app->SetInstrumentType(2);
+    ASSERT_NE(Connect(inst, kRobotic, ralvexAnglesScript(10.0, 88.0)), nullptr);
+    CBackgroundManager* layers = app->GetProjDoc()->GetBackgroundManager();
+    ASSERT_NE(layers, nullptr);
+    auto* roads = dynamic_cast<CRoadDialogs*>(stake->GetRoadDialogs());
+    ASSERT_NE(roads, nullptr);
+    Station(Pnt("STN", 1990.0 * 0.3048, 5200.0 * 0.3048, 40.0)); // 10 ft west of the line
+    for (auto [fixture, k] : {std::pair{"road_us_survey_feet.xml", 1200.0 / 3937.0},
+                              std::pair{"road_international_feet.xml", 0.3048}}) {
+        SCOPED_TRACE(fixture);
+        QString asked;
+        ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
+            asked = text;
+            return 1; // load it anyway
+        });
+        LXDocQV* design = nullptr;
+        ASSERT_EQ(layers->LoadDoc(qvtest::dataFile(QString("design/") + fixture), &design), 1);
+        EXPECT_TRUE(asked.contains("feet")) << asked.toStdString();
+        AlignmentQV* main = design->FindAlignment("Main");
+        ASSERT_NE(main, nullptr);
+
+        ASSERT_EQ(roads->ShowSettings(main, 0), 1);
+        const QString length = roads->Settings()->LengthText();
+        EXPECT_EQ(length, units->FormatLength(773.58 * k, 0, UL_Job, UL_Job, -1));
+        EXPECT_FALSE(length.contains("773.58")) << length.toStdString();
+        ASSERT_NE(main->RoadStaking().profile, nullptr);
+        roads->Settings()->HideModeless();
+
+        ASSERT_EQ(stake->StakeAlignment(main, 1), 1);
+        auto* dlg = dynamic_cast<D*>(stake->GetAlignStakeDlg());
+        ASSERT_NE(dlg, nullptr);
+        enter(dlg, dlg->StationEdit(), QString::number(1250.0 * k, 'f', 6));
+        EXPECT_NEAR(dlg->Calc().Station(), 1250.0 * k, 1e-6);
+        const double elevation = (100.0 + 0.02 * 250.0) * k;
+        EXPECT_NEAR(dlg->Calc().DesignElevation(), elevation, 1e-6);
+        EXPECT_EQ(dlg->DesignElevEdit().GetWindowText(), units->FormatLength(elevation, 0, UL_Job, UL_Job, -1));
+        dlg->OnStakePoint();
+        EXPECT_EQ(frame->GetMode(), 7);
+        const Pnt target = bar->TargetPnt();
+        EXPECT_NEAR(target.GetY(), 5250.0 * k, 1e-6);
+        EXPECT_NEAR(target.GetX(), 2000.0 * k, 1e-6);
+        EXPECT_NEAR(target.GetZ(), elevation, 1e-6);
+        frame->ShowStakeTargetBar(0, nullptr);
+        if (std::string(fixture).find("us_") != std::string::npos) {
+            dlg->ShowModeless(1);
+            screenshot(dlg, "align-stake-feet-file-640x480");
+            dlg->HideModeless();
+        }
+    }
+}
+
 // A point stake that cannot start (no instrument, none chosen) closes the
 // road settings, which brings back the alignment list they were opened from
 // rather than leaving an empty screen. Slope staking takes the same way out.
@@ -496,4 +558,35 @@ TEST_F(AlignStaking, ScreenshotSurfaceWithGroundLine)
     enter(dlg, dlg->OffsetEdit(), "-4");
     screenshot(dlg, "align-stake-surface-640x480");
     twClearSurface("Plane");
+}
+
+// At the font the running program sets, every field shows its whole text
+// and every caption fits, on a landscape and a portrait screen:
+// "0+000.000m" and "On CL" are not cut to "000.000m" and "n CL".
+TEST_F(AlignStaking, FieldsAndCaptionsFitAtTheProgramsFont)
+{
+    struct Case
+    {
+        const char* name;
+        int w, h;
+    };
+    for (const Case& c : {Case{"align-stake-fields-640x480", 640, 480}, Case{"align-stake-fields-480x640", 480, 640}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, c.w, c.h));
+        D* dlg = open();
+        enter(dlg, dlg->StationEdit(), "1050");
+        enter(dlg, dlg->OffsetEdit(), "0");
+        dlg->MoveWindow(CRect(0, 0, c.w, c.h));
+        QApplication::processEvents();
+        dlg->Redraw(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(dlg->StationEdit().GetWindowText().isEmpty());
+        EXPECT_EQ(dlgtest::ClippedFields(dlg), QStringList());
+        EXPECT_EQ(dlgtest::ClippedLabels(dlg), QStringList());
+        const QImage img = dlg->GetWidget()->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        img.save(cmdtest::ScreenshotPath(c.name));
+        EXPECT_GE(ExpectControlsApart(dlg->GetWidget()), 15u);
+        dlg->HideModeless();
+    }
 }

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStringList>
 #include <QString>
 #include <QTimer>
@@ -352,6 +355,29 @@ inline QStringList ClippedLabels(CDialog* d)
         const int wide = l->fontMetrics().horizontalAdvance(l->text());
         if (wide > box.width())
             clipped << l->text() + " (" + QString::number(wide) + " > " + QString::number(box.width()) + ")";
+    }
+    return clipped;
+}
+
+// The text of every shown one-line entry field of the dialog that does not
+// fit inside its frame: the field shows a cut part ("000.000m" of
+// "0+000.000m", "n CL" of "On CL").
+inline QStringList ClippedFields(CDialog* d)
+{
+    QStringList clipped;
+    for (QLineEdit* e : d->GetWidget()->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(d->GetWidget()) || e->text().isEmpty())
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(e);
+        option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+        const QRect inner = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+        const QMargins m = e->textMargins();
+        // Qt keeps two pixels of its own either side of the text.
+        const int room = inner.width() - m.left() - m.right() - 4;
+        const int wide = e->fontMetrics().horizontalAdvance(e->text());
+        if (wide > room)
+            clipped << e->text() + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
     }
     return clipped;
 }

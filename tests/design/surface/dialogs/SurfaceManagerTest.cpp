@@ -20,6 +20,8 @@
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
+#include "view/background/BackgroundManager.h"
+#include "support/TestSupport.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/surface/TwSurface.h"
 #include "support/FileChooserScript.h"
@@ -449,6 +451,60 @@ TEST_F(SurfaceManager, VolumesThroughTheDialogMatchClosedForms)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen[0].startsWith(CLoadStr(32117)));
     EXPECT_TRUE(seen[0].endsWith("Top"));
+}
+
+// Surfaces of a LandXML file in feet loaded beside a metre job give their
+// volume, mean depth and area in metres through the dialog: an L-shaped pad
+// 10 ft high over 7500 square feet on a flat base.
+TEST_F(SurfaceManager, VolumesOfAFileInFeetAreTheJobsCubicMetres)
+{
+    app->GetUtility()->SetUnitLen(UL_Metre);
+    const SurfaceServices& f = surfaceServices();
+    int loaded = 0;
+    for (auto [fixture, k] : {std::pair{"road_us_survey_feet.xml", 1200.0 / 3937.0},
+                              std::pair{"road_international_feet.xml", 0.3048}}) {
+        SCOPED_TRACE(fixture);
+        ModalScript::QueueAnswer([](CDialog*, const QString&) { return 1; }); // the units question: load it
+        LXDocQV* design = nullptr;
+        ASSERT_EQ(doc->GetBackgroundManager()->LoadDoc(qvtest::dataFile(QString("design/") + fixture), &design), 1);
+        ++loaded;
+        auto* set = design->GetSurfacesCollection()->findAs<SurfacesQV>("LandXML Surfaces");
+        ASSERT_NE(set, nullptr);
+        QList<SurfaceQV*> pair;
+        for (const char* name : {"Pad", "Base"}) {
+            auto* s = set->GetSurfaceCollection()->findAs<SurfaceQV>(name);
+            ASSERT_NE(s, nullptr) << name;
+            s->addFlags(SurfaceQV::ShowTriangles);
+            ASSERT_EQ(s->UpdateTin(1), 1) << name;
+            pair << s;
+        }
+        CSurfaceVolumeDlg* volumes = app->GetSurfaceVolumeDlg();
+        volumes->ShowModeless(1);
+        volumes->ShowVolumes();
+        volumes->SetMode(CSurfaceVolumeDlg::IdModeSurface);
+        CComboBox& first = volumes->FirstCombo();
+        for (int i = 0; i < first.GetCount(); ++i)
+            if (reinterpret_cast<SurfaceQV*>(first.GetItemData(i)) == pair[0])
+                first.SetCurSel(i);
+        ASSERT_EQ(reinterpret_cast<SurfaceQV*>(first.GetItemData(first.GetCurSel())), pair[0]);
+        volumes->SetMode(CSurfaceVolumeDlg::IdModeSurface);
+        CComboBox& second = volumes->SecondCombo();
+        for (int i = 0; i < second.GetCount(); ++i)
+            if (reinterpret_cast<SurfaceQV*>(second.GetItemData(i)) == pair[1])
+                second.SetCurSel(i);
+        QString shown;
+        ModalScript::QueueAnswer([&shown](CDialog* dlg, const QString&) {
+            auto* text = dynamic_cast<CTextDlg*>(dlg);
+            shown = text ? text->GetText() : QString();
+            return IDOK;
+        });
+        volumes->OnOK();
+        EXPECT_TRUE(shown.contains(f.formatVolume(75000.0 * k * k * k))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(f.formatLength(10.0 * k))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(f.formatArea(7500.0 * k * k))) << shown.toStdString();
+        volumes->HideModeless();
+    }
+    EXPECT_EQ(doc->GetBackgroundManager()->GetDocCount(), loaded);
 }
 
 TEST_F(SurfaceManager, ABadSettingKeepsTheDialogOpenOnItAndKeepsNothing)
