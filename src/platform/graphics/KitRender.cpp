@@ -864,6 +864,15 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             w.painter->save();
             w.painter->translate(p);
             w.painter->rotate(angle);
+            // A label that follows its path keeps reading from left to right:
+            // a path turned to point left (a map turned for staking) gets the
+            // text turned about the middle of its own box, which stays put.
+            if (n.font.followPath && (angle > 90 || angle <= -90)) {
+                const QPointF middle = off + QPointF(sz.width() / 2, sz.height() / 2);
+                w.painter->translate(middle);
+                w.painter->rotate(180);
+                w.painter->translate(-middle);
+            }
             w.painter->drawStaticText(off, *g->staticText);
             w.painter->restore();
             w.havePen = false;
