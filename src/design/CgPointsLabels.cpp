@@ -145,21 +145,33 @@ CgPointsQV::LabelView PointLabelView(const NDCView& view, QSize size)
     // The orbiting camera leaves the plan view; its labels are not thinned.
     out.projectionMode = view.GetViewMode() == 1 ? 1 : 0;
     const hk::Key scene = view.GetSceneKey();
-    hk::DPt a, b;
-    if (!hk::IsValidKey(scene)
-        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {-1, -1, 0}, QStringLiteral("world"), &a)
-        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {1, 1, 0}, QStringLiteral("world"), &b)) {
+    if (!hk::IsValidKey(scene)) {
         return out;
+    }
+    // All four corners: on a map turned toward a staking target two of them
+    // span only a sliver of what the window shows.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    int corners = 0;
+    for (const hk::DPt corner : {hk::DPt{-1, -1, 0}, hk::DPt{1, 1, 0}, hk::DPt{-1, 1, 0}, hk::DPt{1, -1, 0}}) {
+        hk::DPt w;
+        if (!hk::ComputeCoordinates(scene, QStringLiteral("local window"), corner, QStringLiteral("world"), &w)) {
+            return out;
+        }
+        minX = corners ? std::min(minX, w.x) : w.x;
+        maxX = corners ? std::max(maxX, w.x) : w.x;
+        minY = corners ? std::min(minY, w.y) : w.y;
+        maxY = corners ? std::max(maxY, w.y) : w.y;
+        ++corners;
     }
     // The scene holds positions relative to the model's origin.
     const NDCModel* model = view.GetNdcModel();
     const double x0 = model ? model->OriginX() : 0.0;
     const double y0 = model ? model->OriginY() : 0.0;
     const double z0 = model ? model->OriginZ() : 0.0;
-    out.minE = std::min(a.x, b.x) + x0;
-    out.maxE = std::max(a.x, b.x) + x0;
-    out.minN = std::min(a.y, b.y) + y0;
-    out.maxN = std::max(a.y, b.y) + y0;
+    out.minE = minX + x0;
+    out.maxE = maxX + x0;
+    out.minN = minY + y0;
+    out.maxN = maxY + y0;
     out.toPixel = [scene, x0, y0, z0](double e, double n, double z, int* x, int* y) {
         hk::DPt p;
         if (!hk::ComputeCoordinates(scene, QStringLiteral("world"), {e - x0, n - y0, z - z0},

@@ -18,6 +18,9 @@ constexpr UINT kFieldIds[3] = {CAutoLocTHDlg::IdHeightA, CAutoLocTHDlg::IdHeight
 constexpr UINT kRadioIds[4] = {CAutoLocTHDlg::IdMode0, CAutoLocTHDlg::IdMode1, CAutoLocTHDlg::IdMode2,
                                CAutoLocTHDlg::IdMode3};
 constexpr UINT kKindText = 256;
+// A height is a length, never a station: read with operators its bad entry
+// is reported as an entry, not as a station that could not be read.
+constexpr int kHeightOperators = 1;
 
 CSurveyUtility* units() { return stakeHost().Units(); }
 
@@ -139,7 +142,7 @@ void CAutoLocTHDlg::onFieldLeft(int index)
         return;
     QString error;
     bool ok = false;
-    const double value = u->RecallDistance(m_texts[index], UL_Job, UL_Job, 0, &error, 0, 0, &ok);
+    const double value = u->RecallDistance(m_texts[index], UL_Job, UL_Job, 0, &error, 0, kHeightOperators, &ok);
     if (!ok || !error.isEmpty())
         return;
     m_texts[index] = u->FormatLength(value, 0, UL_Job, UL_Job, -1);
@@ -154,7 +157,8 @@ bool CAutoLocTHDlg::Validate()
     for (int i = 0; i < 3; ++i) {
         QString error;
         bool ok = false;
-        const double metres = u ? u->RecallDistance(m_texts[i], UL_Job, UL_Metre, 1, &error, 0, 0, &ok) : 0.0;
+        const double metres =
+            u ? u->RecallDistance(m_texts[i], UL_Job, UL_Metre, 1, &error, 0, kHeightOperators, &ok) : 0.0;
         if (!u || !ok || !error.isEmpty()) {
             if (m_fields[i].IsCreated()) {
                 m_fields[i].SetFocus();

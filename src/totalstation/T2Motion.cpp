@@ -329,7 +329,14 @@ int T2::SetLockMode(int on, CProgressWnd* progress)
         SetAtrMode(0, progress);
         return m_model.LockOnCommand.Length > 0 ? LockOnTarget(progress) : 0;
     }
-    return m_model.LockOffCommand.Length > 0 ? sendSlotWith(m_model.LockOffCommand, 0, progress, 15786) : 0;
+    if (m_model.LockOffCommand.Length <= 0)
+        return 0;
+    const int r = sendSlotWith(m_model.LockOffCommand, 0, progress, 15786);
+    // Out of lock once the instrument took the command: a search asked for
+    // before the next status poll must not take the old lock for the target.
+    if (r == 1 && m_lockStatus == 1)
+        setLockDirect(0);
+    return r;
 }
 
 int T2::SetAtrMode(int on, CProgressWnd* progress)

@@ -459,14 +459,15 @@ int NDCOpCameraZoomBox::Finish()
         camera.position = {s.x, s.y, h};
     else
         camera.position = {s.x + u.x * 2.5 * L, s.y + u.y * 2.5 * L, h};
-    const double W = std::fabs(w2.x - w1.x), H = std::fabs(w2.y - w1.y);
-    double fw, fh;
-    if (aspect > 1) {
-        fw = W > H ? W : aspect * H;
-        fh = W > H ? W / aspect : H;
-    } else {
-        fw = W > H ? W : W / aspect;
-        fh = W > H ? aspect * W : H;
+    // The whole box stays in view around the point it is centred on, and a
+    // box of another shape than the window is widened, never cut.
+    const double W = 2 * std::max(std::fabs(s.x - w1.x), std::fabs(s.x - w2.x));
+    const double H = 2 * std::max(std::fabs(s.y - w1.y), std::fabs(s.y - w2.y));
+    const double shape = aspect > 0 && std::isfinite(aspect) ? aspect : 1.0;
+    double fw = W, fh = W / shape;
+    if (fh < H) {
+        fh = H;
+        fw = H * shape;
     }
     camera.width = std::max(fw, 0.05);
     camera.height = std::max(fh, 0.05);

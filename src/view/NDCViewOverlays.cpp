@@ -98,6 +98,34 @@ void EmptyStakeTarget(hk::Key target)
     FlushSegmentContents(hk::ShowSegment(target), QStringLiteral("geometry"));
 }
 
+// The north arrow's picture turned clockwise by degrees on a square of its
+// diagonal, its own background (the corner colour) left clear so that the
+// map shows around the turned picture.
+QImage TurnedPicture(const QByteArray& rgb, int w, int h, double degrees)
+{
+    if (w <= 0 || h <= 0 || rgb.size() < qsizetype(w) * h * 3)
+        return QImage();
+    QImage source(w, h, QImage::Format_RGBA8888);
+    const auto* src = reinterpret_cast<const unsigned char*>(rgb.constData());
+    const QRgb clear = qRgb(src[0], src[1], src[2]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = src + (size_t(y) * w + x) * 3;
+            const QRgb c = qRgb(p[0], p[1], p[2]);
+            source.setPixel(x, y, c == clear ? qRgba(0, 0, 0, 0) : c);
+        }
+    const int side = int(std::ceil(std::hypot(w, h))) | 1;
+    QImage out(side, side, QImage::Format_RGBA8888);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side / 2.0, side / 2.0);
+    painter.rotate(degrees);
+    painter.drawImage(QPointF(-w / 2.0, -h / 2.0), source);
+    painter.end();
+    return out;
+}
+
 } // namespace
 
 bool NDCView::StationPoint(Pnt* station) const
@@ -291,7 +319,7 @@ int NDCView::NorthArrowBitmap()
     return viewServices().useLegacyBitmap() == 1 ? 3189 : 2868;
 }
 
-void NDCView::DrawNorthArrow(double /*angle*/, const QString* label)
+void NDCView::DrawNorthArrow(double angle, const QString* label)
 {
     m_shownRotationLabel = label ? *label : QString();
     if (!hk::IsValidKey(m_hudKey))
@@ -307,8 +335,20 @@ void NDCView::DrawNorthArrow(double /*angle*/, const QString* label)
     const int bitmap = NorthArrowBitmap();
     int w = 0, h = 0;
     if (m_ndcModel) {
-        m_ndcModel->InsertImageMarkerAtXYZ(0, 0, 0, bitmap, 0);
+        const hk::Key upright = m_ndcModel->InsertImageMarkerAtXYZ(0, 0, 0, bitmap, 0);
         m_ndcModel->GetCachedImageSize(bitmap, &w, &h);
+        // On a map turned for staking the picture turns too: north lies
+        // counter-clockwise from the top by the turn.
+        const double turn = std::remainder(angle - viewServices().coordinatesOriented(), 360.0);
+        if (hk::IsValidKey(upright) && std::isfinite(turn) && turn != 0) {
+            int bw = 0, bh = 0;
+            const QByteArray rgb = m_ndcModel->BitmapToRGB(bitmap, &bw, &bh);
+            const QImage turned = TurnedPicture(rgb, bw, bh, -turn);
+            if (!turned.isNull()) {
+                hk::DeleteByKey(upright);
+                hk::InsertImage(0, 0, 0, QStringLiteral("rgba"), turned.width(), turned.height(), turned.constBits());
+            }
+        }
     }
     // inset from the top-right corner by the picture's own size
     hk::DPt inWindow;

@@ -963,6 +963,28 @@ TEST_F(TotalStationDay, AFreshJobIsSetUpOnANewPointFromTheInstrumentBar)
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Station Setup")));
 }
 
+// The search row at the top of the instrument bar while the robot is locked
+// on the prism: the first tap switches the lock off, the next one searches
+// with the lock request, and the robot locks on again.
+TEST_F(TotalStationDay, TheSearchButtonUnlocksAndTheNextTapLocksOnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    SCREEN(map, kMainWindow);
+    // The search row's left button: the bar's top row, its left half.
+    const int x = map.width - sx(kInstrumentBarWidth) + sx(16), y = sy(17);
+    const int offs = robot.Requests(18007), lockIns = robot.Requests(9013);
+    desktop.click(map, x, y);
+    ASSERT_TRUE(waitUntil([&] { return robot.Requests(18007) > offs; })) << "the tap did not unlock";
+    EXPECT_EQ(robot.Requests(9013), lockIns) << "the first tap only unlocks";
+    // The status poll hears that the lock is off.
+    const int polls = robot.Requests(6021);
+    ASSERT_TRUE(waitUntil([&] { return robot.Requests(6021) > polls + 1; }));
+    desktop.click(map, x, y);
+    ASSERT_TRUE(waitUntil([&] { return robot.Requests(9013) > lockIns; })) << "the next tap did not search";
+    shot(QStringLiteral("search-locked-again"));
+}
+
 TEST_F(TotalStationDay, TheDaysPointsListedForStakingAndStakedByPath)
 {
     ASSERT_NO_FATAL_FAILURE(startWithNewProject());

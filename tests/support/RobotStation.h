@@ -1,7 +1,9 @@
 #pragma once
 // A robotic total station of the Ralvex family on a pseudo-terminal, set up
 // in a small world of known points. The prism is held on one point at a time
-// (the rodman walks to it and the instrument keeps its lock on the prism);
+// (the rodman walks to it and the instrument keeps its lock on the prism
+// until the program switches the lock off, and finds it again at a lock-in
+// or a search);
 // every angle and distance the instrument answers is computed from the true
 // positions, so every point the program stores has a true position to be
 // checked against. The horizontal circle keeps the zero the program sets.
@@ -251,7 +253,16 @@ private:
         case 5004: values = ",\"SIM 1201\""; break;
         case 5003: values = ",4711"; break;
         case 5039: values = ",87,0,0,0"; break;
-        case 6021: values = ",1"; break; // locked on the prism
+        // Locked on the prism until the lock is switched off; a lock-in or a
+        // search finds it again.
+        case 6021: values = m_locked ? ",1" : ",0"; break;
+        case 18007: m_locked = args.startsWith('1') ? m_locked : false; break;
+        case 9013:
+        case 9029:
+        case 9110:
+        case 9051:
+        case 9112:
+        case 9052: m_locked = true; break;
         case 2003:
             // Angles, then the compensator: both tilts zero, tilt valid.
             values = "," + num(hz, 10) + "," + num(v, 10) + ",0,0,0.0,0.0,1";
@@ -300,6 +311,7 @@ private:
     bool m_linkDown = false;
     bool m_laser = false, m_silent = false, m_laserPointer = false;
     int m_refuseTurns = 0;
+    bool m_locked = true;
     LaserWorld m_room;
     Aim m_aim;
     QList<Aim> m_turns;

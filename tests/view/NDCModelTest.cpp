@@ -273,6 +273,64 @@ TEST_F(Model, MarkerLabelsTitlesAndTheirSegments)
     EXPECT_FALSE(n.selectable & hk::VisMarkers); // marker segments are never picked
 }
 
+// Station labels run along the perpendicular of the road. On a map turned
+// for staking (or for a road running south) the perpendicular may point
+// left on the screen: the label still reads upright, on the same side.
+TEST_F(Model, StationLabelsReadUprightOnATurnedMap)
+{
+    NDCView::SetReady(1);
+    struct Case
+    {
+        double labelAzimuth, mapTurn;
+        int side; // where the text lies on the screen: 1 right of the station, -1 left
+    };
+    const Case cases[] = {{90, 0, 1},  {270, 0, -1}, {90, 180, -1}, {270, 180, 1},
+                          {0, 90, -1}, {180, 90, 1}, {0, 270, 1},   {180, 270, -1}};
+    const QString title = QStringLiteral("TTTT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("label %1, map %2").arg(c.labelAzimuth).arg(c.mapTurn).toStdString());
+        model.ClearWorkAreaMarkers(8);
+        Pnt p("", 10, 20, 0);
+        model.DrawWorkAreaMarker(p, 521, 8, 0, &title, c.labelAzimuth, 16, 0);
+        double x = 10, y = 20, z = 0;
+        model.ShiftToOrigin(x, y, z);
+        const float position[3] = {float(x), float(y), 1000}, target[3] = {float(x), float(y), 0},
+                    field[2] = {100, 100};
+        view.SetCameraState(position, target, field);
+        view.SetViewRotation(c.mapTurn);
+        const QImage img = view.RenderImage();
+        const QRgb back = img.pixel(0, 0);
+        // The ink of the text, away from the station's own picture.
+        int left = 200, right = -1, top = 200, bottom = -1;
+        long sumX = 0, count = 0;
+        std::vector<QPoint> ink;
+        for (int py = 0; py < img.height(); ++py)
+            for (int px = 0; px < img.width(); ++px)
+                if (img.pixel(px, py) != back && std::hypot(px - 100, py - 100) > 6) {
+                    ink.push_back({px, py});
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                    top = std::min(top, py);
+                    bottom = std::max(bottom, py);
+                    sumX += px;
+                    ++count;
+                }
+        ASSERT_GT(count, 40) << "no label drawn";
+        EXPECT_LT(bottom - top, right - left) << "the label runs across the screen";
+        EXPECT_EQ(sumX / count > 100 ? 1 : -1, c.side);
+        // A T is heavy at its top: upright, the upper quarter of the ink holds
+        // more than the lower quarter.
+        const int quarter = std::max(1, (bottom - top + 1) / 4);
+        int upper = 0, lower = 0;
+        for (const QPoint& q : ink) {
+            upper += q.y() < top + quarter ? 1 : 0;
+            lower += q.y() > bottom - quarter ? 1 : 0;
+        }
+        EXPECT_GT(upper, 2 * lower) << "upside down: " << upper << " above, " << lower << " below";
+    }
+    view.SetViewRotation(0);
+}
+
 TEST_F(Model, MarkersOfBadKindsOrMissingBitmapsDrawNothing)
 {
     Pnt p("P", 1, 2, 3);

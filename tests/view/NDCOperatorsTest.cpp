@@ -254,6 +254,48 @@ TEST_F(Operators, ZoomWindowAroundNothingZoomsToTheBox)
     EXPECT_FALSE(box.OperatorStarted());
 }
 
+// A box of another shape than the window, or one whose point lies off its
+// middle, is shown whole: the field is widened around the point, never cut.
+TEST_F(Operators, ZoomWindowShowsTheWholeBoxAtAnyShape)
+{
+    struct Case
+    {
+        const char* what;
+        QSize window;
+        hk::Pt point;
+        double x0, y0, x1, y1; // the box in window units
+    };
+    const Case cases[] = {
+        {"tall box, landscape window", {640, 480}, {30, 20, 0}, 0.55, 0.3, 0.65, 0.7},
+        {"point at the box's corner", {640, 480}, {30, 20, 0}, 0.58, 0.5, 0.9, 0.9},
+        {"wide box, portrait window", {480, 640}, {30, 20, 0}, 0.3, 0.2, 0.9, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.SetWindowSize(c.window);
+        PlanCamera(100, 100.0 * c.window.height() / c.window.width());
+        Markers({c.point});
+        hk::DPt w1, w2;
+        ASSERT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "local window", {c.x0, c.y0, 0}, "world", &w1));
+        ASSERT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "local window", {c.x1, c.y1, 0}, "world", &w2));
+        NDCOpCameraZoomBox box(&view);
+        HEventInfo down = At(c.x0, c.y0, HEventInfo::LButtonDown);
+        box.OnLButtonDown(down);
+        HEventInfo move = At(c.x1, c.y1);
+        box.OnLButtonDownAndMove(move);
+        HEventInfo up = At(c.x1, c.y1, HEventInfo::LButtonUp);
+        EXPECT_EQ(box.OnLButtonUp(up), 3);
+        const hk::Camera cam = Cam();
+        ExpectNear(cam.target, {c.point.x, c.point.y, 0}, 1e-4);
+        EXPECT_NEAR(cam.width / cam.height, double(c.window.width()) / c.window.height(), 1e-6) << "the window's shape";
+        EXPECT_LT(cam.width, 100) << "zoomed in";
+        for (const hk::DPt& corner : {w1, w2}) {
+            EXPECT_LE(std::fabs(corner.x - cam.target.x), cam.width / 2 + 1e-6);
+            EXPECT_LE(std::fabs(corner.y - cam.target.y), cam.height / 2 + 1e-6);
+        }
+    }
+}
+
 TEST_F(Operators, ZoomWindowThatChangesNothing)
 {
     Markers({{30, 20, 0}});

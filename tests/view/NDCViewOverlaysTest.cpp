@@ -438,6 +438,59 @@ TEST_F(Overlays, NorthArrowSitsInsetFromTheTopRightCorner)
     EXPECT_GT(CountColour(view.RenderImage(), QRect(640 - w - w / 2, h - h / 2, w, h), red), 20);
 }
 
+// Staking turns the map toward the target or the instrument: the north
+// arrow turns with it and keeps pointing north, also against the job's own
+// orientation of the coordinates.
+TEST_F(Overlays, NorthArrowPointsNorthOnATurnedMap)
+{
+    model.SetBitmapLoader([](int id) {
+        return QImage(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(id));
+    });
+    view.SetViewRotation(0);
+    int w = 0, h = 0;
+    model.GetCachedImageSize(2868, &w, &h);
+    ASSERT_GT(w, 0);
+    // Where the letter N (16, 16, 176) lies from the red arrow (200, 16, 16):
+    // the way the picture points.
+    auto pointing = [&](const QImage& img) {
+        double rx = 0, ry = 0, bx = 0, by = 0;
+        int reds = 0, blues = 0;
+        const QRect around(640 - w - h, 0, 2 * h, 2 * h);
+        for (int y = std::max(0, around.top()); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= std::min(639, around.right()); ++x) {
+                const QColor c(img.pixel(x, y));
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) {
+                    rx += x, ry += y, ++reds;
+                } else if (c.blue() > 140 && c.red() >= 10 && c.red() < 40 && c.green() >= 10 && c.green() < 40) {
+                    // the letter's own blue, not the rotation label's
+                    bx += x, by += y, ++blues;
+                }
+            }
+        EXPECT_GT(reds, 10);
+        EXPECT_GT(blues, 3);
+        // Screen degrees clockwise from up.
+        const double dx = bx / std::max(1, blues) - rx / std::max(1, reds);
+        const double dy = by / std::max(1, blues) - ry / std::max(1, reds);
+        return std::fmod(std::atan2(dx, -dy) * 180 / M_PI + 360, 360);
+    };
+    // The letter stands a little left of the arrow: the upright picture is
+    // the reference.
+    const double upright = pointing(view.RenderImage());
+    struct Case
+    {
+        double turn, oriented, north; // north on the screen, clockwise from up
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{90, 0, 270}, Case{180, 0, 180}, Case{270, 0, 90}, Case{30, 0, 330},
+                          Case{120, 30, 270}, Case{30, 30, 0}}) {
+        SCOPED_TRACE(QStringLiteral("turn %1, oriented %2").arg(c.turn).arg(c.oriented).toStdString());
+        viewServices().coordinatesOriented = [&c] { return c.oriented; };
+        view.SetViewRotation(c.turn);
+        const double got = pointing(view.RenderImage()) - upright;
+        const double off = std::fabs(std::remainder(got - c.north, 360.0));
+        EXPECT_LT(off, 8) << "north drawn at " << got << " upright " << upright;
+    }
+}
+
 // The staking run's long label ("To instrument") is drawn whole inside the
 // map rather than cut off at its right edge, where the instrument bar starts.
 TEST_F(Overlays, ALongRotationLabelEndsInsideTheWindow)

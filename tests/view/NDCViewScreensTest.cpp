@@ -139,6 +139,35 @@ TEST_P(Screens, TurnedMapWithNorthArrowScaleBarAndPrompt)
     EXPECT_GT(arrowRed, 20);
 }
 
+// Staking a road with the map turned toward the instrument: the north
+// arrow points to north and the station labels along the road read upright.
+TEST_P(Screens, TurnedForStakingNorthArrowAndStationLabels)
+{
+    for (int i = 0; i < 4; ++i) {
+        const QString label = QStringLiteral("0+%1").arg(i * 20, 3, 10, QLatin1Char('0'));
+        model.DrawWorkAreaMarker(Pnt("", E0 - 30 + i * 20, N0 - 5, Z0), 1448, 8, 0, &label, 0.0, 8, 0);
+    }
+    view.SetViewRotation(150, nullptr);
+    const QImage img = Shot("staking-turned");
+    // The arrow's red stands below-left of its letter: north lies down and
+    // to the left on a map turned by 150 degrees.
+    const int w = img.width();
+    double rx = 0, ry = 0, bx = 0, by = 0;
+    int reds = 0, blues = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = w - 80; x < w; ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                rx += x, ry += y, ++reds;
+            else if (c.blue() > 140 && c.red() >= 10 && c.red() < 40)
+                bx += x, by += y, ++blues;
+        }
+    ASSERT_GT(reds, 10);
+    ASSERT_GT(blues, 3);
+    EXPECT_GT(by / blues, ry / reds) << "the letter N below the arrow";
+    EXPECT_LT(bx / blues, rx / reds) << "and to its left";
+}
+
 INSTANTIATE_TEST_SUITE_P(Orientations, Screens, ::testing::Values(QSize(640, 480), QSize(480, 640)),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return info.param.width() > info.param.height() ? std::string("Landscape")

@@ -729,6 +729,26 @@ static bool NearWindow(const Walk& w, const QPointF& p, double margin)
            && p.y() < c.bottom() + margin;
 }
 
+// A text turned along its path about its anchor p, its box at box. One that
+// follows its path keeps reading from left to right: a path turned to point
+// left (a map turned for staking) gets the text turned about the middle of
+// its own box, which stays put.
+static void DrawTurnedText(Walk& w, QPointF p, double angle, const QRectF& box, const QStaticText& text,
+                           bool followPath)
+{
+    w.painter->save();
+    w.painter->translate(p);
+    w.painter->rotate(angle);
+    if (followPath && (angle > 90 || angle <= -90)) {
+        w.painter->translate(box.center());
+        w.painter->rotate(180);
+        w.painter->translate(-box.center());
+    }
+    w.painter->drawStaticText(box.topLeft(), text);
+    w.painter->restore();
+    w.havePen = false;
+}
+
 static void DrawGeom(Walk& w, const Net& n, const Geom* g)
 {
     const unsigned need = VisMaskOf(g->type);
@@ -861,12 +881,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             w.fontKey = fontKey;
         }
         if (angle != 0) {
-            w.painter->save();
-            w.painter->translate(p);
-            w.painter->rotate(angle);
-            w.painter->drawStaticText(off, *g->staticText);
-            w.painter->restore();
-            w.havePen = false;
+            DrawTurnedText(w, p, angle, QRectF(off, sz), *g->staticText, n.font.followPath);
         } else {
             w.painter->drawStaticText(p + off, *g->staticText);
         }

@@ -156,6 +156,41 @@ TEST_F(LabelledMap, NamesAndElevationsSitBesideThePointInTheSchemesColour)
     }
 }
 
+// Staking turns the map toward its target: the points near the corners of
+// the turned window keep their names.
+TEST_F(LabelledMap, ATurnedMapKeepsTheNamesOfPointsNearItsCorners)
+{
+    app->LabelElev = 0;
+    size = QSize(640, 480);
+    view->SetWindowSize(size);
+    store("MID", 5000, 2000, 50); // the model's origin is taken from the first point
+    picture(5000, 2000);
+    view->SetViewRotation(45);
+    const QPoint pixels[] = {{60, 60}, {560, 60}, {60, 440}, {560, 440}};
+    NDCModel* model = app->GetNdcModel();
+    for (int i = 0; i < 4; ++i) {
+        hk::DPt w;
+        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), QStringLiteral("local pixels"),
+                                           {double(pixels[i].x()), double(pixels[i].y()), 0},
+                                           QStringLiteral("world"), &w));
+        store(QStringLiteral("C%1").arg(i + 1), w.x + model->OriginX(), w.y + model->OriginY(), 50);
+    }
+    auto shot = [&] {
+        view->SafeUpdate(1);
+        return view->RenderImage();
+    };
+    const QImage named = shot();
+    named.save(QStringLiteral(QV_BIN_DIR "/../tests/app/project/labelled_turned_map_640x480.png"));
+    app->LabelID = 0;
+    const QImage bare = shot();
+    for (const QPoint& px : pixels) {
+        SCOPED_TRACE(px.x() * 1000 + px.y());
+        const QRect name(px.x() + 6, px.y() - 26, 40, 24);
+        EXPECT_GT(ink(named, name), ink(bare, name) + 10) << "the name beside the point";
+    }
+    view->SetViewRotation(0);
+}
+
 TEST_F(LabelledMap, DensityLimitTurnsEveryLabelOffOnceTheWindowIsFull)
 {
     // Labels stop once the window holds one point per 1000 scaled square

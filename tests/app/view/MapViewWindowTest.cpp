@@ -409,6 +409,39 @@ TEST_F(MapWindow, ZoomBoxIsTheProgramsInThePlanViewAndTheKitsInAnyOther)
     EXPECT_TRUE(CameraNow() == before);
 }
 
+// The zoom window of the plan view: a box dragged around part of the job
+// fills the map with what it held.
+TEST_F(MapWindow, ZoomWindowInThePlanViewZoomsToTheBox)
+{
+    JobPoint(Pnt("1", -30, -20, 0));
+    JobPoint(Pnt("2", 30, 20, 0));
+    JobPoint(Pnt("3", 2, 1, 0));
+    JobPoint(Pnt("4", 9, 6, 0));
+    view->SetViewDirection(2);
+    window->ResetView();
+    window->SetZoomBoxOperator(1);
+    ASSERT_NE(Current<NDCOpCameraZoomBox>(), nullptr);
+    const Camera before = CameraNow();
+    const QPointF a = Pixel(-1, -1), b = Pixel(12, 8);
+    const hk::DPt wa = World(a), wb = World(b);
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    const Camera after = CameraNow();
+    EXPECT_LT(after.field[0], before.field[0] / 2) << "zoomed in";
+    view->SafeUpdate(1);
+    frame->GetWidget()->grab().toImage().save(cmdtest::ScreenshotPath("map-zoom-window-640x480"));
+    // Both corners of the box, and the points inside it, are on the map.
+    for (const hk::DPt& w : {wa, wb, hk::DPt{2, 1, 0}, hk::DPt{9, 6, 0}}) {
+        const QPointF px = Pixel(w.x, w.y);
+        EXPECT_GE(px.x(), -kTolerancePx) << w.x << "," << w.y;
+        EXPECT_LE(px.x(), widget->width() + kTolerancePx) << w.x << "," << w.y;
+        EXPECT_GE(px.y(), -kTolerancePx) << w.x << "," << w.y;
+        EXPECT_LE(px.y(), widget->height() + kTolerancePx) << w.x << "," << w.y;
+    }
+}
+
 // ------------------------------------------------------------------ pointer input
 
 TEST_F(MapWindow, ALeftDragWithTheWindowPickHandsOverThePointsInside)

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "design/PointLabelView.h"
+#include "job/points/db/JobPoint.h"
 #include "platform/graphics/HDB.h"
+#include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 
@@ -73,4 +76,43 @@ TEST_F(LabelViewOfMap, AViewWithoutSceneLabelsNothing)
     CgPointsQV group;
     QPainter painter(&img);
     EXPECT_EQ(group.DrawLabels(painter, v, CgPointsQV::LabelOptions(), 1, 1), 0);
+}
+
+// Staking turns the map toward the target: every point in the window keeps
+// its label at any turn, not only those in the box of two window corners.
+TEST_F(LabelViewOfMap, ATurnedMapLabelsEveryPointInTheWindow)
+{
+    view.FitCameraToBox(0, 320, 0, 240, hk::InvalidKey, 0, 1);
+    const QPoint pixels[] = {{20, 20}, {300, 20}, {20, 220}, {300, 220}, {160, 120}};
+    for (double turn : {0.0, 30.0, 45.0, 90.0, 135.0, 200.0, 315.0}) {
+        SCOPED_TRACE(turn);
+        view.SetViewRotation(turn);
+        CgPointsQV group;
+        int n = 0;
+        for (const QPoint& px : pixels) {
+            hk::DPt w;
+            ASSERT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), QStringLiteral("local pixels"),
+                                               {double(px.x()), double(px.y()), 0}, QStringLiteral("world"), &w));
+            auto* p = new JobPoint(&group);
+            p->Init(Pnt(QStringLiteral("P%1").arg(++n), w.x + model.OriginX(), w.y + model.OriginY(), 100), 1);
+            group.GetNameMap().map().insert(p->getName(), p);
+        }
+        const CgPointsQV::LabelView v = PointLabelView(view, QSize(320, 240));
+        ASSERT_TRUE(v.toPixel);
+        for (int i = 0; i < n; ++i) {
+            int x = -1, y = -1;
+            const auto* p = static_cast<const CgPoint*>(group.GetNameMap().map().value(QStringLiteral("P%1").arg(i + 1)));
+            ASSERT_TRUE(v.toPixel(p->getEasting(), p->getNorthing(), 100, &x, &y));
+            EXPECT_NEAR(x, pixels[i].x(), 1);
+            EXPECT_NEAR(y, pixels[i].y(), 1);
+        }
+        QImage img(320, 240, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter painter(&img);
+        CgPointsQV::LabelOptions o;
+        o.labelId = 1;
+        o.labelDesc = o.labelElev = 0;
+        o.densityLimit = 0;
+        EXPECT_EQ(group.DrawLabels(painter, v, o, 1, 1), n);
+    }
 }

@@ -129,6 +129,42 @@ TEST_F(AutoLayoutApp, TargetHeightDialogKeepsTheFocusOnABadHeight)
     EXPECT_EQ(ModalScript::PendingAnswers(), 0) << "the parser said why";
 }
 
+// A height is a length: an unreadable one on either face is reported as an
+// entry that could not be read, naming what was typed, never as a station.
+TEST_F(AutoLayoutApp, TargetHeightDialogSaysTheHeightCouldNotBeRead)
+{
+    for (const int face : {0, 1}) {
+        SCOPED_TRACE(face);
+        CTH_Data record;
+        CAutoLocTHDlg dialog;
+        dialog.SetTHData(&record, face);
+        QString said;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* th = static_cast<CAutoLocTHDlg*>(d);
+            th->Field(0).SetWindowText("1.5m3");
+            EXPECT_FALSE(th->Validate());
+            // A height with arithmetic is still a height.
+            th->Field(0).SetWindowText("1.2+0.3");
+            EXPECT_TRUE(th->Validate());
+            return IDOK;
+        });
+        ModalScript::QueueAnswer([&](CDialog* message, const QString& text) {
+            said = text;
+            if (message && message->GetWidget()) {
+                message->GetWidget()->resize(640, 480);
+                EXPECT_FALSE(shoot(message, QStringLiteral("autoloc-height-unreadable-%1").arg(face)).isNull());
+            }
+            return IDOK;
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_FALSE(said.contains(CLoadStr(15592).trimmed())) << said.toStdString();
+        EXPECT_TRUE(said.contains(CLoadStr(15593).trimmed())) << said.toStdString();
+        EXPECT_TRUE(said.contains("1.5m3")) << said.toStdString();
+        EXPECT_NEAR(dialog.GetTHData()->GetHeight(1), 1.5, 1e-9);
+    }
+}
+
 // The results dialog with an ID in use: replace sets the overwrite flag,
 // next free takes the next ID, back keeps the dialog open.
 TEST_F(AutoLayoutApp, ResultsDialogChecksTheId)

@@ -206,6 +206,64 @@ TEST_F(BarCommands, SearchAndLockByStatusTapKindAndLockRequest)
     }
 }
 
+// Range Search on a robot that tells its lock as it is: a tap while locked
+// switches the lock off; the next tap, before the status has been asked
+// again, searches as the driver builds it (the lock request first, then
+// the range search once the prism is not in view) and the robot locks on.
+TEST_F(BarCommands, TheTapAfterAnUnlockSearchesInRangeSearchMode)
+{
+    struct Robot
+    {
+        std::atomic<bool> locked{true}, inView{true};
+    };
+    auto robot = std::make_shared<Robot>();
+    const FakeInstrument::Script plain = robotScript();
+    FakeInstrument inst("\n");
+    connectScripted(driver, inst, kRobot, [robot, plain](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,6021,"))
+            return {robot->locked ? "%R1P,0,6021:0,1\r\n" : "%R1P,0,6021:0,0\r\n"};
+        if (cmd == "%R1Q,18007,18007:0\r\n")
+            robot->locked = false;
+        if (cmd.startsWith("%R1Q,9037,") || cmd.startsWith("%R1Q,9013,")) {
+            if (!robot->inView)
+                return {ralvexAnswer(cmd, 8710)};
+            if (cmd.startsWith("%R1Q,9013,"))
+                robot->locked = true;
+        }
+        if (isSearch(cmd))
+            robot->inView = true;
+        return plain(cmd);
+    });
+    driver.GetTsProfile()->GetSearch()->Mode = 32;
+    CT2DialogBar& b = makeBar();
+    driver.SetLockStatus(1);
+    b.RunCommandUpdates();
+    const T2CommandSlot lockOff = driver.GetModelRecord().LockOffCommand;
+    const QByteArray lockOffText(lockOff.Text, lockOff.Length);
+
+    qsizetype before = inst.Commands().size();
+    b.OnCommand(SearchLeft);
+    QList<QByteArray> sent = inst.Commands().mid(before);
+    EXPECT_TRUE(sent.contains(lockOffText)) << sent.join("|").toStdString();
+    EXPECT_EQ(count(sent, isSearch), 0);
+    EXPECT_EQ(b.IsLockRequestArmed(), 1);
+    EXPECT_EQ(driver.GetLockStatus(), 0) << "the lock was switched off";
+
+    // The rodman walks off; the robot no longer sees the prism.
+    robot->inView = false;
+    b.RunCommandUpdates();
+    before = inst.Commands().size();
+    b.OnCommand(SearchLeft);
+    sent = inst.Commands().mid(before);
+    const std::string all = sent.join("|").toStdString();
+    EXPECT_EQ(count(sent, isSearch), 1) << all;
+    EXPECT_TRUE(sent.contains("%R1Q,18007,18007:1\r\n")) << "the range search is prefixed: " << all;
+    EXPECT_FALSE(sent.contains(lockOffText)) << all;
+    EXPECT_TRUE(robot->locked) << "found and locked again: " << all;
+    EXPECT_EQ(b.IsLockRequestArmed(), 0);
+    EXPECT_EQ(b.m_bSearchRequested, 0);
+}
+
 // A search the instrument refuses or never answers, and one in a
 // reflectorless EDM mode: the Part's text, no running flag left set; the
 // refusal keeps the lock request for a search with a prism.
