@@ -23,7 +23,7 @@ bool copyTree(const QString& from, const QString& to)
 
 } // namespace
 
-FieldProgram::FieldProgram(const Desktop& desktop) : m_desktop(desktop)
+FieldProgram::FieldProgram(const Desktop& desktop, const QString& program) : m_desktop(desktop), m_program(program)
 {
     const QString root = m_root.path();
     for (const char* sub : {"/Programs", "/Projects", "/home", "/home/.config", "/home/.local/share", "/home/.cache",
@@ -59,6 +59,13 @@ void FieldProgram::installScreenSize(int width, int height) const
                 QByteArray::number(height) + "\r\n");
 }
 
+void FieldProgram::installLocalService(int port) const
+{
+    QFile f(programFolder() + QStringLiteral("/Korvath.ini"));
+    if (f.open(QIODevice::Append))
+        f.write("[INSTRUMENT_LINK]\r\nLocalServicePort=" + QByteArray::number(port) + "\r\n");
+}
+
 bool FieldProgram::start()
 {
     // Nothing of the test process's own set-up reaches the program: it
@@ -83,7 +90,7 @@ bool FieldProgram::start()
     // pipe would stall the program.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(root + QStringLiteral("/program.log"));
-    m_process.start(QStringLiteral(QV_BIN_DIR "/marrowby"), {});
+    m_process.start(QStringLiteral(QV_BIN_DIR "/") + m_program, {});
     return m_process.waitForStarted(30000);
 }
 
