@@ -18,10 +18,7 @@ class MeasureModeEntries : public scantest::ScanConnectedApp
 protected:
     void SetUp() override
     {
-        RunningApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        ConnectScanner(ScanInstrument::Script(scanner));
+        StartConnected();
         if (HasFatalFailure())
             return;
         // An oriented station: the page offers its modes rather than the

@@ -90,6 +90,20 @@ protected:
         return r;
     }
     QString Sketch() const { return hk::ShowSegment(view->GetWorkAreaKey()) + "/sketch/staking"; }
+    // The robot on a serial port, not the controller's own (connecting it
+    // opens no basic measurement), connected; null with a failure else.
+    T2* ConnectRobot(FakeInstrument& inst)
+    {
+        app->SetInstrumentType(2);
+        app->GetT2()->SetLocalLink(0);
+        app->OnboardInstrument = 0;
+        T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
+        if (!t || !t->IsConnected()) {
+            ADD_FAILURE() << "the robot did not connect";
+            return nullptr;
+        }
+        return t;
+    }
 
     std::vector<int> sounds;
 };
@@ -311,14 +325,8 @@ struct CountingHost : CStakeHost
 TEST_F(OnboardStaking, ModeSettersNeverSwitchTheLaserLayoutMode)
 {
     FakeInstrument inst{"\n"};
-    app->SetInstrumentType(2);
-    // The scripted instrument is on a serial port, not the controller's own:
-    // connecting it opens no basic measurement.
-    app->GetT2()->SetLocalLink(0);
-    app->OnboardInstrument = 0;
-    T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
+    T2* t = ConnectRobot(inst);
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(t->IsConnected());
     ASSERT_FALSE(stakeHost().HasAutoLayout());
 
     CStakeHost& program = stakeHost();
@@ -464,12 +472,8 @@ TEST_F(OnboardStaking, WallStakeoutOnTheOnboardFrame)
 TEST_F(OnboardStaking, EveryLayoutEntryChecksTheStakeListFirst)
 {
     FakeInstrument inst{"\n"};
-    app->SetInstrumentType(2);
-    app->GetT2()->SetLocalLink(0);
-    app->OnboardInstrument = 0;
-    T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
+    T2* t = ConnectRobot(inst);
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(t->IsConnected());
     ASSERT_TRUE(t->CanAutoLocate(0)) << "the page offers the layout entries";
     // The station is the job's only point: nothing is left to stake.
     Station(Pnt("ST", 100.0, 200.0, 5.0));

@@ -74,10 +74,7 @@ class ScanWizard : public scantest::ScanConnectedApp
 protected:
     void SetUp() override
     {
-        RunningApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        ConnectScanner(ScanInstrument::Script(scanner));
+        StartConnected();
         if (HasFatalFailure())
             return;
         app->GetUtility()->SetUnitLen(UL_Metre, 0);

@@ -15,9 +15,7 @@ class OnboardLayout : public OnboardScenario
 
 TEST_F(OnboardLayout, PipeLayoutWithNothingToStakeOpensTheStakeList)
 {
-    ASSERT_NO_FATAL_FAILURE(startOn(QStringLiteral("corbilane")));
-    ASSERT_NO_FATAL_FAILURE(passTheStart());
-    ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
+    ASSERT_NO_FATAL_FAILURE(readyOnAnOrientedStation(QStringLiteral("corbilane")));
     const Window menu = mainMenu();
     ASSERT_TRUE(menu);
     pressMenuRow(menu, 6, 10); // Staking

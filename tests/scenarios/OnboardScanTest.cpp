@@ -28,9 +28,7 @@ protected:
 
 TEST_F(OnboardScan, TheScanWizardFromTheMeasurementModesToTheExport)
 {
-    ASSERT_NO_FATAL_FAILURE(startOn(QStringLiteral("corbilane")));
-    ASSERT_NO_FATAL_FAILURE(passTheStart());
-    ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
+    ASSERT_NO_FATAL_FAILURE(readyOnAnOrientedStation(QStringLiteral("corbilane")));
     ASSERT_NO_FATAL_FAILURE(chooseScan());
 
     SCREEN(settings, QStringLiteral("Scan Settings"));
@@ -88,9 +86,7 @@ TEST_F(OnboardScan, TheScanWizardFromTheMeasurementModesToTheExport)
 
 TEST_F(OnboardScan, TheRoboticBuildGetsThePointScanningFromTheSameEntry)
 {
-    ASSERT_NO_FATAL_FAILURE(startOn(QStringLiteral("tessaline")));
-    ASSERT_NO_FATAL_FAILURE(passTheStart());
-    ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
+    ASSERT_NO_FATAL_FAILURE(readyOnAnOrientedStation(QStringLiteral("tessaline")));
     ASSERT_NO_FATAL_FAILURE(chooseScan());
     SCREEN(scanning, QStringLiteral("Point Scanning"));
     shot(QStringLiteral("point-scanning"));

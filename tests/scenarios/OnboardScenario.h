@@ -104,6 +104,15 @@ protected:
         pressBottom(storeBacksight, 1, 2); // No: the backsight is no point
     }
 
+    // The build started, through its start and a new project to the map with
+    // the station set up.
+    void readyOnAnOrientedStation(const QString& build)
+    {
+        ASSERT_NO_FATAL_FAILURE(startOn(build));
+        ASSERT_NO_FATAL_FAILURE(passTheStart());
+        ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
+    }
+
     // A part of the screen changes after act, as a person sees it change.
     bool changes(const QRect& part, const std::function<void()>& act)
     {
