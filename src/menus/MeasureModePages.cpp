@@ -4,6 +4,7 @@
 #include "menus/MenuApp.h"
 #include "menus/MenuHost.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/settings/Profiles.h"
 #include "view/NDCView.h"
 
@@ -27,6 +28,11 @@ constexpr int kRawFileView = 2001;
 constexpr int kRawComment = 2002;
 const CMenuApp::Item kRawItems[] = {{22656, kRawFileView, 3702}, {22654, kRawComment, 3703}};
 const QString kModesHelp = QStringLiteral("measurement_modes.htm");
+
+// The instrument bar's scan mode: the instrument-mounted builds reach their
+// scan wizard (or the point scanning of another robot) only through it.
+constexpr int kScanMode = 28;
+const CMenuApp::Item kScanItem{93660, kScanMode, 3381};
 
 } // namespace
 
@@ -94,6 +100,8 @@ std::vector<CMenuApp::Item> CMenuApp::MeasurementModesItems() const
                             {24886, 1002, 637, 1}};
     if (!laser)
         items.push_back({16484, 1005, 2830, 1});
+    if (!laser && GetDialogHost().IsOnboardShell() != 0)
+        items.push_back(kScanItem);
     items.insert(items.end(), std::begin(kRawItems), std::end(kRawItems));
     return items;
 }

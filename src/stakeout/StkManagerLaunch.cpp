@@ -156,10 +156,12 @@ bool StkManager::GetPreviousPoint(const Pnt* from, Pnt* out, int useList, const 
 bool StkManager::FindNextStakePoint(const Pnt* position, const Pnt* lastTarget, int nearest, int useList,
                                     const int* roleFilter, CgPoint** out)
 {
-    // Pipe layout has no target of its own: the caller's stays.
-    if (m_pointStakeMode == ModePipe)
-        return true;
     CStakeHost& host = stakeHost();
+    // Pipe layout has no target of its own where the automatic layout
+    // follows the pipe: the caller's stays. Without that layout a pipe
+    // point is a point to stake like a wall's.
+    if (m_pointStakeMode == ModePipe && host.HasAutoLayout())
+        return true;
     Pnt station;
     if (!hasPosition(position)) {
         if (!host.StationPnt(&station) || !station.HasXY())

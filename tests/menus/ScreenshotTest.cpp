@@ -113,12 +113,14 @@ TEST_F(MenuScreenshots, SettingsAndMeasurementModesPages)
     {
         const char* name;
         int page, type;
+        int onboard = 0;
     };
     const Page pages[] = {{"settings", MenuPageSettings, 2},
                           {"calculations", MenuPageCalculations, 2},
                           {"import_export", MenuPageImportExport, 2},
                           {"modes_rover", MenuPageMeasurementModes, 4},
-                          {"modes_total_station", MenuPageMeasurementModes, 2}};
+                          {"modes_total_station", MenuPageMeasurementModes, 2},
+                          {"modes_total_station_onboard", MenuPageMeasurementModes, 2, 1}};
     InstrumentHost host;
     SetMenuHost(&host);
     for (const Screen& s : kScreens) {
@@ -126,6 +128,7 @@ TEST_F(MenuScreenshots, SettingsAndMeasurementModesPages)
             SCOPED_TRACE(testing::Message() << s.name << " " << p.name);
             Use(s);
             host.type = p.type;
+            this->host.onboard = p.onboard; // the dialog host's shell
             CMenuApp menu;
             menu.PushPage(MenuPageMain);
             menu.PushPage(p.page);

@@ -11,13 +11,17 @@
 
 #include "app/BuildProfile.h"
 #include "menus/Menu1Dlg.h"
+#include "menus/MenuApp.h"
+#include "menus/MenuTestSupport.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/shell/Shell.h"
 #include "stakeout/StakeHost.h"
 #include "stakeout/StakeKind.h"
 #include "stakeout/StakeViewDlg.h"
+#include "stakeout/StakeListDlg.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
 #include "ui/settings/ProfileRecords.h"
 
 namespace {
@@ -86,6 +90,20 @@ protected:
         return r;
     }
     QString Sketch() const { return hk::ShowSegment(view->GetWorkAreaKey()) + "/sketch/staking"; }
+    // The robot on a serial port, not the controller's own (connecting it
+    // opens no basic measurement), connected; null with a failure else.
+    T2* ConnectRobot(FakeInstrument& inst)
+    {
+        app->SetInstrumentType(2);
+        app->GetT2()->SetLocalLink(0);
+        app->OnboardInstrument = 0;
+        T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
+        if (!t || !t->IsConnected()) {
+            ADD_FAILURE() << "the robot did not connect";
+            return nullptr;
+        }
+        return t;
+    }
 
     std::vector<int> sounds;
 };
@@ -307,14 +325,8 @@ struct CountingHost : CStakeHost
 TEST_F(OnboardStaking, ModeSettersNeverSwitchTheLaserLayoutMode)
 {
     FakeInstrument inst{"\n"};
-    app->SetInstrumentType(2);
-    // The scripted instrument is on a serial port, not the controller's own:
-    // connecting it opens no basic measurement.
-    app->GetT2()->SetLocalLink(0);
-    app->OnboardInstrument = 0;
-    T2* t = Connect(inst, kRobotic, ralvexIdentifiedScript());
+    T2* t = ConnectRobot(inst);
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(t->IsConnected());
     ASSERT_FALSE(stakeHost().HasAutoLayout());
 
     CStakeHost& program = stakeHost();
@@ -452,6 +464,60 @@ TEST_F(OnboardStaking, WallStakeoutOnTheOnboardFrame)
     EXPECT_TRUE(bar->GetWidget()->isVisible());
     EXPECT_GT(ExpectControlsApart(bar->GetWidget()), 2u);
     frame->ShowStakeTargetBar(0, nullptr);
+}
+
+// The layout entries of the staking page with nothing to stake: each one
+// checks the stake list and says so, as point staking does, and opens the
+// list; none opens a stake bar that waits for a target that never comes.
+TEST_F(OnboardStaking, EveryLayoutEntryChecksTheStakeListFirst)
+{
+    FakeInstrument inst{"\n"};
+    T2* t = ConnectRobot(inst);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->CanAutoLocate(0)) << "the page offers the layout entries";
+    // The station is the job's only point: nothing is left to stake.
+    Station(Pnt("ST", 100.0, 200.0, 5.0));
+    stake->UseStakeList = 1;
+    struct Case
+    {
+        int item, label;
+    };
+    const Case cases[] = {{7, 15585}, {8, 15653}, {9, 15586}, {10, 15587}};
+    CMenuApp* menu = app->GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CLoadStr(c.label).toStdString());
+        if (CStakeListDlg* list = app->GetStakeListDlg())
+            list->ShowWindow(SW_HIDE);
+        frame->ShowStakeTargetBar(0, nullptr);
+        QString label;
+        menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+            for (int i = 0; i < m.GetItemCount(); ++i)
+                if (m.GetItemId(i) == c.item)
+                    label = m.GetItemLabel(i);
+            return menutest::PressItem(m, c.item);
+        });
+        QStringList told;
+        ModalScript::QueueAnswer([&told](CDialog* d, const QString& text) {
+            told << text;
+            if (auto* prompt = dynamic_cast<CPrompt*>(d))
+                told << prompt->CheckBox().GetWindowText();
+            return 0; // the box left clear: the stake list instead
+        });
+        menu->ClearPages();
+        menu->PushPage(MenuPageStaking);
+        menu->Show();
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        ModalScript::Clear();
+        EXPECT_EQ(label, CLoadStr(c.label));
+        EXPECT_EQ(told, QStringList({CLoadStr(15334), QStringLiteral("Turn off 'Use Layout List' option.")}));
+        EXPECT_NE(frame->GetActiveBar(), bar) << "no stake bar without a target";
+        ASSERT_NE(app->GetStakeListDlg(), nullptr);
+        EXPECT_TRUE(app->GetStakeListDlg()->IsWindowVisible()) << "the stake list is opened";
+        EXPECT_EQ(stake->UseStakeList, 1);
+    }
+    if (CStakeListDlg* list = app->GetStakeListDlg())
+        list->ShowWindow(SW_HIDE);
 }
 
 } // namespace

@@ -48,6 +48,15 @@ protected:
         ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
         ASSERT_NE(t->GetScanDriver(), nullptr);
     }
+    // The running program with the scanner connected, as SetUp starts it;
+    // the caller checks HasFatalFailure.
+    void StartConnected()
+    {
+        RunningApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        ConnectScanner(ScanInstrument::Script(scanner));
+    }
     // The driver lets go of the test's record before the link goes.
     void DisconnectScanner()
     {

@@ -53,10 +53,7 @@ class ScanDriverTest : public scantest::ScanConnectedApp
 protected:
     void SetUp() override
     {
-        RunningApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        ConnectScanner(ScanInstrument::Script(scanner));
+        StartConnected();
         if (HasFatalFailure())
             return;
         scan = t->GetScanDriver();

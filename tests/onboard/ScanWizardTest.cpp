@@ -17,6 +17,8 @@
 #include "app/commands/CommandsFixture.h"
 #include "job/RawTestSupport.h"
 #include "job/TDSRaw.h"
+#include "menus/MenuApp.h"
+#include "menus/MenuTestSupport.h"
 #include "onboard/scan/ScanDriver.h"
 #include "onboard/scan/ScanParameters.h"
 #include "onboard/scan/dialogs/ScanExtentsDlg.h"
@@ -32,6 +34,7 @@
 #include "support/Xmllint.h"
 #include "tools/Subject.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2ScanDlg.h"
 #include "ScanDialogTestSupport.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -71,10 +74,7 @@ class ScanWizard : public scantest::ScanConnectedApp
 protected:
     void SetUp() override
     {
-        RunningApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        ConnectScanner(ScanInstrument::Script(scanner));
+        StartConnected();
         if (HasFatalFailure())
             return;
         app->GetUtility()->SetUnitLen(UL_Metre, 0);
@@ -114,12 +114,17 @@ protected:
                 return int(IDCANCEL);
             if (seen)
                 *seen = *s->GetParameters();
-            auto& p = *static_cast<CScanSetPage_Type*>(s->Tabs().GetPage(CScanSetTabCtrl::PageType));
-            s->Tabs().SelectPage(CScanSetTabCtrl::PageType);
-            dlgtest::ChooseInList(p, p.TypeList(), CScanSetPage_Type::IdType, type);
-            s->Tabs().SelectPage(CScanSetTabCtrl::PageRes);
+            ChooseType(*s, type);
             return result;
         });
+    }
+    // The type chosen on the settings' first tab, written by a switch of tab.
+    static void ChooseType(CScanSettingsDlg& s, int type)
+    {
+        auto& p = *static_cast<CScanSetPage_Type*>(s.Tabs().GetPage(CScanSetTabCtrl::PageType));
+        s.Tabs().SelectPage(CScanSetTabCtrl::PageType);
+        dlgtest::ChooseInList(p, p.TypeList(), CScanSetPage_Type::IdType, type);
+        s.Tabs().SelectPage(CScanSetTabCtrl::PageRes);
     }
     // The area page: two corners measured, then Next.
     void AnswerCorners()
@@ -534,6 +539,68 @@ TEST_F(ScanWizard, TheBarsScanModeOpensTheWizardForTheScanner)
     });
     bar->RunMeasurementMode(28, QString());
     EXPECT_TRUE(settings);
+}
+
+// The scan is reached as the instrument bar reaches its modes: from the
+// measurement modes page, whose Scan item hands mode 28 to the bar. The
+// scanner's wizard then shows its settings, area and control pages in turn;
+// another robot gets the point scanning dialog from the same item.
+TEST_F(ScanWizard, TheMeasurementModesPageOpensTheScan)
+{
+    if (!CT2DialogBar::GetInstance())
+        GTEST_SKIP() << "no instrument bar";
+    constexpr std::uint32_t kRobot = 0x10001;
+    struct Case
+    {
+        std::uint32_t model;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {kScanner, {CLoadStr(28404), "settings", "extents", "control"}},
+        {kRobot, {CLoadStr(28404), "point scanning"}},
+    };
+    CMenuApp* menu = app->GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.model, 16).toStdString());
+        ASSERT_EQ(t->SelectModel(c.model, 1), 1);
+        ASSERT_EQ(t->GetModelCode(), c.model);
+        QStringList shown;
+        QString label;
+        menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+            shown << m.GetTitle();
+            for (int i = 0; i < m.GetItemCount(); ++i)
+                if (m.GetItemId(i) == 28)
+                    label = m.GetItemLabel(i);
+            if (c.model == kScanner) {
+                m.GetWidget()->resize(640, 480);
+                dlgtest::Shoot(&m, QStringLiteral("measurement-modes-scan-640x480"));
+            }
+            return menutest::PressItem(m, 28);
+        });
+        // Each page goes on (Next, done) or closes (the point scanning); the
+        // settings page chooses the full dome, which needs no corners.
+        const int pages = int(c.shown.size()) - 1;
+        for (int n = 0; n < pages; ++n)
+            Queue([&shown](CDialog* d) {
+                if (auto* s = dynamic_cast<CScanSettingsDlg*>(d))
+                    ChooseType(*s, CScanParameters::TypeFullDome);
+                shown << (dynamic_cast<CScanSettingsDlg*>(d)  ? "settings"
+                          : dynamic_cast<CScanExtentsDlg*>(d) ? "extents"
+                          : dynamic_cast<CScanControlDlg*>(d) ? "control"
+                          : dynamic_cast<CT2ScanDlg*>(d)      ? "point scanning"
+                                                              : "other");
+                return int(IDCANCEL);
+            });
+        menu->ClearPages();
+        menu->PushPage(MenuPageMeasurementModes);
+        menu->Show();
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        ModalScript::Clear();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(label, CLoadStr(93660));
+        EXPECT_EQ(menu->GetPageCount(), 0);
+    }
 }
 
 } // namespace

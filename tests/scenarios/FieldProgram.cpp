@@ -25,7 +25,7 @@ void CopyRuntimeFiles(const QString& folder)
         CopyTree(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(sub), folder + QLatin1Char('/') + QLatin1String(sub));
 }
 
-FieldProgram::FieldProgram(const Desktop& desktop) : m_desktop(desktop)
+FieldProgram::FieldProgram(const Desktop& desktop, const QString& program) : m_desktop(desktop), m_program(program)
 {
     const QString root = m_root.path();
     for (const char* sub : {"/Programs", "/Projects", "/home", "/home/.config", "/home/.local/share", "/home/.cache",
@@ -59,6 +59,13 @@ void FieldProgram::installScreenSize(int width, int height) const
                 QByteArray::number(height) + "\r\n");
 }
 
+void FieldProgram::installLocalService(int port) const
+{
+    QFile f(programFolder() + QStringLiteral("/Korvath.ini"));
+    if (f.open(QIODevice::Append))
+        f.write("[INSTRUMENT_LINK]\r\nLocalServicePort=" + QByteArray::number(port) + "\r\n");
+}
+
 bool FieldProgram::start()
 {
     // Nothing of the test process's own set-up reaches the program: it
@@ -85,7 +92,7 @@ bool FieldProgram::start()
     // pipe would stall the program.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(root + QStringLiteral("/program.log"));
-    m_process.start(QStringLiteral(QV_BIN_DIR "/marrowby"), {});
+    m_process.start(QStringLiteral(QV_BIN_DIR "/") + m_program, {});
     return m_process.waitForStarted(30000);
 }
 

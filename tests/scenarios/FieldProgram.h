@@ -1,7 +1,8 @@
 #pragma once
-// The real marrowby program as a surveyor meets it on a fresh controller: an
-// installation folder of its own ("<root>/Programs" with the language
-// modules and coordinate dictionaries of the build, so projects go to
+// A real build of the program (marrowby unless a scenario names another) as
+// a surveyor meets it on a fresh controller: an installation folder of its
+// own ("<root>/Programs" with the language modules and coordinate
+// dictionaries of the build, so projects go to
 // "<root>/Projects"), a fresh home and XDG folders, serial ports that lead
 // to the scenario's simulated instruments, and the scenario's screen.
 
@@ -24,7 +25,8 @@ void CopyRuntimeFiles(const QString& folder);
 class FieldProgram
 {
 public:
-    explicit FieldProgram(const Desktop& desktop);
+    // program: the build's file name beside the tests' programs.
+    explicit FieldProgram(const Desktop& desktop, const QString& program = QStringLiteral("marrowby"));
     ~FieldProgram();
 
     // The installation's folders, made before the start.
@@ -36,6 +38,10 @@ public:
     // The screen size the controller's settings file names, as a fresh
     // controller of that screen comes (the rest of the file as defaults).
     void installScreenSize(int width, int height) const;
+    // The instrument's own service on the controller, for the
+    // instrument-mounted builds: at this loopback port (added to the
+    // controller's settings file).
+    void installLocalService(int port) const;
     // Serial port n of the controller leads to device path.
     void connectPort(int n, const QString& devicePath) { m_ports.insert(n, devicePath); }
     // A variable of the program's environment from its next start on.
@@ -54,6 +60,7 @@ public:
 
 private:
     const Desktop& m_desktop;
+    QString m_program;
     QTemporaryDir m_root;
     QMap<int, QString> m_ports;
     QMap<QString, QString> m_environment;
