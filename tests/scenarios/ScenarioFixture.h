@@ -133,6 +133,32 @@ protected:
         return w;
     }
 
+    // The window on top once it has the title and the keys (the input focus
+    // of the screen): what a person sees is what takes their keys. A failure
+    // naming what is shown and what has the keys when it does not come.
+    Window screenWithKeys(const QString& title, int ms = 30000)
+    {
+        Window top;
+        waitUntil(
+            [&] {
+                const QList<Window> all = desktop.windows();
+                top = !all.isEmpty() && all.last().title.startsWith(title) && desktop.focused() == all.last().id
+                          ? all.last()
+                          : Window{};
+                return bool(top);
+            },
+            ms);
+        if (!top) {
+            QString keys = QStringLiteral("no window");
+            for (const Window& w : desktop.windows())
+                if (w.id == desktop.focused())
+                    keys = w.title;
+            ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\" on top with the keys; shown: "
+                          << desktop.describe().toStdString() << "; the keys go to: " << keys.toStdString();
+        }
+        return top ? desktop.measured(top) : top;
+    }
+
     // The map's tool bars lay their controls out across at most 400 base
     // pixels: a point n of 400 across such a bar.
     int barX(const Window& w, int n) const { return n * std::min(w.width, sx(400)) / 400; }
@@ -379,6 +405,12 @@ private:
 };
 
 } // namespace scenario
+
+// The named screen on top with the keys, or the scenario ends here.
+#define SCREEN_WITH_KEYS(var, title)                                                                                   \
+    const ::scenario::Window var = screenWithKeys(title);                                                             \
+    if (!var)                                                                                                          \
+        return
 
 // The named screen on top, or the scenario ends here.
 #define SCREEN(var, title)                                                                                             \

@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WidgetHooks.h"
+#include "platform/mfc/WindowStack.h"
 
 namespace {
 
@@ -85,6 +88,24 @@ protected:
     // Enter and Escape are the dialog's own business, not QDialog's.
     void reject() override { m_dlg->OnCancel(); }
     void accept() override { m_dlg->OnOK(); }
+    void showEvent(QShowEvent* e) override
+    {
+        if (isWindow() && !e->spontaneous())
+            NoteWindowToFront(this);
+        HookedWidget<QDialog>::showEvent(e);
+    }
+    // No window system hands the keys on when their window goes: the
+    // window left on top takes them, as on the controller. (The framework
+    // has let go of the active window by now.)
+    void hideEvent(QHideEvent* e) override
+    {
+        HookedWidget<QDialog>::hideEvent(e);
+        const QWidget* active = QApplication::activeWindow();
+        if (!isWindow() || e->spontaneous() || (active && active != this))
+            return;
+        CWnd* main = AfxGetMainWnd();
+        GiveKeysTo(NextWindowForKeys(this, main ? main->GetWidget() : nullptr));
+    }
 
 private:
     CDialog* m_dlg;

@@ -8,6 +8,7 @@
 
 
 #include "platform/mfc/App.h"
+#include "platform/mfc/WindowStack.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
@@ -196,9 +197,16 @@ void BringToFront(QWidget* window)
     if (!window)
         return;
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    const bool stacks = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (stacks)
         window->raise();
-    window->activateWindow();
+    NoteWindowToFront(window);
+    QWidget* keys = window;
+    // The main window comes forward on every activation, which may be one
+    // asked for before the dialog now shown opened.
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget() == window)
+        keys = RaiseDialogsOverMain(window, stacks);
+    keys->activateWindow();
 }
 
 void PrepareFullScreenWindow(QWidget* window)
