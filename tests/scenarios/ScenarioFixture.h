@@ -76,9 +76,12 @@ inline QList<QStringList> csvRows(const QString& path)
 class ScenarioTest : public ::testing::Test
 {
 protected:
-    // The controller's screen: VGA unless a scenario holds it upright.
-    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480)
-        : desktop(screenWidth, screenHeight), m_screenWidth(screenWidth), m_screenHeight(screenHeight)
+    // The controller's screen: VGA unless a scenario holds it upright. A
+    // monitor size, when given, is that of a desktop's larger screen, on
+    // which the program keeps the controller's screen (its settings say so).
+    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480, int monitorWidth = 0, int monitorHeight = 0)
+        : desktop(monitorWidth > 0 ? monitorWidth : screenWidth, monitorHeight > 0 ? monitorHeight : screenHeight),
+          m_screenWidth(screenWidth), m_screenHeight(screenHeight)
     {
     }
 

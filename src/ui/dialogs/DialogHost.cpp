@@ -192,6 +192,8 @@ COLORREF DlgBackColour()
     return colours ? colours->Colour[0] : structAppColours().Colour[0];
 }
 
+// The main window brought forward keeps the dialogs shown over it above it,
+// and the keys go to the top one when one covers it.
 void BringToFront(QWidget* window)
 {
     if (!window)

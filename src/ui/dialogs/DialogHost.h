@@ -81,9 +81,7 @@ bool DlgIsHD();
 QString DlgProductTitle();
 COLORREF DlgBackColour();
 // Raises and activates a top-level window (screens without a window
-// system have no front to bring it to). The main window brought forward
-// keeps the dialogs shown over it above it, and the keys go to the top one
-// when one covers it.
+// system have no front to bring it to).
 void BringToFront(QWidget* window);
 // The hand-held full-screen preparation of a program window: the task bar
 // and the input-panel button hidden, the window brought to the front. The
