@@ -9,6 +9,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
@@ -95,16 +96,24 @@ protected:
         HookedWidget<QDialog>::showEvent(e);
     }
     // No window system hands the keys on when their window goes: the
-    // window left on top takes them, as on the controller. (The framework
-    // has let go of the active window by now.)
+    // window left on top takes them, as on the controller. That is known
+    // once the handler that closed this one is done, as it often opens the
+    // next screen; asking for the main window first would pull the keys
+    // away from that screen again while the user types. (The framework has
+    // let go of the active window by now.)
     void hideEvent(QHideEvent* e) override
     {
         HookedWidget<QDialog>::hideEvent(e);
         const QWidget* active = QApplication::activeWindow();
-        if (!isWindow() || e->spontaneous() || (active && active != this))
+        if (!isWindow() || e->spontaneous() || (active && active != this) || !WindowSystemStacks())
             return;
-        CWnd* main = AfxGetMainWnd();
-        GiveKeysTo(NextWindowForKeys(this, main ? main->GetWidget() : nullptr));
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            const QWidget* now = QApplication::activeWindow();
+            if (now && now->isVisible())
+                return;
+            CWnd* main = AfxGetMainWnd();
+            GiveKeysTo(NextWindowForKeys(nullptr, main ? main->GetWidget() : nullptr));
+        });
     }
 
 private:

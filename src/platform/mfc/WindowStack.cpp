@@ -1,6 +1,7 @@
 #include "platform/mfc/WindowStack.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
 #include <QWidget>
@@ -41,6 +42,12 @@ std::vector<QWidget*> shownDialogs(const QWidget* main, const QWidget* skip)
 }
 
 } // namespace
+
+bool WindowSystemStacks()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 void NoteWindowToFront(QWidget* window)
 {

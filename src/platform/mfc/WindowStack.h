@@ -9,6 +9,11 @@ class QWidget;
 // it is activated, and an activation may arrive after the next dialog has
 // opened) never buries a dialog nor leaves the keys under one.
 
+// Whether windows stand in a stack of the window system's that lets the
+// keys go nowhere and delivers activations late (not so a screen without a
+// window system, such as the tests' offscreen one, which keeps its own).
+bool WindowSystemStacks();
+
 // Records that a top-level window came to the front (shown or raised).
 void NoteWindowToFront(QWidget* window);
 

@@ -1,7 +1,6 @@
 #include "ui/dialogs/DialogHost.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QHash>
 #include <QUrl>
 #include <QWidget>
@@ -198,16 +197,15 @@ void BringToFront(QWidget* window)
 {
     if (!window)
         return;
-    const QString platform = QGuiApplication::platformName();
-    const bool stacks = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const bool stacks = WindowSystemStacks();
     if (stacks)
         window->raise();
     NoteWindowToFront(window);
     QWidget* keys = window;
     // The main window comes forward on every activation, which may be one
     // asked for before the dialog now shown opened.
-    if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget() == window)
-        keys = RaiseDialogsOverMain(window, stacks);
+    if (CWnd* main = AfxGetMainWnd(); stacks && main && main->GetWidget() == window)
+        keys = RaiseDialogsOverMain(window, true);
     keys->activateWindow();
 }
 
