@@ -12,7 +12,6 @@
 #include "coordsys/Transform.h"
 
 #include <algorithm>
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -838,17 +837,10 @@ void CMainFrame::SetFullScreen(int on)
             m_commandBar->ShowWindow(SW_HIDE);
         MoveWindow(CRect(0, 0, app->ScreenWidth, app->ScreenHeight), TRUE);
         RecalcLayout();
-        BringToFront(GetWidget());
         // The window comes up when it is activated, as when a modal dialog
-        // closes; a modeless dialog shown over it (the stake points dialog)
-        // must not fall behind it then, nor a modal one still up.
-        const QWidget* frameWidget = GetWidget();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->parentWidget() == frameWidget && w->windowModality() == Qt::NonModal
-                && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
-                w->raise();
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->raise();
+        // closes; the dialogs shown over it (the stake points dialog, one
+        // opened since the activation was asked for) stay above it.
+        BringToFront(GetWidget());
     } else {
         if (m_commandBar)
             m_commandBar->ShowWindow(SW_SHOW);

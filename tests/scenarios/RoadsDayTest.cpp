@@ -33,6 +33,51 @@ protected:
         SCREEN(map, kMainWindow);
         EXPECT_EQ(exitThroughMenu(), 0);
     }
+    // The road file of a new project "Street", named as its design file.
+    QString roadFile() const { return program->projectsFolder() + QStringLiteral("/Street/road.xml"); }
+    // A new project in metres with the road file beside its job, then the
+    // program started again on it, the instrument choice that its start
+    // offers closed, to the map.
+    void openProjectWithRoad(const QByteArray& xml)
+    {
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Street")));
+        ASSERT_EQ(exitThroughMenu(), 0);
+        // The road file beside the job, named as the project's design file.
+        const QString folder = program->projectsFolder() + QStringLiteral("/Street/");
+        {
+            QFile f(roadFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        QString ini;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("[FILES]"))
+                ini = folder + name;
+        }
+        ASSERT_FALSE(ini.isEmpty()) << "no project settings with a FILES section";
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            f.close();
+            text.replace("[FILES]", "[FILES]\nLXML=road.xml");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        // Started again on the project, the instrument choice that its start
+        // offers closed.
+        ASSERT_TRUE(program->start());
+        SCREEN(projects, QStringLiteral("Project Manager"));
+        desktop.click(projects, 200, sy(78)); // the project
+        pressBottom(projects, 3, 4);          // Open
+        SCREEN(choice, QStringLiteral("Instrument"));
+        pressBottom(choice, 0, 2); // close
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("reopened-with-road"));
+    }
     // Taps a menu button and waits for its menu, a window without a title,
     // to change the screen where it opens.
     bool opensMenu(const Window& w, int x, int y, const QRect& where)
@@ -83,44 +128,8 @@ constexpr const char* kRoadXml =
 
 TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
 {
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Street")));
-    ASSERT_EQ(exitThroughMenu(), 0);
-    // The road file beside the job, named as the project's design file.
-    const QString folder = program->projectsFolder() + QStringLiteral("/Street/");
-    const QString road = folder + QStringLiteral("road.xml");
-    {
-        QFile f(road);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kRoadXml);
-    }
-    QString ini;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
-        QFile f(folder + name);
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("[FILES]"))
-            ini = folder + name;
-    }
-    ASSERT_FALSE(ini.isEmpty()) << "no project settings with a FILES section";
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray text = f.readAll();
-        f.close();
-        text.replace("[FILES]", "[FILES]\nLXML=road.xml");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    // Started again on the project, the instrument choice that its start
-    // offers closed.
-    ASSERT_TRUE(program->start());
-    SCREEN(projects, QStringLiteral("Project Manager"));
-    desktop.click(projects, 200, sy(78)); // the project
-    pressBottom(projects, 3, 4);          // Open
-    SCREEN(choice, QStringLiteral("Instrument"));
-    pressBottom(choice, 0, 2); // close
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
-    SCREEN(map, kMainWindow);
-    shot(QStringLiteral("reopened-with-road"));
+    ASSERT_NO_FATAL_FAILURE(openProjectWithRoad(kRoadXml));
+    const QString road = roadFile();
 
     const Window menu = mainMenu();
     ASSERT_TRUE(menu);
@@ -178,6 +187,42 @@ TEST_F(RoadsDay, AVerticalCurveInsertedIntoALandXmlRoadThroughTheMenuButtons)
     pressBottom(settingsAgain, 2, 3); // Cancel
     SCREEN(listAgain, QStringLiteral("Road Manager"));
     backToTheMapAndOut(listAgain, buttonX);
+}
+
+// The road with its start point, so that its horizontal alignment can be
+// edited in the program.
+QByteArray startedRoadXml()
+{
+    return QByteArray(kRoadXml).replace("<CoordGeom>", "<Start>5000 2000</Start><CoordGeom>");
+}
+
+TEST_F(RoadsDay, ACurveAddedToTheAlignmentIsEditedOverTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(openProjectWithRoad(startedRoadXml()));
+    const Window menu = mainMenu();
+    ASSERT_TRUE(menu);
+    pressMenuRow(menu, 9, 10); // Alignments
+    SCREEN(list, QStringLiteral("Road Manager"));
+    desktop.click(list, sx(100), sy(58)); // the road file's road
+    const int buttonX = list.width - list.width / 6;
+    desktop.click(list, buttonX, sy(kEditY)); // Edit
+    SCREEN(settings, QStringLiteral("Road Settings: Main"));
+    // The horizontal alignment's menu button, right of the start station,
+    // and its one entry.
+    ASSERT_TRUE(opensMenu(settings, settings.width - sx(39), sy(35), QRect(settings.width / 2, sy(45), settings.width / 2, sy(20))));
+    desktop.click(settings, settings.width - sx(60), sy(54)); // Edit alignment
+    SCREEN_WITH_KEYS(alignment, QStringLiteral("Alignment: Main"));
+    shot(QStringLiteral("alignment-editor"));
+    // Add, the first of the buttons over the bottom row, and its menu:
+    // Line, Curve, ...
+    ASSERT_TRUE(opensMenu(alignment, sx(52), sy(190), QRect(0, sy(70), sx(120), sy(100))));
+    desktop.click(alignment, sx(35), sy(92)); // Curve
+    SCREEN_WITH_KEYS(curve, QStringLiteral("Edit Curve"));
+    shot(QStringLiteral("curve-editor"));
+    desktop.key(QStringLiteral("Escape")); // the editor's Cancel
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Edit Curve"))) << desktop.describe().toStdString();
+    SCREEN_WITH_KEYS(alignmentAgain, QStringLiteral("Alignment: Main"));
+    EXPECT_EQ(alignmentAgain.id, alignment.id);
 }
 
 } // namespace

@@ -76,9 +76,12 @@ inline QList<QStringList> csvRows(const QString& path)
 class ScenarioTest : public ::testing::Test
 {
 protected:
-    // The controller's screen: VGA unless a scenario holds it upright.
-    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480)
-        : desktop(screenWidth, screenHeight), m_screenWidth(screenWidth), m_screenHeight(screenHeight)
+    // The controller's screen: VGA unless a scenario holds it upright. A
+    // monitor size, when given, is that of a desktop's larger screen, on
+    // which the program keeps the controller's screen (its settings say so).
+    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480, int monitorWidth = 0, int monitorHeight = 0)
+        : desktop(monitorWidth > 0 ? monitorWidth : screenWidth, monitorHeight > 0 ? monitorHeight : screenHeight),
+          m_screenWidth(screenWidth), m_screenHeight(screenHeight)
     {
     }
 
@@ -131,6 +134,32 @@ protected:
             ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\"; shown: "
                           << desktop.describe().toStdString();
         return w;
+    }
+
+    // The window on top once it has the title and the keys (the input focus
+    // of the screen): what a person sees is what takes their keys. A failure
+    // naming what is shown and what has the keys when it does not come.
+    Window screenWithKeys(const QString& title, int ms = 30000)
+    {
+        Window top;
+        waitUntil(
+            [&] {
+                const QList<Window> all = desktop.windows();
+                top = !all.isEmpty() && all.last().title.startsWith(title) && desktop.focused() == all.last().id
+                          ? all.last()
+                          : Window{};
+                return bool(top);
+            },
+            ms);
+        if (!top) {
+            QString keys = QStringLiteral("no window");
+            for (const Window& w : desktop.windows())
+                if (w.id == desktop.focused())
+                    keys = w.title;
+            ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\" on top with the keys; shown: "
+                          << desktop.describe().toStdString() << "; the keys go to: " << keys.toStdString();
+        }
+        return top ? desktop.measured(top) : top;
     }
 
     // The map's tool bars lay their controls out across at most 400 base
@@ -395,6 +424,12 @@ private:
 };
 
 } // namespace scenario
+
+// The named screen on top with the keys, or the scenario ends here.
+#define SCREEN_WITH_KEYS(var, title)                                                                                   \
+    const ::scenario::Window var = screenWithKeys(title);                                                             \
+    if (!var)                                                                                                          \
+        return
 
 // The named screen on top, or the scenario ends here.
 #define SCREEN(var, title)                                                                                             \

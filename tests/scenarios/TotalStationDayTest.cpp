@@ -936,18 +936,20 @@ TEST_F(TotalStationDay, AFreshJobIsSetUpOnANewPointFromTheInstrumentBar)
     ASSERT_NO_FATAL_FAILURE(startWithNewProject());
     ASSERT_NO_FATAL_FAILURE(connectInstrument());
     ASSERT_EQ(storedPoints(), 0);
-    SCREEN(map, kMainWindow);
+    // Each screen the connection and the set-up open, and the map they
+    // leave, is on top with the keys.
+    SCREEN_WITH_KEYS(map, kMainWindow);
     desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
-    SCREEN(modes, QStringLiteral("Station Set-up"));
+    SCREEN_WITH_KEYS(modes, QStringLiteral("Station Set-up"));
     pressMenuRow(modes, 0, 4); // Station Set-up
-    SCREEN(store, QStringLiteral("Store Point"));
+    SCREEN_WITH_KEYS(store, QStringLiteral("Store Point"));
     shot(QStringLiteral("new-station-point"));
     const Shot& station = kControl[0];
     fillStoreScreen(store, station);
     pressBottom(store, 0, 2); // Store
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
     // The set-up opens on the point just stored.
-    SCREEN(setup, QStringLiteral("Station Setup"));
+    SCREEN_WITH_KEYS(setup, QStringLiteral("Station Setup"));
     shot(QStringLiteral("setup-on-new-point"));
     ASSERT_TRUE(waitUntil([&] { return storedPoints() == 1; }));
     const QList<Record> table = ogrRecords(job(QStringLiteral(".dbf")));

@@ -32,6 +32,25 @@ std::vector<std::function<void()>*> g_modalClosers;
 int g_busySections = 0;
 std::vector<std::function<void()>> g_afterBusy;
 
+// A message box centred on the program's window, where the user looks,
+// rather than on the monitor (a desktop's screen may be larger than the
+// program's). It takes its size as it is shown, so it is placed then.
+class CentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        if (const QWidget* frame = parentWidget()) {
+            const QRect area = frame->window()->geometry();
+            setGeometry(QRect(area.center() - rect().center(), size()));
+        }
+    }
+};
+
 void endNow()
 {
     if (g_busySections > 0)
@@ -236,7 +255,8 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return first;
     }
-    QMessageBox box;
+    QWidget* frame = g_app && g_app->m_pMainWnd ? g_app->m_pMainWnd->GetWidget() : nullptr;
+    CentredMessageBox box(frame && frame->isVisible() ? frame : nullptr);
     box.setWindowTitle(caption);
     box.setText(text);
     if (buttons == MB_YESNO)

@@ -6,11 +6,15 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WidgetHooks.h"
+#include "platform/mfc/WindowStack.h"
 
 namespace {
 
@@ -85,6 +89,32 @@ protected:
     // Enter and Escape are the dialog's own business, not QDialog's.
     void reject() override { m_dlg->OnCancel(); }
     void accept() override { m_dlg->OnOK(); }
+    void showEvent(QShowEvent* e) override
+    {
+        if (isWindow() && !e->spontaneous())
+            NoteWindowToFront(this);
+        HookedWidget<QDialog>::showEvent(e);
+    }
+    // No window system hands the keys on when their window goes: the
+    // window left on top takes them, as on the controller. That is known
+    // once the handler that closed this one is done, as it often opens the
+    // next screen; asking for the main window first would pull the keys
+    // away from that screen again while the user types. (The framework has
+    // let go of the active window by now.)
+    void hideEvent(QHideEvent* e) override
+    {
+        HookedWidget<QDialog>::hideEvent(e);
+        const QWidget* active = QApplication::activeWindow();
+        if (!isWindow() || e->spontaneous() || (active && active != this) || !WindowSystemStacks())
+            return;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            const QWidget* now = QApplication::activeWindow();
+            if (now && now->isVisible())
+                return;
+            CWnd* main = AfxGetMainWnd();
+            GiveKeysTo(NextWindowForKeys(nullptr, main ? main->GetWidget() : nullptr));
+        });
+    }
 
 private:
     CDialog* m_dlg;

@@ -1,13 +1,13 @@
 #include "ui/dialogs/DialogHost.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QHash>
 #include <QUrl>
 #include <QWidget>
 
 
 #include "platform/mfc/App.h"
+#include "platform/mfc/WindowStack.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
@@ -191,14 +191,22 @@ COLORREF DlgBackColour()
     return colours ? colours->Colour[0] : structAppColours().Colour[0];
 }
 
+// The main window brought forward keeps the dialogs shown over it above it,
+// and the keys go to the top one when one covers it.
 void BringToFront(QWidget* window)
 {
     if (!window)
         return;
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    const bool stacks = WindowSystemStacks();
+    if (stacks)
         window->raise();
-    window->activateWindow();
+    NoteWindowToFront(window);
+    QWidget* keys = window;
+    // The main window comes forward on every activation, which may be one
+    // asked for before the dialog now shown opened.
+    if (CWnd* main = AfxGetMainWnd(); stacks && main && main->GetWidget() == window)
+        keys = RaiseDialogsOverMain(window, true);
+    keys->activateWindow();
 }
 
 void PrepareFullScreenWindow(QWidget* window)
