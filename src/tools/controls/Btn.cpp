@@ -49,6 +49,9 @@ public:
     using QToolButton::QToolButton;
     bool m_arrow = false;
 
+    // The arrow's half height, which is also how far it reaches in.
+    int arrowSide() const { return qMax(4, height() / 5); }
+
     // The picture's own size; drawn smaller only where the button is too
     // low for the picture and the caption under it.
     void setFullIconSize(QSize size)
@@ -122,9 +125,11 @@ public:
                 want = shrunk(std::max(8, height() - frame - QFontMetrics(m_caption).height()));
             }
         } else if (captioned && style == Qt::ToolButtonTextBesideIcon) {
+            // The caption ends before the further-menu arrow, never under it.
+            const int arrow = m_arrow ? arrowSide() + 6 : 0;
             inLargestType([&](const QFont& f) {
                 m_caption = f;
-                return QFontMetrics(f).horizontalAdvance(text()) + iconSize().width() + 4 <= width() - kMargin;
+                return QFontMetrics(f).horizontalAdvance(text()) + iconSize().width() + 4 + arrow <= width() - kMargin;
             });
         }
         if (iconSize() != want && !want.isEmpty())
@@ -158,7 +163,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const int h = qMax(4, height() / 5);
+        const int h = arrowSide();
         const int x = width() - h - 4;
         const int y = height() / 2;
         QPolygon tri;
@@ -255,7 +260,7 @@ void CCeButtonST::SetSubMenuArrow(bool on)
     m_subMenuArrow = on;
     if (auto* b = dynamic_cast<ArrowToolButton*>(GetWidget())) {
         b->m_arrow = on;
-        b->update();
+        b->fitIcon();
     }
 }
 

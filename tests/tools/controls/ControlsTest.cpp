@@ -331,6 +331,35 @@ TEST(Btn, AWideCaptionUnderItsPictureIsDrawnSmaller)
     }
 }
 
+// A caption beside its picture on a button that opens a further menu ends
+// before the arrow at the right edge ("Data Managemen" under the arrow on
+// the upright main menu); without the arrow the same caption keeps its type.
+TEST(Btn, ACaptionBesideItsPictureEndsBeforeTheFurtherMenuArrow)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 480, 240));
+    const QString caption = QStringLiteral("Data Management");
+    QFont type;
+    type.setPixelSize(16);
+    type.setBold(true);
+    const int width = 8 + 32 + 4 + QFontMetrics(type).horizontalAdvance(caption) + 2;
+    for (const bool arrow : {false, true}) {
+        SCOPED_TRACE(arrow ? "arrow" : "no arrow");
+        CBtn b;
+        ASSERT_TRUE(b.AddButton(&parent, 2629, 0, CRect(0, 0, width, 78), 595, QString(), 0, 32, 1));
+        b.SetAlign(CCeButtonST::AlignHorizontal);
+        b.GetWidget()->setFont(type);
+        b.SetWindowText(caption);
+        b.SetSubMenuArrow(arrow);
+        auto* tb = qobject_cast<QToolButton*>(b.GetWidget());
+        const int arrowReach = arrow ? std::max(4, tb->height() / 5) + 6 : 0;
+        const QFont f = b.GetCaptionFont();
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance(caption) + tb->iconSize().width() + 4 + arrowReach, tb->width() - 8);
+        EXPECT_EQ(QFontInfo(f).pixelSize() < 16, arrow);
+    }
+}
+
 // A caption of words too wide for one line under its picture, in any type,
 // gets a line for each word rather than being cut short in its middle
 // ("Old...rr." on a narrow bar); one that fits stays on one line.
