@@ -21,6 +21,8 @@ QString outOfRangeText()
     return t.isEmpty() ? QStringLiteral("Tilt out of range") : t;
 }
 
+QString compensatorOffText() { return QStringLiteral("Compensator Off"); }
+
 // The application's driver and its total-station profile (a fresh profile
 // for the driver's model while it has none).
 class DriverSource : public CLevelBubbleLogic::Source
@@ -205,8 +207,13 @@ void CLevelBubbleLogic::GetTexts(QString& horizontal, QString& vertical) const
             vertical = FormatTilt(m_tilt.across);
         }
     } else {
-        horizontal = vertical = QStringLiteral("Compensator Off");
+        horizontal = vertical = compensatorOffText();
     }
+}
+
+QStringList CLevelBubbleLogic::StatusTexts()
+{
+    return {invalidText(), compensatorOffText(), outOfRangeText()};
 }
 
 int CLevelBubbleLogic::Update(QString* message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "totalstation/T2Records.h"
@@ -52,6 +53,9 @@ public:
     int IsValid() const;
     int CanDraw() const;
     void GetTexts(QString& horizontal, QString& vertical) const;
+    // What the texts read instead of a tilt: no valid tilt, compensator off,
+    // tilt out of range; a level lays its readings out for the widest.
+    static QStringList StatusTexts();
     QString FormatTilt(double degrees) const;
     // The level check before a measurement: 1 when the instrument may
     // measure, 0 with the reason in message (may be null).

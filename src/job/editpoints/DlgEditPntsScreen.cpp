@@ -733,9 +733,14 @@ void CDlgEditPnts::LayoutScreen()
             b->MoveWindow(bx, y, lineW, buttonH);
             bx += lineW + gap;
         }
-        const int rest = client.right - gap - bx;
-        m_note.MoveWindow(bx, y, rest / 2 - gap / 2, buttonH);
-        m_advanced.MoveWindow(bx + rest / 2 + gap / 2, y, rest - rest / 2 - gap / 2, buttonH);
+        // Beside the line buttons the note and Advanced get a fifth of the
+        // row each, which cuts "Advanced" at the program's font: they take
+        // a row of their own below.
+        y += buttonH + vgap;
+        const int half = (client.right - gap - left - gap) / 2;
+        const int noteH = line + DlgScaleY(4);
+        m_note.MoveWindow(left, y, half, noteH);
+        m_advanced.MoveWindow(left + half + gap, y, client.right - gap - left - half - gap, noteH);
     }
     if (QWidget* w = m_codeList.GetWidget())
         w->raise();

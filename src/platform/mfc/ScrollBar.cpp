@@ -1,16 +1,82 @@
 #include "platform/mfc/ScrollBar.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "platform/mfc/SysDraw.h"
+
+namespace {
+
+// Qt draws the arrows; the trough and the thumb are painted over them in the
+// system colours, the thumb with the raised edge of a button.
+class ControllerScrollBarStyle : public QProxyStyle
+{
+public:
+    ControllerScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar)
+            return;
+        const QColor face = ColorFromRef(GetSysColor(COLOR_BTNFACE));
+        const QColor light = ColorFromRef(GetSysColor(COLOR_BTNHIGHLIGHT));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        // The trough: half way between the face and white, as the dithered
+        // trough of the controller reads.
+        const QColor trough((face.red() + light.red()) / 2, (face.green() + light.green()) / 2,
+                            (face.blue() + light.blue()) / 2);
+        painter->fillRect(subControlRect(control, bar, SC_ScrollBarGroove, widget), trough);
+        const QRect thumb = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        if (bar->maximum > bar->minimum && thumb.width() > 2 && thumb.height() > 2) {
+            painter->fillRect(thumb, face);
+            const auto frame = [painter](QRect r, const QColor& topLeft, const QColor& bottomRight) {
+                painter->setPen(topLeft);
+                painter->drawLine(r.topLeft(), r.topRight());
+                painter->drawLine(r.topLeft(), r.bottomLeft());
+                painter->setPen(bottomRight);
+                painter->drawLine(r.bottomLeft(), r.bottomRight());
+                painter->drawLine(r.topRight(), r.bottomRight());
+            };
+            frame(thumb, light, ColorFromRef(GetSysColor(COLOR_3DDKSHADOW)));
+            frame(thumb.adjusted(1, 1, -1, -1), face, ColorFromRef(GetSysColor(COLOR_BTNSHADOW)));
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void UseControllerScrollBarLook(QScrollBar* bar)
+{
+    if (!bar || !qApp)
+        return;
+    // One style for every bar, living as long as the application; a bar
+    // never takes ownership of its style.
+    static QPointer<ControllerScrollBarStyle> style;
+    if (!style) {
+        style = new ControllerScrollBarStyle;
+        style->setParent(qApp);
+    }
+    bar->setStyle(style);
+}
 
 QWidget* CScrollBar::CreateWidget(QWidget* parent)
 {
     auto* bar = new QScrollBar(Qt::Vertical, parent);
     bar->setFocusPolicy(Qt::NoFocus);
+    UseControllerScrollBarLook(bar);
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
         if (m_applying)
             return;

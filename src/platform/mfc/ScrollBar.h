@@ -2,6 +2,8 @@
 
 #include "platform/mfc/Wnd.h"
 
+class QScrollBar;
+
 // Scroll-bar request codes sent to the owner as the low word of wParam.
 constexpr UINT SB_LINEUP = 0;
 constexpr UINT SB_LINEDOWN = 1;
@@ -46,6 +48,12 @@ private:
     int m_lastTrack = 0;
     bool m_applying = false;
 };
+
+// Gives a Qt scroll bar the controller's look: a raised button-face thumb on
+// a lighter trough. Qt's own look draws the thumb lighter than its groove, so
+// a thumb that fills most of the bar reads as the sliver of groove left
+// beside it, at the wrong end.
+void UseControllerScrollBarLook(QScrollBar* bar);
 
 // Track-bar messages and the codes its owner gets as the low word of
 // WM_HSCROLL's wParam.

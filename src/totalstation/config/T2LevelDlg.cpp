@@ -421,35 +421,77 @@ void CT2LevelDlg::LayOut()
     struct Row
     {
         CWnd* label; // null: the control takes the whole row
-        CWnd* value;
+        CWnd* value; // null: the label alone, its reading on the row below
+        CWnd* beside = nullptr; // a second control at the row's right end
     };
-    std::vector<Row> rows{{&m_stLabel1714, &m_stTiltA}, {&m_stLabel1715, &m_stTiltB}};
+    // The readings take the room their widest text needs ("Invalid Level
+    // Data" in bold at the program's font): beside their labels where that
+    // fits, else each on a line of its own under its label.
+    int tiltW = 0;
+    for (CWnd* l : {static_cast<CWnd*>(&m_stLabel1714), static_cast<CWnd*>(&m_stLabel1715)})
+        if (auto* text = qobject_cast<QLabel*>(l->GetWidget()))
+            tiltW = std::max(tiltW, text->fontMetrics().horizontalAdvance(text->text()) + 2 * gap);
+    QStringList readings = CLevelBubbleLogic::StatusTexts();
+    readings << m_pBubble->FormatTilt(-0.99);
+    int reading = 0;
+    if (auto* text = qobject_cast<QLabel*>(m_stTiltA.GetWidget()))
+        for (const QString& t : readings)
+            reading = std::max(reading, text->fontMetrics().horizontalAdvance(t));
+    const bool under = reading > area.Width() - 2 * gap - tiltW;
+    std::vector<Row> rows;
+    for (const Row r : {Row{&m_stLabel1714, &m_stTiltA}, Row{&m_stLabel1715, &m_stTiltB}}) {
+        if (under) {
+            rows.push_back({r.label, nullptr});
+            rows.push_back({nullptr, r.value});
+        } else {
+            rows.push_back(r);
+        }
+    }
     for (const Row r : {Row{&m_stLabel821, &m_cbSecDiv}, Row{&m_stLabel3276, &m_cbTolerance},
-                        Row{&m_stPlummetLabel, &m_cbPlummet}, Row{nullptr, &m_btnCheckLevel},
-                        Row{nullptr, &m_chkFinalCommand}, Row{nullptr, m_btnMirror.get()}})
+                        Row{&m_stPlummetLabel, &m_cbPlummet}})
         if (shown(*r.value))
             rows.push_back(r);
+    // The level check and the mirror button share a row where both fit.
+    const int mirrorW = std::min(area.Width() - 2 * gap, DlgScaleX(90));
+    const bool check = shown(m_btnCheckLevel), mirror = shown(*m_btnMirror);
+    int checkW = 0;
+    if (auto* box = m_btnCheckLevel.GetWidget())
+        checkW = box->sizeHint().width() + gap;
+    const bool paired = check && mirror && checkW + gap + mirrorW <= area.Width() - 2 * gap;
+    if (check)
+        rows.push_back({nullptr, &m_btnCheckLevel, paired ? m_btnMirror.get() : nullptr});
+    if (shown(m_chkFinalCommand))
+        rows.push_back({nullptr, &m_chkFinalCommand});
+    if (mirror && !paired)
+        rows.push_back({nullptr, m_btnMirror.get()});
     // Rows share the height there is, never more than their natural pitch.
     const int pitch = std::min(DlgScaleY(24), area.Height() / int(rows.size()));
     const int line = pitch - std::max(1, DlgScaleY(3));
+    // The button's caption needs the height of its type and the frame round
+    // it more than the rows need their spacing.
+    const int buttonH = pitch - 1;
     // The choices' labels take their longest text ("Laser plummet:"), within
-    // two fifths to two thirds of the area, so none wraps or is cut; the tilt
-    // rows keep two fifths, which leaves their read texts the room.
-    const int tiltW = area.Width() * 2 / 5;
-    int labelW = tiltW;
+    // two fifths to two thirds of the area, so none wraps or is cut.
+    int labelW = area.Width() * 2 / 5;
     for (const Row& r : rows)
-        if (auto* text = r.label ? qobject_cast<QLabel*>(r.label->GetWidget()) : nullptr)
+        if (auto* text = r.label && r.value ? qobject_cast<QLabel*>(r.label->GetWidget()) : nullptr;
+            text && r.value != &m_stTiltA && r.value != &m_stTiltB)
             labelW = std::max(labelW, text->fontMetrics().horizontalAdvance(text->text()) + 2 * gap);
     labelW = std::min(labelW, area.Width() * 2 / 3);
     int y = area.top;
     for (const Row& r : rows) {
-        if (r.label) {
+        if (r.label && !r.value) {
+            r.label->MoveWindow(area.left + gap, y, area.Width() - 2 * gap, line);
+        } else if (r.label) {
             const int w = r.value == &m_stTiltA || r.value == &m_stTiltB ? tiltW : labelW;
             const int valueX = area.left + gap + w;
             r.label->MoveWindow(area.left + gap, y, w - gap, line);
             r.value->MoveWindow(valueX, y, area.right - gap - valueX, line);
+        } else if (r.beside) {
+            r.value->MoveWindow(area.left + gap, y, area.Width() - 3 * gap - mirrorW, line);
+            r.beside->MoveWindow(area.right - gap - mirrorW, y, mirrorW, buttonH);
         } else if (r.value == m_btnMirror.get()) {
-            r.value->MoveWindow(area.left + gap, y, std::min(area.Width() - 2 * gap, DlgScaleX(90)), line);
+            r.value->MoveWindow(area.left + gap, y, mirrorW, buttonH);
         } else {
             r.value->MoveWindow(area.left + gap, y, area.Width() - 2 * gap, line);
         }

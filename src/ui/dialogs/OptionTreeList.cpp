@@ -29,6 +29,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         m_bar = new QScrollBar(Qt::Vertical, this);
+        UseControllerScrollBarLook(m_bar);
         m_bar->hide();
         QObject::connect(m_bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
             if (!m_owner)

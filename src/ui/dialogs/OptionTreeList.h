@@ -2,18 +2,12 @@
 
 #include <QImage>
 
+#include "platform/mfc/ScrollBar.h"
 #include "platform/mfc/Wnd.h"
 
 class COptionTree;
 class COptionTreeItem;
 class QScrollBar;
-
-constexpr UINT WM_VSCROLL = 0x0115;
-constexpr UINT SB_LINEUP = 0;
-constexpr UINT SB_LINEDOWN = 1;
-constexpr UINT SB_PAGEUP = 2;
-constexpr UINT SB_PAGEDOWN = 3;
-constexpr UINT SB_THUMBTRACK = 5;
 
 // Key flag of the row list's key messages: Shift was held.
 constexpr UINT OT_KEY_SHIFT = 0x1;

@@ -162,6 +162,32 @@ TEST_F(PageSettingsMiscTest, AngleFamilies)
     }
 }
 
+// The two angle lists read as one choice: the family list names what all
+// the formats beside it share, so it never contradicts the chosen format
+// (it read "Decimal Degrees" beside DDD°MM'SS.s").
+TEST_F(PageSettingsMiscTest, TheAngleFamilyAgreesWithEveryFormatBesideIt)
+{
+    struct Case
+    {
+        int unit;
+        const char* family;
+    };
+    for (const Case c : {Case{UA_Dms, "Degrees"}, Case{UA_DegDecMin, "Degrees"}, Case{UA_DecDeg, "Degrees"},
+                         Case{UA_Gon, "Gons"}, Case{UA_Radian, "Radians"}}) {
+        SCOPED_TRACE(c.unit);
+        program.SetUnitAng(c.unit);
+        Run(1, [&](CPageSettingsMisc& p) {
+            CComboEx& family = p.AngleFamily();
+            EXPECT_EQ(family.GetLBText(family.GetCurSel()), QString::fromUtf8(c.family));
+            CComboEx& format = p.AngleFormat();
+            if (format.GetCount() > 0) {
+                EXPECT_EQ(format.GetSelData(), c.unit);
+            }
+            return IDCANCEL;
+        });
+    }
+}
+
 TEST_F(PageSettingsMiscTest, ScaleMustBeAPositiveNumber)
 {
     struct Case

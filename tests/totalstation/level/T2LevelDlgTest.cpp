@@ -305,11 +305,10 @@ TEST_F(LevelTest, ScreenshotsInBothOrientations)
             0x10008,
             [&](CT2LevelDlg& d) {
                 shoot(d, c.name, &img);
-                // The labels of the rows; the tilt values are read texts.
-                for (const QString& text : ClippedLabels(&d))
-                    if (!text.startsWith(d.TiltAText().GetWindowText()) &&
-                        !text.startsWith(d.TiltBText().GetWindowText()))
-                        clipped << text;
+                // The labels, the buttons and the readings, which show
+                // "Invalid Level Data" here: no tilt was read.
+                EXPECT_EQ(d.TiltAText().GetWindowText(), QStringLiteral("Invalid Level Data"));
+                clipped = ClippedLabels(&d);
             for (QWidget* w : d.GetWidget()->findChildren<QWidget*>())
                 if (w->isVisibleTo(d.GetWidget()) && w->parentWidget() == d.GetWidget())
                     inside = inside && d.GetWidget()->rect().contains(w->geometry());

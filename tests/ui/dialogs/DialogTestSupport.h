@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,8 +9,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QStringList>
 #include <QString>
 #include <QTimer>
@@ -344,17 +347,41 @@ private:
 
 // The text of every shown label of the dialog wider than its box: cut, or
 // wrapped into a row made for one line, it reads as another word
-// ("Descriptior").
+// ("Descriptior"). Check boxes and radio buttons count with the room beside
+// their mark ("Include Averaged Measu"), and text-only buttons with the room
+// their caption has at their own type, on as many lines as its words make:
+// a caption that does not fit is drawn in a smaller type or cut.
 inline QStringList ClippedLabels(CDialog* d)
 {
     QStringList clipped;
+    const auto note = [&clipped](const QString& text, int wide, int room) {
+        if (wide > room)
+            clipped << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
+    };
     for (QLabel* l : d->GetWidget()->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(d->GetWidget()) || l->text().isEmpty())
             continue;
         const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-        const int wide = l->fontMetrics().horizontalAdvance(l->text());
-        if (wide > box.width())
-            clipped << l->text() + " (" + QString::number(wide) + " > " + QString::number(box.width()) + ")";
+        note(l->text(), l->fontMetrics().horizontalAdvance(l->text()), box.width());
+    }
+    for (QAbstractButton* b : d->GetWidget()->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(d->GetWidget()) || b->text().isEmpty())
+            continue;
+        const QStyle* style = b->style();
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+            const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+            const int mark = style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
+                             + style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+            note(b->text(), b->fontMetrics().horizontalAdvance(b->text()), b->width() - mark);
+        } else if (auto* t = qobject_cast<QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+            // The room the program's buttons keep round a caption.
+            const QRect room = t->rect().adjusted(3, 2, -3, -2);
+            const QRect need = t->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t->text());
+            note(t->text(), need.width(), room.width());
+            if (need.width() <= room.width())
+                note(t->text() + " (lines)", need.height(), room.height());
+        }
     }
     return clipped;
 }

@@ -9,6 +9,7 @@
 
 #include "OptionTreeTestSupport.h"
 #include "platform/mfc/SysDraw.h"
+#include "support/ScrollBarLook.h"
 
 using namespace dlgtest;
 using namespace ottest;
@@ -540,6 +541,26 @@ TEST_F(OptionTree, ScrollRangeScrollingAndEnsureVisible)
     f.radio->Expand(FALSE);
     f.tree.RefreshList();
     EXPECT_EQ(f.tree.GetScrollOffset(), 0);
+}
+
+// Program Settings with its sections closed is one row too long: the thumb
+// fills most of the bar and must still read as the thumb, at the top while
+// the first row shows and at the bottom once scrolled down.
+TEST_F(OptionTree, TheScrollBarsThumbStandsOutFromItsTrough)
+{
+    TreeFixture f(320, 190);
+    ASSERT_TRUE(f.tree.GetList().IsScrollBarShown());
+    auto* bar = f.tree.GetList().GetWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "scrolled down" : "at the top");
+        f.tree.GetList().SendMessage(WM_VSCROLL, down ? SB_PAGEDOWN : SB_PAGEUP);
+        const qvtest::ScrollBarLook look = qvtest::LookOf(bar);
+        ASSERT_GT(look.trough.height(), 0);
+        EXPECT_GT(look.thumb.height(), look.trough.height());
+        EXPECT_EQ(look.thumb.top() < look.trough.top(), !down);
+        EXPECT_LT(look.thumbGrey + 15, look.troughGrey) << look.thumbGrey << " against " << look.troughGrey;
+    }
 }
 
 TEST_F(OptionTree, ExpandItemOpensTheBranchAndScrollsToIt)

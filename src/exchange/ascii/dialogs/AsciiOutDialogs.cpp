@@ -454,7 +454,10 @@ void CAsciiOutSpecDlg::layout()
     const bool twoColumns = !AsciiOutPortraitLayout() && rect.Width() > rect.Height();
     const int columns = twoColumns ? 2 : 1;
     const int colW = (rect.Width() - gap * (columns + 1)) / columns;
-    const int perColumn = twoColumns ? 4 : 8;
+    // Side by side the labelled rows share the columns; the check boxes
+    // take whole rows below them, since half a row cuts "Include Averaged
+    // Measurements" at the program's font.
+    const int perColumn = twoColumns ? 3 : 8;
     // The label column takes its longest text, within two fifths to three
     // fifths of the column, so no label is cut at the screen's font.
     int labelW = colW * 2 / 5;
@@ -464,14 +467,15 @@ void CAsciiOutSpecDlg::layout()
     labelW = std::min(labelW, colW * 3 / 5);
     int bottom = rect.top;
     for (int i = 0; i < 8; ++i) {
-        const int col = i / perColumn;
-        const int x = rect.left + gap + col * (colW + gap);
-        const int y = rect.top + DlgScaleY(6) + (i % perColumn) * step;
         const Row& r = rows[i];
+        const bool whole = twoColumns && !r.label;
+        const int col = whole ? 0 : i / perColumn;
+        const int x = rect.left + gap + col * (colW + gap);
+        const int y = rect.top + DlgScaleY(6) + (whole ? i - perColumn : i % perColumn) * step;
         if (r.label)
             r.label->MoveWindow(x, y, labelW - gap, h);
         const int cx = r.label ? x + labelW : x;
-        const int cw = r.label ? colW - labelW : colW;
+        const int cw = r.label ? colW - labelW : whole ? rect.Width() - 2 * gap : colW;
         if (r.combo)
             static_cast<CComboEx*>(r.control)->SetWindowPos(cx, y, cw, 0);
         else
@@ -479,10 +483,19 @@ void CAsciiOutSpecDlg::layout()
         bottom = std::max(bottom, y + h);
     }
     const int buttonW = (rect.Width() - 4 * gap) / 3;
-    const int by = std::min(bottom + DlgScaleY(8), rect.bottom - DlgScaleY(30));
     CBtn* buttons[] = {&m_new, &m_edit, &m_delete};
+    // As high as a caption that takes two lines in a narrow button needs,
+    // with the room the buttons keep round it.
+    int buttonH = DlgScaleY(28);
+    for (CBtn* b : buttons)
+        if (QWidget* w = b->GetWidget()) {
+            const QRect need = w->fontMetrics().boundingRect(QRect(0, 0, buttonW - 6, 100000),
+                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, b->GetWindowText());
+            buttonH = std::max(buttonH, need.height() + 6);
+        }
+    const int by = std::min(bottom + DlgScaleY(8), rect.bottom - buttonH - DlgScaleY(2));
     for (int i = 0; i < 3; ++i)
-        buttons[i]->MoveWindow(rect.left + gap + i * (buttonW + gap), by, buttonW, DlgScaleY(28));
+        buttons[i]->MoveWindow(rect.left + gap + i * (buttonW + gap), by, buttonW, buttonH);
 }
 
 int CAsciiOutSpecDlg::ReadControls()

@@ -3,6 +3,8 @@
 // connect to a scripted instrument.
 #include "PagesTestSupport.h"
 
+#include <QRegularExpression>
+
 #include "support/FakeInstrument.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/config/T2CfgMakeDlg.h"
@@ -217,6 +219,33 @@ TEST_F(MakePageTest, ModelsByTypeAndTheLaserMeterLeavesItsDeviceModels)
     App().instrumentType = 3;
     RunPage([&](Page& p) {
         EXPECT_EQ(Values(p.MakeList()), QList<int>{0});
+        return IDCANCEL;
+    });
+}
+
+// The make list reads as makers, not as numbers: the instrument maker's own
+// instruments (the Tolvane targets and help pages) and the Pellago ones
+// under those names, every entry named once and none the start of another,
+// since the page finds a model's make by the start of its entry.
+TEST_F(MakePageTest, TheMakeListNamesEveryMakeOnce)
+{
+    RunPage([&](Page& p) {
+        const QStringList names = Texts(p.MakeList());
+        const QList<int> makes = Values(p.MakeList());
+        EXPECT_EQ(names.size(), makes.size());
+        EXPECT_EQ(names.value(int(makes.indexOf(0x10000))), QStringLiteral("Tolvane"));
+        EXPECT_EQ(names.value(int(makes.indexOf(0x10000000))), QStringLiteral("Pellago"));
+        static const QRegularExpression number(QStringLiteral("\\d{1,5}$"));
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(QString::number(makes[i], 16).toStdString());
+            EXPECT_FALSE(names[i].trimmed().isEmpty());
+            EXPECT_FALSE(names[i].contains(number)) << names[i].toStdString();
+            for (int j = 0; j < names.size(); ++j) {
+                if (j != i) {
+                    EXPECT_FALSE(names[j].startsWith(names[i])) << names[j].toStdString() << " / " << names[i].toStdString();
+                }
+            }
+        }
         return IDCANCEL;
     });
 }

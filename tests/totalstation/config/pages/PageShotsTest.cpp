@@ -7,6 +7,9 @@
 #include "totalstation/config/T2CfgRadioDlg.h"
 #include "totalstation/config/T2CfgSearchDlg.h"
 
+#include <QComboBox>
+#include <QStyleOptionComboBox>
+
 using namespace pagestest;
 
 namespace {
@@ -79,4 +82,39 @@ TEST_F(PageShotsTest, EveryPageAt640x480)
         Look(p, "ts_tolerance");
         return IDCANCEL;
     }, nullptr);
+}
+
+// The make list at the program's font on both screens, opened on the make
+// with the longest name: every make's name fits the closed list.
+TEST_F(PageShotsTest, MakeNamesFitTheirListAtTheProgramsFont)
+{
+    const ProgramSizedFont font;
+    ASSERT_EQ(t2.SelectModel(0x4000001, 0), 1);
+    struct Screen
+    {
+        int w, h, landscape;
+        const char* name;
+    };
+    for (const Screen s : {Screen{640, 480, 1, "ts_make_names_640x480"}, Screen{480, 640, 0, "ts_make_names_480x640"}}) {
+        SCOPED_TRACE(s.name);
+        App().SetScreen(s.w, s.h, true);
+        App().landscape = s.landscape;
+        Run<CT2CfgMakeDlg>([&](CT2CfgMakeDlg& p) {
+            p.ShowWindow(SW_SHOW);
+            const QImage img = Shoot(&p, s.name);
+            EXPECT_EQ(img.size(), QSize(s.w, s.h));
+            EXPECT_EQ(p.MakeList().GetSelData(), 0x4000000);
+            auto* box = qobject_cast<QComboBox*>(p.MakeList().GetWidget());
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                return IDCANCEL;
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            opt.editable = box->isEditable();
+            const QRect text = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+            for (const QString& name : Texts(p.MakeList()))
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(name), text.width()) << name.toStdString();
+            return IDCANCEL;
+        }, nullptr);
+    }
 }
