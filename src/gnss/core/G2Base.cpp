@@ -900,6 +900,7 @@ int G2Base::GetData(G2Data& out)
     if (!lock.IsLocked())
         return 0;
     out.CopyFrom(m_Shared);
+    out.DetachText();
     return 1;
 }
 

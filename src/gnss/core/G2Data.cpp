@@ -315,6 +315,17 @@ void G2Data::CopyFrom(G2Data& source)
     m_Radio.CopyFrom(source.m_Radio);
 }
 
+void G2DataCorrection::DetachText()
+{
+    for (QString* text : {&m_StationId, &m_Format, &m_Status, &m_RefAntenna, &m_NetAddress})
+        text->detach();
+}
+
+void G2Data::DetachText()
+{
+    m_Correction.DetachText();
+}
+
 void G2Data::ClearSolution()
 {
     m_Position.m_SolutionType = G2SolNone;

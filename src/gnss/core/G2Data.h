@@ -145,6 +145,8 @@ public:
         if (this != &src)
             *this = src;
     }
+    // Texts of its own, shared with no other record (see G2Data::DetachText).
+    void DetachText();
     int HasBasePosition() const;
     double SetBaselineLength(double a, double b, double c);
     void ClearBaselineLength();
@@ -178,6 +180,11 @@ public:
     // Publishing copy; solutions below differential lose their baseline
     // length, in the source too.
     void CopyFrom(G2Data& source);
+    // Makes the record's texts its own. A copy handed to another thread
+    // would otherwise share them with the driver's record, and the two
+    // threads would let go of one text each through Qt's reference count,
+    // which the thread sanitizer cannot follow and reports as a race.
+    void DetachText();
     void ClearSolution();
     int CheckCorrectionAge(int kind, double maxAge, int exemptFirstGroup, int exemptSecondGroup);
     void MakeStatistics(G2DataStatistics& statistics) const;

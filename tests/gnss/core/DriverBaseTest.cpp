@@ -189,6 +189,39 @@ struct WaitBox
 
 } // namespace
 
+// The record a reader of the driver gets shares no text with the driver's
+// own: the reader's thread lets go of its copy while the driver's thread
+// replaces the texts it published, and neither waits for the other.
+TEST(DriverInterface, TheDataHandedOutOwnsItsTexts)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    G2DataCorrection& c = d.m_Working.m_Correction;
+    c.m_StationId = QStringLiteral("0007");
+    c.m_Format = QStringLiteral("RTCM 3.2");
+    c.m_Status = QStringLiteral("Fixed");
+    c.m_RefAntenna = QStringLiteral("TRM59800.00");
+    c.m_NetAddress = QStringLiteral("caster.example");
+    d.PublishPosition(1, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    const G2DataCorrection& got = out.m_Correction;
+    const struct
+    {
+        const QString& text;
+        const char* expected;
+    } texts[] = {{got.m_StationId, "0007"},
+                 {got.m_Format, "RTCM 3.2"},
+                 {got.m_Status, "Fixed"},
+                 {got.m_RefAntenna, "TRM59800.00"},
+                 {got.m_NetAddress, "caster.example"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.expected);
+        EXPECT_EQ(t.text, QLatin1String(t.expected));
+        EXPECT_TRUE(t.text.isDetached());
+    }
+}
+
 TEST(DriverConnect, EachRequestRunsItsOperationsAndEndsTheWaitWithTheirVerdict)
 {
     ServicesGuard guard;
