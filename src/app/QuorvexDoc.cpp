@@ -531,6 +531,9 @@ bool CQuorvexDoc::CreateProject(CNewProjEngine* engine)
 {
     if (!engine)
         return false;
+    // A power-off while the new project loads ends after it, as after an
+    // open: ending in the middle let the frame go under the load.
+    AfxBusySection busy;
     if (CQuorvexApp* app = QVGetApp(); app && app->GetDuzStat())
         app->GetDuzStat()->InitStatus();
     QString why;
