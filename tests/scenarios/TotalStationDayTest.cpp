@@ -999,10 +999,12 @@ TEST_F(TotalStationDay, TheDaysPointsListedForStakingAndStakedByPath)
 
 // The instrument's replies come at once, so its model's 7 s reply wait only
 // lengthens the day: every wait of the loss (the silence that tells it, the
-// unanswered request and wake-up) is one such wait, and 2 s tells them apart.
+// unanswered request and wake-up) is one such wait. 3 s tells them apart and
+// still leaves a busy machine time to answer (2 s was missed at twice the
+// cores' load, and the program rightly took the link for lost).
 TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)
 {
-    program->setEnvironment(QStringLiteral("QV_INSTRUMENT_REPLY_SECONDS"), QStringLiteral("2"));
+    program->setEnvironment(QStringLiteral("QV_INSTRUMENT_REPLY_SECONDS"), QStringLiteral("3"));
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
     ASSERT_NO_FATAL_FAILURE(loseAndRegainTheLink());
     ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());

@@ -559,9 +559,14 @@ TEST_F(RecordReplay, ConversionIsTheSameWhetherShotsReachTheHooksOrNot)
     ASSERT_EQ(doc->SaveToFile(unheard, 1, 0, 0, 1, 1, 1), 1);
     QFile a(heard), b(unheard);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    // The header's time of writing may tick between the two saves.
+    const auto withoutWritingTime = [](QByteArray text) {
+        return QString::fromUtf8(text).replace(QRegularExpression(QStringLiteral(" time=\"[0-9:]*\"")), QString());
+    };
     const QByteArray heardText = a.readAll();
     EXPECT_TRUE(heardText.contains("late")) << "the set-up after the shots is written";
-    EXPECT_EQ(heardText, b.readAll());
+    EXPECT_TRUE(heardText.contains(" time=\"")) << "the header carries its time";
+    EXPECT_EQ(withoutWritingTime(heardText), withoutWritingTime(b.readAll()));
 }
 
 // An export reads the job and leaves it as it was: raw file, point file,
