@@ -265,13 +265,9 @@ public:
     }
     void StakeAlignment() override
     {
-        StkManager* stake = m_app->GetStakeManager();
         // Nothing opened: the user is told why.
-        const QString why = RoadDoorsRefusal(m_app);
-        if (!why.isEmpty())
+        if (const QString why = OpenAlignmentStaking(m_app); !why.isEmpty())
             Unavailable(why);
-        else if (!stake || stake->StakeAlignment(nullptr, 0) == 0)
-            Unavailable(RoadDialogsNotMade());
     }
     void ShowStakeHeightDlg(int mode) override { m_app->ShowStakeHeightDlg(mode); }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }

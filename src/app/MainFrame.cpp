@@ -978,14 +978,11 @@ void* CMainFrame::RunPointPicker(int averaging)
 void CMainFrame::OnAlignmentList()
 {
     CQuorvexApp* app = QVGetApp();
-    StkManager* stake = app ? app->GetStakeManager() : nullptr;
-    QString why = RoadDoorsRefusal(app);
-    if (why.isEmpty() && stake && stake->StakeAlignment(nullptr, 0) != 0)
+    const QString why = OpenAlignmentStaking(app);
+    if (why.isEmpty())
         return;
     // Nothing was opened: no window will close and release a menu that
     // waits for it, so the user is told why and the menu is released here.
-    if (why.isEmpty())
-        why = RoadDialogsNotMade();
     CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
     prompt.ShowMessage(why);
     if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr)

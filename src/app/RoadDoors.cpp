@@ -2,6 +2,7 @@
 
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "stakeout/StkManager.h"
 
 QString RoadDoorsRefusal(CQuorvexApp* app)
 {
@@ -13,7 +14,12 @@ QString RoadDoorsRefusal(CQuorvexApp* app)
     return QString();
 }
 
-QString RoadDialogsNotMade()
+QString OpenAlignmentStaking(CQuorvexApp* app)
 {
+    if (QString why = RoadDoorsRefusal(app); !why.isEmpty())
+        return why;
+    StkManager* stake = app->GetStakeManager();
+    if (stake && stake->StakeAlignment(nullptr, 0) != 0)
+        return QString();
     return QStringLiteral("The road dialogs could not be made, so nothing was opened.");
 }

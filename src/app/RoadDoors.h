@@ -8,5 +8,7 @@ class CQuorvexApp;
 // project, or no design file in it to hold the alignments. Empty when they
 // can open.
 QString RoadDoorsRefusal(CQuorvexApp* app);
-// What the user is told when the stake manager opened nothing all the same.
-QString RoadDialogsNotMade();
+// Opens the alignment list and alignment staking; why not when nothing
+// opened (the refusal above, or the road dialogs could not be made), empty
+// when they opened.
+QString OpenAlignmentStaking(CQuorvexApp* app);
