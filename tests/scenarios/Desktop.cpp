@@ -272,13 +272,6 @@ Window Desktop::waitOnTop(const QString& titlePrefix, int ms) const
     return top ? measured(top) : top;
 }
 
-unsigned long Desktop::focused() const
-{
-    bool ok = false;
-    const QString id = xdotool({QStringLiteral("getwindowfocus")}, &ok).trimmed();
-    return ok ? id.toULong() : 0;
-}
-
 int Desktop::visibleCount() const
 {
     Display* x = connection();

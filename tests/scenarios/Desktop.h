@@ -70,8 +70,6 @@ public:
     // Waits until the newest window has that title prefix: the window a
     // person sees on top.
     Window waitOnTop(const QString& titlePrefix, int ms = 30000) const;
-    // The top-level window that has the keyboard's input, 0 when none has.
-    unsigned long focused() const;
     // Every visible top-level window, named or not (a list's popup has no
     // name).
     int visibleCount() const;

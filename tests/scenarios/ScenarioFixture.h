@@ -145,7 +145,7 @@ protected:
         waitUntil(
             [&] {
                 const QList<Window> all = desktop.windows();
-                top = !all.isEmpty() && all.last().title.startsWith(title) && desktop.focused() == all.last().id
+                top = !all.isEmpty() && all.last().title.startsWith(title) && desktop.hasFocus(all.last())
                           ? all.last()
                           : Window{};
                 return bool(top);
@@ -154,7 +154,7 @@ protected:
         if (!top) {
             QString keys = QStringLiteral("no window");
             for (const Window& w : desktop.windows())
-                if (w.id == desktop.focused())
+                if (desktop.hasFocus(w))
                     keys = w.title;
             ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\" on top with the keys; shown: "
                           << desktop.describe().toStdString() << "; the keys go to: " << keys.toStdString();
