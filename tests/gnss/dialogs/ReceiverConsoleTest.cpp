@@ -3,7 +3,14 @@
 // given back, scripts picked in the file chooser and sent a line per tick
 // while the receiver answers, the history and output kept between openings,
 // and the reset that leaves the disconnect to the task menu.
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <thread>
 
 #include "gnss/dialogs/GPSDlgTerminal.h"
 #include "gnss/dialogs/GnssInfoHost.h"
@@ -281,6 +288,39 @@ TEST_F(ReceiverConsole, ReceivedLinesShowOnlyPrintableCharacters)
         EXPECT_TRUE(printable(console.OutputPane().GetWindowText().remove("\r\n")));
         return IDCANCEL;
     });
+}
+
+// A line shown just before the console closes leaves its scroll queued; the
+// scroll must go with the console. Tied to the pane's widget, which lives on
+// until the queue deletes it, it ran on the gone console in the next pass of
+// the event loop (a crash about once in ten runs). Here the console lives in
+// storage of the test's own, overwritten once it is destroyed, so such a
+// scroll cannot miss it.
+TEST_F(ReceiverConsole, AScrollStillQueuedWhenTheConsoleGoesGoesWithIt)
+{
+    ASSERT_TRUE(connectConsole());
+    alignas(Console) std::byte storage[sizeof(Console)];
+    auto* console = new (storage) Console(g2);
+    run(*console, [&] {
+        rx.send("LAST\r\n");
+        // Posted events only, one pass each: the scroll the line queues is
+        // posted during its pass and so stays in the queue.
+        QElapsedTimer t;
+        t.start();
+        while (console->OutputLines().isEmpty() && t.elapsed() < 5000) {
+            QCoreApplication::sendPostedEvents();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(console->OutputLines(), QStringList{"LAST"});
+        return IDCANCEL;
+    });
+    console->~Console();
+    std::memset(storage, 0xA5, sizeof storage);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage), [](std::byte b) { return b == std::byte{0xA5}; }))
+        << "something queued wrote into the gone console";
 }
 
 // The pane keeps the last lines, the oldest going first.
