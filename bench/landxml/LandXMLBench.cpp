@@ -131,7 +131,7 @@ void BM_Xmlwf(benchmark::State& state)
 }
 
 // A surface of 50,000 points (and 100,000 faces) read by the reader, beside
-// xmllint streaming through the same file in the same run.
+// xmllint streaming through the same file in the same run. Goal: ratio <= 1.2.
 void BM_Surface50kVsXmllint(benchmark::State& state)
 {
     const QString tool = FindTool(state, "xmllint", "libxml2-utils");
@@ -147,6 +147,7 @@ void BM_Surface50kVsXmllint(benchmark::State& state)
             return reader.Load(path, &doc, nullptr, error);
         },
         [&] { return RunTool(tool, {"--stream", "--noout", path}); });
+    state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_Surface50kVsXmllint)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <unordered_set>
@@ -74,23 +75,36 @@ void BM_SurfaceBuild(benchmark::State& state)
 }
 BENCHMARK(BM_SurfaceBuild)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Both in turn, so that the ratio compares like with like in one run.
+// Ours and the bare Delaunay build in turn, medians of both in milliseconds as
+// SideBySide gives them, so that the ratio compares like with like in one run;
+// each side's teardown stays outside its time. Goal: ratio <= 1.03.
 void BM_SurfaceBuildOverBareDelaunay(benchmark::State& state)
 {
     twLoadTw("");
     const auto pts = randomPoints(int(state.range(0)));
-    double bare = 0, engine = 0;
+    // A first build of each outside the count: the allocator's first growth
+    // would otherwise fall on ours alone.
+    engineBuild(pts);
+    bareDelaunay(pts);
+    std::vector<double> ours, bare;
     for (auto _ : state) {
-        bare += bareDelaunay(pts);
         const double e = engineBuild(pts);
-        engine += e;
+        const double b = bareDelaunay(pts);
+        ours.push_back(e * 1e3);
+        bare.push_back(b * 1e3);
         state.SetIterationTime(e);
     }
-    state.counters["bare_s"] = bare / double(state.iterations());
-    state.counters["engine_s"] = engine / double(state.iterations());
-    state.counters["ratio"] = engine / bare;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    state.counters["ours_ms"] = median(ours);
+    state.counters["anchor_ms"] = median(bare);
+    state.counters["ratio"] = median(bare) > 0 ? median(ours) / median(bare) : 0.0;
+    state.SetLabel("goal: ratio <= 1.03");
 }
-BENCHMARK(BM_SurfaceBuildOverBareDelaunay)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SurfaceBuildOverBareDelaunay)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The engine's share of keeping file triangles: its vertices and neighbour
 // lists, then one two-point breakline per flipped edge (one per 100 points).

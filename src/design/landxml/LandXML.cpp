@@ -832,12 +832,18 @@ void LandXML::StartSurfaces(int kind, const LXAttrList& attrs)
         break;
     }
     case LXK_P: {
-        QString idText;
-        if (!m_pnts || !m_pnts->acceptsContent() || !Object::xmlGetAttr(attrs, QStringLiteral("id"), idText)) {
+        if (!m_pnts || !m_pnts->acceptsContent()) {
+            break;
+        }
+        // The id read where it stands: a surface has many thousand points.
+        const auto idAttr = std::find_if(attrs.cbegin(), attrs.cend(), [](const LXAttr& a) {
+            return a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
+        });
+        if (idAttr == attrs.cend()) {
             break;
         }
         qint64 id = 0;
-        if (scanNumbers<qint64>(idText, &id, 1) != 1) {
+        if (scanNumbers<qint64>(idAttr->value, &id, 1) != 1) {
             // No number: faces could never refer to it.
             break;
         }

@@ -11,6 +11,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/property_map.h>
+#include <CGAL/Multiscale_sort.h>
 #include <CGAL/spatial_sort.h>
 
 #include <QFile>
@@ -26,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -268,6 +271,38 @@ void fillMissingZ(CDT& cdt)
         v->info().z = 0.0;
 }
 
+// Inserts in the order CGAL::spatial_sort gives (its shuffle, then Hilbert
+// orders at scales of a quarter each), the largest scale, three quarters of
+// the points, sorted on a second thread while the smaller ones go in. The
+// order, and so every triangle, is the plain sort's; its time goes under the
+// insertion's.
+template <class It, class Traits, class Insert>
+void insertInSpatialOrder(It begin, It end, const Traits& traits, const Insert& insert)
+{
+    CGAL::cpp98::random_shuffle(begin, end);
+    using Hilbert = CGAL::Hilbert_sort_2<Traits, CGAL::Hilbert_sort_median_policy>;
+    // spatial_sort's own settings: cells of 4 points, scales down to 16.
+    const Hilbert hilbert(traits, 4);
+    const CGAL::Multiscale_sort<Hilbert> scales(hilbert, 16, 0.25);
+    if (end - begin < 16) {
+        scales(begin, end);
+        insert(begin, end);
+        return;
+    }
+    const It middle = begin + std::ptrdiff_t(double(end - begin) * 0.25);
+    std::jthread largest;
+    try {
+        largest = std::jthread([&] { hilbert(middle, end); });
+    } catch (const std::system_error&) {
+        hilbert(middle, end);
+    }
+    scales(begin, middle);
+    insert(begin, middle);
+    if (largest.joinable())
+        largest.join();
+    insert(middle, end);
+}
+
 void buildCdt(Surface& s)
 {
     const double minZ = eng().set.minZ;
@@ -281,22 +316,26 @@ void buildCdt(Surface& s)
             items.push_back({P2(p.x, p.y), {p.z, int(i)}});
     }
     using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>;
-    CGAL::spatial_sort(items.begin(), items.end(), Traits());
     {
         DT dt;
         DT::Face_handle hint;
-        for (const Item& it : items) {
-            const auto v = dt.insert(it.first, hint);
-            VInfo& info = v->info();
-            // Of points at one position the first given wins.
-            if (info.src < 0 || info.src > it.second.second) {
-                info.src = it.second.second;
-                info.z = it.second.first;
+        insertInSpatialOrder(items.begin(), items.end(), Traits(), [&](auto from, auto to) {
+            for (auto it = from; it != to; ++it) {
+                const auto v = dt.insert(it->first, hint);
+                VInfo& info = v->info();
+                // Of points at one position the first given wins.
+                if (info.src < 0 || info.src > it->second.second) {
+                    info.src = it->second.second;
+                    info.z = it->second.first;
+                }
+                hint = v->face();
             }
-            hint = v->face();
-        }
+        });
         static_cast<CDT::Triangulation&>(*cdt).swap(dt);
     }
+    // Every vertex so far has its point's elevation; only constraints that
+    // cross make vertices without one.
+    const size_t fromPoints = cdt->number_of_vertices();
     FH hint;
     if (!s.pointEdges.empty()) {
         std::vector<VH> bySrc(s.points.size());
@@ -313,7 +352,8 @@ void buildCdt(Surface& s)
     }
     for (const auto& line : s.breaklines)
         insertBreakline(*cdt, line, minZ, hint);
-    fillMissingZ(*cdt);
+    if (cdt->number_of_vertices() != fromPoints)
+        fillMissingZ(*cdt);
     s.cdt = std::move(cdt);
     s.cdtValid = true;
     s.cdtMinZ = minZ;

@@ -13,7 +13,7 @@
 class LXF : public Object
 {
 public:
-    explicit LXF(Object* parent = nullptr) : Object(parent) { m_kind = LXK_F; }
+    explicit LXF(Object* parent = nullptr) : Object(parent, Unlisted()) { m_kind = LXK_F; }
     void Add(int index) { m_indices.append(index); }
     // Replaces the indices by count of them.
     void setIndices(const int* v, int count)

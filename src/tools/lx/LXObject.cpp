@@ -143,7 +143,8 @@ Object::Object(Object* parent) : m_parent(parent)
 
 Object::~Object()
 {
-    liveSet().erase(this);
+    if (m_listed)
+        liveSet().erase(this);
 }
 
 void Object::toXml(FStream&) const {}

@@ -28,6 +28,14 @@ public:
     explicit Object(Object* parent = nullptr);
     virtual ~Object();
 
+    // For the faces of a surface, of which a file holds hundred thousands:
+    // nothing keeps one by bare pointer (no segment carries it), so they stay
+    // out of the live objects that IsLiveObject knows.
+    struct Unlisted
+    {
+    };
+    Object(Object* parent, Unlisted) : m_parent(parent), m_listed(false) {}
+
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -94,4 +102,7 @@ protected:
     std::intptr_t m_segment = 0;
     bool m_loaded = false;
     bool m_loadable = true;
+
+private:
+    bool m_listed = true;
 };

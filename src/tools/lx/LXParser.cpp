@@ -29,6 +29,18 @@ void setText(QString& out, const char* s, qsizetype len)
     out.append(bytes);
 }
 
+// Element names are short: a loop in place beats a call of strcmp.
+bool sameName(const std::string& key, const char* name)
+{
+    if (key.empty())
+        return false;
+    const char* k = key.c_str();
+    size_t i = 0;
+    while (k[i] && k[i] == name[i])
+        ++i;
+    return k[i] == 0 && name[i] == 0;
+}
+
 } // namespace
 
 struct LXParser::Impl
@@ -50,12 +62,14 @@ struct LXParser::Impl
         QString text;
     };
     std::array<Recent, 32> recent;
-    QString nameOf(const char* name)
+    // The text stays as it is until the next call: the handlers take it by
+    // reference, so a name costs no count of its sharers going up and down.
+    const QString& nameOf(const char* name)
     {
         const unsigned c0 = static_cast<unsigned char>(name[0]);
         const unsigned c1 = c0 ? static_cast<unsigned char>(name[1]) : 0;
         Recent& slot = recent[(c0 * 31 + c1) & (recent.size() - 1)];
-        if (!slot.key.empty() && std::strcmp(slot.key.c_str(), name) == 0)
+        if (sameName(slot.key, name))
             return slot.text;
         const std::string_view key(name);
         auto it = names.find(key);
@@ -64,11 +78,13 @@ struct LXParser::Impl
             slot.text = it->second;
             return it->second;
         }
-        QString text = QString::fromUtf8(name, qsizetype(key.size()));
+        spill = QString::fromUtf8(name, qsizetype(key.size()));
         if (names.size() < kMaxNames)
-            names.emplace(std::string(key), text);
-        return text;
+            names.emplace(std::string(key), spill);
+        return spill;
     }
+    // A name past the table's end, until the next one.
+    QString spill;
     // Reused from element to element.
     LXAttrList attrs;
     QString chars;
@@ -134,7 +150,10 @@ void LXParser::onStart(void* self, const char* name, const char** attrs)
         if (count == list.size())
             list.append(LXAttr());
         LXAttr& a = list[count];
-        a.name = d.nameOf(attrs[i]);
+        // The same attribute as last time shares its text already.
+        const QString& name = d.nameOf(attrs[i]);
+        if (a.name.constData() != name.constData() || a.name.size() != name.size())
+            a.name = name;
         setText(a.value, attrs[i + 1], qsizetype(std::strlen(attrs[i + 1])));
     }
     list.resize(count);

@@ -2,7 +2,8 @@
 
 class Object;
 
-// Whether a design object made through Object's constructor still exists.
+// Whether a design object made through Object's constructor still exists;
+// a surface's faces (Object::Unlisted) are never listed.
 // The map keeps bare object pointers as user data on kit segments; a pick
 // asks here before it follows one, so a segment that outlived its object
 // never leads to freed memory.

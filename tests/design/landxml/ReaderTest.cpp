@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <poll.h>
@@ -199,6 +200,33 @@ TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
              EXPECT_TRUE(faces[3]->indices().isEmpty());
              EXPECT_EQ(faces[4]->indices(), (QList<int>{1, 2, std::numeric_limits<int>::max()}));
              EXPECT_TRUE(faces[5]->indices().isEmpty());
+         }},
+        {"ids, numbers and the space between them in the forms files give",
+         surfaceWith("<P ID=\" 12 \">\t100.5\r\n  2.0e2 \n-0.125E+1 </P><p Id=\"+13\">+1.5 .5 5.</p>"
+                     "<P id=\"14\">\n\t-0 1e-3\t\t7</P>",
+                     "<F>\t1\n2\r\n3 </F><f>  12   13\t\t+12  </f><F>\r\n14\t13 12\n</F>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts() && d->FacesMap().size() == 1);
+             EXPECT_EQ(d->getPnts()->getP().keys(), (QList<qint64>{12, 13, 14}));
+             const LXP* a = d->getPnts()->find(12);
+             EXPECT_EQ(a->getNorthing(), 100.5);
+             EXPECT_EQ(a->getEasting(), 200.0);
+             EXPECT_EQ(a->getElevation(), -1.25);
+             const LXP* b = d->getPnts()->find(13);
+             EXPECT_EQ(b->getNorthing(), 1.5);
+             EXPECT_EQ(b->getEasting(), 0.5);
+             EXPECT_EQ(b->getElevation(), 5.0);
+             const LXP* c = d->getPnts()->find(14);
+             EXPECT_EQ(c->getNorthing(), 0.0);
+             EXPECT_TRUE(std::signbit(c->getNorthing()));
+             EXPECT_EQ(c->getEasting(), 0.001);
+             EXPECT_EQ(c->getElevation(), 7.0);
+             const QList<LXF*>& faces = d->FacesMap().first()->Flist();
+             ASSERT_EQ(faces.size(), 3);
+             EXPECT_EQ(faces[0]->indices(), (QList<int>{1, 2, 3}));
+             EXPECT_EQ(faces[1]->indices(), (QList<int>{12, 13, 12}));
+             EXPECT_EQ(faces[2]->indices(), (QList<int>{14, 13, 12}));
          }},
         {"P ids out of order and an id given twice: in order, the later point kept",
          surfaceWith("<P id=\"3\">3 3 3</P><P id=\"1\">1 1 1</P><P id=\"3\">9 9 9</P><P id=\"2\">2 2 2</P>"),

@@ -118,6 +118,26 @@ TEST(Parser, RawTextHandlerGetsDecodedUtf8InsteadOfText)
     EXPECT_TRUE(b.text.isEmpty());
 }
 
+// Past the thousands of names the parser keeps, each new element and
+// attribute name still reaches the handlers as itself.
+TEST(Parser, NamesPastTheKeptOnesStayThemselves)
+{
+    QByteArray xml = "<r>";
+    QStringList expected = {"<r"};
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "<e" + n + " a" + n + "=\"" + n + "\" b" + n + "=\"x\"/>";
+        expected << QStringLiteral("<e%1 a%1=%1 b%1=x").arg(i) << QStringLiteral("/e%1").arg(i);
+    }
+    xml += "</r>";
+    expected << "/r";
+    Collector c;
+    LXParser p;
+    install(p, c);
+    ASSERT_EQ(p.Parse(xml.constData(), int(xml.size()), true), 1);
+    EXPECT_EQ(c.events, expected);
+}
+
 TEST(Parser, ReportsErrorTextAndLine)
 {
     const QByteArray xml = "<a>\n<b>\n</a>";
