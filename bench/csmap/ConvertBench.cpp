@@ -1,5 +1,9 @@
 // Geodetic to grid for 1,000,000 positions in one system, against PROJ's
-// proj_trans_generic converting the same array in the same run.
+// proj_trans_generic converting the same array in the same run: once with
+// PROJ's own EPSG operation (goal <= 1.0, met), once with the very PROJ text
+// our library builds, so that only our overhead around PROJ is measured:
+// the whole array in one call of ours, goal <= 1.05; one call a position is
+// shown beside it.
 
 #include "platform/csmap/CsMap.h"
 
@@ -110,5 +114,64 @@ void BM_LibraryVsProjTransGeneric(benchmark::State &state)
     CS_free(prm);
 }
 BENCHMARK(BM_LibraryVsProjTransGeneric)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The anchor runs the operation of the text our set-up left in the block, on
+// radians as PROJ takes them, the degrees turned in the same loop that lays
+// out its arrays: what a caller of PROJ itself would write. Argument 1: ours
+// converts the whole array in one call (goal <= 1.05); 0: one call a
+// position.
+void BM_LibraryVsProjTransGenericSameText(benchmark::State &state)
+{
+    const bool whole = state.range(0) == 1;
+    openDictionary();
+    CsCsprm *prm = CS_csloc("UTM83-11");
+    PJ_CONTEXT *ctx = proj_context_create();
+    PJ *op = prm ? proj_create(ctx, prm->proj.opText) : nullptr;
+    if (!prm || !op) {
+        state.SkipWithError(prm ? "PROJ refuses the library's text" : "UTM83-11 not found");
+    } else {
+        constexpr double kDeg = M_PI / 180.0;
+        const auto &pts = positions();
+        std::vector<double> x(pts.size()), y(pts.size());
+        std::vector<std::array<double, 3>> mine(pts.size());
+        const auto *ll = reinterpret_cast<const double(*)[3]>(pts.data());
+        auto *xy = reinterpret_cast<double(*)[3]>(mine.data());
+        const int n = static_cast<int>(pts.size());
+        RunSideBySide(
+            state,
+            [&] {
+                if (whole)
+                    return CS_ll2csArray(prm, n, xy, ll) == 0;
+                for (int i = 0; i < n; ++i) {
+                    if (CS_ll2cs(prm, xy[i], ll[i]) != 0)
+                        return false;
+                }
+                return true;
+            },
+            [&] {
+                for (size_t i = 0; i < pts.size(); ++i) {
+                    x[i] = pts[i][0] * kDeg;
+                    y[i] = pts[i][1] * kDeg;
+                }
+                return proj_trans_generic(op, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
+                                          y.size(), nullptr, 0, 0, nullptr, 0, 0)
+                       == x.size();
+            });
+        double worst = 0.0;
+        for (size_t i = 0; i < pts.size(); i += 997)
+            worst = std::max(worst, std::fabs(mine[i][0] - x[i]));
+        state.counters["worst_dx_m"] = worst; // the same text: the same figures
+    }
+    proj_destroy(op);
+    proj_context_destroy(ctx);
+    CS_free(prm);
+}
+BENCHMARK(BM_LibraryVsProjTransGenericSameText)
+    ->ArgName("whole_array")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 } // namespace

@@ -371,6 +371,14 @@ int CS_ll2cs(const CsCsprm *prm, double xy[3], const double ll[3])
     return 0;
 }
 
+int CS_ll2csArray(const CsCsprm *prm, int count, double xy[][3], const double ll[][3])
+{
+    std::lock_guard lock(libMutex());
+    if (!prm || !xy || !ll || count < 0)
+        return -1;
+    return projectForwardMany(prm->proj, count, ll, xy);
+}
+
 int CS_cs2ll(const CsCsprm *prm, double ll[3], const double xy[3])
 {
     std::lock_guard lock(libMutex());

@@ -301,6 +301,12 @@ void CS_erpt(int code);
 // --- conversions ---------------------------------------------------------
 int CS_ll2cs(const CsCsprm *prm, double xy[3], const double ll[3]);
 int CS_cs2ll(const CsCsprm *prm, double ll[3], const double xy[3]);
+// Our own addition: count positions to the grid under one lock and one
+// lookup of the operation, as CS_ll2cs would convert each. A position it
+// cannot convert gets HUGE_VAL for x and y (its height is still copied) and
+// sets the error CS_ll2cs sets. The number that failed; -1 when none could
+// be tried. xy may be ll.
+int CS_ll2csArray(const CsCsprm *prm, int count, double xy[][3], const double ll[][3]);
 int CS_cnvrt(const char *srcKey, const char *dstKey, double coord[3]);
 int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3]);
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);

@@ -4,6 +4,7 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -452,25 +453,33 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
     return 0;
 }
 
-bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
+namespace {
+
+// What PROJ gives for a position it cannot take (outside the projection's
+// domain, NaN, HUGE_VAL in).
+bool failedOnGrid(const PJ_COORD &c)
 {
-    if (proj.prj_code == cs_PRJCOD_UNITY) {
-        xy[0] = ll[0];
-        xy[1] = ll[1];
-        return std::isfinite(ll[0]) && std::isfinite(ll[1]);
+    return !std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL;
+}
+
+PJ_COORD radiansOf(const double ll[2])
+{
+    PJ_COORD c;
+    c.v[0] = ll[0] * kDeg;
+    c.v[1] = ll[1] * kDeg;
+    c.v[2] = 0.0;
+    c.v[3] = 0.0;
+    return c;
+}
+
+// PROJ's metres in the block's grid: its unit, rotation, quadrant and false
+// origin. A metre grid is not divided by one, which changes no bit.
+void metresToGrid(const CsProjection &proj, double x, double y, double xy[2])
+{
+    if (proj.toMetre != 1.0) {
+        x /= proj.toMetre;
+        y /= proj.toMetre;
     }
-    PJ *pj = operationFor(proj.opText);
-    if (!pj)
-        return false;
-    PJ_COORD c = proj_coord(ll[0] * kDeg, ll[1] * kDeg, 0, 0);
-    proj_errno_reset(pj);
-    c = proj_trans(pj, PJ_FWD, c);
-    if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL) {
-        setError(cs_ERR_TO_GRID, "The position cannot be converted to the grid.");
-        return false;
-    }
-    double x = c.xy.x / proj.toMetre;
-    double y = c.xy.y / proj.toMetre;
     if (proj.ll_rot != 0.0) {
         const double r = proj.ll_rot * kDeg;
         const double xr = x * std::cos(r) - y * std::sin(r);
@@ -487,7 +496,85 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
         std::swap(x, y);
     xy[0] = x + proj.x_off;
     xy[1] = y + proj.y_off;
+}
+
+void reportToGridFailure() { setError(cs_ERR_TO_GRID, "The position cannot be converted to the grid."); }
+
+} // namespace
+
+// PROJ clears an operation's error at the start of every forward run, so a
+// failed position leaves nothing for the next one to trip on: no reset here.
+bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
+{
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        xy[0] = ll[0];
+        xy[1] = ll[1];
+        return std::isfinite(ll[0]) && std::isfinite(ll[1]);
+    }
+    PJ *pj = operationFor(proj.opText);
+    if (!pj)
+        return false;
+    const PJ_COORD c = proj_trans(pj, PJ_FWD, radiansOf(ll));
+    if (failedOnGrid(c)) {
+        reportToGridFailure();
+        return false;
+    }
+    metresToGrid(proj, c.xy.x, c.xy.y, xy);
     return true;
+}
+
+int projectForwardMany(const CsProjection &proj, int count, const double ll[][3], double xy[][3])
+{
+    int failed = 0;
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        for (int i = 0; i < count; ++i) {
+            const double z = ll[i][2];
+            if (!projectForward(proj, ll[i], xy[i])) {
+                xy[i][0] = xy[i][1] = HUGE_VAL;
+                ++failed;
+            }
+            xy[i][2] = z;
+        }
+        return failed;
+    }
+    PJ *pj = operationFor(proj.opText);
+    if (!pj)
+        return -1;
+    // In runs that stay in the cache, turned in place in xy: each position
+    // is read whole before its result is written, so xy may be ll.
+    constexpr int kRun = 512;
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        double(*out)[3] = xy + first;
+        for (int i = 0; i < n; ++i) {
+            const double *in = ll[first + i];
+            const double lam = in[0] * kDeg;
+            const double phi = in[1] * kDeg;
+            out[i][2] = in[2];
+            out[i][0] = lam;
+            out[i][1] = phi;
+        }
+        // PROJ leaves the last position's height and time in arrays of one,
+        // HUGE_VAL after a failure: each run gets fresh zeros.
+        double zero = 0.0;
+        double time = 0.0;
+        proj_trans_generic(pj, PJ_FWD, &out[0][0], sizeof out[0], n, &out[0][1], sizeof out[0], n, &zero, 0, 1,
+                           &time, 0, 1);
+        for (int i = 0; i < n; ++i) {
+            PJ_COORD c;
+            c.xy.x = out[i][0];
+            c.xy.y = out[i][1];
+            if (failedOnGrid(c)) {
+                out[i][0] = out[i][1] = HUGE_VAL;
+                ++failed;
+            } else {
+                metresToGrid(proj, c.xy.x, c.xy.y, out[i]);
+            }
+        }
+    }
+    if (failed)
+        reportToGridFailure();
+    return failed;
 }
 
 bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])

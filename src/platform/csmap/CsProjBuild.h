@@ -23,6 +23,9 @@ bool resolveDatum(const char *key, CsDatum &out);
 int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed);
 
 bool projectForward(const CsProjection &proj, const double ll[2], double xy[2]);
+// count positions (longitude, latitude, height) through one lookup of the
+// operation; see CS_ll2csArray.
+int projectForwardMany(const CsProjection &proj, int count, const double ll[][3], double xy[][3]);
 bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2]);
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
 
