@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 class CAsciiOutSpec;
 class CCoordAv_CollectionManager;
@@ -66,8 +70,16 @@ public:
     static QByteArray EncodeOutput(const QString& text, int encodingSetting);
 
 private:
+    // The job's points by name, made once for a whole export.
+    class PointIndex;
+    int MergeJobPoints(CRawRecordCollection* list, CSvPnts* points, const CAsciiOutSpec* spec,
+                       const PointIndex& byName);
+    int WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec, CSvPnts* points,
+                     const PointIndex& byName, int* count);
     CCoordAv_CollectionManager* Manager() const;
-    bool ReadLines(const QString& rawPath, QStringList* lines) const;
+    // The lines of the raw file as views into the text or into the records
+    // of an enciphered file, which hold them.
+    bool ReadLines(const QString& rawPath, QString* text, QStringList* records, std::vector<QStringView>* lines) const;
     static bool InRange(const CPntRange& range, const QString& key, CSvPnts* points);
 
     CCoordAv_CollectionManager* m_manager = nullptr;

@@ -349,6 +349,11 @@ bool CRawRecord::GetKeyValueToken(const QStringList& tokens, int index, const QS
 
 bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
 {
+    return ParseLine(QStringView(line), previous);
+}
+
+bool CRawRecord::ParseLine(QStringView line, CRawRecord* previous)
+{
     if (line.size() < 2)
         return false;
     Tokens tokens;
@@ -395,7 +400,7 @@ bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
             if (count <= 6) {
                 m_desc = v.toString();
             } else {
-                const QStringView tail = QStringView(line).mid(t[6].data() - line.constData());
+                const QStringView tail = line.mid(t[6].data() - line.data());
                 QString desc;
                 desc.reserve(v.size() + 1 + tail.size());
                 desc.append(v);
@@ -912,8 +917,21 @@ CRawRecordCollection::~CRawRecordCollection()
 void CRawRecordCollection::Add(CRawRecord* record)
 {
     m_records.push_back(record);
-    if (record && !m_first.contains(record->m_name))
-        m_first.insert(record->m_name, int(m_records.size()) - 1);
+    if (!record)
+        return;
+    // One look-up: a name met before keeps its first position.
+    const qsizetype known = m_first.size();
+    int& first = m_first[record->m_name];
+    if (m_first.size() != known)
+        first = int(m_records.size()) - 1;
+}
+
+void CRawRecordCollection::Reserve(int count)
+{
+    if (count <= 0)
+        return;
+    m_records.reserve(m_records.size() + std::size_t(count));
+    m_first.reserve(m_first.size() + count);
 }
 
 CRawRecord* CRawRecordCollection::GetAt(int index) const

@@ -31,6 +31,8 @@ public:
     // False for a line shorter than two characters. A PA line with index 0
     // may change the previous record instead of this one.
     bool ParseLine(const QString& line, CRawRecord* previous = nullptr);
+    // The same for a line inside a larger text, which need not be copied.
+    bool ParseLine(QStringView line, CRawRecord* previous = nullptr);
     void CopyCarriedFields(const CRawRecord* previous);
     bool UpdateFromPoint(const CgPoint* point);
     void SetAveragedCoords(double east, double north, double elev);
@@ -118,6 +120,8 @@ public:
     CRawRecordCollection& operator=(const CRawRecordCollection&) = delete;
 
     void Add(CRawRecord* record);
+    // Room for that many records, so that adding them never grows the index.
+    void Reserve(int count);
     int GetCount() const { return int(m_records.size()); }
     CRawRecord* GetAt(int index) const;
     // The first record whose point name is exactly the key.
