@@ -161,15 +161,54 @@ public:
         if (!group)
             return;
         const NameMap& map = group->GetNameMap().map();
-        m_points.reserve(map.size());
+        size_t capacity = 16;
+        while (capacity < size_t(map.size()) * 2)
+            capacity *= 2;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            m_points.insert(it.key(), dynamic_cast<CgPoint*>(it.value()));
+            if (auto* p = dynamic_cast<CgPoint*>(it.value()))
+                insert(it.key(), p);
     }
 
-    CgPoint* find(const QString& name) const { return name.isEmpty() ? nullptr : m_points.value(name, nullptr); }
+    CgPoint* find(const QString& name) const
+    {
+        if (name.isEmpty() || m_slots.empty())
+            return nullptr;
+        const size_t hash = qHash(QStringView(name));
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& s = m_slots[i];
+            if (!s.point)
+                return nullptr;
+            if (s.hash == hash && QStringView(s.name, s.size) == name)
+                return s.point;
+        }
+    }
 
 private:
-    QHash<QString, CgPoint*> m_points;
+    // Open addressing over the name map's own keys, which outlive the
+    // export: a look-up reads one slot and the name, where a QHash of
+    // copied names read its span, its entry and the name, and made and
+    // dropped a reference to every name besides.
+    struct Slot
+    {
+        size_t hash = 0;
+        const QChar* name = nullptr;
+        qsizetype size = 0;
+        CgPoint* point = nullptr;
+    };
+
+    void insert(const QString& name, CgPoint* point)
+    {
+        const size_t hash = qHash(QStringView(name));
+        size_t i = hash & m_mask;
+        while (m_slots[i].point)
+            i = (i + 1) & m_mask;
+        m_slots[i] = {hash, name.constData(), name.size(), point};
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
 };
 
 CAsciiOutEngine::CAsciiOutEngine(CCoordAv_CollectionManager* manager) : m_manager(manager) {}
@@ -514,7 +553,7 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     int written = 0;
     QString line;
     auto append = [&](CRawRecord* r, QString* into) {
-        if (!FormatQuotedLine(*r, spec, &line))
+        if (!FormatQuotedLine(*r, spec, format, &line))
             return;
         *into += line;
         *into += QLatin1Char('\n');
@@ -547,10 +586,15 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
 
 bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, QString* out)
 {
-    if (!record.FormatLine(spec, out))
+    const CAsciiOutFormatCollection* formats = spec ? spec->GetFormatList() : nullptr;
+    return FormatQuotedLine(record, spec, formats ? formats->FindFormat(spec->GetOutputFormat()) : nullptr, out);
+}
+
+bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out)
+{
+    if (!record.FormatLine(spec, format, out))
         return false;
     const QChar delimiter = delimiterOf(spec);
-    const CAsciiOutFormat* format = spec->GetFormatList()->FindFormat(spec->GetOutputFormat());
     const QList<int>& codes = format->GetFields();
     const bool withAveraged = spec->GetIncludeAvgMeas() == 1;
     const bool averaged = withAveraged && record.GetAverageTag(spec) != record.m_name;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CAsciiOutFormat;
 class CAsciiOutSpec;
 class CCoordAv_CollectionManager;
 class CProgressWnd;
@@ -91,3 +92,5 @@ private:
 // line stays exactly what CRawRecord::FormatLine gives. False when no line
 // can be made.
 bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, QString* out);
+// The same in the spec's format, found once for a whole export.
+bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out);

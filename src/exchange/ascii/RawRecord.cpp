@@ -846,6 +846,11 @@ bool threeInts(QStringView text, QChar separator, int values[3])
 
 bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
 {
+    return FormatLine(spec, chosenFormat(spec), out);
+}
+
+bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, const CAsciiOutFormat* f, QString* out)
+{
     ComputeDisplayCoords();
     if (!out)
         return false;
@@ -860,7 +865,6 @@ bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
         delim = QLatin1Char(' ');
     else
         return false;
-    const CAsciiOutFormat* f = chosenFormat(spec);
     if (!f)
         return false;
     if (out->capacity() < 256)

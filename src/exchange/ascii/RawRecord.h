@@ -44,6 +44,8 @@ public:
     // The output is emptied in place (its capacity kept), so one string can
     // serve every line of an export.
     bool FormatLine(const CAsciiOutSpec* spec, QString* out);
+    // The same in a format already found in the spec's list by its name.
+    bool FormatLine(const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out);
 
     // Raw line tokens: code first; fields keep their positions, empty ones too.
     static QStringList SplitLine(const QString& line);
