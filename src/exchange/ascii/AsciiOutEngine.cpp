@@ -375,8 +375,11 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
         if (!current->IsPointRecord())
             continue;
         const QString key = current->GetAverageTag(nullptr);
-        auto found = byName.find(key);
-        const bool exists = found != byName.end();
+        // One look-up of the key: a new one is added here and given its
+        // position below (the hash is reserved, so the slot stays put).
+        const qsizetype known = byName.size();
+        int& slot = byName[key];
+        const bool exists = byName.size() == known;
         auto next = std::make_unique<CRawRecord>();
         // The following record carries on from the lines just read, also
         // when this record is dropped: its antenna and date are the latest.
@@ -386,12 +389,12 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
             continue;
         }
         if (exists && !key.isEmpty()) {
-            delete records[size_t(found.value())];
-            records[size_t(found.value())] = nullptr;
-            byName.erase(found);
+            // The later record replaces the earlier one, at the end.
+            delete records[size_t(slot)];
+            records[size_t(slot)] = nullptr;
         }
-        if (!byName.contains(key))
-            byName.insert(key, int(records.size()));
+        if (!exists || !key.isEmpty())
+            slot = int(records.size());
         previous = current.release();
         records.push_back(previous);
         current = std::move(next);

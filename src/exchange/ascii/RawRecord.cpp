@@ -522,11 +522,16 @@ void CRawRecord::CopyCarriedFields(const CRawRecord* previous)
 {
     if (!previous)
         return;
+    // Most of these are null on both sides: nothing to copy then.
+    auto carry = [](QString& mine, const QString& theirs) {
+        if (!mine.isNull() || !theirs.isNull())
+            mine = theirs;
+    };
     for (int i = 0; i < 8; ++i)
-        m_antenna[i] = previous->m_antenna[i];
-    m_jobDate = previous->m_jobDate;
-    m_mountPoint = previous->m_mountPoint;
-    m_rate = previous->m_rate;
+        carry(m_antenna[i], previous->m_antenna[i]);
+    carry(m_jobDate, previous->m_jobDate);
+    carry(m_mountPoint, previous->m_mountPoint);
+    carry(m_rate, previous->m_rate);
 }
 
 // ---------------------------------------------------------------- refresh
