@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -138,6 +139,65 @@ struct FixedText
     QLatin1String text() const { return QLatin1String(first(), size); }
 };
 
+// The digits of v in fixed notation without a general conversion: v is
+// m * 2^e exactly, so m * 10^decimals shifted by e, rounded by the bits
+// shifted out, is the correctly rounded text to_chars gives. False where
+// the product would not fit 128 bits, or for a tie, which the caller rounds.
+bool fixedDigits(double v, int decimals, FixedText& f)
+{
+    if (decimals < 0 || decimals > 17)
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false; // zero, subnormal, infinite or not a number
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int exponent = biased - 1075;
+    if (exponent > 10 || exponent < -120)
+        return false;
+    std::uint64_t power = 1;
+    for (int i = 0; i < decimals; ++i)
+        power *= 10;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * power;
+    unsigned __int128 q = scaled;
+    if (exponent >= 0) {
+        q <<= exponent;
+    } else {
+        const int shift = -exponent;
+        const unsigned __int128 one = 1;
+        const unsigned __int128 rest = scaled & ((one << shift) - 1);
+        const unsigned __int128 half = one << (shift - 1);
+        if (rest == half)
+            return false;
+        q = (scaled >> shift) + (rest > half ? 1 : 0);
+    }
+    char digits[48];
+    int n = 0;
+    // In 64 bits where it fits, as nearly every coordinate does: a division
+    // of 128 bits is a call of its own for every digit.
+    for (; q >> 64 != 0; q /= 10)
+        digits[n++] = char('0' + int(q % 10));
+    for (std::uint64_t low = std::uint64_t(q);; low /= 10) {
+        digits[n++] = char('0' + int(low % 10));
+        if (low < 10)
+            break;
+    }
+    while (n <= decimals)
+        digits[n++] = '0'; // a zero before the point
+    char* out = f.buf + 2;
+    if (bits >> 63)
+        *out++ = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        if (i == decimals - 1)
+            *out++ = '.';
+        *out++ = digits[i];
+    }
+    f.from = 2;
+    f.size = out - (f.buf + 2);
+    return true;
+}
+
 FixedText fixedText(double v, int decimals)
 {
     FixedText f;
@@ -153,6 +213,8 @@ FixedText fixedText(double v, int decimals)
     if (v == 0.0)
         v = 0.0; // drops the sign of -0
     if (!isExactHalf(v, decimals)) {
+        if (fixedDigits(v, decimals, f))
+            return f;
         const auto r = std::to_chars(digits, limit, v, std::chars_format::fixed, decimals);
         f.from = digits - f.buf;
         f.size = r.ptr - digits;
