@@ -53,29 +53,6 @@ int kindRank(const QString& kind)
     return kind.isEmpty() ? 7 : 6;
 }
 
-// The job's points by exact name, as CSvPnts::FindPoint finds them. An export
-// asks for every point while merging and again while writing; the name map's
-// ordered lookups made those the larger part of its time.
-class PointsByName
-{
-public:
-    explicit PointsByName(CSvPnts* points)
-    {
-        CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
-        if (!group)
-            return;
-        const NameMap& map = group->GetNameMap().map();
-        m_points.reserve(map.size());
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            m_points.insert(it.key(), dynamic_cast<CgPoint*>(it.value()));
-    }
-
-    CgPoint* find(const QString& name) const { return name.isEmpty() ? nullptr : m_points.value(name, nullptr); }
-
-private:
-    QHash<QString, CgPoint*> m_points;
-};
-
 // Records by exact name in list order, the first not removed as FindRecord
 // would find it once the removed ones were gone.
 class RecordsByName
@@ -101,38 +78,58 @@ private:
     QSet<CRawRecord*> m_removed;
 };
 
-// A sort key of a point name, with the value of a name of plain digits (no
-// leading zero, at most 18 of them) read once: for two such names the order
-// of CPntNames::CompareNames is that of their values, and comparing those
-// spares the sort parsing both names at every step.
-struct NameKey
+// The value of a point name of plain digits (no leading zero, at most 18 of
+// them): for two such names the order of CPntNames::CompareNames is that of
+// their values, and comparing those spares the sort parsing both names at
+// every step.
+bool plainValue(const QString& name, quint64* value)
 {
-    explicit NameKey(QString name) : text(std::move(name))
-    {
-        const qsizetype n = text.size();
-        if (n == 0 || n > 18 || (n > 1 && text[0] == QLatin1Char('0')))
-            return;
-        quint64 v = 0;
-        for (QChar c : std::as_const(text)) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return;
-            v = v * 10 + quint64(c.unicode() - '0');
-        }
-        value = v;
-        plain = true;
+    const qsizetype n = name.size();
+    if (n == 0 || n > 18 || (n > 1 && name[0] == QLatin1Char('0')))
+        return false;
+    quint64 v = 0;
+    for (QChar c : name) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + quint64(c.unicode() - '0');
     }
+    *value = v;
+    return true;
+}
 
-    int compare(const NameKey& other) const
+// The positions of the records in the format's order, stable. The keys are
+// small and hold no text, so the sort moves little; only names that are not
+// plain numbers are compared as text.
+std::vector<int> sortedOrder(const std::vector<CRawRecord*>& records, const CAsciiOutSpec* spec, int sort)
+{
+    struct Key
     {
-        if (plain && other.plain)
-            return value < other.value ? -1 : value > other.value ? 1 : 0;
-        return CPntNames::CompareNames(text, other.text);
+        quint64 value = 0;
+        int rank = 0;
+        int index = 0;
+        bool plain = false;
+    };
+    std::vector<QString> names(records.size());
+    std::vector<Key> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        names[i] = records[i]->GetAverageTag(spec);
+        Key& k = keys[i];
+        k.index = int(i);
+        k.rank = sort == CAsciiOutFormat::SortMeasureType ? kindRank(records[i]->m_kind) : 0;
+        k.plain = plainValue(names[i], &k.value);
     }
-
-    QString text;
-    quint64 value = 0;
-    bool plain = false;
-};
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.plain && b.plain)
+            return a.value < b.value;
+        return CPntNames::CompareNames(names[size_t(a.index)], names[size_t(b.index)]) < 0;
+    });
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    return order;
+}
 
 bool cancelled(CProgressWnd* progress)
 {
@@ -151,6 +148,68 @@ void showText(CProgressWnd* progress, int id)
 
 
 } // namespace
+
+// The job's points by exact name, as CSvPnts::FindPoint finds them. An export
+// asks for every point while merging and again while writing; the name map's
+// ordered lookups made those the larger part of its time.
+class CAsciiOutEngine::PointIndex
+{
+public:
+    explicit PointIndex(CSvPnts* points)
+    {
+        CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
+        if (!group)
+            return;
+        const NameMap& map = group->GetNameMap().map();
+        size_t capacity = 16;
+        while (capacity < size_t(map.size()) * 2)
+            capacity *= 2;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            if (auto* p = dynamic_cast<CgPoint*>(it.value()))
+                insert(it.key(), p);
+    }
+
+    CgPoint* find(const QString& name) const
+    {
+        if (name.isEmpty() || m_slots.empty())
+            return nullptr;
+        const size_t hash = qHash(QStringView(name));
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& s = m_slots[i];
+            if (!s.point)
+                return nullptr;
+            if (s.hash == hash && QStringView(s.name, s.size) == name)
+                return s.point;
+        }
+    }
+
+private:
+    // Open addressing over the name map's own keys, which outlive the
+    // export: a look-up reads one slot and the name, where a QHash of
+    // copied names read its span, its entry and the name, and made and
+    // dropped a reference to every name besides.
+    struct Slot
+    {
+        size_t hash = 0;
+        const QChar* name = nullptr;
+        qsizetype size = 0;
+        CgPoint* point = nullptr;
+    };
+
+    void insert(const QString& name, CgPoint* point)
+    {
+        const size_t hash = qHash(QStringView(name));
+        size_t i = hash & m_mask;
+        while (m_slots[i].point)
+            i = (i + 1) & m_mask;
+        m_slots[i] = {hash, name.constData(), name.size(), point};
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 CAsciiOutEngine::CAsciiOutEngine(CCoordAv_CollectionManager* manager) : m_manager(manager) {}
 
@@ -229,7 +288,8 @@ bool CAsciiOutEngine::InRange(const CPntRange& range, const QString& key, CSvPnt
 
 // ---------------------------------------------------------------- reading
 
-bool CAsciiOutEngine::ReadLines(const QString& rawPath, QStringList* lines) const
+bool CAsciiOutEngine::ReadLines(const QString& rawPath, QString* text, QStringList* records,
+                                std::vector<QStringView>* lines) const
 {
     if (rawPath.isEmpty() || !QFileInfo(rawPath).isFile())
         return false;
@@ -243,30 +303,39 @@ bool CAsciiOutEngine::ReadLines(const QString& rawPath, QStringList* lines) cons
         reader.RewindRecords();
         QString line;
         while (reader.ReadRecord(line))
-            lines->append(line);
+            records->append(line);
         reader.Close();
+        lines->reserve(size_t(records->size()));
+        for (const QString& l : std::as_const(*records))
+            lines->push_back(l);
         return true;
     }
     QFile file(rawPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QString text;
     switch (CProjectFiles::CheckBOM(rawPath)) {
-    case 2: text = QString::fromUtf8(bytes.mid(3)); break;
+    case 2: *text = QString::fromUtf8(bytes.mid(3)); break;
     case 3: {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
-        text = decoder(bytes.mid(2));
+        *text = decoder(bytes.mid(2));
         break;
     }
-    default: text = QString::fromLatin1(bytes); break;
+    default: *text = QString::fromLatin1(bytes); break;
     }
-    *lines = text.split(QLatin1Char('\n'));
-    for (QString& l : *lines) {
+    // Views rather than a string per line: a large job's lines were as many
+    // allocations, made and given back again.
+    const QStringView all(*text);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = all.indexOf(QLatin1Char('\n'), from);
+        QStringView l = all.mid(from, (end < 0 ? all.size() : end) - from);
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
-        if (l.size() > MaxLineChars)
-            l.truncate(MaxLineChars);
+        lines->push_back(l.left(MaxLineChars));
+        if (end < 0)
+            break;
+        from = end + 1;
     }
     return true;
 }
@@ -276,8 +345,10 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
 {
     if (!list)
         return 0;
-    QStringList lines;
-    if (!ReadLines(rawPath, &lines)) {
+    QString text;
+    QStringList enciphered;
+    std::vector<QStringView> lines;
+    if (!ReadLines(rawPath, &text, &enciphered, &lines)) {
         if (error)
             *error = CLoadStr(TextNoRawFile).arg(CProjectFiles::GetFileNameFromPath(rawPath));
         return 0;
@@ -287,9 +358,10 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
     // list at the end, so that replacing a point's record stays cheap.
     std::vector<CRawRecord*> records;
     QHash<QString, int> byName;
+    byName.reserve(qsizetype(lines.size()));
     auto current = std::make_unique<CRawRecord>();
     CRawRecord* previous = nullptr;
-    for (const QString& line : std::as_const(lines)) {
+    for (const QStringView line : lines) {
         if (line.isEmpty())
             continue;
         const QString previousName = previous ? previous->m_name : QString();
@@ -303,8 +375,11 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
         if (!current->IsPointRecord())
             continue;
         const QString key = current->GetAverageTag(nullptr);
-        auto found = byName.find(key);
-        const bool exists = found != byName.end();
+        // One look-up of the key: a new one is added here and given its
+        // position below (the hash is reserved, so the slot stays put).
+        const qsizetype known = byName.size();
+        int& slot = byName[key];
+        const bool exists = byName.size() == known;
         auto next = std::make_unique<CRawRecord>();
         // The following record carries on from the lines just read, also
         // when this record is dropped: its antenna and date are the latest.
@@ -314,16 +389,17 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
             continue;
         }
         if (exists && !key.isEmpty()) {
-            delete records[size_t(found.value())];
-            records[size_t(found.value())] = nullptr;
-            byName.erase(found);
+            // The later record replaces the earlier one, at the end.
+            delete records[size_t(slot)];
+            records[size_t(slot)] = nullptr;
         }
-        if (!byName.contains(key))
-            byName.insert(key, int(records.size()));
+        if (!exists || !key.isEmpty())
+            slot = int(records.size());
         previous = current.release();
         records.push_back(previous);
         current = std::move(next);
     }
+    list->Reserve(int(records.size() - std::count(records.begin(), records.end(), nullptr)));
     for (CRawRecord* r : records)
         if (r)
             list->Add(r);
@@ -336,13 +412,20 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
 {
     if (!list || !points || !spec)
         return 0;
+    return MergeJobPoints(list, points, spec, PointIndex(points));
+}
+
+int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points, const CAsciiOutSpec* spec,
+                                    const PointIndex& byName)
+{
+    if (!list || !points || !spec)
+        return 0;
     CgPointsQV* group = points->GetPointGroup();
     CCgPointDB* db = group ? group->GetDatabase() : nullptr;
     if (!db)
         return 1;
     CCoordAv_CollectionManager* manager = Manager();
     const bool anyAveraged = manager && manager->GetCount() > 0;
-    const PointsByName byName(points);
     // Measurements by the averaged point they belong to (code 54).
     QMultiHash<QString, CRawRecord*> byLink;
     // With averaged points, records are removed: they are set aside here and
@@ -440,6 +523,12 @@ int CAsciiOutEngine::WriteHeader(QString* file, const CAsciiOutSpec* spec)
 int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec,
                                   CSvPnts* points, int* count)
 {
+    return WriteRecords(file, list, spec, points, PointIndex(points), count);
+}
+
+int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec,
+                                  CSvPnts* points, const PointIndex& byName, int* count)
+{
     if (count)
         *count = 0;
     if (!file || !list || !spec)
@@ -447,7 +536,6 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     const QString rangeText = spec->GetPointRange();
     const bool rangeOn = rangeText.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0;
     const CPntRange range(rangeText);
-    const PointsByName byName(points);
     std::vector<CRawRecord*> taken;
     taken.reserve(size_t(list->GetCount()));
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -465,34 +553,34 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     const CAsciiOutFormatCollection* formats = spec->GetFormatList();
     const CAsciiOutFormat* format = formats ? formats->FindFormat(spec->GetOutputFormat()) : nullptr;
     const int sort = format ? format->GetSortDefine() : CAsciiOutFormat::SortDefault;
-    if (sort != CAsciiOutFormat::SortDefault) {
-        struct Keyed
-        {
-            NameKey key;
-            int rank;
-            CRawRecord* record;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(taken.size());
-        for (CRawRecord* r : taken)
-            keyed.push_back({NameKey(r->GetAverageTag(spec)), sort == CAsciiOutFormat::SortMeasureType ? kindRank(r->m_kind) : 0, r});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            return a.key.compare(b.key) < 0;
-        });
-        for (size_t i = 0; i < keyed.size(); ++i)
-            taken[i] = keyed[i].record;
-    }
-
     int written = 0;
     QString line;
-    for (CRawRecord* r : taken) {
-        if (!FormatQuotedLine(*r, spec, &line))
-            continue;
-        *file += line;
-        *file += QLatin1Char('\n');
+    auto append = [&](CRawRecord* r, QString* into) {
+        if (!FormatQuotedLine(*r, spec, format, &line))
+            return;
+        *into += line;
+        *into += QLatin1Char('\n');
         ++written;
+    };
+    if (sort == CAsciiOutFormat::SortDefault) {
+        for (CRawRecord* r : taken)
+            append(r, file);
+    } else {
+        // Lines are made in list order, in which the records and their texts
+        // lie in memory, and laid out in the sorted order after: made in
+        // sorted order, every record was a cache miss of its own and the
+        // time per point grew with the job.
+        QString made;
+        std::vector<qsizetype> ends(taken.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            append(taken[i], &made);
+            ends[i] = made.size();
+        }
+        file->reserve(file->size() + made.size());
+        for (const int i : sortedOrder(taken, spec, sort)) {
+            const qsizetype from = i > 0 ? ends[size_t(i) - 1] : 0;
+            file->append(QStringView(made).mid(from, ends[size_t(i)] - from));
+        }
     }
     if (count)
         *count = written;
@@ -501,17 +589,27 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
 
 bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, QString* out)
 {
-    if (!record.FormatLine(spec, out))
+    const CAsciiOutFormatCollection* formats = spec ? spec->GetFormatList() : nullptr;
+    return FormatQuotedLine(record, spec, formats ? formats->FindFormat(spec->GetOutputFormat()) : nullptr, out);
+}
+
+bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out)
+{
+    if (!record.FormatLine(spec, format, out))
         return false;
     const QChar delimiter = delimiterOf(spec);
-    const CAsciiOutFormat* format = spec->GetFormatList()->FindFormat(spec->GetOutputFormat());
     const QList<int>& codes = format->GetFields();
     const bool withAveraged = spec->GetIncludeAvgMeas() == 1;
     const bool averaged = withAveraged && record.GetAverageTag(spec) != record.m_name;
     // Without a field that holds the delimiter the line has exactly one
     // delimiter fewer than columns; quotes and line breaks show themselves.
-    if (!averaged && out->count(delimiter) == std::max<qsizetype>(0, codes.size() - 1) &&
-        !out->contains(QLatin1Char('"')) && !out->contains(QLatin1Char('\n')) && !out->contains(QLatin1Char('\r'))) {
+    qsizetype delimiters = 0;
+    bool marks = false;
+    for (const QChar c : std::as_const(*out)) {
+        delimiters += c == delimiter;
+        marks = marks || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    }
+    if (!averaged && !marks && delimiters == std::max<qsizetype>(0, codes.size() - 1)) {
         // The header names three averaged columns: every line has them.
         if (withAveraged)
             *out += QString(codes.isEmpty() ? 2 : 3, delimiter);
@@ -584,7 +682,10 @@ int CAsciiOutEngine::Export(const QString& outputPath, const QString& rawPath, c
         return finish(0);
     }
     showText(progress, TextMerging);
-    MergeJobPoints(&records, points, spec);
+    // The points do not change during the export: one index serves both
+    // the merge and the writing.
+    const PointIndex byName(points);
+    MergeJobPoints(&records, points, spec, byName);
     if (cancelled(progress)) {
         if (error)
             *error = CLoadStr(TextCancelled);
@@ -597,7 +698,7 @@ int CAsciiOutEngine::Export(const QString& outputPath, const QString& rawPath, c
     if (format->GetName() != kCst) {
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(&text, spec);
-        result = WriteRecords(&text, &records, spec, points, &count);
+        result = WriteRecords(&text, &records, spec, points, byName, &count);
     } else {
         if (spec->GetIncludeHeader() == 1)
             text += CExportXyzCst::HeaderLine() + QLatin1Char('\n');

@@ -4,7 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
+#include <vector>
+
+class CAsciiOutFormat;
 class CAsciiOutSpec;
 class CCoordAv_CollectionManager;
 class CProgressWnd;
@@ -66,8 +71,16 @@ public:
     static QByteArray EncodeOutput(const QString& text, int encodingSetting);
 
 private:
+    // The job's points by name, made once for a whole export.
+    class PointIndex;
+    int MergeJobPoints(CRawRecordCollection* list, CSvPnts* points, const CAsciiOutSpec* spec,
+                       const PointIndex& byName);
+    int WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec, CSvPnts* points,
+                     const PointIndex& byName, int* count);
     CCoordAv_CollectionManager* Manager() const;
-    bool ReadLines(const QString& rawPath, QStringList* lines) const;
+    // The lines of the raw file as views into the text or into the records
+    // of an enciphered file, which hold them.
+    bool ReadLines(const QString& rawPath, QString* text, QStringList* records, std::vector<QStringView>* lines) const;
     static bool InRange(const CPntRange& range, const QString& key, CSvPnts* points);
 
     CCoordAv_CollectionManager* m_manager = nullptr;
@@ -79,3 +92,5 @@ private:
 // line stays exactly what CRawRecord::FormatLine gives. False when no line
 // can be made.
 bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, QString* out);
+// The same in the spec's format, found once for a whole export.
+bool FormatQuotedLine(CRawRecord& record, const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -138,6 +139,65 @@ struct FixedText
     QLatin1String text() const { return QLatin1String(first(), size); }
 };
 
+// The digits of v in fixed notation without a general conversion: v is
+// m * 2^e exactly, so m * 10^decimals shifted by e, rounded by the bits
+// shifted out, is the correctly rounded text to_chars gives. False where
+// the product would not fit 128 bits, or for a tie, which the caller rounds.
+bool fixedDigits(double v, int decimals, FixedText& f)
+{
+    if (decimals < 0 || decimals > 17)
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false; // zero, subnormal, infinite or not a number
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int exponent = biased - 1075;
+    if (exponent > 10 || exponent < -120)
+        return false;
+    std::uint64_t power = 1;
+    for (int i = 0; i < decimals; ++i)
+        power *= 10;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * power;
+    unsigned __int128 q = scaled;
+    if (exponent >= 0) {
+        q <<= exponent;
+    } else {
+        const int shift = -exponent;
+        const unsigned __int128 one = 1;
+        const unsigned __int128 rest = scaled & ((one << shift) - 1);
+        const unsigned __int128 half = one << (shift - 1);
+        if (rest == half)
+            return false;
+        q = (scaled >> shift) + (rest > half ? 1 : 0);
+    }
+    char digits[48];
+    int n = 0;
+    // In 64 bits where it fits, as nearly every coordinate does: a division
+    // of 128 bits is a call of its own for every digit.
+    for (; q >> 64 != 0; q /= 10)
+        digits[n++] = char('0' + int(q % 10));
+    for (std::uint64_t low = std::uint64_t(q);; low /= 10) {
+        digits[n++] = char('0' + int(low % 10));
+        if (low < 10)
+            break;
+    }
+    while (n <= decimals)
+        digits[n++] = '0'; // a zero before the point
+    char* out = f.buf + 2;
+    if (bits >> 63)
+        *out++ = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        if (i == decimals - 1)
+            *out++ = '.';
+        *out++ = digits[i];
+    }
+    f.from = 2;
+    f.size = out - (f.buf + 2);
+    return true;
+}
+
 FixedText fixedText(double v, int decimals)
 {
     FixedText f;
@@ -153,6 +213,8 @@ FixedText fixedText(double v, int decimals)
     if (v == 0.0)
         v = 0.0; // drops the sign of -0
     if (!isExactHalf(v, decimals)) {
+        if (fixedDigits(v, decimals, f))
+            return f;
         const auto r = std::to_chars(digits, limit, v, std::chars_format::fixed, decimals);
         f.from = digits - f.buf;
         f.size = r.ptr - digits;
@@ -349,6 +411,11 @@ bool CRawRecord::GetKeyValueToken(const QStringList& tokens, int index, const QS
 
 bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
 {
+    return ParseLine(QStringView(line), previous);
+}
+
+bool CRawRecord::ParseLine(QStringView line, CRawRecord* previous)
+{
     if (line.size() < 2)
         return false;
     Tokens tokens;
@@ -395,7 +462,7 @@ bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
             if (count <= 6) {
                 m_desc = v.toString();
             } else {
-                const QStringView tail = QStringView(line).mid(t[6].data() - line.constData());
+                const QStringView tail = line.mid(t[6].data() - line.data());
                 QString desc;
                 desc.reserve(v.size() + 1 + tail.size());
                 desc.append(v);
@@ -517,11 +584,16 @@ void CRawRecord::CopyCarriedFields(const CRawRecord* previous)
 {
     if (!previous)
         return;
+    // Most of these are null on both sides: nothing to copy then.
+    auto carry = [](QString& mine, const QString& theirs) {
+        if (!mine.isNull() || !theirs.isNull())
+            mine = theirs;
+    };
     for (int i = 0; i < 8; ++i)
-        m_antenna[i] = previous->m_antenna[i];
-    m_jobDate = previous->m_jobDate;
-    m_mountPoint = previous->m_mountPoint;
-    m_rate = previous->m_rate;
+        carry(m_antenna[i], previous->m_antenna[i]);
+    carry(m_jobDate, previous->m_jobDate);
+    carry(m_mountPoint, previous->m_mountPoint);
+    carry(m_rate, previous->m_rate);
 }
 
 // ---------------------------------------------------------------- refresh
@@ -841,6 +913,11 @@ bool threeInts(QStringView text, QChar separator, int values[3])
 
 bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
 {
+    return FormatLine(spec, chosenFormat(spec), out);
+}
+
+bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, const CAsciiOutFormat* f, QString* out)
+{
     ComputeDisplayCoords();
     if (!out)
         return false;
@@ -855,7 +932,6 @@ bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
         delim = QLatin1Char(' ');
     else
         return false;
-    const CAsciiOutFormat* f = chosenFormat(spec);
     if (!f)
         return false;
     if (out->capacity() < 256)
@@ -912,8 +988,21 @@ CRawRecordCollection::~CRawRecordCollection()
 void CRawRecordCollection::Add(CRawRecord* record)
 {
     m_records.push_back(record);
-    if (record && !m_first.contains(record->m_name))
-        m_first.insert(record->m_name, int(m_records.size()) - 1);
+    if (!record)
+        return;
+    // One look-up: a name met before keeps its first position.
+    const qsizetype known = m_first.size();
+    int& first = m_first[record->m_name];
+    if (m_first.size() != known)
+        first = int(m_records.size()) - 1;
+}
+
+void CRawRecordCollection::Reserve(int count)
+{
+    if (count <= 0)
+        return;
+    m_records.reserve(m_records.size() + std::size_t(count));
+    m_first.reserve(m_first.size() + count);
 }
 
 CRawRecord* CRawRecordCollection::GetAt(int index) const

@@ -31,6 +31,8 @@ public:
     // False for a line shorter than two characters. A PA line with index 0
     // may change the previous record instead of this one.
     bool ParseLine(const QString& line, CRawRecord* previous = nullptr);
+    // The same for a line inside a larger text, which need not be copied.
+    bool ParseLine(QStringView line, CRawRecord* previous = nullptr);
     void CopyCarriedFields(const CRawRecord* previous);
     bool UpdateFromPoint(const CgPoint* point);
     void SetAveragedCoords(double east, double north, double elev);
@@ -42,6 +44,8 @@ public:
     // The output is emptied in place (its capacity kept), so one string can
     // serve every line of an export.
     bool FormatLine(const CAsciiOutSpec* spec, QString* out);
+    // The same in a format already found in the spec's list by its name.
+    bool FormatLine(const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString* out);
 
     // Raw line tokens: code first; fields keep their positions, empty ones too.
     static QStringList SplitLine(const QString& line);
@@ -118,6 +122,8 @@ public:
     CRawRecordCollection& operator=(const CRawRecordCollection&) = delete;
 
     void Add(CRawRecord* record);
+    // Room for that many records, so that adding them never grows the index.
+    void Reserve(int count);
     int GetCount() const { return int(m_records.size()); }
     CRawRecord* GetAt(int index) const;
     // The first record whose point name is exactly the key.

@@ -98,6 +98,122 @@ TEST_F(AsciiExport, PointIdOrderOfPlainNumbersAmongOtherNames)
         EXPECT_LT(written.indexOf(before), written.indexOf(after)) << before << " " << after;
 }
 
+// A sorted export is made line by line in the raw file's order and laid out
+// in the sorted order after: its lines must be exactly the unsorted export's,
+// each with its own record, in the program's name order (stable), under
+// every column, both delimiters, with and without averaged measurements.
+TEST_F(AsciiExport, SortedExportsAreTheUnsortedLinesInNameOrder)
+{
+    const QStringList names{"10", "9", "010", "A2", "a10", "2", "7X", "3b", "3", "18446744073709551616",
+                            "999999999999999999", "1000000000000000000", "0", "00"};
+    for (int i = 0; i < names.size(); ++i) {
+        if (i % 3 == 0)
+            GnssPoint(names[i], 45.0 + i * 0.01, -122.0 - i * 0.01, 100.0 + i, 103005.25 + i);
+        else if (i % 3 == 1)
+            SideShot(names[i], i * 1.5, i * 2.5, i * 0.5, i % 2 ? "fence, \"north\"" : "kerb");
+        else
+            StoredPoint(names[i], i * 3.0, i * 4.0, i * 5.0);
+    }
+    // Averaged: its first measurement is the stored observation (index 0).
+    SideShot("AV", 100.0, 200.0, 10.0);
+    raw.WriteAveragedPointRecord("AV", "0", 0, Pnt("AV", 100.0, 200.0, 10.0), "", 0, 0, 0, 0, 0, "");
+    auto* averager = new CCoordAverager;
+    averager->SetPoint(job.points->FindPoint("AV"));
+    manager.AddAverager(averager);
+    raw.WriteLine("SS"); // a nameless record among named ones
+    job.store("db9", 7.0, 8.0, 9.0, "DB");
+    job.store("db10", 7.0, 8.0, 9.0, "DB");
+
+    QList<int> every;
+    for (int code = 1; code <= 60; ++code)
+        every << code;
+    for (int avg : {0, 1}) {
+        for (int delim : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("avg %1 delim %2").arg(avg).arg(delim).toStdString());
+            while (formats.GetCount() > 0 && formats.FindFormat("Every"))
+                formats.RemoveAt(formats.GetCount() - 1);
+            Format("Every", every, 1000);
+            Options("Every", 3, delim, 1, 0, avg);
+            ASSERT_EQ(Export(), 1);
+            const QStringList unsorted = Lines();
+            const Rows rows = CheckedRows(60 + (avg ? 3 : 0));
+            ASSERT_EQ(rows.size(), unsorted.size());
+            ASSERT_GE(rows.size(), names.size() + 3);
+            for (int sort : {1001, 1002}) {
+                SCOPED_TRACE(sort);
+                // The unsorted lines with their IDs and kinds as csv reads them.
+                QList<int> order;
+                for (int i = 0; i < rows.size(); ++i)
+                    order << i;
+                auto rank = [&](int i) {
+                    if (sort == 1001)
+                        return 0;
+                    const QString k = rows[i][37];
+                    for (int r = 0; r < 6; ++r)
+                        if (k == CLoadStr(16044 + r))
+                            return r;
+                    return k.isEmpty() ? 7 : 6;
+                };
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    if (rank(a) != rank(b))
+                        return rank(a) < rank(b);
+                    return CPntNames::CompareNames(rows[a][0], rows[b][0]) < 0;
+                });
+                QStringList expected;
+                for (int i : order)
+                    expected << unsorted[i];
+                formats.RemoveAt(formats.GetCount() - 1);
+                Format("Every", every, sort);
+                ASSERT_EQ(Export(), 1);
+                EXPECT_EQ(Lines(), expected);
+                formats.RemoveAt(formats.GetCount() - 1);
+                Format("Every", every, 1000);
+            }
+            if (avg) // the measurement line keeps its own key
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r[0] == "AV AVGMEAS:0"; }));
+        }
+    }
+}
+
+// Raw lines are read as views into the file's text: a file with CR LF line
+// ends, a line longer than a line may be and a last line without its end
+// give what the same file with plain line feeds gives.
+TEST_F(AsciiExport, LineEndsAndOverlongLinesReadAsBefore)
+{
+    SideShot("1", 1.0, 2.0, 3.0, "first");
+    raw.Close();
+    // Longer than the raw writer writes: added by hand.
+    QFile appended(RawPath());
+    ASSERT_TRUE(appended.open(QIODevice::Append));
+    appended.write("EP,TM" + QByteArray(3000, '7') + "\nGS,PN2,N 5,E 6,EL7,--kerb\n--a note\nGS,PN3,N 9,E 8,EL10,--last\nEP,TM10:30:05\nGS,PN4,N 1,E 1,EL1\n");
+    appended.close();
+    job.store("2", 6.0, 5.0, 7.0, "");
+    job.store("3", 8.0, 9.0, 10.0, "last");
+    job.store("4", 1.0, 1.0, 1.0, "");
+    Format("Time", {1, 32, 2}, 1000, 2001);
+    Options("Time");
+    CAsciiOutEngine engine(&manager);
+    ASSERT_EQ(engine.Export(OutPath(), RawPath(), &spec, job.points), 1);
+    const QByteArray plain = job.dir.read("out.csv");
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 4);
+    // The long line is cut at the most a line may hold: its time ends there.
+    EXPECT_EQ(lines[1], "2," + QString(CAsciiOutEngine::MaxLineChars - 5, u'7') + ",5.000");
+    EXPECT_EQ(lines[2], "3,,9.000");
+    EXPECT_EQ(lines[3], "4,10:30:05,1.000");
+
+    QByteArray crlf = job.dir.read("job.raw");
+    crlf.replace("\n", "\r\n");
+    crlf.chop(2); // the last line without its end
+    const QString other = job.dir.file("crlf.raw");
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(crlf);
+    f.close();
+    ASSERT_EQ(engine.Export(OutPath(), other, &spec, job.points), 1);
+    EXPECT_EQ(job.dir.read("out.csv"), plain);
+}
+
 TEST_F(AsciiExport, RangesCodeZeroColumnsHeadersAndDelimiters)
 {
     SideShot("1", 1.0, 2.0, 3.0);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -461,6 +462,40 @@ TEST_F(RawRecordFixture, NumberColumnsAreQtsFixedNotation)
             ASSERT_EQ(r.FormatField(7, spec.get()), QString::asprintf("%.11f", v)) << v;
         }
     }
+}
+
+// Numbers are written from their binary value by integer arithmetic where
+// it fits and by the general conversion elsewhere: across every magnitude
+// either side of that border, near-ties of the last place and the tiny and
+// huge, the text stays Qt's fixed notation.
+TEST_F(RawRecordFixture, NumbersOfEveryMagnitudeAreQtsFixedNotation)
+{
+    std::vector<double> values = {2.675, 1.005, 1.0005, 0.0005000000000000001, 0.1235, 1e-5, 4.35, 0.045,
+                                  9007199254740991.0, 9007199254740993.0, 9223372036854775807.0, 1.8e19,
+                                  9.223372036854775e21, 1e22, 7.5e-37, 6e-38, 4.9e-324, -1e-300, 0.9999999999995};
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const double mantissa = double(next() >> 11) / double(1ull << 53); // [0, 1)
+        const int exponent = int(next() % 220) - 140;                      // 2^-140 .. 2^79
+        values.push_back((next() & 1 ? -1.0 : 1.0) * std::ldexp(1.0 + mantissa, exponent));
+    }
+    for (int prec = 0; prec <= 7; ++prec) {
+        Spec({9}, 0, prec);
+        const int decimals = spec->GetDecimalPlaces();
+        for (double v : values) {
+            CRawRecord r;
+            r.m_height = v;
+            ASSERT_EQ(r.FormatField(9, spec.get()), QString::number(v, 'f', decimals)) << v << " " << decimals;
+        }
+    }
+    for (double v : values)
+        ASSERT_EQ(CRawRecord::FormatLatLon(v, 0), QString::number(v, 'f', 11)) << v;
 }
 
 TEST_F(RawRecordFixture, TheLineBufferIsReusedButCopiesStayAsTheyWere)
