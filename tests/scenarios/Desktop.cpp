@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 extern char** environ;
 
@@ -84,6 +86,8 @@ Desktop::Desktop(int width, int height)
         return;
     }
     m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    // Watching from the start: every window the program maps is seen drawn.
+    connection();
 }
 
 Desktop::~Desktop()
@@ -131,8 +135,53 @@ _XDisplay* Desktop::connection() const
         // leave the answer empty instead of ending the test process.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         m_x = XOpenDisplay(m_display.toLatin1().constData());
+        // Maps and drawing come in the server's order on this connection, so
+        // a window's first drawing is never taken for one before its map.
+        int events = 0, errors = 0;
+        if (m_x && XDamageQueryExtension(m_x, &events, &errors)) {
+            m_damageEvent = events;
+            XDamageCreate(m_x, DefaultRootWindow(m_x), XDamageReportRawRectangles);
+        }
+        if (m_x)
+            XSelectInput(m_x, DefaultRootWindow(m_x), SubstructureNotifyMask);
     }
     return m_x;
+}
+
+void Desktop::readEvents() const
+{
+    Display* x = connection();
+    while (x && XPending(x)) {
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type == MapNotify) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(x, e.xmap.window, &a))
+                m_undrawn.insert(e.xmap.window, QRect(a.x, a.y, a.width, a.height));
+        } else if (e.type == ConfigureNotify && m_undrawn.contains(e.xconfigure.window)) {
+            const XConfigureEvent& c = e.xconfigure;
+            m_undrawn.insert(c.window, QRect(c.x, c.y, c.width, c.height));
+        } else if (e.type == UnmapNotify) {
+            m_undrawn.remove(e.xunmap.window);
+        } else if (e.type == DestroyNotify) {
+            m_undrawn.remove(e.xdestroywindow.window);
+        } else if (m_damageEvent >= 0 && e.type == m_damageEvent + XDamageNotify) {
+            const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+            const QRect area(r.x, r.y, r.width, r.height);
+            for (auto it = m_undrawn.begin(); it != m_undrawn.end();)
+                it = it.value().intersects(area) ? m_undrawn.erase(it) : std::next(it);
+        }
+    }
+}
+
+bool Desktop::awaitDrawn(const Window& w, int ms) const
+{
+    return waitUntil(
+        [&] {
+            readEvents();
+            return !m_undrawn.contains(w.id);
+        },
+        ms);
 }
 
 namespace {
@@ -361,6 +410,7 @@ void tap(Display* x, KeyCode code)
 // stays for what the keyboard has no key for.
 void Desktop::click(const Window& w, int x, int y) const
 {
+    awaitDrawn(w);
     Display* d = connection();
     const Window at = measured(w);
     if (!d || !at.id)

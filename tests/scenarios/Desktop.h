@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QProcessEnvironment>
@@ -81,7 +82,13 @@ public:
     // Whether the keyboard's focus lies in the window.
     bool hasFocus(const Window& w) const;
 
-    // A left click at a point of the window (its own coordinates).
+    // Waits until the window has been drawn since it was last mapped: a
+    // person taps what they see, and a window places its controls as it
+    // first draws. False when ms passed first.
+    bool awaitDrawn(const Window& w, int ms = 5000) const;
+
+    // A left click at a point of the window (its own coordinates), once the
+    // window has been drawn.
     void click(const Window& w, int x, int y) const;
     // A click that selects a field's whole text, then the text typed over it.
     void fill(const Window& w, int x, int y, const QString& text) const;
@@ -105,9 +112,15 @@ private:
     _XDisplay* connection() const;
     // Waits a moment for the newest window to have the keyboard.
     void awaitFocus() const;
+    // Takes what the server has told of windows mapped and of drawing.
+    void readEvents() const;
 
     pid_t m_pid = -1;
     mutable _XDisplay* m_x = nullptr;
+    // The damage extension's first event number, -1 without it.
+    mutable int m_damageEvent = -1;
+    // Windows mapped and not drawn into since, by their place on the screen.
+    mutable QHash<unsigned long, QRect> m_undrawn;
     QString m_display;
     QString m_error;
 };

@@ -53,7 +53,7 @@ TEST_F(OnboardScan, TheScanWizardFromTheMeasurementModesToTheExport)
 
     // The control page: started, the instrument's progress shown, and the
     // page gone by itself when the instrument has finished.
-    SCREEN(control, QStringLiteral("Scan"));
+    SCREEN_NAMED(control, QStringLiteral("Scan"));
     shot(QStringLiteral("scan-control"));
     desktop.click(control, 112, sy(104)); // Start
     ASSERT_TRUE(waitUntil([&] { return scanner->ProgressQueries() > 0; })) << "the progress is never asked";

@@ -93,14 +93,18 @@ protected:
         desktop.fill(station, 280, sy(33), QStringLiteral("ST1"));
         pressBottom(station, 0, 2); // Store
         SCREEN(setup, QStringLiteral("Station Setup"));
+        shot(QStringLiteral("station-setup"));
         desktop.click(setup, 478, sy(60)); // By azimuth
         desktop.fill(setup, 434, sy(111), QStringLiteral("0"));
         pressBottom(setup, 0, 2); // OK
         SCREEN(backsight, kMainWindow);
         desktop.click(backsight, backsight.width - sx(kBarFromRight), sy(kMeasureY));
         SCREEN(summary, QStringLiteral("Backsight Summary"));
+        shot(QStringLiteral("backsight-summary"));
         pressBottom(summary, 0, 3); // Apply
-        SCREEN(storeBacksight, QStringLiteral("Station Setup"));
+        // The wait note of the set-up carries the same title.
+        SCREEN_DIALOG(storeBacksight, QStringLiteral("Station Setup"));
+        shot(QStringLiteral("store-backsight"));
         pressBottom(storeBacksight, 1, 2); // No: the backsight is no point
     }
 

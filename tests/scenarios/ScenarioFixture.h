@@ -125,15 +125,50 @@ protected:
         desktop.screenshot(QStringLiteral("%1/%2-%3.png").arg(m_shots).arg(++m_shotCount, 2, 10, QLatin1Char('0')).arg(step));
     }
 
-    // The window on top once it has the title; a failure naming what is
-    // shown instead when it does not come.
+    // The window on top once it has the title and has been drawn; a failure
+    // naming what is shown instead when it does not come.
     Window screen(const QString& title, int ms = 30000)
     {
         const Window w = desktop.waitOnTop(title, ms);
         if (!w)
             ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\"; shown: "
                           << desktop.describe().toStdString();
+        else
+            desktop.awaitDrawn(w);
         return w;
+    }
+
+    // As screen, for the top window that also passes is: a title that
+    // begins another page's title, or one a wait note shares with the
+    // dialog it works for, names more than one screen.
+    template <class Is>
+    Window screenWhere(const QString& title, const char* what, Is is, int ms = 30000)
+    {
+        Window top;
+        waitUntil(
+            [&] {
+                const QList<Window> all = desktop.windows();
+                top = !all.isEmpty() && all.last().title.startsWith(title) ? desktop.measured(all.last()) : Window{};
+                return top && is(top);
+            },
+            ms);
+        if (!top || !is(top)) {
+            ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\" " << what
+                          << "; shown: " << desktop.describe().toStdString();
+            return {};
+        }
+        desktop.awaitDrawn(top);
+        return top;
+    }
+    // The screen whose whole title is title.
+    Window namedScreen(const QString& title, int ms = 30000)
+    {
+        return screenWhere(title, "by its whole title", [&](const Window& w) { return w.title == title; }, ms);
+    }
+    // A dialog over the whole screen, not a note with its title.
+    Window dialogScreen(const QString& title, int ms = 30000)
+    {
+        return screenWhere(title, "over the whole screen", [&](const Window& w) { return w.width >= m_screenWidth; }, ms);
     }
 
     // The window on top once it has the title and the keys (the input focus
@@ -159,6 +194,8 @@ protected:
             ADD_FAILURE() << "expected the screen \"" << title.toStdString() << "\" on top with the keys; shown: "
                           << desktop.describe().toStdString() << "; the keys go to: " << keys.toStdString();
         }
+        if (top)
+            desktop.awaitDrawn(top);
         return top ? desktop.measured(top) : top;
     }
 
@@ -434,5 +471,17 @@ private:
 // The named screen on top, or the scenario ends here.
 #define SCREEN(var, title)                                                                                             \
     const ::scenario::Window var = screen(title);                                                                     \
+    if (!var)                                                                                                          \
+        return
+
+// The same for a screen named by its whole title.
+#define SCREEN_NAMED(var, title)                                                                                       \
+    const ::scenario::Window var = namedScreen(title);                                                                \
+    if (!var)                                                                                                          \
+        return
+
+// The same for a dialog over the whole screen.
+#define SCREEN_DIALOG(var, title)                                                                                      \
+    const ::scenario::Window var = dialogScreen(title);                                                               \
     if (!var)                                                                                                          \
         return
