@@ -262,16 +262,18 @@ bool plainDecimal(const char* p, const char* end, double& out)
     return true;
 }
 
-double hookAtof(const char* s)
+// The number of a field's bytes up to last (a NUL or the field's end), read
+// as the library's hook reads the same bytes ended by a NUL.
+double atofIn(const char* s, const char* last)
 {
-    while (*s == ' ' || *s == '\t') {
+    while (s < last && (*s == ' ' || *s == '\t')) {
         ++s;
     }
-    if (*s == '+') {
+    if (s < last && *s == '+') {
         ++s;
     }
     const char* end = s;
-    while (*end && *end != ' ') {
+    while (end < last && *end != ' ') {
         ++end;
     }
     double v = 0.0;
@@ -290,6 +292,8 @@ double hookAtof(const char* s)
     }
     return v;
 }
+
+double hookAtof(const char* s) { return atofIn(s, s + std::strlen(s)); }
 
 SAHooks* hooks()
 {
@@ -715,14 +719,32 @@ double CDbfTable::ReadDouble(int record, int field) const
 {
     int n = 0;
     const char* s = fieldBytes(record, field, n);
+    return s ? atofIn(s, s + n) : 0.0;
+}
+
+bool CDbfTable::ReadNumber(int record, int field, double& value) const
+{
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
     if (!s) {
-        return 0.0;
+        return false;
     }
-    char text[256];
-    n = std::min<int>(n, int(sizeof text) - 1);
-    std::memcpy(text, s, size_t(n));
-    text[n] = '\0';
-    return hookAtof(text);
+    const char type = H(m_handle)->pachFieldType[field];
+    if (type != 'N' && type != 'F') {
+        if (DBFIsAttributeNULL(H(m_handle), record, field)) {
+            return false;
+        }
+    } else {
+        int i = 0;
+        while (i < n && s[i] == ' ') {
+            ++i;
+        }
+        if (i == n || s[i] == '*') {
+            return false;
+        }
+    }
+    value = atofIn(s, s + n);
+    return true;
 }
 
 bool CDbfTable::IsNull(int record, int field) const
