@@ -1070,6 +1070,40 @@ void CDbfTable::countDeleted()
 {
     m_deleted = 0;
     const int n = RecordCount();
+    DBFHandle h = H(m_handle);
+    FileCtx* c = ctxOf(h->fp);
+    // The marks straight from the file, a large block at a time, when the
+    // file holds every record as the library sees it: loading each record
+    // only to look at its first byte cost as much as reading the job.
+    if (!h->bCurrentRecordModified && c->pending.empty() && !c->failed && n > 0) {
+        const qint64 length = h->nRecordLength;
+        const qint64 first = h->nHeaderLength;
+        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / length);
+        std::vector<char> block;
+        int deleted = 0;
+        bool whole = true;
+        for (qint64 r = 0; r < n && whole; r += perBlock) {
+            const qint64 count = std::min<qint64>(perBlock, n - r);
+            block.resize(size_t(count * length));
+            qint64 got = 0;
+            while (got < qint64(block.size())) {
+                const ssize_t k = ::pread(c->fd, block.data() + got, block.size() - size_t(got), first + r * length + got);
+                if (k < 0 && errno == EINTR)
+                    continue;
+                if (k <= 0)
+                    break;
+                got += k;
+            }
+            whole = got == qint64(block.size());
+            for (qint64 i = 0; i < count && whole; ++i) {
+                deleted += block[size_t(i * length)] == '*';
+            }
+        }
+        if (whole) {
+            m_deleted = deleted;
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         if (DBFIsRecordDeleted(H(m_handle), i)) {
             ++m_deleted;

@@ -130,6 +130,40 @@ TEST(DbfTable, DeletedRecordsGoOnPack)
     EXPECT_FALSE(QFile::exists(dir.file("t~pack.dbf")));
 }
 
+// The marks of a table larger than one read of them, deleted records on
+// either side of where one read ends and the next begins, are counted as
+// the records themselves tell.
+TEST(DbfTable, DeletedRecordsOfALargeTableAreCountedAtOpen)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file("large.dbf");
+    const int length = 1 + 12 + 12 + 8; // the mark and the fields
+    const int perRead = (1 << 20) / length;
+    const int records = 2 * perRead + 77;
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, fields()));
+        ASSERT_TRUE(t.SetWriteBehind(true));
+        for (int r = 0; r < records; ++r) {
+            ASSERT_TRUE(t.WriteString(r, 0, QString::number(r)) && t.WriteDouble(r, 1, r) && t.WriteString(r, 2, "n"));
+        }
+        ASSERT_TRUE(t.SetWriteBehind(false));
+        for (int r : {0, perRead - 1, perRead, 2 * perRead - 1, 2 * perRead, records - 1, 12345}) {
+            ASSERT_TRUE(t.Delete(r)) << r;
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    ASSERT_EQ(t.RecordCount(), records);
+    int marked = 0;
+    for (int r = 0; r < records; ++r) {
+        marked += t.IsDeleted(r);
+    }
+    EXPECT_EQ(marked, 7);
+    EXPECT_EQ(t.DeletedCount(), marked);
+}
+
 // Damaged files are refused with a reason and left byte for byte as they were.
 TEST(DbfTable, DamagedFilesAreRefusedAndKept)
 {
