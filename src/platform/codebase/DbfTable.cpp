@@ -317,6 +317,21 @@ SAHooks* hooks()
 
 DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
 
+// Whether a field's bytes (s, n of them, as fieldBytes gives them) hold no
+// value: a number when blank or starred, any other kind as the library says.
+bool emptyValue(DBFHandle h, int record, int field, const char* s, int n)
+{
+    const char type = h->pachFieldType[field];
+    if (type != 'N' && type != 'F') {
+        return DBFIsAttributeNULL(h, record, field);
+    }
+    int i = 0;
+    while (i < n && s[i] == ' ') {
+        ++i;
+    }
+    return i == n || s[i] == '*';
+}
+
 quint32 le32(const unsigned char* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
 quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
 
@@ -726,22 +741,8 @@ bool CDbfTable::ReadNumber(int record, int field, double& value) const
 {
     int n = 0;
     const char* s = fieldBytes(record, field, n);
-    if (!s) {
+    if (!s || emptyValue(H(m_handle), record, field, s, n)) {
         return false;
-    }
-    const char type = H(m_handle)->pachFieldType[field];
-    if (type != 'N' && type != 'F') {
-        if (DBFIsAttributeNULL(H(m_handle), record, field)) {
-            return false;
-        }
-    } else {
-        int i = 0;
-        while (i < n && s[i] == ' ') {
-            ++i;
-        }
-        if (i == n || s[i] == '*') {
-            return false;
-        }
     }
     value = atofIn(s, s + n);
     return true;
@@ -751,19 +752,7 @@ bool CDbfTable::IsNull(int record, int field) const
 {
     int n = 0;
     const char* s = fieldBytes(record, field, n);
-    if (!s) {
-        return true;
-    }
-    const char type = H(m_handle)->pachFieldType[field];
-    if (type != 'N' && type != 'F') {
-        return DBFIsAttributeNULL(H(m_handle), record, field);
-    }
-    // A number is empty when blank or starred.
-    int i = 0;
-    while (i < n && s[i] == ' ') {
-        ++i;
-    }
-    return i == n || s[i] == '*';
+    return !s || emptyValue(H(m_handle), record, field, s, n);
 }
 
 bool CDbfTable::checkWrite(bool ok, const char* what)
