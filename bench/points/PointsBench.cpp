@@ -109,6 +109,7 @@ void BM_Store100kVsOgr2ogrDbf(benchmark::State& state)
 BENCHMARK(BM_Store100kVsOgr2ogrDbf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Loading the job, beside GDAL reading the same table and writing it as CSV.
+// Goal: ratio <= 0.1.
 void BM_Load100kVsOgr2ogrCsv(benchmark::State& state)
 {
     const QString tool = FindTool(state, "ogr2ogr", "gdal-bin");

@@ -208,7 +208,8 @@ BENCHMARK(BM_UpdateAlignment)->Unit(benchmark::kMicrosecond);
 // Opening the job of 100,000 points again, to its map: the point table read
 // into the point group and drawn, the next point ID found, the raw file
 // replayed. The last of this file's runs: the open replaces the design the
-// others stake.
+// others stake. Goal: <= 0.3 s in the program from Open to the map, which
+// logs each open's time with QT_LOGGING_RULES=qv.open.info=true.
 void BM_OpenProject100k(benchmark::State& state)
 {
     Program& p = program();

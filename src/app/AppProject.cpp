@@ -1,5 +1,11 @@
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -53,6 +59,42 @@ QString ChooseDataFolder(const QString& programFolder, const QString& title)
         return QString();
     return projects;
 }
+
+// How long an open takes, for those who measure it (QT_LOGGING_RULES=
+// "qv.open.info=true"): to the loaded project, and to the end of the map's
+// first paint after it.
+Q_LOGGING_CATEGORY(lcOpen, "qv.open", QtWarningMsg)
+
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(QWidget* map, const QElapsedTimer& since, qint64 loadedMs)
+        : m_map(map), m_since(since), m_loadedMs(loadedMs)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && w && m_map && (w == m_map || m_map->isAncestorOf(w))) {
+            qApp->removeEventFilter(this);
+            // Once the paint, and whatever it set going, has been handled.
+            QTimer::singleShot(0, qApp, [since = m_since, loaded = m_loadedMs] {
+                qCInfo(lcOpen, "project open: %lld ms to the loaded project, %lld ms to the map's first paint",
+                       loaded, since.elapsed());
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_map;
+    QElapsedTimer m_since;
+    qint64 m_loadedMs;
+};
 
 } // namespace
 
@@ -170,8 +212,14 @@ int CQuorvexApp::OpenProject(const QString& path)
     CSingleDocTemplate* tpl = GetDocTemplate();
     if (!tpl)
         return 0;
+    QElapsedTimer took;
+    took.start();
     if (tpl->OpenDocumentFile(path, TRUE)) {
         PrepareViews(nullptr);
+        CMainFrame* frame = GetMainFrame();
+        CQuorvexView* view = frame ? frame->GetView() : nullptr;
+        if (lcOpen().isInfoEnabled() && view && view->GetWidget())
+            new FirstPaintWatch(view->GetWidget(), took, took.elapsed());
         return 1;
     }
     tpl->OpenDocumentFile(QString(), TRUE);

@@ -79,7 +79,88 @@ void shareTexts(JobPoint* p, const JobPoint* prev)
     }
 }
 
+// The sort reads compact keys, not the scattered points: the first
+// characters of a name in one number decide most comparisons, four of any
+// kind or nine when every name begins in ASCII. That number is sorted by its
+// digits; only the few runs of names that begin alike compare their whole
+// names, and the record order breaks ties.
+struct NameKey
+{
+    quint64 head;
+    const QString* name;
+    qsizetype index;
+};
+
+void sortByHead(std::vector<NameKey>& keys)
+{
+    std::vector<NameKey> other(keys.size());
+    std::vector<quint32> count(size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const NameKey& k : keys) {
+            ++count[size_t((k.head >> shift) & 0xffff)];
+        }
+        // A digit that every key shares leaves the order as it is.
+        if (count[size_t((keys.front().head >> shift) & 0xffff)] == keys.size()) {
+            continue;
+        }
+        quint32 at = 0;
+        for (quint32& c : count) {
+            const quint32 n = c;
+            c = at;
+            at += n;
+        }
+        for (const NameKey& k : keys) {
+            other[count[size_t((k.head >> shift) & 0xffff)]++] = k;
+        }
+        keys.swap(other);
+    }
+}
+
 } // namespace
+
+std::vector<qsizetype> CgPointsQV::RecordsByName(const std::vector<JobPoint*>& points)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < points.size() && ascii; ++i) {
+        const QString& name = points[i]->getName();
+        for (qsizetype c = 0; c < std::min<qsizetype>(name.size(), 9) && ascii; ++c) {
+            ascii = name.at(c).unicode() < 0x80;
+        }
+    }
+    const int chars = ascii ? 9 : 4;
+    const int bits = ascii ? 7 : 16;
+    std::vector<NameKey> keys(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QString& name = points[i]->getName();
+        quint64 head = 0;
+        for (qsizetype c = 0; c < chars; ++c) {
+            head = (head << bits) | (c < name.size() ? name.at(c).unicode() : 0u);
+        }
+        keys[i] = {head, &name, qsizetype(i)};
+    }
+    if (!keys.empty()) {
+        sortByHead(keys);
+    }
+    for (size_t i = 0; i < keys.size();) {
+        size_t j = i + 1;
+        while (j < keys.size() && keys[j].head == keys[i].head) {
+            ++j;
+        }
+        if (j - i > 1) {
+            std::sort(keys.begin() + qsizetype(i), keys.begin() + qsizetype(j), [](const NameKey& a, const NameKey& b) {
+                const int c = QStringView(*a.name).compare(QStringView(*b.name));
+                return c != 0 ? c < 0 : a.index < b.index;
+            });
+        }
+        i = j;
+    }
+    std::vector<qsizetype> byName(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        byName[i] = keys[i].index;
+    }
+    return byName;
+}
 
 CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>())
 {
@@ -352,35 +433,7 @@ int CgPointsQV::LoadFromDatabase()
     // for every record. A record without a name, or a later record of a name
     // (or of one the group holds already), stays in the file untouched but
     // has no point.
-    // The sort reads compact keys, not the scattered points: the first four
-    // characters of a name in one number decide most comparisons, and the
-    // record order breaks ties as a stable sort would.
-    struct NameKey
-    {
-        quint64 head;
-        const QString* name;
-        qsizetype index;
-    };
-    std::vector<NameKey> keys(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        const QString& name = points[i]->getName();
-        quint64 head = 0;
-        for (qsizetype c = 0; c < 4; ++c) {
-            head = (head << 16) | (c < name.size() ? name.at(c).unicode() : 0u);
-        }
-        keys[i] = {head, &name, qsizetype(i)};
-    }
-    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
-        }
-        const int c = QStringView(*a.name).compare(QStringView(*b.name));
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
-    std::vector<qsizetype> byName(points.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        byName[i] = keys[i].index;
-    }
+    const std::vector<qsizetype> byName = RecordsByName(points);
     std::vector<char> keep(points.size(), 0);
     for (size_t k = 0; k < byName.size(); ++k) {
         const JobPoint* p = points[size_t(byName[k])];

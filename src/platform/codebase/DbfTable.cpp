@@ -262,16 +262,18 @@ bool plainDecimal(const char* p, const char* end, double& out)
     return true;
 }
 
-double hookAtof(const char* s)
+// The number of a field's bytes up to last (a NUL or the field's end), read
+// as the library's hook reads the same bytes ended by a NUL.
+double atofIn(const char* s, const char* last)
 {
-    while (*s == ' ' || *s == '\t') {
+    while (s < last && (*s == ' ' || *s == '\t')) {
         ++s;
     }
-    if (*s == '+') {
+    if (s < last && *s == '+') {
         ++s;
     }
     const char* end = s;
-    while (*end && *end != ' ') {
+    while (end < last && *end != ' ') {
         ++end;
     }
     double v = 0.0;
@@ -290,6 +292,8 @@ double hookAtof(const char* s)
     }
     return v;
 }
+
+double hookAtof(const char* s) { return atofIn(s, s + std::strlen(s)); }
 
 SAHooks* hooks()
 {
@@ -312,6 +316,21 @@ SAHooks* hooks()
 }
 
 DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
+
+// Whether a field's bytes (s, n of them, as fieldBytes gives them) hold no
+// value: a number when blank or starred, any other kind as the library says.
+bool emptyValue(DBFHandle h, int record, int field, const char* s, int n)
+{
+    const char type = h->pachFieldType[field];
+    if (type != 'N' && type != 'F') {
+        return DBFIsAttributeNULL(h, record, field);
+    }
+    int i = 0;
+    while (i < n && s[i] == ' ') {
+        ++i;
+    }
+    return i == n || s[i] == '*';
+}
 
 quint32 le32(const unsigned char* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
 quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
@@ -715,33 +734,25 @@ double CDbfTable::ReadDouble(int record, int field) const
 {
     int n = 0;
     const char* s = fieldBytes(record, field, n);
-    if (!s) {
-        return 0.0;
+    return s ? atofIn(s, s + n) : 0.0;
+}
+
+bool CDbfTable::ReadNumber(int record, int field, double& value) const
+{
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
+    if (!s || emptyValue(H(m_handle), record, field, s, n)) {
+        return false;
     }
-    char text[256];
-    n = std::min<int>(n, int(sizeof text) - 1);
-    std::memcpy(text, s, size_t(n));
-    text[n] = '\0';
-    return hookAtof(text);
+    value = atofIn(s, s + n);
+    return true;
 }
 
 bool CDbfTable::IsNull(int record, int field) const
 {
     int n = 0;
     const char* s = fieldBytes(record, field, n);
-    if (!s) {
-        return true;
-    }
-    const char type = H(m_handle)->pachFieldType[field];
-    if (type != 'N' && type != 'F') {
-        return DBFIsAttributeNULL(H(m_handle), record, field);
-    }
-    // A number is empty when blank or starred.
-    int i = 0;
-    while (i < n && s[i] == ' ') {
-        ++i;
-    }
-    return i == n || s[i] == '*';
+    return !s || emptyValue(H(m_handle), record, field, s, n);
 }
 
 bool CDbfTable::checkWrite(bool ok, const char* what)
@@ -1048,6 +1059,40 @@ void CDbfTable::countDeleted()
 {
     m_deleted = 0;
     const int n = RecordCount();
+    DBFHandle h = H(m_handle);
+    FileCtx* c = ctxOf(h->fp);
+    // The marks straight from the file, a large block at a time, when the
+    // file holds every record as the library sees it: loading each record
+    // only to look at its first byte cost as much as reading the job.
+    if (!h->bCurrentRecordModified && c->pending.empty() && !c->failed && n > 0) {
+        const qint64 length = h->nRecordLength;
+        const qint64 first = h->nHeaderLength;
+        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / length);
+        std::vector<char> block;
+        int deleted = 0;
+        bool whole = true;
+        for (qint64 r = 0; r < n && whole; r += perBlock) {
+            const qint64 count = std::min<qint64>(perBlock, n - r);
+            block.resize(size_t(count * length));
+            qint64 got = 0;
+            while (got < qint64(block.size())) {
+                const ssize_t k = ::pread(c->fd, block.data() + got, block.size() - size_t(got), first + r * length + got);
+                if (k < 0 && errno == EINTR)
+                    continue;
+                if (k <= 0)
+                    break;
+                got += k;
+            }
+            whole = got == qint64(block.size());
+            for (qint64 i = 0; i < count && whole; ++i) {
+                deleted += block[size_t(i * length)] == '*';
+            }
+        }
+        if (whole) {
+            m_deleted = deleted;
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         if (DBFIsRecordDeleted(H(m_handle), i)) {
             ++m_deleted;

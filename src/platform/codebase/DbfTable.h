@@ -62,6 +62,9 @@ public:
     QString ReadString(int record, int field) const;
     double ReadDouble(int record, int field) const;
     bool IsNull(int record, int field) const;
+    // ReadDouble of a field that is not null, with the one look at the
+    // record that both take; false (value untouched) where IsNull is true.
+    bool ReadNumber(int record, int field, double& value) const;
 
     // Text longer than the field is cut at a character boundary.
     bool WriteString(int record, int field, const QString& value);

@@ -130,6 +130,40 @@ TEST(DbfTable, DeletedRecordsGoOnPack)
     EXPECT_FALSE(QFile::exists(dir.file("t~pack.dbf")));
 }
 
+// The marks of a table larger than one read of them, deleted records on
+// either side of where one read ends and the next begins, are counted as
+// the records themselves tell.
+TEST(DbfTable, DeletedRecordsOfALargeTableAreCountedAtOpen)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file("large.dbf");
+    const int length = 1 + 12 + 12 + 8; // the mark and the fields
+    const int perRead = (1 << 20) / length;
+    const int records = 2 * perRead + 77;
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, fields()));
+        ASSERT_TRUE(t.SetWriteBehind(true));
+        for (int r = 0; r < records; ++r) {
+            ASSERT_TRUE(t.WriteString(r, 0, QString::number(r)) && t.WriteDouble(r, 1, r) && t.WriteString(r, 2, "n"));
+        }
+        ASSERT_TRUE(t.SetWriteBehind(false));
+        for (int r : {0, perRead - 1, perRead, 2 * perRead - 1, 2 * perRead, records - 1, 12345}) {
+            ASSERT_TRUE(t.Delete(r)) << r;
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    ASSERT_EQ(t.RecordCount(), records);
+    int marked = 0;
+    for (int r = 0; r < records; ++r) {
+        marked += t.IsDeleted(r);
+    }
+    EXPECT_EQ(marked, 7);
+    EXPECT_EQ(t.DeletedCount(), marked);
+}
+
 // Damaged files are refused with a reason and left byte for byte as they were.
 TEST(DbfTable, DamagedFilesAreRefusedAndKept)
 {
@@ -377,7 +411,8 @@ TEST(DbfTable, ReadsNumbersAsStrtodReadsThem)
     constexpr int kWidth = 24;
     QList<QByteArray> texts = {"0", "-0", "-0.000000", "5.", ".5", "-.5", ".", "-", "+2.5", "1.2.3", "4000123.123456",
                                "999999999999999", "9999999999999999", "0.1234567890123456", "123456789012345.6",
-                               "9007199254740993", "1e3", "12abc", "1,5", "00000000000000012.5"};
+                               "9007199254740993", "1e3", "12abc", "1,5", "00000000000000012.5",
+                               "nan", "-inf", "12 34", "\t-7.25"};
     std::uint64_t seed = 99;
     auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
     for (int i = 0; i < 400; ++i) {
@@ -421,7 +456,8 @@ TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
 {
     const QByteArray texts[] = {"  ab    ", "        ", QByteArray("ab\0cd   ", 8), "\xc3\xa9      ", " x  y   ", "12345678"};
     const QByteArray numbers[] = {"    1.50", "        ", "********", "   -0.25", "  *1.5  ", "1e3     ",
-                                  "  +2.5  ", "   .5   ", "  12abc ", "     inf", "-0      ", "99999.99"};
+                                  "  +2.5  ", "   .5   ", "  12abc ", "     inf", "-0      ", "99999.99",
+                                  "\t7.5    ", QByteArray("4.5\0-9  ", 8), "  12 34 "};
     const int rows = int(std::max(std::size(texts), std::size(numbers)));
     qvtest::TempFolder dir;
     const QString path = dir.file("r.dbf");
@@ -457,6 +493,17 @@ TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
             EXPECT_EQ(t.IsNull(r, field), bool(DBFIsAttributeNULL(lib, r, field)));
             if (field == 1) {
                 EXPECT_EQ(t.ReadDouble(r, field), DBFReadDoubleAttribute(lib, r, field));
+            }
+            // The one-look read of a value says null where IsNull does, and
+            // reads the rest as ReadDouble does, bit for bit (NaN and -0 too).
+            double value = 12345.0;
+            const bool read = t.ReadNumber(r, field, value);
+            EXPECT_EQ(read, !t.IsNull(r, field));
+            if (read) {
+                const double want = t.ReadDouble(r, field);
+                EXPECT_EQ(std::memcmp(&value, &want, sizeof want), 0) << value << " against " << want;
+            } else {
+                EXPECT_EQ(value, 12345.0) << "a null leaves the value alone";
             }
         }
     }

@@ -310,17 +310,18 @@ int CCgPointDB::RecGet(JobPoint* p) const
     if (!code.isEmpty()) {
         p->setCode(code);
     }
-    if (m_table.IsNull(r, m_fields[FNorth]) || m_table.IsNull(r, m_fields[FEast])) {
+    double north = 0, east = 0, elev = 0;
+    if (!m_table.ReadNumber(r, m_fields[FNorth], north) || !m_table.ReadNumber(r, m_fields[FEast], east)) {
         p->resetValue_Northing();
         p->resetValue_Easting();
     } else {
-        p->setNorthing(num(FNorth));
-        p->setEasting(num(FEast));
+        p->setNorthing(north);
+        p->setEasting(east);
     }
-    if (m_table.IsNull(r, m_fields[FElev])) {
+    if (!m_table.ReadNumber(r, m_fields[FElev], elev)) {
         p->resetValue_Elevation();
     } else {
-        p->setElevation(num(FElev));
+        p->setElevation(elev);
     }
     const int surv = int(num(FPntSurv));
     if (surv > 0) {
