@@ -12,7 +12,9 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +167,13 @@ public:
     int IsUnattended() override { return 1; }
 };
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A fresh job for one import: its point store and figure table in a folder
 // of their own.
 struct ImportTarget
@@ -212,12 +221,18 @@ void BM_ShapeImportLines(benchmark::State& state)
         return std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("import%1_%2").arg(n).arg(run++)));
     };
     std::unique_ptr<ImportTarget> target = next();
+    // The processor time of ours besides: the waits for the disk at the
+    // flush come and go with the other work on the machine.
+    std::vector<double> cpu;
     RunSideBySide(
         state,
         [&] {
+            const double t0 = threadCpuMs();
             CImportShape import(target->host);
             // No summary: the benchmark loads no texts.
-            return import.Import(path, nullptr, nullptr, nullptr) == 1 && import.VertexCount() == n;
+            const bool ok = import.Import(path, nullptr, nullptr, nullptr) == 1 && import.VertexCount() == n;
+            cpu.push_back(threadCpuMs() - t0);
+            return ok;
         },
         [&] {
             return RunTool(ogr, {QStringLiteral("-overwrite"), QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), out,
@@ -227,6 +242,8 @@ void BM_ShapeImportLines(benchmark::State& state)
             target.reset();
             target = next();
         });
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["ours_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
     state.counters["ours_us_per_vertex"] = state.counters["ours_ms"] * 1000.0 / n;
     state.SetItemsProcessed(state.iterations() * n);
 }
