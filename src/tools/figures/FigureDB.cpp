@@ -35,19 +35,12 @@ QList<CDbfTable::Field> layout()
 
 SegmentRec SegmentRec::FromNode(const SegmentPnt& node)
 {
-    SegmentRec r;
-    r.sequence = node.sequence;
-    r.segmentType = node.type;
-    r.pointName = node.pnt.GetIdTxt();
-    if (const FigInfo* f = node.figure) {
-        r.figureNumber = f->number;
-        r.figureName = f->name;
-        r.featureCode = f->FeatureCode();
-        r.featureSequence = f->featureSequence;
-        r.kind = f->kind;
-        r.ended = f->ended;
-    }
-    return r;
+    // Made whole in place: one is made for every node a bulk append stores.
+    const FigInfo* f = node.figure;
+    if (!f)
+        return {0, node.sequence, node.type, node.pnt.GetIdTxt(), QString(), QString(), 0, 0, 0};
+    return {f->number,   node.sequence,      node.type, node.pnt.GetIdTxt(), f->name,
+            f->FeatureCode(), f->featureSequence, f->kind, f->ended};
 }
 
 FigureNodeIndex::Nodes* FigureNodeIndex::nodesOf(int figure) const
