@@ -1,7 +1,7 @@
-// The Shapefile export of a job's points and the import of a PolyLineZ file,
-// each at two sizes, beside GDAL's ogr2ogr doing the same work in the same
-// run: writing the points from a CSV, and copying the lines to a new
-// Shapefile.
+// The Shapefile export of a job's points and the import of a PolyLineZ file
+// beside GDAL's ogr2ogr doing the same work: writing the points from a CSV,
+// and copying the lines to a new Shapefile (in turn with ours in one
+// benchmark, at n to 8n vertices).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +12,9 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@
 #include "linework/shapefile/ShapeExport.h"
 #include "job/points/db/CgPointDB.h"
 #include "tools/Pnt.h"
+
+#include "../support/SideBySide.h"
 
 namespace {
 
@@ -163,54 +167,93 @@ public:
     int IsUnattended() override { return 1; }
 };
 
-void BM_ShapeImportLines(benchmark::State& state)
+double threadCpuMs()
 {
-    app();
-    const int n = int(state.range(0));
-    const QString path = lineFile(n);
-    int run = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString dir = folder().filePath(QStringLiteral("import%1_%2").arg(n).arg(run++));
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A fresh job for one import: its point store and figure table in a folder
+// of their own.
+struct ImportTarget
+{
+    QString dir;
+    std::unique_ptr<CSvPnts> store;
+    std::unique_ptr<CFigures> figures;
+    BenchHost host;
+
+    explicit ImportTarget(const QString& folder) : dir(folder)
+    {
         QDir().mkpath(dir);
-        auto store = std::make_unique<CSvPnts>();
+        store = std::make_unique<CSvPnts>();
         auto* group = new CgPointsQV;
         store->SetPointGroup(group);
         group->OpenDatabase(dir + QStringLiteral("/job.dbf"));
-        auto figures = std::make_unique<CFigures>();
+        figures = std::make_unique<CFigures>();
         figures->Open(store.get(), dir + QStringLiteral("/job_figures.dbf"));
-        BenchHost host;
         host.store = store.get();
         host.figures = figures.get();
-        state.ResumeTiming();
-        CImportShape import(host);
-        // No summary: the benchmark loads no texts.
-        if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
+    }
+    ~ImportTarget()
+    {
         figures.reset();
         store.reset();
-        state.ResumeTiming();
+        QDir(dir).removeRecursively();
     }
+};
+
+// The import of a PolyLineZ file of n vertices into a new job (points,
+// figures, both tables flushed) beside ogr2ogr copying the same file to a
+// new Shapefile. Goal: ratio <= 2.0 at 100k vertices; ours_us_per_vertex
+// stays level from n to 8n (the growth is linear).
+void BM_ShapeImportLines(benchmark::State& state)
+{
+    app();
+    const QString ogr = FindTool(state, "ogr2ogr", "gdal-bin");
+    if (ogr.isEmpty())
+        return;
+    const int n = int(state.range(0));
+    const QString path = lineFile(n);
+    const QString out = folder().filePath(QStringLiteral("ogr_lines%1.shp").arg(n));
+    int run = 0;
+    auto next = [&] {
+        return std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("import%1_%2").arg(n).arg(run++)));
+    };
+    std::unique_ptr<ImportTarget> target = next();
+    // The processor time of ours besides: the waits for the disk at the
+    // flush come and go with the other work on the machine.
+    std::vector<double> cpu;
+    RunSideBySide(
+        state,
+        [&] {
+            const double t0 = threadCpuMs();
+            CImportShape import(target->host);
+            // No summary: the benchmark loads no texts.
+            const bool ok = import.Import(path, nullptr, nullptr, nullptr) == 1 && import.VertexCount() == n;
+            cpu.push_back(threadCpuMs() - t0);
+            return ok;
+        },
+        [&] {
+            return RunTool(ogr, {QStringLiteral("-overwrite"), QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), out,
+                                 path});
+        },
+        [&] {
+            target.reset();
+            target = next();
+        });
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["ours_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    state.counters["ours_us_per_vertex"] = state.counters["ours_ms"] * 1000.0 / n;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ShapeImportLines)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The yardstick: ogr2ogr copying the same file to a new Shapefile.
-void BM_Ogr2OgrLines(benchmark::State& state)
-{
-    if (!haveOgr()) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
-    const std::string in = lineFile(int(state.range(0))).toStdString();
-    const std::string out = folder().filePath(QStringLiteral("ogr_lines.shp")).toStdString();
-    const std::string cmd = "ogr2ogr -overwrite -f 'ESRI Shapefile' '" + out + "' '" + in + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("ogr2ogr failed");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_Ogr2OgrLines)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ShapeImportLines)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 } // namespace

@@ -242,8 +242,7 @@ FigInfo* CFigures::CreateFigInfo() const { return new FigInfo; }
 
 SegmentPnt* CFigures::CreateSegment(FigInfo* figure, const Pnt& point, int type, SegmentPnt* previous)
 {
-    auto* node = new SegmentPnt;
-    node->pnt = point;
+    auto* node = new SegmentPnt{point};
     node->type = short(type);
     if (figure) {
         linkNode(figure, node, previous);

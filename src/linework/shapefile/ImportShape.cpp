@@ -98,9 +98,7 @@ bool CImportShape::StoreImportedPoint(double x, double y, double z, const QStrin
         if (!figures)
             return false;
         // The node takes the stored point's name and position, which are p's.
-        p.SetIdTxt(id);
-        *figure = figures->AddPointToFigure(p, CFigures::ActionLine, feature ? feature : m_host.CurrentFeature(),
-                                            *figure);
+        *figure = figures->AddPointToFigure(p, CFigures::ActionLine, feature, *figure);
     }
     return true;
 }
@@ -109,6 +107,10 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
 {
     const bool withZ = !record.z.empty();
     const size_t n = record.x.size();
+    // What every vertex of the record shares, found once.
+    const QString pointDescription = description.left(PointDescriptionLength);
+    if (!feature && record.type != 1 && record.type != 11 && record.type != 8 && record.type != 18)
+        feature = m_host.CurrentFeature();
     auto zOf = [&](size_t i) { return withZ ? record.z[i] : NOVALUE; };
     // A coordinate that is no number would be a point nowhere, which no
     // drawing, search or export can place: such a vertex is left out.
@@ -130,8 +132,7 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
                     ++m_vertices;
                 continue;
             }
-            if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
-                                    false, nullptr, nullptr))
+            if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), pointDescription, false, nullptr, nullptr))
                 return false;
             ++m_vertices;
         }
@@ -143,8 +144,7 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
             ++m_vertices;
             if (refused(i))
                 continue;
-            if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), description.left(PointDescriptionLength),
-                                    true, &figure, feature))
+            if (!StoreImportedPoint(record.x[i], record.y[i], zOf(i), pointDescription, true, &figure, feature))
                 return false;
         }
         return true;
@@ -250,13 +250,10 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     if (m_host.NextPointId().isEmpty())
         m_host.SetNextPointId(QString(), 0);
     batch(true);
-    // The vertices to come, counted ahead in one quick pass: the name and
-    // node look-ups take room for them at once.
-    const long vertices = CountVertices(path);
+    // The vertices to come, counted ahead in one quick pass: the name
+    // look-up takes room for them at once.
     if (group && group->GetDatabase())
-        group->GetDatabase()->Reserve(vertices);
-    if (figures && m_type != 1 && m_type != 11 && m_type != 8 && m_type != 18)
-        figures->dbReserve(vertices);
+        group->GetDatabase()->Reserve(CountVertices(path));
     bool added = false;
     bool cancelled = false;
     ShapeRecord record;

@@ -55,8 +55,6 @@ public:
     // refused one shows at that flush.
     void dbSetWriteBehind(bool on) { m_db.SetWriteBehind(on); }
     void dbStartWriting() { m_db.StartWriting(); }
-    // Room for this many more nodes, ahead of a bulk append.
-    void dbReserve(long more) { m_db.Reserve(more); }
     int IsFlushImmediate() const { return m_flushImmediate; }
     // The point store renamed a point: nodes and records follow the name.
     int RenamePnt(const QString& oldName, const QString& newName);

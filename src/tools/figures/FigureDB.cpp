@@ -35,19 +35,107 @@ QList<CDbfTable::Field> layout()
 
 SegmentRec SegmentRec::FromNode(const SegmentPnt& node)
 {
-    SegmentRec r;
-    r.sequence = node.sequence;
-    r.segmentType = node.type;
-    r.pointName = node.pnt.GetIdTxt();
-    if (const FigInfo* f = node.figure) {
-        r.figureNumber = f->number;
-        r.figureName = f->name;
-        r.featureCode = f->FeatureCode();
-        r.featureSequence = f->featureSequence;
-        r.kind = f->kind;
-        r.ended = f->ended;
+    // Made whole in place: one is made for every node a bulk append stores.
+    const FigInfo* f = node.figure;
+    if (!f)
+        return {0, node.sequence, node.type, node.pnt.GetIdTxt(), QString(), QString(), 0, 0, 0};
+    return {f->number,   node.sequence,      node.type, node.pnt.GetIdTxt(), f->name,
+            f->FeatureCode(), f->featureSequence, f->kind, f->ended};
+}
+
+FigureNodeIndex::Nodes* FigureNodeIndex::nodesOf(int figure) const
+{
+    if (m_last && m_lastFigure == figure)
+        return m_last;
+    const auto it = m_figures.find(figure);
+    if (it == m_figures.end())
+        return nullptr;
+    m_lastFigure = figure;
+    m_last = const_cast<Nodes*>(&it->second);
+    return m_last;
+}
+
+int FigureNodeIndex::Find(int figure, int sequence) const
+{
+    const Nodes* nodes = nodesOf(figure);
+    if (!nodes)
+        return -1;
+    if (sequence >= 1 && size_t(sequence) <= nodes->run.size())
+        return nodes->run[size_t(sequence) - 1];
+    return nodes->other.value(sequence, -1);
+}
+
+int& FigureNodeIndex::Slot(int figure, int sequence, bool& made)
+{
+    Nodes* nodes = nodesOf(figure);
+    if (!nodes) {
+        nodes = &m_figures[figure];
+        m_lastFigure = figure;
+        m_last = nodes;
     }
-    return r;
+    std::vector<int>& run = nodes->run;
+    // The run grows over a gap of a few sequences, never to a far one.
+    if (sequence >= 1 && size_t(sequence) > run.size() && size_t(sequence) <= 2 * run.size() + 64) {
+        const size_t from = run.size();
+        run.resize(size_t(sequence), -1);
+        // Sequences the run now covers leave the hash (seldom any: a walk
+        // of even an empty hash would cost more than the append).
+        for (auto it = nodes->other.isEmpty() ? nodes->other.end() : nodes->other.begin(); it != nodes->other.end();) {
+            if (it.key() > int(from) && it.key() <= sequence) {
+                run[size_t(it.key()) - 1] = it.value();
+                it = nodes->other.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    int* slot = nullptr;
+    if (sequence >= 1 && size_t(sequence) <= run.size()) {
+        slot = &run[size_t(sequence) - 1];
+        made = *slot < 0;
+    } else {
+        made = !nodes->other.contains(sequence);
+        slot = &nodes->other[sequence];
+        if (made)
+            *slot = -1;
+    }
+    m_size += made;
+    return *slot;
+}
+
+void FigureNodeIndex::Set(int figure, int sequence, int record)
+{
+    bool made = false;
+    Slot(figure, sequence, made) = record;
+}
+
+void FigureNodeIndex::Remove(int figure, int sequence)
+{
+    Nodes* nodes = nodesOf(figure);
+    if (!nodes)
+        return;
+    if (sequence >= 1 && size_t(sequence) <= nodes->run.size()) {
+        int& slot = nodes->run[size_t(sequence) - 1];
+        m_size -= slot >= 0;
+        slot = -1;
+    } else {
+        m_size -= nodes->other.remove(sequence) ? 1 : 0;
+    }
+}
+
+void FigureNodeIndex::Clear()
+{
+    m_figures.clear();
+    m_size = 0;
+    m_last = nullptr;
+}
+
+std::vector<int> FigureNodeIndex::SequencesOf(int figure) const
+{
+    std::vector<int> out;
+    if (const Nodes* nodes = nodesOf(figure))
+        eachOf(figure, *nodes, [&](int, int sequence, int) { out.push_back(sequence); });
+    return out;
 }
 
 const char* FigureDB::FieldName(int field)
@@ -69,17 +157,17 @@ int FigureDB::mapFields()
 
 void FigureDB::buildIndex()
 {
-    m_index.clear();
+    m_index.Clear();
     const int n = m_table.RecordCount();
-    m_index.reserve(n);
     for (int r = 0; r < n; ++r) {
         if (m_table.IsDeleted(r)) {
             continue;
         }
-        const FigureNodeKey k = key(int(m_table.ReadDouble(r, m_fields[FFigure])), int(m_table.ReadDouble(r, m_fields[FSequence])));
+        bool made = false;
+        int& slot = m_index.Slot(int(m_table.ReadDouble(r, m_fields[FFigure])), int(m_table.ReadDouble(r, m_fields[FSequence])), made);
         // A node stored twice by another program: the first record holds it.
-        if (!m_index.contains(k)) {
-            m_index.insert(k, r);
+        if (made) {
+            slot = r;
         }
     }
     m_orderDirty = true;
@@ -99,20 +187,21 @@ void FigureDB::buildOrder()
         int record;
     };
     std::vector<Item> items;
-    items.reserve(m_index.size());
-    std::vector<std::pair<int, qint64>> byRecord;
-    byRecord.reserve(m_index.size());
-    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
-        byRecord.emplace_back(it.value(), it.key().value);
-    }
-    std::sort(byRecord.begin(), byRecord.end());
-    for (const auto& [record, k] : byRecord) {
-        const int figure = int(k >> 32);
-        auto r = rank.constFind(figure);
+    items.reserve(size_t(m_index.Size()));
+    struct Node
+    {
+        int record, figure, sequence;
+    };
+    std::vector<Node> byRecord;
+    byRecord.reserve(size_t(m_index.Size()));
+    m_index.ForEach([&](int figure, int sequence, int record) { byRecord.push_back({record, figure, sequence}); });
+    std::sort(byRecord.begin(), byRecord.end(), [](const Node& a, const Node& b) { return a.record < b.record; });
+    for (const Node& n : byRecord) {
+        auto r = rank.constFind(n.figure);
         if (r == rank.cend()) {
-            r = rank.insert(figure, int(rank.size()));
+            r = rank.insert(n.figure, int(rank.size()));
         }
-        items.push_back({r.value(), int(quint32(k & 0xFFFFFFFF)), record});
+        items.push_back({r.value(), n.sequence, n.record});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.sequence < b.sequence;
@@ -222,7 +311,7 @@ int FigureDB::DBClose()
             m_error = m_table.LastError();
         }
     }
-    m_index.clear();
+    m_index.Clear();
     m_order.clear();
     m_orderDirty = true;
     m_pos = -1;
@@ -287,11 +376,11 @@ int FigureDB::RecGet(SegmentRec& rec) const
 
 int FigureDB::RecFind(int figure, int sequence)
 {
-    const auto it = m_index.constFind(key(figure, sequence));
-    if (it == m_index.cend()) {
+    const int record = m_index.Find(figure, sequence);
+    if (record < 0) {
         return 0;
     }
-    m_current = it.value();
+    m_current = record;
     m_pos = -1;
     return 1;
 }
@@ -325,27 +414,27 @@ int FigureDB::RecUpdate(const SegmentPnt& node)
     }
     const SegmentRec rec = SegmentRec::FromNode(node);
     const int record = m_current;
-    const FigureNodeKey oldKey =
-        key(int(m_table.ReadDouble(record, m_fields[FFigure])), int(m_table.ReadDouble(record, m_fields[FSequence])));
-    const FigureNodeKey newKey = key(rec.figureNumber, rec.sequence);
+    const int oldFigure = int(m_table.ReadDouble(record, m_fields[FFigure]));
+    const int oldSequence = int(m_table.ReadDouble(record, m_fields[FSequence]));
+    const bool moved = oldFigure != rec.figureNumber || oldSequence != rec.sequence;
     // A record moved to another figure or place is found there afterwards;
     // one that held that place before gives way, as a rewrite would.
-    if (newKey != oldKey) {
-        if (const auto it = m_index.constFind(newKey); it != m_index.cend() && it.value() != record) {
-            if (!deleteRecord(it.value())) {
+    if (moved) {
+        if (const int there = m_index.Find(rec.figureNumber, rec.sequence); there >= 0 && there != record) {
+            if (!deleteRecord(there)) {
                 return 0;
             }
-            m_index.remove(newKey);
+            m_index.Remove(rec.figureNumber, rec.sequence);
         }
     }
     if (!writeRecord(record, rec)) {
         return 0;
     }
-    if (newKey != oldKey) {
-        if (m_index.value(oldKey, -1) == record) {
-            m_index.remove(oldKey);
+    if (moved) {
+        if (m_index.Find(oldFigure, oldSequence) == record) {
+            m_index.Remove(oldFigure, oldSequence);
         }
-        m_index.insert(newKey, record);
+        m_index.Set(rec.figureNumber, rec.sequence, record);
         m_orderDirty = true;
     }
     return 1;
@@ -357,17 +446,16 @@ int FigureDB::AddRecord(const SegmentRec& rec)
         m_error = QStringLiteral("The figure table is not open for writing.");
         return 0;
     }
-    const FigureNodeKey k = key(rec.figureNumber, rec.sequence);
     // One probe of the look-up finds the node's record or makes its entry.
-    const qsizetype before = m_index.size();
-    int& slot = m_index[k];
-    if (m_index.size() == before) {
+    bool made = false;
+    int& slot = m_index.Slot(rec.figureNumber, rec.sequence, made);
+    if (!made) {
         return writeRecord(slot, rec);
     }
     const int record = m_table.RecordCount();
     slot = record;
     if (!writeRecord(record, rec)) {
-        m_index.remove(k);
+        m_index.Remove(rec.figureNumber, rec.sequence);
         // A half-written record is not kept.
         if (record < m_table.RecordCount()) {
             m_table.Delete(record);
@@ -398,32 +486,24 @@ int FigureDB::DeleteSegment(const SegmentPnt& node)
     if (!node.figure) {
         return 0;
     }
-    const FigureNodeKey k = key(node.figure->number, node.sequence);
-    const auto it = m_index.constFind(k);
-    if (it == m_index.cend()) {
+    const int record = m_index.Find(node.figure->number, node.sequence);
+    if (record < 0) {
         return 1;
     }
-    const int record = it.value();
     if (!deleteRecord(record)) {
         return 0;
     }
-    m_index.remove(k);
+    m_index.Remove(node.figure->number, node.sequence);
     return 1;
 }
 
 int FigureDB::DeleteFigure(int figure)
 {
-    std::vector<FigureNodeKey> keys;
-    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
-        if (it.key().Figure() == figure) {
-            keys.push_back(it.key());
-        }
-    }
-    for (FigureNodeKey k : keys) {
-        if (!deleteRecord(m_index.value(k))) {
+    for (int sequence : m_index.SequencesOf(figure)) {
+        if (!deleteRecord(m_index.Find(figure, sequence))) {
             return 0;
         }
-        m_index.remove(k);
+        m_index.Remove(figure, sequence);
     }
     return 1;
 }

@@ -2,30 +2,64 @@
 
 #include <QHash>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/codebase/DbfTable.h"
 
 struct SegmentPnt;
 
-// A node's place in the figure look-up: figure number and node sequence.
-// Its hash keeps runs of 16 sequences of one figure in neighbouring buckets,
-// so that appending a figure's nodes touches one stretch of the table rather
-// than a cache line of its own per node.
-struct FigureNodeKey
+// The record of each node, by figure number and node sequence. Nodes are
+// numbered 1, 2, 3... as a figure grows, so each figure keeps its records in
+// an array by sequence, and appending a node costs no hash probe; sequences
+// far from that run (as another program may write them) go to a hash of
+// the figure's own.
+class FigureNodeIndex
 {
-    qint64 value = 0;
-    int Figure() const { return int(value >> 32); }
-    int Sequence() const { return int(quint32(value & 0xFFFFFFFF)); }
-    friend bool operator==(FigureNodeKey a, FigureNodeKey b) { return a.value == b.value; }
-};
+public:
+    // The node's record, or -1.
+    int Find(int figure, int sequence) const;
+    // The node's entry; made holds whether it is new (its record then -1,
+    // for the caller to set; Remove takes it back).
+    int& Slot(int figure, int sequence, bool& made);
+    // Sets the node's record, making its entry when it has none.
+    void Set(int figure, int sequence, int record);
+    void Remove(int figure, int sequence);
+    void Clear();
+    qsizetype Size() const { return m_size; }
+    // Every node (figure, sequence, record), figure by figure.
+    template <typename F>
+    void ForEach(F&& f) const
+    {
+        for (const auto& [figure, nodes] : m_figures)
+            eachOf(figure, nodes, f);
+    }
+    // The sequences of a figure's nodes, in no set order.
+    std::vector<int> SequencesOf(int figure) const;
 
-inline size_t qHash(FigureNodeKey k, size_t seed = 0) noexcept
-{
-    const quint32 sequence = quint32(k.value & 0xFFFFFFFF);
-    const size_t run = qHash((k.value & ~qint64(0xFFFFFFFF)) | qint64(sequence >> 4), seed);
-    return (run & ~size_t(15)) | size_t(sequence & 15);
-}
+private:
+    struct Nodes
+    {
+        std::vector<int> run; // run[s - 1]: the record of sequence s, or -1
+        QHash<int, int> other;
+    };
+    template <typename F>
+    static void eachOf(int figure, const Nodes& nodes, F&& f)
+    {
+        for (size_t i = 0; i < nodes.run.size(); ++i)
+            if (nodes.run[i] >= 0)
+                f(figure, int(i) + 1, nodes.run[i]);
+        for (auto it = nodes.other.cbegin(); it != nodes.other.cend(); ++it)
+            f(figure, it.key(), it.value());
+    }
+    Nodes* nodesOf(int figure) const;
+
+    std::unordered_map<int, Nodes> m_figures;
+    qsizetype m_size = 0;
+    // The figure of the last look-up: appends come figure by figure.
+    mutable int m_lastFigure = 0;
+    mutable Nodes* m_last = nullptr;
+};
 
 // One stored node: the figure data is repeated on every node of the figure.
 struct SegmentRec
@@ -82,14 +116,11 @@ public:
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
     void StartWriting() { m_table.StartWriting(); }
-    // Room for this many more records in the look-up, so that a bulk append
-    // does not grow it step by step.
-    void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }
 
-    long RecCount() const { return long(m_index.size()); }
+    long RecCount() const { return long(m_index.Size()); }
     int RecFirst();
     int RecNext();
     int RecGet(SegmentRec& rec) const;
@@ -111,12 +142,11 @@ private:
     int writeRecord(int record, const SegmentRec& rec);
     bool putFields(int record, const SegmentRec& rec, bool staged);
     int deleteRecord(int record);
-    static FigureNodeKey key(int figure, int sequence) { return {(qint64(figure) << 32) | quint32(sequence)}; }
 
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    QHash<FigureNodeKey, int> m_index; // (figure, sequence) -> record
+    FigureNodeIndex m_index;
     std::vector<int> m_order;   // reading order, rebuilt after changes
     bool m_orderDirty = true;
     long m_pos = -1;

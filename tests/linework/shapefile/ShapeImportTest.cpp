@@ -68,6 +68,45 @@ QString Pyshp(const QString& base, const QString& type, const QString& body)
     return r.code == 0 ? QString() : r.err;
 }
 
+// Every record of a dBASE table as stored: the field texts without their
+// padding, '|' between them, the deletion mark first; a TIMESTAMP field,
+// which holds the time of the store, as "*".
+QString TableRecords(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no table)");
+    const QByteArray all = file.readAll();
+    if (all.size() < 32)
+        return QStringLiteral("(short table)");
+    const int count = qFromLittleEndian<qint32>(all.constData() + 4);
+    const int headerLength = qFromLittleEndian<quint16>(all.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(all.constData() + 10);
+    struct Field
+    {
+        QByteArray name;
+        int offset, width;
+    };
+    std::vector<Field> fields;
+    int offset = 1;
+    for (int at = 32; at + 32 <= headerLength && all.at(at) != '\x0D'; at += 32) {
+        const int width = quint8(all.at(at + 16));
+        fields.push_back({QByteArray(all.constData() + at, int(qstrnlen(all.constData() + at, 11))), offset, width});
+        offset += width;
+    }
+    QStringList out;
+    out << QStringLiteral("%1 records of %2 bytes, file %3 bytes").arg(count).arg(recordLength).arg(all.size());
+    for (int r = 0; r < count && headerLength + (r + 1) * recordLength <= all.size(); ++r) {
+        const char* rec = all.constData() + headerLength + r * recordLength;
+        QStringList values{QString(QChar::fromLatin1(rec[0]))};
+        for (const Field& f : fields)
+            values << (f.name == "TIMESTAMP" ? QStringLiteral("*")
+                                             : QString::fromUtf8(rec + f.offset, f.width).trimmed());
+        out << values.join(u'|');
+    }
+    return out.join(u'\n') + u'\n';
+}
+
 class ShapeImport : public figtest::Figures
 {
 protected:
@@ -199,6 +238,82 @@ TEST_F(ShapeImport, StoredPointsAreTheVerticesOgrinfoReads)
         EXPECT_TRUE(summary.contains(QString("%1 shapes").arg(c.shapes))) << summary.toStdString();
         EXPECT_EQ(host.shown, 1) << "the next ID is shown once, at the end";
     }
+}
+
+// Lines of several parts with measures, a vertex given twice running, a
+// vertex that is no number, a description longer than a point's, an empty
+// one, a polygon and points, imported one after another into one job: the
+// points, figures and both tables, record for record and in file order.
+TEST_F(ShapeImport, TheJobHoldsTheseRecordsInThisOrder)
+{
+    NeedPyshp();
+    const QString longText = QString(60, u'w') + QString::fromUtf8("\u00e9ABCDEFGHIJ");
+    ASSERT_EQ(Pyshp(dir.file("mix_lines"), "POLYLINEZ",
+                    QString("n=float('nan')\n"
+                            "w.linez([[[0,0,1,7],[10,0,2,8],[10,0,2,8],[10,10,3,9]],[[20,0,5,1],[30,0,6,2]]]);w.record('EP')\n"
+                            "w.linez([[[40,0,1,0],[40,5,n,0],[50,0,2,0]]]);w.record('')\n"
+                            "w.linez([[[60,0,1,0],[61,1,1,0]]]);w.record('%1')\n"
+                            "w.null();w.record('none')\n"
+                            "w.linez([[[70.125,-3.5,0.0005,0]]]);w.record('Kerb, left')\n")
+                        .arg(longText)),
+              QString());
+    dir.write("mix_lines.cpg", "UTF-8");
+    ASSERT_EQ(Pyshp(dir.file("mix_poly"), "POLYGONZ", "w.polyz([[[0,0,1],[0,10,2],[10,0,3],[0,0,1]]]);w.record('Lot')"),
+              QString());
+    ASSERT_EQ(Pyshp(dir.file("mix_points"), "POINTZ", "w.pointz(1.5,2.5,3.5,4);w.record('a')\nw.pointz(1.5,2.5,3.5,4);w.record('a')"),
+              QString());
+    for (const char* file : {"mix_lines.shp", "mix_poly.shp", "mix_points.shp"})
+        ASSERT_EQ(Import(dir.file(file)), 1) << file << error.toStdString();
+    // The point keeps what its 64 bytes hold, its code 32 characters, the
+    // feature made for it 50.
+    auto expect = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("<description>"), longText.left(63))
+            .replace(QStringLiteral("<feature>"), longText.left(50))
+            .replace(QStringLiteral("<code>"), longText.left(32))
+            .toStdString();
+    };
+    EXPECT_EQ(figtest::dump(*figures, true).toStdString(), expect(R"(1 EP [EP] s1 e0 c0 n6: 1/0/1 2/0/2 3/0/3 4/0/4 5/0/5 6/0/6
+2 FENCE [FENCE] s1 e0 c0 n2: 7/0/1 8/0/2
+3 <feature> [<feature>] s1 e0 c0 n2: 9/0/1 10/0/2
+4 FENCE [FENCE] s2 e0 c0 n1: 11/0/1
+5 Lot [Lot] s1 e1 c1 n4: 12/0/1 13/0/2 14/0/3 12/0/4
+)"));
+    EXPECT_EQ(TableRecords(dir.file("job_figures.dbf")).toStdString(), expect(R"(15 records of 192 bytes, file 3202 bytes
+ |1|1|0|1|EP|EP|1|0|0
+ |1|2|0|2|EP|EP|1|0|0
+ |1|3|0|3|EP|EP|1|0|0
+ |1|4|0|4|EP|EP|1|0|0
+ |1|5|0|5|EP|EP|1|0|0
+ |1|6|0|6|EP|EP|1|0|0
+ |2|1|0|7|FENCE|FENCE|1|0|0
+ |2|2|0|8|FENCE|FENCE|1|0|0
+ |3|1|0|9|<feature>|<feature>|1|0|0
+ |3|2|0|10|<feature>|<feature>|1|0|0
+ |4|1|0|11|FENCE|FENCE|2|0|0
+ |5|1|0|12|Lot|Lot|1|0|1
+ |5|2|0|13|Lot|Lot|1|0|1
+ |5|3|0|14|Lot|Lot|1|0|1
+ |5|4|0|12|Lot|Lot|1|0|1
+)"));
+    EXPECT_EQ(TableRecords(dir.file("job.dbf")).toStdString(), expect(R"(16 records of 319 bytes, file 5618 bytes
+ |1|EP|0.000000|0.000000|1.000000|EP|0|1|0|*||0|0|0|
+ |2|EP|0.000000|10.000000|2.000000|EP|0|1|0|*||0|0|0|
+ |3|EP|0.000000|10.000000|2.000000|EP|0|1|0|*||0|0|0|
+ |4|EP|10.000000|10.000000|3.000000|EP|0|1|0|*||0|0|0|
+ |5|EP|0.000000|20.000000|5.000000|EP|0|1|0|*||0|0|0|
+ |6|EP|0.000000|30.000000|6.000000|EP|0|1|0|*||0|0|0|
+ |7||0.000000|40.000000|1.000000||0|1|0|*||0|0|0|
+ |8||0.000000|50.000000|2.000000||0|1|0|*||0|0|0|
+ |9|<description>|0.000000|60.000000|1.000000|<code>|0|1|0|*||0|0|0|
+ |10|<description>|1.000000|61.000000|1.000000|<code>|0|1|0|*||0|0|0|
+ |11|Kerb, left|-3.500000|70.125000|0.000500|Kerb, left|0|1|0|*||0|0|0|
+ |12|Lot|0.000000|0.000000|1.000000|Lot|0|1|0|*||0|0|0|
+ |13|Lot|10.000000|0.000000|2.000000|Lot|0|1|0|*||0|0|0|
+ |14|Lot|0.000000|10.000000|3.000000|Lot|0|1|0|*||0|0|0|
+ |15|a|2.500000|1.500000|3.500000|a|0|1|0|*||0|0|0|
+ |16|a|2.500000|1.500000|3.500000|a|0|1|0|*||0|0|0|
+)"));
 }
 
 TEST_F(ShapeImport, VerticesThatAreNoNumbersAreLeftOutAndTheirRecordsTold)

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <map>
+#include <random>
+#include <tuple>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -420,7 +424,6 @@ TEST_F(FigureTable, EveryNodeFindsItsOwnRecordWhereNodesCrowdTogether)
     {
         FigureDB db;
         ASSERT_EQ(db.DBCreate(path), 1);
-        db.Reserve(long(nodes.size()));
         for (const auto& [f, s] : nodes)
             ASSERT_EQ(db.AddRecord(rec(f, s, pointOf(f, s).toUtf8().constData())), 1);
         EXPECT_EQ(db.RecCount(), long(nodes.size()));
@@ -441,5 +444,114 @@ TEST_F(FigureTable, EveryNodeFindsItsOwnRecordWhereNodesCrowdTogether)
     int status = -1;
     ASSERT_EQ(db.DBOpen(path, status), 1);
     EXPECT_EQ(db.RecCount(), long(nodes.size()));
+    check(db);
+}
+
+// Appends, rewrites, moves and removals in a long mixed run, on sequences
+// that follow each other, leave gaps, go below 1 or far beyond, against a
+// plain ordered map of what the table must hold: after every step the
+// count, and at checkpoints every node's record, the absent places and the
+// reading order, also after reopening.
+TEST_F(FigureTable, LookUpAgreesWithAMapOfTheNodesThroughMixedChanges)
+{
+    struct Held
+    {
+        int record;
+        QString point;
+    };
+    std::map<std::pair<int, int>, Held> model;
+    int records = 0;
+    std::mt19937 random(247);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto sequence = [&] {
+        switch (pick(0, 9)) {
+        case 0: return pick(-5, 0);
+        case 1: return pick(150, 400);
+        case 2: return 1000000 + pick(0, 3);
+        default: return pick(1, 140);
+        }
+    };
+    auto expectedOrder = [&] {
+        std::map<int, int> firstRecord;
+        for (const auto& [k, h] : model) {
+            auto [it, made] = firstRecord.emplace(k.first, h.record);
+            if (!made)
+                it->second = std::min(it->second, h.record);
+        }
+        std::vector<std::tuple<int, int, QString>> order;
+        for (const auto& [k, h] : model)
+            order.emplace_back(firstRecord[k.first], k.second, QStringLiteral("%1:%2:%3").arg(k.first).arg(k.second).arg(h.point));
+        std::sort(order.begin(), order.end());
+        QStringList out;
+        for (const auto& o : order)
+            out << std::get<2>(o);
+        return out;
+    };
+    auto check = [&](FigureDB& db) {
+        EXPECT_EQ(db.RecCount(), long(model.size()));
+        SegmentRec got;
+        for (const auto& [k, h] : model) {
+            ASSERT_EQ(db.RecFind(k.first, k.second), 1) << k.first << ":" << k.second;
+            ASSERT_EQ(db.RecGet(got), 1);
+            ASSERT_EQ(got.pointName, h.point) << k.first << ":" << k.second;
+        }
+        for (int f = 1; f <= 7; ++f)
+            for (int s : {-6, -1, 0, 1, 2, 63, 64, 65, 100, 139, 141, 200, 1000000, 1000004})
+                if (!model.count({f, s}))
+                    ASSERT_EQ(db.RecFind(f, s), 0) << f << ":" << s;
+        EXPECT_EQ(readAll(db), expectedOrder());
+    };
+    FigInfo figure;
+    SegmentPnt moved;
+    moved.figure = &figure;
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        for (int step = 0; step < 3000; ++step) {
+            const int f = pick(1, 6);
+            const int what = pick(0, 19);
+            if (what < 14) {
+                const int s = sequence();
+                const QString point = QStringLiteral("p%1").arg(step);
+                ASSERT_EQ(db.AddRecord(rec(f, s, point.toUtf8().constData())), 1);
+                auto [it, made] = model.try_emplace({f, s}, Held{records, point});
+                if (made)
+                    ++records;
+                else
+                    it->second.point = point;
+            } else if (what < 17 && !model.empty()) {
+                // A stored node moves to another place, taking over a node
+                // that stood there.
+                auto from = std::next(model.begin(), pick(0, int(model.size()) - 1));
+                const Held held = from->second;
+                figure.number = short(pick(1, 6));
+                moved.sequence = sequence();
+                moved.pnt.SetIdTxt(QStringLiteral("m%1").arg(step));
+                ASSERT_EQ(db.RecFind(from->first.first, from->first.second), 1);
+                ASSERT_EQ(db.RecUpdate(moved), 1);
+                model.erase(from);
+                model[{figure.number, moved.sequence}] = Held{held.record, moved.pnt.GetIdTxt()};
+            } else if (what < 19 && !model.empty()) {
+                auto gone = std::next(model.begin(), pick(0, int(model.size()) - 1));
+                figure.number = short(gone->first.first);
+                moved.sequence = gone->first.second;
+                ASSERT_EQ(db.DeleteSegment(moved), 1);
+                model.erase(gone);
+            } else {
+                ASSERT_EQ(db.DeleteFigure(f), 1);
+                std::erase_if(model, [f](const auto& e) { return e.first.first == f; });
+            }
+            ASSERT_EQ(db.RecCount(), long(model.size())) << "step " << step;
+            if (step % 500 == 499)
+                check(db);
+        }
+        check(db);
+        EXPECT_EQ(db.DBClose(), 1);
+    }
+    // Reopened, the table is packed: the records are numbered again in the
+    // same order, so the reading order stays.
+    FigureDB db;
+    int status = -1;
+    ASSERT_EQ(db.DBOpen(path, status), 1);
     check(db);
 }
