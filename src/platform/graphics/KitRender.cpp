@@ -1,6 +1,7 @@
 // Drawing, picking, coordinate conversion and windows. Drawing and picking
 // walk the tree the same way, so what is picked is exactly what is drawn.
 
+#include "platform/graphics/KitIndex.h"
 #include "platform/graphics/KitState.h"
 
 #include <QEvent>
@@ -749,6 +750,17 @@ static void DrawTurnedText(Walk& w, QPointF p, double angle, const QRectF& box, 
     w.havePen = false;
 }
 
+// The font of a label sized in pixels or points.
+static void ReadyFont(const Net& n, Resolved& r)
+{
+    if (r.fontReady)
+        return;
+    r.font = FontOf(n);
+    r.fontKey = r.font.key();
+    r.ascent = QFontMetricsF(r.font).ascent();
+    r.fontReady = true;
+}
+
 static void DrawGeom(Walk& w, const Net& n, const Geom* g)
 {
     const unsigned need = VisMaskOf(g->type);
@@ -843,11 +855,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 r.worldPixels = px;
                 r.fontReady = true;
             }
-        } else if (!r.fontReady) {
-            r.font = FontOf(n);
-            r.fontKey = r.font.key();
-            r.ascent = QFontMetricsF(r.font).ascent();
-            r.fontReady = true;
+        } else {
+            ReadyFont(n, r);
         }
         const QFont& f = r.font;
         const QString& fontKey = r.fontKey;
@@ -1001,6 +1010,105 @@ static void HighlightNet(const Walk& w, Net& n)
 
 static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t);
 
+// The pixel coordinates of an orthographic view as affine functions of the
+// net's own frame; false for a perspective view.
+static bool PixelAxes(Walk& w, const Net& n, PixelAxis* px, PixelAxis* py)
+{
+    if (ProjOf(w, n).cam.projection == Projection::Perspective)
+        return false;
+    QPointF o, ex, ey, ez;
+    if (!Project(w, n, Pt{0, 0, 0}, &o) || !Project(w, n, Pt{1, 0, 0}, &ex) || !Project(w, n, Pt{0, 1, 0}, &ey)
+        || !Project(w, n, Pt{0, 0, 1}, &ez))
+        return false;
+    *px = {ex.x() - o.x(), ey.x() - o.x(), ez.x() - o.x(), o.x()};
+    *py = {ex.y() - o.y(), ey.y() - o.y(), ez.y() - o.y(), o.y()};
+    for (double v : {px->x, px->y, px->z, px->c, py->x, py->y, py->z, py->c})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// How far from its anchor a label of the segment may reach, in pixels: its
+// box lies within its width and height of the anchor, turned or not within
+// twice both. False when that is not known without laying each label out.
+static bool TextReach(const Segment* seg, const Net& n, const SpatialIndex& ix, double* rx, double* ry)
+{
+    if (n.font.unit == TextFont::World || !ix.plainTexts)
+        return false;
+    ReadyFont(n, *n.res);
+    *rx = WidestLabel(seg, ix, n.res->font, n.res->fontKey) + 4;
+    *ry = QFontMetricsF(n.res->font).height() * 1.25 + 4;
+    if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0))
+        *rx = *ry = 2 * (*rx + *ry);
+    return true;
+}
+
+// A segment's geometry in drawing order: text last, over the rest, which
+// also lets the marker strokes of a segment go out in one call. Of a large
+// segment seen in part only the items near the part drawn are visited; each
+// still makes its own test of whether it shows.
+static void WalkContents(Walk& w, const Segment* seg, const Net& n)
+{
+    const SpatialIndex* ix = nullptr;
+    std::vector<uint32_t> shapes, texts;
+    bool fewShapes = false, fewTexts = false;
+    PixelAxis px, py;
+    if (w.painter && !w.picking && seg->contents.size() >= kIndexMinItems && PixelAxes(w, n, &px, &py)) {
+        ix = &IndexOf(seg);
+        // a marker shows within its size of the picture, a line within its
+        // weight and what a drawing of it may add
+        const double marker = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
+        const double m = std::max(marker, n.weight + 16) + 2;
+        fewShapes = n.cbM.isEmpty() && ItemsInView(*ix, ix->shapes, px, py, w.cull.adjusted(-m, -m, m, m), &shapes);
+        double rx = 0, ry = 0;
+        fewTexts = ix->perType[size_t(GType::Text)] > 0 && TextReach(seg, n, *ix, &rx, &ry)
+                   && ItemsInView(*ix, ix->texts, px, py, w.cull.adjusted(-rx, -ry, rx, ry), &texts);
+    }
+    const int before = w.count;
+    int nested = 0;
+    bool hasText = false;
+    auto visit = [&](const Geom* g) {
+        if (!g)
+            return;
+        if (g->type == GType::Text) {
+            hasText = true;
+        } else if (g->type == GType::Include) {
+            if (const Segment* t = SegOf(g->target)) {
+                const int counted = w.count;
+                WalkInclude(w, n, g, t);
+                nested += w.count - counted;
+            }
+        } else {
+            DrawGeom(w, n, g);
+        }
+    };
+    if (fewShapes) {
+        for (uint32_t i : shapes)
+            visit(GeomOf(seg->contents[i]));
+        hasText = ix->perType[size_t(GType::Text)] > 0;
+    } else {
+        for (Key c : seg->contents)
+            visit(GeomOf(c));
+    }
+    if (fewTexts) {
+        for (uint32_t i : texts)
+            if (const Geom* g = GeomOf(seg->contents[i]))
+                DrawGeom(w, n, g);
+    } else if (hasText) {
+        for (Key c : seg->contents)
+            if (const Geom* g = GeomOf(c); g && g->type == GType::Text)
+                DrawGeom(w, n, g);
+    }
+    if ((fewShapes || fewTexts) && !w.hl) {
+        // a layer's size counts what it holds, in view or not
+        int all = 0;
+        for (size_t t = 0; t < ix->perType.size(); ++t)
+            if (GType(t) != GType::Include && (n.vis & VisMaskOf(GType(t))))
+                all += int(ix->perType[t]);
+        w.count = before + nested + all;
+    }
+}
+
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
 {
     if (++w.depth > 64) {
@@ -1030,28 +1138,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     const bool hlAll = w.hl && w.hl->count(seg->key);
     w.hlAll += hlAll;
     w.path.push_back(seg->key);
-    // text goes last, over the segment's other geometry, which also lets
-    // the marker strokes of a segment go out in one call
-    bool hasText = false;
-    for (Key c : seg->contents) {
-        const Geom* g = GeomOf(c);
-        if (!g)
-            continue;
-        if (g->type == GType::Text) {
-            hasText = true;
-            continue;
-        }
-        if (g->type == GType::Include) {
-            if (const Segment* t = SegOf(g->target))
-                WalkInclude(w, n, g, t);
-            continue;
-        }
-        DrawGeom(w, n, g);
-    }
-    if (hasText)
-        for (Key c : seg->contents)
-            if (const Geom* g = GeomOf(c); g && g->type == GType::Text)
-                DrawGeom(w, n, g);
+    WalkContents(w, seg, n);
     for (Key c : seg->children)
         if (const Segment* child = SegOf(c))
             WalkSegment(w, child, n);

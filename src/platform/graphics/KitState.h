@@ -115,6 +115,8 @@ struct Geom : Node
     mutable QString staticFont;
 };
 
+struct SpatialIndex;
+
 struct Segment : Node
 {
     QString name;            // lower case; empty for anonymous
@@ -122,6 +124,9 @@ struct Segment : Node
     QHash<QString, Key> named;
     std::vector<Key> contents; // geometry and includes in insertion order
     Attrs attrs;
+    // where its geometry lies (KitIndex.h): made when a picture first wants
+    // it, dropped by any change to the contents or their points
+    mutable std::shared_ptr<const SpatialIndex> index;
 };
 
 struct Window
