@@ -1053,7 +1053,8 @@ static void WalkContents(Walk& w, const Segment* seg, const Net& n)
     std::vector<uint32_t> shapes, texts;
     bool fewShapes = false, fewTexts = false;
     PixelAxis px, py;
-    if (w.painter && !w.picking && seg->contents.size() >= kIndexMinItems && PixelAxes(w, n, &px, &py)) {
+    if (w.painter && !w.picking && seg->contents.size() >= kIndexMinItems && S().viewIndexing
+        && PixelAxes(w, n, &px, &py)) {
         ix = &IndexOf(seg);
         // a marker shows within its size of the picture, a line within its
         // weight and what a drawing of it may add
@@ -1717,6 +1718,11 @@ void DropRenderCaches()
     }
     for (auto& [k, w] : s.windows)
         w.dirty = true;
+}
+
+void SetViewIndexing(bool on)
+{
+    S().viewIndexing = on;
 }
 
 quint64 RenderCount(Key window)

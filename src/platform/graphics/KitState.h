@@ -183,6 +183,7 @@ struct State
     std::map<std::pair<Key, Key>, Layer> layers; // by window and include
     quint64 layerRenders = 0;
     bool pictureProvisional = false; // the last picture showed a layer scaled
+    bool viewIndexing = true;
     int anonymousWindows = 0;
 };
 
