@@ -55,15 +55,28 @@ void CellSpan(double lo, double hi, double origin, double cell, int count, int* 
 
 void SizeGrid(SpatialIndex& ix, const std::vector<Boxed>& items)
 {
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    ix.allX0 = ix.allY0 = INFINITY;
+    ix.allX1 = ix.allY1 = -INFINITY;
+    std::vector<double> xs, ys;
+    xs.reserve(items.size());
+    ys.reserve(items.size());
     for (const Boxed& b : items) {
-        x0 = std::min(x0, double(b.x0));
-        y0 = std::min(y0, double(b.y0));
-        x1 = std::max(x1, double(b.x1));
-        y1 = std::max(y1, double(b.y1));
+        ix.allX0 = std::min(ix.allX0, double(b.x0));
+        ix.allY0 = std::min(ix.allY0, double(b.y0));
+        ix.allX1 = std::max(ix.allX1, double(b.x1));
+        ix.allY1 = std::max(ix.allY1, double(b.y1));
+        xs.push_back((double(b.x0) + b.x1) / 2);
+        ys.push_back((double(b.y0) + b.y1) / 2);
     }
+    // a few far-off items do not stretch the cells of all the others
+    const size_t lo = items.size() / 100, hi = items.size() - 1 - lo;
+    auto at = [](std::vector<double>& v, size_t k) {
+        std::nth_element(v.begin(), v.begin() + long(k), v.end());
+        return v[k];
+    };
+    const double x0 = at(xs, lo), x1 = at(xs, hi), y0 = at(ys, lo), y1 = at(ys, hi);
     const double w = std::max(x1 - x0, 1e-6), h = std::max(y1 - y0, 1e-6);
-    // about two items a cell, in the shape of the items' box
+    // about two items a cell, in the shape of where they lie
     const double cells = std::clamp(double(items.size()) / 2, 1.0, double(1 << 18));
     ix.cols = std::clamp(int(std::lround(std::sqrt(cells * w / h))), 1, 4096);
     ix.rows = std::clamp(int(std::lround(cells / ix.cols)), 1, 4096);
@@ -195,9 +208,13 @@ bool ItemsInView(const SpatialIndex& ix, const SpatialIndex::Kind& kind, const P
     // either way, in the float of its point and in the sums below
     const double padW = ix.cellW * 0.01, padH = ix.cellH * 0.01;
     for (int r = 0; r < ix.rows; ++r) {
-        const double y0 = ix.y0 + r * ix.cellH - padH, y1 = ix.y0 + (r + 1) * ix.cellH + padH;
+        const double y0 = r == 0 ? std::min(ix.allY0, ix.y0) - padH : ix.y0 + r * ix.cellH - padH;
+        const double y1 = r == ix.rows - 1 ? std::max(ix.allY1, ix.y0 + ix.rows * ix.cellH) + padH
+                                           : ix.y0 + (r + 1) * ix.cellH + padH;
         for (int c = 0; c < ix.cols; ++c) {
-            const double x0 = ix.x0 + c * ix.cellW - padW, x1 = ix.x0 + (c + 1) * ix.cellW + padW;
+            const double x0 = c == 0 ? std::min(ix.allX0, ix.x0) - padW : ix.x0 + c * ix.cellW - padW;
+            const double x1 = c == ix.cols - 1 ? std::max(ix.allX1, ix.x0 + ix.cols * ix.cellW) + padW
+                                               : ix.x0 + (c + 1) * ix.cellW + padW;
             double left, right, top, bottom;
             Range(px, x0, x1, y0, y1, ix.z0, ix.z1, &left, &right);
             Range(py, x0, x1, y0, y1, ix.z0, ix.z1, &top, &bottom);

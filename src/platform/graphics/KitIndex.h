@@ -30,9 +30,11 @@ struct PixelAxis
 
 struct SpatialIndex
 {
-    // A grid over the items' x and y in the segment's frame; their z only
-    // widens what a cell may cover in a tilted view.
+    // A grid over the items' x and y in the segment's frame, sized by where
+    // most of them lie; the cells along its border reach out to the box of
+    // all of them. Their z only widens what a cell may cover in a tilted view.
     double x0 = 0, y0 = 0, cellW = 1, cellH = 1, z0 = 0, z1 = 0;
+    double allX0 = 0, allY0 = 0, allX1 = 0, allY1 = 0;
     int cols = 0, rows = 0;
     struct Kind
     {

@@ -75,10 +75,11 @@ protected:
             hk::TranslateObject(7.5, -3.25, 0);
         }
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> across(-400, 400), edge(-9, 9), z(-30, 30);
+        // close together, so that the index's cells are a few pixels wide
+        std::uniform_real_distribution<float> across(-130, 130), edge(-9, 9), z(-30, 30);
         // about each of the view's four edges, and elsewhere
         auto place = [&](int i, float* x, float* y) {
-            const float along = across(rng) / 2;
+            const float along = across(rng);
             switch (i % 5) {
             case 0: *x = -100 + edge(rng), *y = along; break;
             case 1: *x = 100 + edge(rng), *y = along; break;
@@ -104,7 +105,7 @@ protected:
         const float outside = align[0] == '<' ? -104.5f : 104.5f;
         edgeMarkers.push_back(hk::InsertMarker(outside, 20, 0));
         edgeLabels.push_back(hk::InsertText(outside, 20, 0, QStringLiteral("edge label")));
-        edgeMarkers.push_back(hk::InsertMarker(outside + (outside < 0 ? -8.5f : 8.5f), -40, 0));
+        edgeMarkers.push_back(hk::InsertMarker(20, outside < 0 ? -115.5f : 115.5f, 0));
         hk::CloseSegment();
         return seg;
     }
@@ -152,7 +153,7 @@ TEST_P(KitIndex, ASettledZoomShowsWhatAWalkOverEveryItemShows)
     hl.keys = edgeMarkers;
     hl.keys.push_back(edgeLabels.front());
     hl.keys.push_back(hk::FindContents(hk::ShowSegment(right), "polyline").front().key);
-    hl.markerFactor = 4;
+    hl.markerFactor = 10;
     hl.lineWeight = 3;
     const double pan = GetParam().panX;
     // the zoom step, settled, and a pan after it: with the index or without
@@ -229,15 +230,15 @@ TEST(KitIndexEdges, ALabelWhosePointIsOutsideTheViewStillReachesIn)
     hk::SetViewIndexing(true);
 }
 
-// A zoomed-in view visits part of the include but must still count all it
-// holds: a large include stays a picture of its own, shown scaled at the
-// next zoom step and drawn once that settles.
+// A zoomed-in view visits a small part of the include but must still count
+// all it holds: a large include stays a picture of its own, shown scaled at
+// the next zoom step and drawn once that settles.
 TEST_P(KitIndex, AZoomedInIncludeStaysAPictureOfItsOwn)
 {
-    for (int step = 0; step < 2; ++step) {
-        SCOPED_TRACE(step);
+    for (double factor : {3.0, 1.5}) {
+        SCOPED_TRACE(factor);
         const quint64 layers = hk::LayerRenderCount();
-        Zoom(1.5);
+        Zoom(factor);
         hk::RenderImage(window);
         EXPECT_EQ(hk::LayerRenderCount(), layers) << "the step itself only scales";
         hk::RenderImage(window);
