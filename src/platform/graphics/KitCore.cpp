@@ -219,7 +219,7 @@ static void Unlink(Node* n)
     } else {
         parent->contents.erase(std::remove(parent->contents.begin(), parent->contents.end(), n->key),
                                parent->contents.end());
-        parent->index.reset();
+        parent->indexStale = true;
     }
 }
 
@@ -501,7 +501,7 @@ static Key AddGeom(std::unique_ptr<Geom> g)
     g->owner = seg->key;
     Key k = NewKeyFor(std::move(g));
     seg->contents.push_back(k);
-    seg->index.reset();
+    seg->indexStale = true;
     Touch(seg->key);
     return k;
 }
@@ -639,7 +639,7 @@ static void CopyInto(Segment* from, Segment* to)
         Key k = NewKeyFor(std::move(copy));
         to->contents.push_back(k);
     }
-    to->index.reset();
+    to->indexStale = true;
     for (Key c : from->children) {
         Segment* child = SegOf(c);
         Key nk = NewSegment(to, child->name);
@@ -937,7 +937,7 @@ Key InsertInk(float x, float y, float z)
             return InvalidKey;
     }
     g->pts.push_back({x, y, z});
-    seg->index.reset();
+    seg->indexStale = true;
     Touch(g->owner);
     return s.ink;
 }

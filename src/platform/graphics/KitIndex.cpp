@@ -166,11 +166,21 @@ void Range(const PixelAxis& a, double x0, double x1, double y0, double y1, doubl
 
 } // namespace
 
-const SpatialIndex& IndexOf(const Segment* seg)
+const SpatialIndex* IndexFor(const Segment* seg, const PixelAxis& px, const PixelAxis& py, const QRectF& area)
 {
-    if (!seg->index || seg->index->contentsSize != seg->contents.size())
-        seg->index = Build(seg);
-    return *seg->index;
+    const SpatialIndex* old = seg->index.get();
+    if (old && !seg->indexStale && old->contentsSize == seg->contents.size())
+        return old;
+    if (old && old->cols > 0) {
+        double left, right, top, bottom;
+        Range(px, old->allX0, old->allX1, old->allY0, old->allY1, old->z0, old->z1, &left, &right);
+        Range(py, old->allX0, old->allX1, old->allY0, old->allY1, old->z0, old->z1, &top, &bottom);
+        if (left >= area.left() && right <= area.right() && top >= area.top() && bottom <= area.bottom())
+            return nullptr; // an edit in a view of everything: no new index until a view of part
+    }
+    seg->index = Build(seg);
+    seg->indexStale = false;
+    return seg->index.get();
 }
 
 double WidestLabel(const Segment* seg, const SpatialIndex& ix, const QFont& font, const QString& fontKey)

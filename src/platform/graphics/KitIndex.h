@@ -60,8 +60,10 @@ struct SpatialIndex
 // letters' advances with room for kerning. Plain labels only.
 double WidestLabel(const Segment* seg, const SpatialIndex& ix, const QFont& font, const QString& fontKey);
 
-// The segment's index, made when first asked for after a change to its contents.
-const SpatialIndex& IndexOf(const Segment* seg);
+// The segment's index for a view of area (pixels), made afresh after a change
+// to its contents; none when the index before the change showed the whole
+// segment inside area: every item is then walked, as most will show.
+const SpatialIndex* IndexFor(const Segment* seg, const PixelAxis& px, const PixelAxis& py, const QRectF& area);
 
 // Positions in contents, in their order, of the items of one kind that may
 // show in area (pixels) when their anchor or box lies in it: the items of

@@ -1043,6 +1043,20 @@ static bool TextReach(const Segment* seg, const Net& n, const SpatialIndex& ix, 
     return true;
 }
 
+// Items picked out of a large segment lie far apart in memory: each is asked
+// for ahead of its turn, and what it points to a little later.
+static void Prefetch(const Segment* seg, const std::vector<uint32_t>& items, size_t i)
+{
+    constexpr size_t kFar = 16, kNear = 6;
+    if (i + kFar < items.size())
+        __builtin_prefetch(NodeOf(seg->contents[items[i + kFar]])); // not yet read
+    if (i + kNear < items.size())
+        if (const Geom* g = GeomOf(seg->contents[items[i + kNear]])) {
+            __builtin_prefetch(g->pts.data());
+            __builtin_prefetch(g->staticText.get());
+        }
+}
+
 // A segment's geometry in drawing order: text last, over the rest, which
 // also lets the marker strokes of a segment go out in one call. Of a large
 // segment seen in part only the items near the part drawn are visited; each
@@ -1054,8 +1068,7 @@ static void WalkContents(Walk& w, const Segment* seg, const Net& n)
     bool fewShapes = false, fewTexts = false;
     PixelAxis px, py;
     if (w.painter && !w.picking && seg->contents.size() >= kIndexMinItems && S().viewIndexing
-        && PixelAxes(w, n, &px, &py)) {
-        ix = &IndexOf(seg);
+        && PixelAxes(w, n, &px, &py) && (ix = IndexFor(seg, px, py, w.cull))) {
         // a marker shows within its size of the picture, a line within its
         // weight and what a drawing of it may add
         const double marker = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
@@ -1084,17 +1097,21 @@ static void WalkContents(Walk& w, const Segment* seg, const Net& n)
         }
     };
     if (fewShapes) {
-        for (uint32_t i : shapes)
-            visit(GeomOf(seg->contents[i]));
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Prefetch(seg, shapes, i);
+            visit(GeomOf(seg->contents[shapes[i]]));
+        }
         hasText = ix->perType[size_t(GType::Text)] > 0;
     } else {
         for (Key c : seg->contents)
             visit(GeomOf(c));
     }
     if (fewTexts) {
-        for (uint32_t i : texts)
-            if (const Geom* g = GeomOf(seg->contents[i]))
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Prefetch(seg, texts, i);
+            if (const Geom* g = GeomOf(seg->contents[texts[i]]))
                 DrawGeom(w, n, g);
+        }
     } else if (hasText) {
         for (Key c : seg->contents)
             if (const Geom* g = GeomOf(c); g && g->type == GType::Text)

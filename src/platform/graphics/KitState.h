@@ -125,8 +125,9 @@ struct Segment : Node
     std::vector<Key> contents; // geometry and includes in insertion order
     Attrs attrs;
     // where its geometry lies (KitIndex.h): made when a picture first wants
-    // it, dropped by any change to the contents or their points
+    // it, stale after any change to the contents or their points
     mutable std::shared_ptr<const SpatialIndex> index;
+    mutable bool indexStale = false;
 };
 
 struct Window

@@ -204,6 +204,34 @@ const ViewCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Views, KitIndex, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ViewCase>& i) { return std::string(i.param.name); });
 
+// Items added while the whole of the segment is in view: the next view of
+// part of it shows them too, as does a line grown by ink.
+TEST_P(KitIndex, ItemsAddedInAViewOfEverythingShowOnceZoomedIn)
+{
+    hk::OpenSegmentByKey(right);
+    hk::InsertMarker(-103, -30, 0);
+    hk::InsertText(-103, -30, 0, QStringLiteral("added later"));
+    hk::RestartInk();
+    hk::InsertInk(-300, 70, 0);
+    hk::InsertInk(-250, 70, 0);
+    hk::CloseSegment();
+    hk::RenderImage(window);
+    hk::OpenSegmentByKey(right);
+    hk::InsertInk(300, 70, 0); // now across the view
+    hk::CloseSegment();
+    hk::RenderImage(window);
+    Zoom(2);
+    hk::RenderImage(window);
+    const QImage settled = hk::RenderImage(window).copy();
+    EXPECT_TRUE(settled == Everything());
+    if (std::string(GetParam().name) == "plan") {
+        int cyan = 0;
+        for (int x = 0; x < 200; ++x)
+            cyan += settled.pixel(x, 10) == qRgb(0, 255, 255);
+        EXPECT_GT(cyan, 40) << "the line grown across the view";
+    }
+}
+
 // The edge label itself, alone in a view that shows none of its point.
 TEST(KitIndexEdges, ALabelWhosePointIsOutsideTheViewStillReachesIn)
 {
