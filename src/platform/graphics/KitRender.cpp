@@ -1028,18 +1028,27 @@ static bool PixelAxes(Walk& w, const Net& n, PixelAxis* px, PixelAxis* py)
     return true;
 }
 
-// How far from its anchor a label of the segment may reach, in pixels: its
-// box lies within its width and height of the anchor, turned or not within
-// twice both. False when that is not known without laying each label out.
-static bool TextReach(const Segment* seg, const Net& n, const SpatialIndex& ix, double* rx, double* ry)
+// Where the anchors of the segment's labels that may show in the picture
+// lie, in pixels: a label's box lies beside its anchor as its alignment puts
+// it, within its width and height, and turned within twice both of it. False
+// when the labels' size is not known without laying each out.
+static bool TextArea(const Segment* seg, const Net& n, const SpatialIndex& ix, const QRectF& cull, QRectF* area)
 {
     if (n.font.unit == TextFont::World || !ix.plainTexts)
         return false;
     ReadyFont(n, *n.res);
-    *rx = WidestLabel(seg, ix, n.res->font, n.res->fontKey) + 4;
-    *ry = QFontMetricsF(n.res->font).height() * 1.25 + 4;
-    if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0))
-        *rx = *ry = 2 * (*rx + *ry);
+    const double W = WidestLabel(seg, ix, n.res->font, n.res->fontKey), H = QFontMetricsF(n.res->font).height() * 1.25;
+    if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0)) {
+        const double r = 2 * (W + H) + 4;
+        *area = cull.adjusted(-r, -r, r, r);
+        return true;
+    }
+    // the box's offset from the anchor in parts of its size: left (0) to
+    // right aligned (1), below (0) to above; a baseline may lie anywhere
+    const QPointF low = AlignText(n.align, QSizeF(1, 1), 0), high = AlignText(n.align, QSizeF(1, 1), 1);
+    const double kx = -low.x(), kyLo = std::min(-low.y(), -high.y()), kyHi = std::max(-low.y(), -high.y());
+    *area = QRectF(QPointF(cull.left() - (1 - kx) * W - 4, cull.top() - (1 - kyLo) * H - 4),
+                   QPointF(cull.right() + kx * W + 4, cull.bottom() + kyHi * H + 4));
     return true;
 }
 
@@ -1074,9 +1083,9 @@ static void WalkContents(Walk& w, const Segment* seg, const Net& n)
         const double marker = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
         const double m = std::max(marker, n.weight + 16) + 2;
         fewShapes = n.cbM.isEmpty() && ItemsInView(*ix, ix->shapes, px, py, w.cull.adjusted(-m, -m, m, m), &shapes);
-        double rx = 0, ry = 0;
-        fewTexts = ix->perType[size_t(GType::Text)] > 0 && TextReach(seg, n, *ix, &rx, &ry)
-                   && ItemsInView(*ix, ix->texts, px, py, w.cull.adjusted(-rx, -ry, rx, ry), &texts);
+        QRectF area;
+        fewTexts = ix->perType[size_t(GType::Text)] > 0 && TextArea(seg, n, *ix, w.cull, &area)
+                   && ItemsInView(*ix, ix->texts, px, py, area, &texts);
     }
     const int before = w.count;
     int nested = 0;
