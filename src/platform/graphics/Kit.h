@@ -261,9 +261,6 @@ void SetWindowHighlight(Key window, const Highlight& highlight);
 // for tests and measurements.
 quint64 LayerRenderCount();                     // such pictures drawn so far
 void DropRenderCaches();                        // everything is drawn afresh next time
-// A picture of part of a large segment visits only the items near that part;
-// off, every item is visited, as the yardstick of what a picture must show.
-void SetViewIndexing(bool on);
 
 // ---------------------------------------------------------------- computation
 // Systems: "local pixels" (from the window's top-left, y down), "local

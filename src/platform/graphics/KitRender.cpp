@@ -2,6 +2,7 @@
 // walk the tree the same way, so what is picked is exactly what is drawn.
 
 #include "platform/graphics/KitIndex.h"
+#include "platform/graphics/KitViewIndex.h"
 #include "platform/graphics/KitState.h"
 
 #include <QEvent>

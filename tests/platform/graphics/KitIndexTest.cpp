@@ -3,6 +3,7 @@
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "platform/graphics/KitViewIndex.h"
 
 #include <gtest/gtest.h>
 
