@@ -1,6 +1,13 @@
 // Frame time of a survey-sized scene: 100,000 labelled points and 10,000
 // polylines drawn into an 800 x 600 picture, against a plain QPainter
 // drawing of the same points, lines and labels straight onto a QImage.
+//
+// The settled zoom (BM_SettledZoomAgainstFullRedraw): a 2x zoom-in from the
+// whole block to its finished picture (the scaled one shown at once, then
+// the detail), against a full redraw of all 100k labelled points. Goal:
+// ratio <= 0.5, as only what the new view shows is drawn. Its growth
+// (BM_SettledZoomGrowth) at n, 2n, 4n, 8n points in the same block must be
+// linear: us_per_point stays flat.
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
@@ -13,7 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include "../support/BenchMain.h"
+#include "../support/SideBySide.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -29,7 +39,9 @@ struct Scene
     std::unique_ptr<NDCModel> model;
     std::unique_ptr<NDCView> view;
 
-    Scene()
+    int count = 0;
+
+    explicit Scene(int pointCount) : count(pointCount)
     {
         db = std::make_unique<HDB>();
         model = std::make_unique<NDCModel>();
@@ -47,7 +59,7 @@ struct Scene
         hk::SetColorByIndex("markers", 2);
         hk::SetColorByIndex("text", 7);
         hk::StyleSegment("?style library/mapfont");
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < count; ++i) {
             const double x = e(rng), y = n(rng), z = h(rng);
             points.emplace_back(x, y);
             labels.push_back(QStringLiteral("    %1").arg(i + 1));
@@ -57,7 +69,7 @@ struct Scene
         hk::CloseSegment();
         hk::OpenSegment("lines");
         hk::SetColorByIndex("lines", 4);
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < count / 10; ++i) {
             model->RestartPolyline();
             double x = e(rng), y = n(rng);
             lines.emplace_back();
@@ -79,10 +91,41 @@ struct Scene
     }
 };
 
-Scene& TheScene()
+// One scene at a time: the kit keeps one current database.
+Scene& TheScene(int points = 100000)
 {
-    static Scene s;
-    return s;
+    static std::unique_ptr<Scene> s;
+    if (!s || s->count != points) {
+        s.reset();
+        s = std::make_unique<Scene>(points);
+    }
+    return *s;
+}
+
+void ZoomScene(Scene& s, double factor)
+{
+    hk::OpenSegmentByKey(s.view->GetSceneKey());
+    hk::ZoomCamera(factor);
+    hk::CloseSegment();
+}
+
+// From the whole block, settled, a 2x zoom-in to its finished picture: the
+// scaled picture the step shows at once, then the settled one of the same
+// camera. The camera goes back out afterwards, untimed.
+bool SettledZoomIn(Scene& s)
+{
+    ZoomScene(s, 2.0);
+    s.view->RenderImage();
+    const quint64 layers = hk::LayerRenderCount();
+    benchmark::DoNotOptimize(s.view->RenderImage().constBits());
+    return hk::LayerRenderCount() > layers; // the detail was drawn
+}
+
+void SettleWholeBlock(Scene& s)
+{
+    ZoomScene(s, 0.5);
+    s.view->RenderImage();
+    s.view->RenderImage();
 }
 
 // Everything drawn again, as after a change to the model.
@@ -215,6 +258,52 @@ void BM_TrackArrowUpdate(benchmark::State& state)
     s.view->ClearStakeArrow();
 }
 BENCHMARK(BM_TrackArrowUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SettledZoomAgainstFullRedraw(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    NDCView::SetReady(0);
+    s.view->RenderImage();
+    hk::DropRenderCaches(); // the model is now known to be large: a picture of its own
+    s.view->RenderImage();
+    RunSideBySide(
+        state, [&] { return SettledZoomIn(s); },
+        [&] {
+            hk::DropRenderCaches();
+            return !s.view->RenderImage().isNull();
+        },
+        [&] { ZoomScene(s, 0.5); });
+}
+BENCHMARK(BM_SettledZoomAgainstFullRedraw)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
+void BM_SettledZoomGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Scene& s = TheScene(count);
+    NDCView::SetReady(0);
+    s.view->RenderImage();
+    hk::DropRenderCaches(); // the model is now known to be large: a picture of its own
+    s.view->RenderImage();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool drawn = SettledZoomIn(s);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!drawn) {
+            state.SkipWithError("the settled picture was not drawn");
+            return;
+        }
+        state.PauseTiming();
+        SettleWholeBlock(s);
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["us_per_point"] = median * 1000.0 / count;
+}
+BENCHMARK(BM_SettledZoomGrowth)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Iterations(7)->UseRealTime();
 
 // A redraw with nothing changed reuses the picture.
 void BM_UnchangedRedraw(benchmark::State& state)

@@ -219,6 +219,7 @@ static void Unlink(Node* n)
     } else {
         parent->contents.erase(std::remove(parent->contents.begin(), parent->contents.end(), n->key),
                                parent->contents.end());
+        parent->indexStale = true;
     }
 }
 
@@ -500,6 +501,7 @@ static Key AddGeom(std::unique_ptr<Geom> g)
     g->owner = seg->key;
     Key k = NewKeyFor(std::move(g));
     seg->contents.push_back(k);
+    seg->indexStale = true;
     Touch(seg->key);
     return k;
 }
@@ -637,6 +639,7 @@ static void CopyInto(Segment* from, Segment* to)
         Key k = NewKeyFor(std::move(copy));
         to->contents.push_back(k);
     }
+    to->indexStale = true;
     for (Key c : from->children) {
         Segment* child = SegOf(c);
         Key nk = NewSegment(to, child->name);
@@ -934,6 +937,7 @@ Key InsertInk(float x, float y, float z)
             return InvalidKey;
     }
     g->pts.push_back({x, y, z});
+    seg->indexStale = true;
     Touch(g->owner);
     return s.ink;
 }

@@ -1,6 +1,8 @@
 // Drawing, picking, coordinate conversion and windows. Drawing and picking
 // walk the tree the same way, so what is picked is exactly what is drawn.
 
+#include "platform/graphics/KitIndex.h"
+#include "platform/graphics/KitViewIndex.h"
 #include "platform/graphics/KitState.h"
 
 #include <QEvent>
@@ -749,6 +751,17 @@ static void DrawTurnedText(Walk& w, QPointF p, double angle, const QRectF& box, 
     w.havePen = false;
 }
 
+// The font of a label sized in pixels or points.
+static void ReadyFont(const Net& n, Resolved& r)
+{
+    if (r.fontReady)
+        return;
+    r.font = FontOf(n);
+    r.fontKey = r.font.key();
+    r.ascent = QFontMetricsF(r.font).ascent();
+    r.fontReady = true;
+}
+
 static void DrawGeom(Walk& w, const Net& n, const Geom* g)
 {
     const unsigned need = VisMaskOf(g->type);
@@ -843,11 +856,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 r.worldPixels = px;
                 r.fontReady = true;
             }
-        } else if (!r.fontReady) {
-            r.font = FontOf(n);
-            r.fontKey = r.font.key();
-            r.ascent = QFontMetricsF(r.font).ascent();
-            r.fontReady = true;
+        } else {
+            ReadyFont(n, r);
         }
         const QFont& f = r.font;
         const QString& fontKey = r.fontKey;
@@ -1001,6 +1011,132 @@ static void HighlightNet(const Walk& w, Net& n)
 
 static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t);
 
+// The pixel coordinates of an orthographic view as affine functions of the
+// net's own frame; false for a perspective view.
+static bool PixelAxes(Walk& w, const Net& n, PixelAxis* px, PixelAxis* py)
+{
+    if (ProjOf(w, n).cam.projection == Projection::Perspective)
+        return false;
+    QPointF o, ex, ey, ez;
+    if (!Project(w, n, Pt{0, 0, 0}, &o) || !Project(w, n, Pt{1, 0, 0}, &ex) || !Project(w, n, Pt{0, 1, 0}, &ey)
+        || !Project(w, n, Pt{0, 0, 1}, &ez))
+        return false;
+    *px = {ex.x() - o.x(), ey.x() - o.x(), ez.x() - o.x(), o.x()};
+    *py = {ex.y() - o.y(), ey.y() - o.y(), ez.y() - o.y(), o.y()};
+    for (double v : {px->x, px->y, px->z, px->c, py->x, py->y, py->z, py->c})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Where the anchors of the segment's labels that may show in the picture
+// lie, in pixels: a label's box lies beside its anchor as its alignment puts
+// it, within its width and height, and turned within twice both of it. False
+// when the labels' size is not known without laying each out.
+static bool TextArea(const Segment* seg, const Net& n, const SpatialIndex& ix, const QRectF& cull, QRectF* area)
+{
+    if (n.font.unit == TextFont::World || !ix.plainTexts)
+        return false;
+    ReadyFont(n, *n.res);
+    const double W = WidestLabel(seg, ix, n.res->font, n.res->fontKey), H = QFontMetricsF(n.res->font).height() * 1.25;
+    if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0)) {
+        const double r = 2 * (W + H) + 4;
+        *area = cull.adjusted(-r, -r, r, r);
+        return true;
+    }
+    // the box's offset from the anchor in parts of its size: left (0) to
+    // right aligned (1), below (0) to above; a baseline may lie anywhere
+    const QPointF low = AlignText(n.align, QSizeF(1, 1), 0), high = AlignText(n.align, QSizeF(1, 1), 1);
+    const double kx = -low.x(), kyLo = std::min(-low.y(), -high.y()), kyHi = std::max(-low.y(), -high.y());
+    *area = QRectF(QPointF(cull.left() - (1 - kx) * W - 4, cull.top() - (1 - kyLo) * H - 4),
+                   QPointF(cull.right() + kx * W + 4, cull.bottom() + kyHi * H + 4));
+    return true;
+}
+
+// Items picked out of a large segment lie far apart in memory: each is asked
+// for ahead of its turn, and what it points to a little later.
+static void Prefetch(const Segment* seg, const std::vector<uint32_t>& items, size_t i)
+{
+    constexpr size_t kFar = 16, kNear = 6;
+    if (i + kFar < items.size())
+        __builtin_prefetch(NodeOf(seg->contents[items[i + kFar]])); // not yet read
+    if (i + kNear < items.size())
+        if (const Geom* g = GeomOf(seg->contents[items[i + kNear]])) {
+            __builtin_prefetch(g->pts.data());
+            __builtin_prefetch(g->staticText.get());
+        }
+}
+
+// A segment's geometry in drawing order: text last, over the rest, which
+// also lets the marker strokes of a segment go out in one call. Of a large
+// segment seen in part only the items near the part drawn are visited; each
+// still makes its own test of whether it shows.
+static void WalkContents(Walk& w, const Segment* seg, const Net& n)
+{
+    const SpatialIndex* ix = nullptr;
+    std::vector<uint32_t> shapes, texts;
+    bool fewShapes = false, fewTexts = false;
+    PixelAxis px, py;
+    if (w.painter && !w.picking && seg->contents.size() >= kIndexMinItems && S().viewIndexing
+        && PixelAxes(w, n, &px, &py) && (ix = IndexFor(seg, px, py, w.cull))) {
+        // a marker shows within its size of the picture, a line within its
+        // weight and what a drawing of it may add
+        const double marker = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
+        const double m = std::max(marker, n.weight + 16) + 2;
+        fewShapes = n.cbM.isEmpty() && ItemsInView(*ix, ix->shapes, px, py, w.cull.adjusted(-m, -m, m, m), &shapes);
+        QRectF area;
+        fewTexts = ix->perType[size_t(GType::Text)] > 0 && TextArea(seg, n, *ix, w.cull, &area)
+                   && ItemsInView(*ix, ix->texts, px, py, area, &texts);
+    }
+    const int before = w.count;
+    int nested = 0;
+    bool hasText = false;
+    auto visit = [&](const Geom* g) {
+        if (!g)
+            return;
+        if (g->type == GType::Text) {
+            hasText = true;
+        } else if (g->type == GType::Include) {
+            if (const Segment* t = SegOf(g->target)) {
+                const int counted = w.count;
+                WalkInclude(w, n, g, t);
+                nested += w.count - counted;
+            }
+        } else {
+            DrawGeom(w, n, g);
+        }
+    };
+    if (fewShapes) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Prefetch(seg, shapes, i);
+            visit(GeomOf(seg->contents[shapes[i]]));
+        }
+        hasText = ix->perType[size_t(GType::Text)] > 0;
+    } else {
+        for (Key c : seg->contents)
+            visit(GeomOf(c));
+    }
+    if (fewTexts) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Prefetch(seg, texts, i);
+            if (const Geom* g = GeomOf(seg->contents[texts[i]]))
+                DrawGeom(w, n, g);
+        }
+    } else if (hasText) {
+        for (Key c : seg->contents)
+            if (const Geom* g = GeomOf(c); g && g->type == GType::Text)
+                DrawGeom(w, n, g);
+    }
+    if ((fewShapes || fewTexts) && !w.hl) {
+        // a layer's size counts what it holds, in view or not
+        int all = 0;
+        for (size_t t = 0; t < ix->perType.size(); ++t)
+            if (GType(t) != GType::Include && (n.vis & VisMaskOf(GType(t))))
+                all += int(ix->perType[t]);
+        w.count = before + nested + all;
+    }
+}
+
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
 {
     if (++w.depth > 64) {
@@ -1030,28 +1166,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     const bool hlAll = w.hl && w.hl->count(seg->key);
     w.hlAll += hlAll;
     w.path.push_back(seg->key);
-    // text goes last, over the segment's other geometry, which also lets
-    // the marker strokes of a segment go out in one call
-    bool hasText = false;
-    for (Key c : seg->contents) {
-        const Geom* g = GeomOf(c);
-        if (!g)
-            continue;
-        if (g->type == GType::Text) {
-            hasText = true;
-            continue;
-        }
-        if (g->type == GType::Include) {
-            if (const Segment* t = SegOf(g->target))
-                WalkInclude(w, n, g, t);
-            continue;
-        }
-        DrawGeom(w, n, g);
-    }
-    if (hasText)
-        for (Key c : seg->contents)
-            if (const Geom* g = GeomOf(c); g && g->type == GType::Text)
-                DrawGeom(w, n, g);
+    WalkContents(w, seg, n);
     for (Key c : seg->children)
         if (const Segment* child = SegOf(c))
             WalkSegment(w, child, n);
@@ -1630,6 +1745,11 @@ void DropRenderCaches()
     }
     for (auto& [k, w] : s.windows)
         w.dirty = true;
+}
+
+void SetViewIndexing(bool on)
+{
+    S().viewIndexing = on;
 }
 
 quint64 RenderCount(Key window)

@@ -115,6 +115,8 @@ struct Geom : Node
     mutable QString staticFont;
 };
 
+struct SpatialIndex;
+
 struct Segment : Node
 {
     QString name;            // lower case; empty for anonymous
@@ -122,6 +124,10 @@ struct Segment : Node
     QHash<QString, Key> named;
     std::vector<Key> contents; // geometry and includes in insertion order
     Attrs attrs;
+    // where its geometry lies (KitIndex.h): made when a picture first wants
+    // it, stale after any change to the contents or their points
+    mutable std::shared_ptr<const SpatialIndex> index;
+    mutable bool indexStale = false;
 };
 
 struct Window
@@ -178,6 +184,7 @@ struct State
     std::map<std::pair<Key, Key>, Layer> layers; // by window and include
     quint64 layerRenders = 0;
     bool pictureProvisional = false; // the last picture showed a layer scaled
+    bool viewIndexing = true;
     int anonymousWindows = 0;
 };
 
