@@ -38,6 +38,7 @@
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/units/CParseEngine.h"
 #include "ui/units/CSurveyUtility.h"
 
 // ------------------------------------------------------------------ file handle
@@ -1873,6 +1874,17 @@ double CTDSRaw::ParseAngle(double value) const
         // locale switch of the formatter (every orientation of a replay).
         char buf[400];
         const auto printed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 12);
+        // A plain number is read as the direction entry's own quick reading
+        // reads it, without a text and a parser for every shot; bearings
+        // and anything else go through the entry.
+        double packed = 0.0;
+        if (printed.ec == std::errc() && u->GetDirection(0) != 2
+            && CParseEngine::ReadPlainAngle(buf, int(printed.ptr - buf), UA_Dms, packed) && packed != NOVALUE
+            && std::isfinite(packed)) {
+            const double degrees = u->ConvertAngle(packed, UA_Dms, UA_DecDeg);
+            if (std::isfinite(degrees))
+                return degrees;
+        }
         const QString text = printed.ec == std::errc()
             ? QString::fromLatin1(buf, printed.ptr - buf)
             : QString::fromStdString(rawfmt::format("%.12f", value));
