@@ -65,6 +65,7 @@ void CSvPnts::ResetComputedPointAnswer() { g_computedAnswer = -1; }
 
 void CSvPnts::DetachGroup()
 {
+    m_lastStored = nullptr;
     if (!m_group) {
         return;
     }
@@ -228,6 +229,7 @@ int CSvPnts::GetPointCount() const { return m_group ? m_group->GetNameMap().coun
 int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int role, int dtmAttribute,
                       int surveyPointType, int geometry, unsigned zone, int lineMode, int remember, int lookupMode)
 {
+    m_lastStored = nullptr;
     if (!pnt || !m_group) {
         return 0;
     }
@@ -293,6 +295,7 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
         }
         return 0;
     }
+    m_lastStored = point;
     if (remember == 1) {
         PushRecentName(point->getName());
     }
@@ -320,6 +323,9 @@ int CSvPnts::DeletePoint(CgPoint* point, int ask)
 {
     if (!point) {
         return 0;
+    }
+    if (point == m_lastStored) {
+        m_lastStored = nullptr;
     }
     CSvPntsHost& host = pointStoreHost();
     const QString name = point->getName();
