@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "design/CgPointsQV.h"
@@ -96,8 +97,9 @@ void CSvPnts::PushRecentName(const QString& name)
     if (name.isEmpty()) {
         return;
     }
+    // Moved, not copied: a bulk store remembers every point.
     for (int i = 9; i > 0; --i) {
-        m_recent[i] = m_recent[i - 1];
+        m_recent[i] = std::move(m_recent[i - 1]);
     }
     m_recent[0] = name;
 }
