@@ -15,6 +15,31 @@
 
 using PointGroup = PointGroupFixture;
 
+namespace {
+
+// The point nearest to a place at elevation 20 by a walk over every point of
+// the group; of equally near ones the first in name order.
+const CgPoint* nearestByFullScan(const CgPointsQV* group, double e, double n, int mode)
+{
+    CgPoint probe;
+    probe.setEasting(e);
+    probe.setNorthing(n);
+    probe.setElevation(20.0);
+    const CgPoint* best = nullptr;
+    double bestD = 0;
+    for (Object* o : group->GetNameMap().map()) {
+        auto* c = static_cast<CgPoint*>(o);
+        const double d = JobPoint::Distance(&probe, c, mode);
+        if (!best || d < bestD) {
+            best = c;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 TEST_F(PointGroup, NewDatabaseIsMadeAndAnEmptyOneLoadsNothing)
 {
     open();
@@ -209,21 +234,8 @@ TEST_F(PointGroup, NearestSearchAgreesWithAFullScan)
             const double e = (std::rand() % 160000) / 2.0 - 10000.0;
             const double n = (std::rand() % 40000) / 2.0 - 5000.0;
             const int mode = k % 2;
-            CgPoint probe;
-            probe.setEasting(e);
-            probe.setNorthing(n);
-            probe.setElevation(20.0);
-            const CgPoint* best = nullptr;
-            double bestD = 0;
-            for (Object* o : group->GetNameMap().map()) {
-                auto* c = static_cast<CgPoint*>(o);
-                const double d = JobPoint::Distance(&probe, c, mode);
-                if (!best || d < bestD) {
-                    best = c;
-                    bestD = d;
-                }
-            }
-            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << pass << " " << k;
+            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), nearestByFullScan(group, e, n, mode))
+                << pass << " " << k;
         }
     }
 }
@@ -605,21 +617,7 @@ TEST_F(PointGroup, StoresWithTheFlushOffAreFoundInSmallAndBigJobs)
         for (int k = 0; k < 150; ++k) {
             const double e = spread(), n = spread();
             const int mode = k % 2;
-            CgPoint probe;
-            probe.setEasting(e);
-            probe.setNorthing(n);
-            probe.setElevation(20.0);
-            const CgPoint* best = nullptr;
-            double bestD = 0;
-            for (Object* o : group->GetNameMap().map()) {
-                auto* c = static_cast<CgPoint*>(o);
-                const double d = JobPoint::Distance(&probe, c, mode);
-                if (!best || d < bestD || (d == bestD && c->getName() < best->getName())) {
-                    best = c;
-                    bestD = d;
-                }
-            }
-            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << k;
+            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), nearestByFullScan(group, e, n, mode)) << k;
         }
         open();
         EXPECT_EQ(group->GetPointCount(), before + 1199);

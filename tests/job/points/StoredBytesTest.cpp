@@ -78,6 +78,18 @@ void fill(JobPoint& p, const Row& r)
     p.setTimeStamp(QStringLiteral("2026-03-04T05:06:07"));
 }
 
+void expectSameBytes(const QByteArray& made, const QByteArray& kept)
+{
+    EXPECT_EQ(made.size(), kept.size());
+    const qsizetype common = std::min(made.size(), kept.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (made[i] != kept[i]) {
+            ADD_FAILURE() << "first difference at byte " << i;
+            break;
+        }
+    }
+}
+
 // Every row added, then "2" rewritten with other values and "4" deleted;
 // gathered: the table's writes gather until the last flush, as bulk stores
 // have them.
@@ -120,15 +132,7 @@ TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
         SCOPED_TRACE(mode == 1 ? "flushed per point" : mode == 0 ? "in bulk" : "in bulk, writes gathered");
         const QString path = dir.file(QStringLiteral("job%1.dbf").arg(mode));
         writeTable(path, mode == 1 ? 1 : 0, mode == 2);
-        const QByteArray made = qvtest::ReadAll(path);
-        EXPECT_EQ(made.size(), kept.size());
-        const qsizetype common = std::min(made.size(), kept.size());
-        for (qsizetype i = 0; i < common; ++i) {
-            if (made[i] != kept[i]) {
-                ADD_FAILURE() << "first difference at byte " << i;
-                break;
-            }
-        }
+        expectSameBytes(qvtest::ReadAll(path), kept);
     }
 }
 
@@ -271,12 +275,5 @@ TEST(StoredPointTable, BulkStoresWriteTheSameTableAsStoresFlushedOneByOne)
     EXPECT_EQ(told[1][0], told[0][0]);
     EXPECT_EQ(told[1][1], QString(told[0][1]).replace(QStringLiteral("flushed.dbf"), QStringLiteral("bulk.dbf")));
     ASSERT_GT(flushed.size(), 2500 * 300);
-    EXPECT_EQ(bulk.size(), flushed.size());
-    const qsizetype common = std::min(bulk.size(), flushed.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (bulk[i] != flushed[i]) {
-            ADD_FAILURE() << "first difference at byte " << i;
-            break;
-        }
-    }
+    expectSameBytes(bulk, flushed);
 }
