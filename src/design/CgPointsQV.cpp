@@ -461,10 +461,7 @@ bool CgPointsQV::useIndex() const
 int CgPointsQV::SetAutoFlush(int on)
 {
     m_autoFlush = on ? 1 : 0;
-    // While off, records gather and reach the file in large blocks, not one
-    // system call a record; a refused write shows at the flush that ends it.
     if (!m_autoFlush) {
-        m_db->SetWriteBehind(true);
         // A job of few points has its look-ups built again in no time: they
         // wait for their first use instead of growing point by point, which
         // a bulk store that never searches need not pay for at all.
@@ -473,9 +470,7 @@ int CgPointsQV::SetAutoFlush(int on)
         }
         return 1;
     }
-    const bool flushed = !m_dbOpen || m_db->DBFlush();
-    m_db->SetWriteBehind(false);
-    if (!flushed) {
+    if (m_dbOpen && !m_db->DBFlush()) {
         // The points whose records did not reach the disk stay in memory and
         // get their records back when they are stored again.
         reportWriteFailure(QString());

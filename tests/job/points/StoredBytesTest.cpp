@@ -214,11 +214,11 @@ QByteArray withoutStamps(QByteArray table)
 }
 
 // The same stores through the point store into a new job: flushed one by
-// one, or in bulk (writes gathered, look-ups left for later) as imports and
+// one, or in bulk (the flush off, look-ups left for later) as imports and
 // recomputations store. Long and multi-byte names and texts, a missing and
 // a not-a-number elevation, a coordinate too wide for its field (refused),
-// overwrites of a recent and of a long-written point, a deletion, and enough
-// points that the gathered writes reach the file several times over.
+// overwrites of a recent and of a long-written point, a deletion, and points
+// past the count under which the look-ups wait.
 QByteArray storeAwkwardPoints(const QString& path, bool bulk, QStringList& messages)
 {
     CgPointsQV::SetMessageSink([&messages](const QString& title, const QString& text) { messages << title + ": " + text; });
