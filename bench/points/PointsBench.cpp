@@ -86,7 +86,8 @@ CgPointsQV* loaded()
 }
 
 // Storing every point in a new table, beside GDAL copying the same table into
-// a new dBASE file (a DBF writer at its plainest).
+// a new dBASE file (a DBF writer at its plainest); the goal is a ratio of at
+// most 0.5.
 void BM_Store100kVsOgr2ogrDbf(benchmark::State& state)
 {
     const QString tool = FindTool(state, "ogr2ogr", "gdal-bin");

@@ -165,7 +165,7 @@ bool idlePass()
 }
 
 // Ours against the sum of the two in every iteration; "ratio" is the median
-// of ours over the median of the sums (at most 1.5 is the aim).
+// of ours over the median of the sums (at most 1.2 is the aim).
 void BM_RecomputeVsStorePlusIdlePass(benchmark::State& state)
 {
     rawFile();

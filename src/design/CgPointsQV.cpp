@@ -32,6 +32,10 @@ CgPointsQV::MessageSink& sink()
     return s;
 }
 
+// Look-ups over fewer points than this are rebuilt quicker than a bulk
+// store keeps them up.
+constexpr qsizetype kFewPoints = 1000;
+
 // The cell number of the value is within 32 bits (and the value a number).
 bool inCellReach(double v, double cell) { return cell > 0.0 && std::fabs(v / cell) < 2.0e9; }
 
@@ -510,7 +514,16 @@ bool CgPointsQV::useIndex() const
 int CgPointsQV::SetAutoFlush(int on)
 {
     m_autoFlush = on ? 1 : 0;
-    if (m_autoFlush && m_dbOpen && !m_db->DBFlush()) {
+    if (!m_autoFlush) {
+        // A job of few points has its look-ups built again in no time: they
+        // wait for their first use instead of growing point by point, which
+        // a bulk store that never searches need not pay for at all.
+        if (m_points.map().size() < kFewPoints) {
+            DeferIndex();
+        }
+        return 1;
+    }
+    if (m_dbOpen && !m_db->DBFlush()) {
         // The points whose records did not reach the disk stay in memory and
         // get their records back when they are stored again.
         reportWriteFailure(QString());

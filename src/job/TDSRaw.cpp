@@ -38,6 +38,8 @@
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
+#include "platform/codebase/DbfTable.h"
+#include "ui/units/CParseEngine.h"
 #include "ui/units/CSurveyUtility.h"
 
 // ------------------------------------------------------------------ file handle
@@ -1872,6 +1874,18 @@ double CTDSRaw::ParseAngle(double value) const
         // to_chars prints as "%.12f" does in the "C" locale, without the
         // locale switch of the formatter (every orientation of a replay).
         char buf[400];
+        // A plain number is read as the direction entry's own quick reading
+        // reads it, without a text and a parser for every shot, from the
+        // digits to_chars would print (the table writer's quicker formatter
+        // gives the same); bearings and anything else go through the entry.
+        const int digits = CDbfTable::FormatFixed(value, 12, buf, int(sizeof buf));
+        double packed = 0.0;
+        if (digits > 0 && u->GetDirection(0) != 2 && CParseEngine::ReadPlainAngle(buf, digits, UA_Dms, packed)
+            && packed != NOVALUE && std::isfinite(packed)) {
+            const double degrees = u->ConvertAngle(packed, UA_Dms, UA_DecDeg);
+            if (std::isfinite(degrees))
+                return degrees;
+        }
         const auto printed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 12);
         const QString text = printed.ec == std::errc()
             ? QString::fromLatin1(buf, printed.ptr - buf)

@@ -504,7 +504,10 @@ int CTDSRaw::StoreReplayedPoint(Pnt point, int type3, int type2, int role)
     }
     if (!points->AddPoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1, 0))
         return 0;
-    if (CgPoint* stored = points->FindPoint(point.GetIdTxt())) {
+    // The point of exactly this name: a point stored under another spelling
+    // of it (names that ignore case) is left as it is.
+    CgPoint* stored = points->LastStoredPoint();
+    if (stored && stored->getName() == point.GetIdTxt()) {
         if (type3 == 1)
             stored->setPntSurv(3);
         else if (type2 == 1)

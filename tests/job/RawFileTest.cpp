@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <bit>
+#include <charconv>
+#include <vector>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -730,6 +733,35 @@ TEST_F(RawFile, AnglesFollowTheJobUnit)
     app.utility.SetUnitAng(UA_Dms);
     EXPECT_EQ(raw.FormatAngle(NOVALUE), "");
     EXPECT_EQ(raw.FormatAngle(12.5, 3), "12.3000000") << "the caller's decimals of the seconds";
+}
+
+// A recorded angle in packed degrees, minutes and seconds is read as the
+// direction entry reads its text: bit for bit the same degrees, for angles
+// at the edges of their minutes and seconds, signs, seconds past 59, values
+// too long for the quick reading, and under bearings too.
+TEST_F(RawFile, PackedAnglesReadAsTheDirectionEntryReadsThem)
+{
+    app.utility.SetUnitAng(UA_Dms);
+    std::vector<double> values = {0.0, -0.0, 45.3, 12.30155, 359.5959999999, 0.0001, -0.0001, -12.3015,
+                                  89.595999999999, 90.0, 10.7599, 0.6, 1e-13, 123456789.123456, 1e25, -1e25,
+                                  1e300, 359.99999999999994, 180.00005, 7.000000000001, 0.000000000049};
+    std::srand(3);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back((std::rand() % 3600000) / 10000.0 + (std::rand() % 1000) * 1e-7 - (i % 5 == 0 ? 400.0 : 0.0));
+    for (const int direction : {0, 2}) {
+        app.utility.SetDirection(direction);
+        for (const double v : values) {
+            char text[400];
+            const auto printed = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 12);
+            ASSERT_EQ(printed.ec, std::errc());
+            const QString entry = QString::fromLatin1(text, printed.ptr - text);
+            const double typed = app.utility.RecallDirection(entry, UA_Dms, UA_DecDeg, 0, nullptr, 0, 0);
+            const double read = raw.ParseAngle(v);
+            EXPECT_EQ(std::bit_cast<quint64>(read), std::bit_cast<quint64>(typed))
+                << entry.toStdString() << " under direction " << direction << ": " << read << " against " << typed;
+        }
+    }
+    app.utility.SetDirection(0);
 }
 
 TEST_F(RawFile, RewriteKeepsNumberedBackups)

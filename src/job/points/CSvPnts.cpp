@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "design/CgPointsQV.h"
@@ -65,6 +66,7 @@ void CSvPnts::ResetComputedPointAnswer() { g_computedAnswer = -1; }
 
 void CSvPnts::DetachGroup()
 {
+    m_lastStored = nullptr;
     if (!m_group) {
         return;
     }
@@ -95,8 +97,9 @@ void CSvPnts::PushRecentName(const QString& name)
     if (name.isEmpty()) {
         return;
     }
+    // Moved, not copied: a bulk store remembers every point.
     for (int i = 9; i > 0; --i) {
-        m_recent[i] = m_recent[i - 1];
+        m_recent[i] = std::move(m_recent[i - 1]);
     }
     m_recent[0] = name;
 }
@@ -228,6 +231,7 @@ int CSvPnts::GetPointCount() const { return m_group ? m_group->GetNameMap().coun
 int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int role, int dtmAttribute,
                       int surveyPointType, int geometry, unsigned zone, int lineMode, int remember, int lookupMode)
 {
+    m_lastStored = nullptr;
     if (!pnt || !m_group) {
         return 0;
     }
@@ -293,6 +297,7 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
         }
         return 0;
     }
+    m_lastStored = point;
     if (remember == 1) {
         PushRecentName(point->getName());
     }
@@ -320,6 +325,9 @@ int CSvPnts::DeletePoint(CgPoint* point, int ask)
 {
     if (!point) {
         return 0;
+    }
+    if (point == m_lastStored) {
+        m_lastStored = nullptr;
     }
     CSvPntsHost& host = pointStoreHost();
     const QString name = point->getName();

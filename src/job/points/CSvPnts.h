@@ -59,6 +59,10 @@ public:
     // Stores a Pnt; see the argument list in the code. 1 stored, 0 not.
     int AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int role, int dtmAttribute,
                  int surveyPointType, int geometry, unsigned zone, int lineMode, int remember, int lookupMode);
+    // The point the last AddPoint stored (null when it stored none), for a
+    // caller that goes on with it without looking its name up again; valid
+    // until the next store or deletion.
+    CgPoint* LastStoredPoint() const { return m_lastStored; }
     int DeletePoint(CgPoint* point, int ask);
     int RenamePoint(const QString& oldName, const QString& newName);
     QString GetNextFreeName(const QString& start) const;
@@ -94,6 +98,7 @@ private:
     QString m_errorName;
     int m_errorCode = 0;
     CgPointsQV* m_group = nullptr;
+    CgPoint* m_lastStored = nullptr;
     StakingListQV* m_stakingList = nullptr;
     QString m_recent[10];
 };

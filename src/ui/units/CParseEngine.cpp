@@ -243,40 +243,19 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
     return fail();
 }
 
-bool CParseEngine::quickNumber(const QString& text, int type, double* result) const
+bool CParseEngine::ReadPlainAngle(const char* buf, int n, int unit, double& v)
 {
-    // Gives exactly what the full parse gives for these texts: one word,
-    // read as a value, no point look-up (there is no "..").
-    if (type == BearingType || text.size() == 0 || text.size() > 40)
-        return false;
-    if (type == DirectionType && (m_inAng == 9 || m_inAng == 10))
-        return false;
-    char buf[48];
-    int n = 0, dot = -1, digits = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
+    int dot = -1, digits = 0;
+    for (int i = 0; i < n; ++i) {
+        if (buf[i] >= '0' && buf[i] <= '9')
             ++digits;
-        else if (c == u'.' && dot < 0)
-            dot = n;
-        else if (!(c == u'-' && i == 0))
+        else if (buf[i] == '.' && dot < 0)
+            dot = i;
+        else if (!(buf[i] == '-' && i == 0))
             return false;
-        buf[n++] = static_cast<char>(c);
     }
-    if (digits == 0)
+    if (digits == 0 || n > 40)
         return false;
-    double v = 0.0;
-    if (type == DistanceType || type == StationType) {
-        if (!ReadWholeNumber(buf, buf + n, v) || v == NOVALUE)
-            return false;
-        const double out = m_units.ConvertDistance(v, m_inLen, m_outLen);
-        if (!std::isfinite(out))
-            return false;
-        if (result)
-            *result = out;
-        return true;
-    }
-    const int unit = m_inAng;
     if (CSurveyUtilityBase::GetUnitAngBase(unit) == 8 && dot >= 0 && (unit == 7 || unit == 8)) {
         // Packed minutes and seconds after the point.
         const bool negative = buf[0] == '-';
@@ -317,6 +296,45 @@ bool CParseEngine::quickNumber(const QString& text, int type, double* result) co
         if (!ReadWholeNumber(buf, buf + n, v))
             return false;
     }
+    return true;
+}
+
+bool CParseEngine::quickNumber(const QString& text, int type, double* result) const
+{
+    // Gives exactly what the full parse gives for these texts: one word,
+    // read as a value, no point look-up (there is no "..").
+    if (type == BearingType || text.size() == 0 || text.size() > 40)
+        return false;
+    if (type == DirectionType && (m_inAng == 9 || m_inAng == 10))
+        return false;
+    char buf[48];
+    int n = 0, dot = -1, digits = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && dot < 0)
+            dot = n;
+        else if (!(c == u'-' && i == 0))
+            return false;
+        buf[n++] = static_cast<char>(c);
+    }
+    if (digits == 0)
+        return false;
+    double v = 0.0;
+    if (type == DistanceType || type == StationType) {
+        if (!ReadWholeNumber(buf, buf + n, v) || v == NOVALUE)
+            return false;
+        const double out = m_units.ConvertDistance(v, m_inLen, m_outLen);
+        if (!std::isfinite(out))
+            return false;
+        if (result)
+            *result = out;
+        return true;
+    }
+    const int unit = m_inAng;
+    if (!ReadPlainAngle(buf, n, unit, v))
+        return false;
     if (v == NOVALUE || !std::isfinite(v))
         return false;
     const double out = m_units.ConvertAngle(v, unit, m_outAng);

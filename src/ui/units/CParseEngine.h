@@ -91,6 +91,12 @@ public:
     bool Parse(const QString& text, int type, double* result, QString* errorText,
                int allowPointToPoint, int allowOperators);
 
+    // A plain number text (optional minus sign, digits, at most one point)
+    // as a value of the angle unit, packed minutes and seconds read into
+    // degrees, as a typed direction reads it; false where only the full parse
+    // can tell.
+    static bool ReadPlainAngle(const char* text, int length, int unit, double& value);
+
     // Value readers, each giving the value in the output unit.
     bool ParseAngleText(const QString& text, double* value) const;
     bool ParseDistanceText(const QString& text, double* value) const;

@@ -15,6 +15,31 @@
 
 using PointGroup = PointGroupFixture;
 
+namespace {
+
+// The point nearest to a place at elevation 20 by a walk over every point of
+// the group; of equally near ones the first in name order.
+const CgPoint* nearestByFullScan(const CgPointsQV* group, double e, double n, int mode)
+{
+    CgPoint probe;
+    probe.setEasting(e);
+    probe.setNorthing(n);
+    probe.setElevation(20.0);
+    const CgPoint* best = nullptr;
+    double bestD = 0;
+    for (Object* o : group->GetNameMap().map()) {
+        auto* c = static_cast<CgPoint*>(o);
+        const double d = JobPoint::Distance(&probe, c, mode);
+        if (!best || d < bestD) {
+            best = c;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 TEST_F(PointGroup, NewDatabaseIsMadeAndAnEmptyOneLoadsNothing)
 {
     open();
@@ -209,21 +234,8 @@ TEST_F(PointGroup, NearestSearchAgreesWithAFullScan)
             const double e = (std::rand() % 160000) / 2.0 - 10000.0;
             const double n = (std::rand() % 40000) / 2.0 - 5000.0;
             const int mode = k % 2;
-            CgPoint probe;
-            probe.setEasting(e);
-            probe.setNorthing(n);
-            probe.setElevation(20.0);
-            const CgPoint* best = nullptr;
-            double bestD = 0;
-            for (Object* o : group->GetNameMap().map()) {
-                auto* c = static_cast<CgPoint*>(o);
-                const double d = JobPoint::Distance(&probe, c, mode);
-                if (!best || d < bestD) {
-                    best = c;
-                    bestD = d;
-                }
-            }
-            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << pass << " " << k;
+            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), nearestByFullScan(group, e, n, mode))
+                << pass << " " << k;
         }
     }
 }
@@ -557,4 +569,57 @@ TEST_F(PointGroup, BulkStoresAreFoundByNameAndPosition)
     EXPECT_DOUBLE_EQ(at("p7")->getEasting(), 99);
     open();
     EXPECT_EQ(group->GetPointCount(), 201);
+}
+
+// Stores with the flush off: into a job of few points the look-ups wait for
+// their first use, into a big job already searched they keep up point by
+// point. Either way every point stored is found by any spelling of its name
+// and by its position, as a full scan finds it, and a point deleted
+// meanwhile is found by neither.
+TEST_F(PointGroup, StoresWithTheFlushOffAreFoundInSmallAndBigJobs)
+{
+    host.caseSensitive = false;
+    for (const int before : {0, 1500}) {
+        SCOPED_TRACE(before);
+        QFile::remove(dir.file("job.dbf"));
+        open();
+        group->SetAutoFlush(0);
+        std::srand(11);
+        auto spread = [] { return (std::rand() % 200000) / 10.0; };
+        for (int i = 0; i < before; ++i)
+            ASSERT_NE(add(QStringLiteral("b%1").arg(i), spread(), spread(), 1.0), nullptr);
+        if (before > 0) {
+            ASSERT_EQ(group->SetAutoFlush(1), 1);
+            ASSERT_NE(group->FindNearestPointAt(1e9, 0, 0, NOVALUE, 0), nullptr);
+            EXPECT_EQ(group->Lookup("B7", 0), at("b7"));
+            group->SetAutoFlush(0);
+        }
+        for (int i = 0; i < 1200; ++i) {
+            ASSERT_NE(add(QStringLiteral("p%1").arg(i), spread(), spread(), (i % 50) * 1.0), nullptr) << i;
+            // A search in the middle of the stores, then stores behind it.
+            if (i == 600)
+                EXPECT_EQ(group->Lookup("P300", 0), at("p300"));
+        }
+        JobPoint* gone = at("p900");
+        const double goneE = gone->getEasting(), goneN = gone->getNorthing();
+        group->DeletePoint(gone);
+        ASSERT_EQ(group->SetAutoFlush(1), 1);
+        EXPECT_EQ(group->Lookup("P900", 0), nullptr);
+        EXPECT_NE(group->FindNearestPointAt(1e9, goneN, goneE, NOVALUE, 0), nullptr);
+        for (int i = 0; i < 1200; i += 7) {
+            if (i == 900)
+                continue;
+            JobPoint* p = at(QStringLiteral("p%1").arg(i));
+            ASSERT_NE(p, nullptr) << i;
+            EXPECT_EQ(group->Lookup(QStringLiteral("P%1").arg(i), 0), p) << i;
+            EXPECT_TRUE(group->ContainsPoint(p)) << i;
+        }
+        for (int k = 0; k < 150; ++k) {
+            const double e = spread(), n = spread();
+            const int mode = k % 2;
+            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), nearestByFullScan(group, e, n, mode)) << k;
+        }
+        open();
+        EXPECT_EQ(group->GetPointCount(), before + 1199);
+    }
 }

@@ -172,6 +172,32 @@ TEST_F(PointStore, RoundTripsUnderEachCaseRule)
     }
 }
 
+// The point a store leaves behind is the one the name map holds for it: a
+// new one, one updated in place (under another spelling where case is
+// ignored), none after a refused store or once it is deleted.
+TEST_F(PointStore, LastStoredPointIsTheOneTheJobHolds)
+{
+    rules.alnum = true;
+    rules.caseSensitive = false;
+    ASSERT_EQ(store1("a1", 1, 1, 1), 1);
+    CgPoint* first = store->LastStoredPoint();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, store->FindPoint("a1"));
+    ASSERT_EQ(store1("B2", 2, 2, 2), 1);
+    EXPECT_EQ(store->LastStoredPoint(), store->FindPoint("B2"));
+    ASSERT_EQ(store1("A1", 5, 5, 5, 1), 1) << "updates a1";
+    EXPECT_EQ(store->LastStoredPoint(), first);
+    EXPECT_EQ(store->LastStoredPoint()->getName(), "a1");
+    EXPECT_DOUBLE_EQ(store->LastStoredPoint()->getEasting(), 5);
+    EXPECT_EQ(store1("B2", 3, 3, 3, 0), 0) << "stored already, no update";
+    EXPECT_EQ(store->LastStoredPoint(), nullptr);
+    ASSERT_EQ(store1("C3", 3, 3, 3), 1);
+    ASSERT_EQ(store->DeletePoint(store->LastStoredPoint(), 0), 1);
+    EXPECT_EQ(store->LastStoredPoint(), nullptr);
+    open();
+    EXPECT_EQ(store->LastStoredPoint(), nullptr) << "a new store has stored nothing";
+}
+
 TEST_F(PointStore, NameChecks)
 {
     struct Case

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
 #include "tools/QvConst.h"
 
 namespace {
@@ -74,6 +78,18 @@ void fill(JobPoint& p, const Row& r)
     p.setTimeStamp(QStringLiteral("2026-03-04T05:06:07"));
 }
 
+void expectSameBytes(const QByteArray& made, const QByteArray& kept)
+{
+    EXPECT_EQ(made.size(), kept.size());
+    const qsizetype common = std::min(made.size(), kept.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (made[i] != kept[i]) {
+            ADD_FAILURE() << "first difference at byte " << i;
+            break;
+        }
+    }
+}
+
 // Every row added, then "2" rewritten with other values and "4" deleted;
 // gathered: the table's writes gather until the last flush, as bulk stores
 // have them.
@@ -116,15 +132,7 @@ TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
         SCOPED_TRACE(mode == 1 ? "flushed per point" : mode == 0 ? "in bulk" : "in bulk, writes gathered");
         const QString path = dir.file(QStringLiteral("job%1.dbf").arg(mode));
         writeTable(path, mode == 1 ? 1 : 0, mode == 2);
-        const QByteArray made = qvtest::ReadAll(path);
-        EXPECT_EQ(made.size(), kept.size());
-        const qsizetype common = std::min(made.size(), kept.size());
-        for (qsizetype i = 0; i < common; ++i) {
-            if (made[i] != kept[i]) {
-                ADD_FAILURE() << "first difference at byte " << i;
-                break;
-            }
-        }
+        expectSameBytes(qvtest::ReadAll(path), kept);
     }
 }
 
@@ -172,4 +180,100 @@ TEST(StoredPointTable, KeptTableReadsBackToThePoints)
         EXPECT_LE(p.getDesc().toUtf8().size(), 64);
     }
     EXPECT_EQ(names, QStringList({"1", "2", "B7", "5", "7"})) << "the refused and the deleted records stay out";
+}
+
+namespace {
+
+// The bytes of a table with the time stamps and the header's date of the
+// last write blanked: the two are stamped when the points are stored, so
+// tables stored a second apart differ there and nowhere else.
+QByteArray withoutStamps(QByteArray table)
+{
+    if (table.size() < 32) {
+        return table;
+    }
+    const auto* head = reinterpret_cast<const unsigned char*>(table.constData());
+    const int headerLen = head[8] | head[9] << 8;
+    const int recordLen = head[10] | head[11] << 8;
+    int offset = 1;
+    int stampAt = -1;
+    int stampWidth = 0;
+    for (int at = 32; at + 32 <= headerLen && table[at] != '\x0D'; at += 32) {
+        const int width = head[at + 16];
+        if (qstrncmp(table.constData() + at, "TIMESTAMP", 10) == 0) {
+            stampAt = offset;
+            stampWidth = width;
+        }
+        offset += width;
+    }
+    table[1] = table[2] = table[3] = 0;
+    for (qsizetype r = headerLen; stampAt >= 0 && r + recordLen <= table.size(); r += recordLen) {
+        std::fill_n(table.begin() + r + stampAt, stampWidth, ' ');
+    }
+    return table;
+}
+
+// The same stores through the point store into a new job: flushed one by
+// one, or in bulk (the flush off, look-ups left for later) as imports and
+// recomputations store. Long and multi-byte names and texts, a missing and
+// a not-a-number elevation, a coordinate too wide for its field (refused),
+// overwrites of a recent and of a long-written point, a deletion, and points
+// past the count under which the look-ups wait.
+QByteArray storeAwkwardPoints(const QString& path, bool bulk, QStringList& messages)
+{
+    CgPointsQV::SetMessageSink([&messages](const QString& title, const QString& text) { messages << title + ": " + text; });
+    CSvPnts store;
+    auto* group = new CgPointsQV;
+    store.SetPointGroup(group);
+    EXPECT_EQ(group->OpenDatabase(path), 1);
+    if (bulk) {
+        group->SetAutoFlush(0);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto put = [&store](const Pnt& p, int update = 0) { return store.AddPoint(&p, update, 1, 1, 0, 0, 1, 0, 0, 1, 0); };
+    EXPECT_EQ(put(Pnt("1", 500000.125, 4000000.5, 101.25, "CP")), 1);
+    EXPECT_EQ(put(Pnt("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1.0, 2.0, 3.0, "TREE")), 1);
+    EXPECT_EQ(put(Pnt("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", 1.0, 2.0, 3.0, "TREE")), 0) << "longer than the field";
+    EXPECT_EQ(put(Pnt("N1", 10.0, 20.0, nan, "TOPO")), 1);
+    EXPECT_EQ(put(Pnt("N2", nan, 20.0, 5.0, "TOPO")), 1);
+    EXPECT_EQ(put(Pnt("Z1", 10.0, 20.0, NOVALUE, QString())), 1);
+    EXPECT_EQ(put(Pnt("T1", -0.0000005, 0.0000015, -0.0,
+                      QString::fromUtf8("Stra\u00dfe \u6e2c \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9x"))),
+              1);
+    EXPECT_EQ(put(Pnt("W1", 123456789012345.0, 1.0, 1.0, "WIDE")), 0) << "too wide for its field";
+    for (int i = 0; i < 2500; ++i) {
+        put(Pnt(QString::number(1000 + i), 500000.0 + i * 0.37, 4000000.0 - i * 0.011, 100.0 + (i % 97) * 0.5,
+                i % 3 ? QStringLiteral("TOPO") : QStringLiteral("KERB")));
+        if (i == 1200) {
+            EXPECT_EQ(put(Pnt("1", 1.5, 2.5, NOVALUE, "MOVED"), 1), 1) << "a long-written record rewritten";
+            EXPECT_EQ(put(Pnt("2199", 9.0, 9.0, 9.0, "RECENT"), 1), 1) << "a recent record rewritten";
+        }
+    }
+    EXPECT_EQ(store.DeletePoint(store.FindPoint("N1"), 0), 1);
+    if (bulk) {
+        EXPECT_EQ(group->SetAutoFlush(1), 1);
+    }
+    EXPECT_EQ(store.GetPointCount(), 2500 + 5);
+    store.SetPointGroup(nullptr);
+    CgPointsQV::SetMessageSink(nullptr);
+    return withoutStamps(qvtest::ReadAll(path));
+}
+
+} // namespace
+
+TEST(StoredPointTable, BulkStoresWriteTheSameTableAsStoresFlushedOneByOne)
+{
+    qvtest::TempFolder dir;
+    QStringList told[2];
+    const QByteArray flushed = storeAwkwardPoints(dir.file(QStringLiteral("flushed.dbf")), false, told[0]);
+    const QByteArray bulk = storeAwkwardPoints(dir.file(QStringLiteral("bulk.dbf")), true, told[1]);
+    // The refusals are told alike, each naming its table.
+    ASSERT_EQ(told[0].size(), 2) << told[0].join('\n').toStdString();
+    ASSERT_EQ(told[1].size(), 2) << told[1].join('\n').toStdString();
+    EXPECT_EQ(told[1][0], told[0][0]);
+    EXPECT_EQ(told[1][1], QString(told[0][1]).replace(QStringLiteral("flushed.dbf"), QStringLiteral("bulk.dbf")));
+    ASSERT_GT(flushed.size(), 2500 * 300);
+    expectSameBytes(bulk, flushed);
 }
