@@ -1,7 +1,7 @@
 // Reading an ezdxf-made drawing of 200,000 mixed entities (lines, light
 // polylines with bulges, texts, inserts) into the scene, against GDAL's
-// reading of the same file (ogrinfo -ro -al -q) in the same run. The
-// drawing is made once and kept in the temporary folder.
+// reading of the same file (ogrinfo -ro -al -q) side by side in one run.
+// The drawing is made once and kept in the temporary folder.
 
 #include "design/DXFCollectionQV.h"
 #include "platform/graphics/HDB.h"
@@ -11,10 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+
+#include "../support/SideBySide.h"
 
 namespace {
 
@@ -44,44 +45,45 @@ QApplication* App()
     return app;
 }
 
-void BM_OgrinfoReadsTheDrawing(benchmark::State& state)
+// Ours (the read alone; making and emptying the collection is untimed) and
+// ogrinfo, output to the null device, in turn on the same drawing.
+// Goal: ratio <= 0.15.
+void BM_ReadIntoTheSceneVsOgrinfo(benchmark::State& state)
 {
-    const QString path = Drawing();
-    for (auto _ : state) {
-        QProcess ogr;
-        ogr.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), path});
-        ogr.waitForFinished(-1);
-        benchmark::DoNotOptimize(ogr.readAllStandardOutput().size());
-    }
-}
-BENCHMARK(BM_OgrinfoReadsTheDrawing)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_ReadIntoTheScene(benchmark::State& state)
-{
+    const QString ogrinfo = FindTool(state, "ogrinfo", "gdal-bin");
+    if (ogrinfo.isEmpty())
+        return;
     App();
     const QString path = Drawing();
     HDB db;
     NDCModel model;
     model.Init();
-    for (auto _ : state) {
-        state.PauseTiming();
+    DXFCollectionQV* collection = nullptr;
+    hk::Key layers = hk::InvalidKey;
+    auto prepare = [&] {
         hk::OpenSegmentByKey(model.GetModelKey());
-        const hk::Key layers = hk::OpenSegment(QStringLiteral("dxf layers"));
+        layers = hk::OpenSegment(QStringLiteral("dxf layers"));
         hk::CloseSegment();
         hk::CloseSegment();
-        auto* collection = new DXFCollectionQV;
+        collection = new DXFCollectionQV;
         collection->setSegmentKey(std::intptr_t(layers));
-        state.ResumeTiming();
-        QString error;
-        if (!collection->GetDxfReader()->ReadFile(&model, path, &error))
-            state.SkipWithError(error.toUtf8().constData());
-        state.PauseTiming();
-        collection->CacheUnload();
-        delete collection;
-        hk::DeleteByKey(layers);
-        state.ResumeTiming();
-    }
+    };
+    prepare();
+    QString error;
+    RunSideBySide(
+        state, [&] { return collection->GetDxfReader()->ReadFile(&model, path, &error) == 1; },
+        [&] { return RunTool(ogrinfo, {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), path}); },
+        [&] {
+            collection->CacheUnload();
+            delete collection;
+            hk::DeleteByKey(layers);
+            prepare();
+        });
+    if (!error.isEmpty())
+        state.SetLabel(error.toStdString());
+    collection->CacheUnload();
+    delete collection;
 }
-BENCHMARK(BM_ReadIntoTheScene)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadIntoTheSceneVsOgrinfo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

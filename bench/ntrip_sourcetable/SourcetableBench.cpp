@@ -1,6 +1,7 @@
 // Fetching a 5,000-mountpoint source table from a loopback caster, beside
 // curl fetching the same table in the same run (curl's time includes its
 // process start, which is the cost a user of curl would pay too).
+// Goal: ratio <= 1.0 at the medians.
 
 #include <benchmark/benchmark.h>
 

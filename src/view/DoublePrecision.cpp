@@ -1,24 +1,24 @@
 #include "view/DoublePrecision.h"
 
-#include <array>
-#include <cstdlib>
+#include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 struct DPRecord
 {
-    hk::Key key = hk::InvalidKey;
-    DPRecord* next = nullptr;
     std::vector<double> a, b, c;
+    // a later record under the same key (Find gives the first)
+    std::unique_ptr<DPRecord> next;
 };
-
-constexpr int kBuckets = 1000;
 
 struct DPTable
 {
-    std::array<DPRecord*, kBuckets> heads{};
+    // A drawing holds hundreds of thousands of copies: every lookup must
+    // stay constant in time, whatever the number held.
+    std::unordered_map<hk::Key, DPRecord> records;
     long total = 0;
 };
 
@@ -31,11 +31,6 @@ DPTable& Table()
 hk::Key Normalise(hk::Key key)
 {
     return key < 0 ? key : hk::NativeKey(key);
-}
-
-int BucketOf(hk::Key native)
-{
-    return int(std::labs(native) % kBuckets);
 }
 
 void ReportAllocation(size_t bytes)
@@ -51,10 +46,8 @@ DPRecord* Find(hk::Key key)
     const hk::Key n = Normalise(key);
     if (n == hk::InvalidKey)
         return nullptr;
-    for (DPRecord* r = Table().heads[size_t(BucketOf(n))]; r; r = r->next)
-        if (r->key == n)
-            return r;
-    return nullptr;
+    const auto it = Table().records.find(n);
+    return it == Table().records.end() ? nullptr : &it->second;
 }
 
 DPRecord* Append(hk::Key key)
@@ -62,16 +55,20 @@ DPRecord* Append(hk::Key key)
     const hk::Key n = Normalise(key);
     if (n == hk::InvalidKey)
         return nullptr;
-    DPRecord* rec = new (std::nothrow) DPRecord;
-    if (!rec) {
+    DPRecord* rec = nullptr;
+    try {
+        auto [it, fresh] = Table().records.try_emplace(n);
+        rec = &it->second;
+        if (!fresh) {
+            while (rec->next)
+                rec = rec->next.get();
+            rec->next = std::make_unique<DPRecord>();
+            rec = rec->next.get();
+        }
+    } catch (const std::bad_alloc&) {
         ReportAllocation(sizeof(DPRecord));
         return nullptr;
     }
-    rec->key = n;
-    DPRecord** slot = &Table().heads[size_t(BucketOf(n))];
-    while (*slot)
-        slot = &(*slot)->next;
-    *slot = rec;
     ++Table().total;
     return rec;
 }
@@ -92,17 +89,12 @@ void Remove(hk::Key key)
     const hk::Key n = Normalise(key);
     if (n == hk::InvalidKey)
         return;
-    DPRecord** slot = &Table().heads[size_t(BucketOf(n))];
-    while (*slot) {
-        if ((*slot)->key == n) {
-            DPRecord* dead = *slot;
-            *slot = dead->next;
-            delete dead;
-            --Table().total;
-        } else {
-            slot = &(*slot)->next;
-        }
-    }
+    const auto it = Table().records.find(n);
+    if (it == Table().records.end())
+        return;
+    for (const DPRecord* r = &it->second; r; r = r->next.get())
+        --Table().total;
+    Table().records.erase(it);
 }
 
 // Runs an insertion in the named segment, or in the open one for ".".
@@ -283,12 +275,9 @@ void DeleteSegmentByName(const QString& name)
 
 int DoubleCopyCount(hk::Key key)
 {
-    const hk::Key n = Normalise(key);
     int c = 0;
-    if (n == hk::InvalidKey)
-        return 0;
-    for (DPRecord* r = Table().heads[size_t(BucketOf(n))]; r; r = r->next)
-        c += r->key == n;
+    for (const DPRecord* r = Find(key); r; r = r->next.get())
+        ++c;
     return c;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class DoublePrecision : public ::testing::Test
@@ -125,6 +127,53 @@ TEST_F(DoublePrecision, DeleteSegmentCleansItsTreeAndLeavesNoNewSegment)
     DeleteSegmentByName("/never/was");
     EXPECT_FALSE(hk::SegmentExists("/never/was"));
     EXPECT_EQ(hk::OpenDepth(), 0);
+}
+
+// Many copies at once, as a drawing makes: each is found with its own values
+// under either key form, and going one leaves every other whole.
+TEST_F(DoublePrecision, ManyCopiesEachKeepTheirOwnAndGoOneByOne)
+{
+    const long before = DoubleCopyTotal();
+    constexpr int n = 5000;
+    std::vector<hk::Key> keys;
+    hk::OpenSegment("/many");
+    for (int i = 0; i < n; ++i) {
+        const double xyz[6] = {i + 0.125, -i - 0.25, 1, i + 1000000.5, 2, 3};
+        keys.push_back(i % 2 ? InsertMarkerDP(".", i + 0.125, -i - 0.25, 1) : InsertPolylineDP(".", 2, xyz));
+    }
+    hk::CloseSegment();
+    EXPECT_EQ(DoubleCopyTotal(), before + n);
+    hk::RenumberKey(keys[1233], 4320); // deleted by this key
+    hk::RenumberKey(keys[1234], 4321); // kept, read by this key
+    for (int i = 0; i < n; i += 3) {
+        ASSERT_EQ(DoubleCopyCount(keys[size_t(i)]), 1) << i;
+        DeleteGeometryByKey(i == 1233 ? hk::Key(4320) : keys[size_t(i)]);
+        EXPECT_EQ(DoubleCopyCount(keys[size_t(i)]), 0) << i;
+    }
+    EXPECT_EQ(DoubleCopyCount(4320), 0);
+    EXPECT_EQ(DoubleCopyCount(4321), 1);
+    EXPECT_EQ(DoubleCopyTotal(), before + n - (n + 2) / 3);
+    for (int i = 0; i < n; ++i) {
+        if (i % 3 == 0)
+            continue;
+        const hk::Key k = i == 1234 ? hk::Key(4321) : keys[size_t(i)];
+        double x = 0, y = 0, z = 0;
+        if (i % 2) {
+            ShowMarkerDP(k, &x, &y, &z);
+        } else {
+            double xyz[6] = {};
+            int count = 0;
+            ShowPolylineDP(k, &count, xyz);
+            ASSERT_EQ(count, 2) << i;
+            EXPECT_EQ(xyz[3], i + 1000000.5) << i;
+            x = xyz[0], y = xyz[1], z = xyz[2];
+        }
+        ASSERT_EQ(x, i + 0.125) << i;
+        ASSERT_EQ(y, -i - 0.25) << i;
+        ASSERT_EQ(z, 1) << i;
+    }
+    DeleteSegmentByName("/many");
+    EXPECT_EQ(DoubleCopyTotal(), before);
 }
 
 } // namespace

@@ -103,21 +103,26 @@ double fieldDouble(QStringView t)
 int G2DataNTRIPMountpoint::ParseSourcetableEntry(const QString& line, const G2DataNTRIPMountpoint* like)
 {
     QString text = line;
-    if (text.contains(QLatin1String("\";\"")))
+    // Most lines hold no quote at all: one quick look for it first.
+    if (text.contains(u'"') && text.contains(QLatin1String("\";\"")))
         text.replace(QLatin1String("\";\""), QLatin1String(","));
     // The fields as views into the line: only the ones kept become strings.
     constexpr int kFields = 19;
     std::array<QStringView, kFields> f{};
     int count = 0;
     {
-        const QStringView all(text);
+        // One pass over the characters: fields are a few characters long,
+        // too short for a search call per field to pay.
+        const QChar* p = text.constData();
+        const qsizetype n = text.size();
         qsizetype from = 0;
-        while (count < kFields) {
-            const qsizetype semi = all.indexOf(u';', from);
-            f[size_t(count++)] = all.mid(from, semi < 0 ? all.size() - from : semi - from);
-            if (semi < 0)
+        for (qsizetype i = 0;; ++i) {
+            if (i < n && p[i] != u';')
+                continue;
+            f[size_t(count++)] = QStringView(p + from, i - from);
+            if (i == n || count == kFields)
                 break;
-            from = semi + 1;
+            from = i + 1;
         }
     }
     auto has = [&](int i) { return i < count && !f[size_t(i)].isEmpty(); };
@@ -171,21 +176,60 @@ void G2DataNTRIPSourcetable::AddMountpoint(const G2DataNTRIPMountpoint& mountpoi
     AddMountpoint(G2DataNTRIPMountpoint(mountpoint));
 }
 
+namespace {
+
+// The name as toCaseFolded gives it. An ASCII name, as nearly every
+// mountpoint's is, folds A-Z alone and needs none of the general tables.
+QString FoldedName(const QString& name)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    bool upper = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return name.toCaseFolded();
+        upper = upper || (p[i] >= u'A' && p[i] <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString folded(n, Qt::Uninitialized);
+    char16_t* q = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < n; ++i)
+        q[i] = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + (u'a' - u'A')) : p[i];
+    return folded;
+}
+
+using MountpointList = std::vector<std::unique_ptr<G2DataNTRIPMountpoint>>;
+using MountpointIndex = QHash<QString, G2DataNTRIPMountpoint*>;
+
+// Adds the record unless the table holds its name; false then. Its format
+// code is like's when their format texts are the same, else worked out.
+bool AddTo(const G2DataNTRIPSourcetable& table, MountpointList& list, MountpointIndex& index,
+           std::unique_ptr<G2DataNTRIPMountpoint> m, const G2DataNTRIPMountpoint* like)
+{
+    // The folded name hashed once, for the look-up and the index.
+    G2DataNTRIPMountpoint*& slot = index[FoldedName(m->m_Mountpoint)];
+    if (slot && table.FindMountpoint(m->m_Mountpoint))
+        return false;
+    if (like && like->m_Format == m->m_Format)
+        m->m_FormatCode = like->m_FormatCode;
+    else
+        m->UpdateFormatCode();
+    slot = m.get();
+    list.push_back(std::move(m));
+    return true;
+}
+
+} // namespace
+
 void G2DataNTRIPSourcetable::AddMountpoint(G2DataNTRIPMountpoint&& mountpoint)
 {
-    // The folded name once, for the look-up and the index.
-    QString key = mountpoint.m_Mountpoint.toCaseFolded();
-    if (m_Index.contains(key) && FindMountpoint(mountpoint.m_Mountpoint))
-        return;
-    auto copy = std::make_unique<G2DataNTRIPMountpoint>(std::move(mountpoint));
-    copy->UpdateFormatCode();
-    m_Index.insert(std::move(key), copy.get());
-    m_Mountpoints.push_back(std::move(copy));
+    AddTo(*this, m_Mountpoints, m_Index, std::make_unique<G2DataNTRIPMountpoint>(std::move(mountpoint)), nullptr);
 }
 
 G2DataNTRIPMountpoint* G2DataNTRIPSourcetable::FindMountpoint(const QString& name) const
 {
-    G2DataNTRIPMountpoint* hit = m_Index.value(name.toCaseFolded());
+    G2DataNTRIPMountpoint* hit = m_Index.value(FoldedName(name));
     if (!hit || hit->m_Mountpoint.compare(name, Qt::CaseInsensitive) == 0)
         return hit;
     // An entry renamed through GetAt: the list itself decides.
@@ -210,6 +254,47 @@ void G2DataNTRIPSourcetable::UpdateMountpoint(const G2DataNTRIPMountpoint& mount
     }
 }
 
+namespace {
+
+// True when every byte is printable ASCII, CR or LF; lines gets the LFs.
+// Blocks of a fixed length without a branch per byte let the compiler use
+// vector instructions; the answer is the fetch's largest single pass.
+bool AllKept(QByteArrayView bytes, qsizetype* lines)
+{
+    constexpr qsizetype kBlock = 64;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    auto dropped = [](unsigned char u) {
+        return static_cast<unsigned char>((static_cast<unsigned char>(u - 0x20) > 0x5E) & (u != '\r') & (u != '\n'));
+    };
+    qsizetype lf = 0;
+    qsizetype i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned char bad = 0;
+        unsigned char ends = 0;
+        for (qsizetype k = 0; k < kBlock; ++k) {
+            bad |= dropped(p[i + k]);
+            ends += p[i + k] == '\n';
+        }
+        lf += ends;
+        if (bad) {
+            *lines = 0;
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (dropped(p[i])) {
+            *lines = 0;
+            return false;
+        }
+        lf += p[i] == '\n';
+    }
+    *lines = lf;
+    return true;
+}
+
+} // namespace
+
 int G2DataNTRIPSourcetable::ParseSourcetable(const QByteArray& answer)
 {
     // Bytes other than printable ASCII and line ends are dropped; most
@@ -218,21 +303,27 @@ int G2DataNTRIPSourcetable::ParseSourcetable(const QByteArray& answer)
         const unsigned char u = static_cast<unsigned char>(c);
         return u == '\r' || u == '\n' || (u >= 0x20 && u <= 0x7E);
     };
+    qsizetype lines = 0;
     QByteArray text = answer;
-    if (!std::all_of(answer.cbegin(), answer.cend(), kept)) {
+    if (!AllKept(answer, &lines)) {
         text = QByteArray(answer.size(), Qt::Uninitialized);
         text.truncate(std::copy_if(answer.cbegin(), answer.cend(), text.begin(), kept) - text.begin());
     }
     bool ok = text.contains("ENDSOURCETABLE");
+    // Room for a name per line at once rather than growing by halves; a
+    // flood of empty lines gets no more than a large table would.
+    m_Index.reserve(m_Index.size() + std::min<qsizetype>(lines, 1 << 16));
     qsizetype pos = 0;
     const G2DataNTRIPMountpoint* last = nullptr;
     while ((pos = text.indexOf("STR;", pos)) >= 0) {
         const qsizetype end = text.indexOf("\r\n", pos);
         if (end < 0)
             break;   // an unfinished line is not a mountpoint
-        G2DataNTRIPMountpoint m;
-        if (m.ParseSourcetableEntry(QString::fromLatin1(text.constData() + pos, end - pos), last)) {
-            AddMountpoint(std::move(m));
+        // Read straight into the record the table keeps: a record moved in
+        // is copied field by field.
+        auto m = std::make_unique<G2DataNTRIPMountpoint>();
+        if (m->ParseSourcetableEntry(QString::fromLatin1(text.constData() + pos, end - pos), last)) {
+            AddTo(*this, m_Mountpoints, m_Index, std::move(m), last);
             last = m_Mountpoints.empty() ? nullptr : m_Mountpoints.back().get();
         }
         else

@@ -354,7 +354,11 @@ bool NDCDxf::ReadLine(bool* eof)
                 line.chop(1);
             if (const void* nul = std::memchr(line.data(), 0, size_t(line.size())))
                 line.truncate(static_cast<const char*>(nul) - line.data());
-            m_value = line.toByteArray();
+            // into the bytes already held: a copy made per line was the
+            // read's largest share of allocations
+            m_value.resize(line.size());
+            if (!line.isEmpty())
+                std::memcpy(m_value.data(), line.data(), size_t(line.size()));
             break;
         }
         // Refill: keep the unread tail, read the next chunk.

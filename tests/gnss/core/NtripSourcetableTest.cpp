@@ -244,3 +244,89 @@ TEST(NtripMountpoint, NeighbourLineSharesOnlyEqualTexts)
         EXPECT_EQ(alone.m_Solution, m.m_Solution);
     }
 }
+
+// A whole answer gives, line by line, the record each line gives read alone
+// (its format code worked out from its own format), on lines built to trip
+// a quicker reading: formats that change and come back, quoted separators,
+// fields past the last one, empty fields, names differing in case only,
+// and a byte that is dropped so that the answer is read from a clean copy.
+TEST(NtripSourcetable, AnAnswerReadsAsItsLinesReadAlone)
+{
+    const QList<QByteArray> lines = {
+        "STR;Aa1;One;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.5;8.25;1;1;gen;none;B;N;9600;misc",
+        "STR;Bb2;Two;CMR+;;1;GPS;NET;DEU;50.5;8.25;0;0;gen;none;B;N;9600;misc",
+        "STR;Cc3;Three;CMR+;;1;GPS;NET;DEU;51;9;0;0",
+        "STR;Dd4;Four;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.5;8.25;1;1;gen;none;B;N;9600;misc;extra;more",
+        "STR;Ee5;Fi\";\"ve;Tolvane 4G;;2;GPS;NET;DEU;50.5;8.25;1;1;gen;;;;;",
+        "STR;aA1;Again;RAW;;2;GPS;NET;DEU;1;2;0;0",
+        "STR;Ff6;;;;;;;;;;;;;;;;;;;",
+        "STR;GG7;Seven;rtcm 2.3;;x;GPS;NET;DEU;1.5e1;-2;;",
+    };
+    for (const bool noisy : {false, true}) {
+        SCOPED_TRACE(noisy ? "with a dropped byte" : "clean");
+        QByteArray answer = "SOURCETABLE 200 OK\r\n\r\n";
+        for (const QByteArray& l : lines)
+            answer += l + "\r\n";
+        answer += "ENDSOURCETABLE\r\n";
+        if (noisy)
+            answer.insert(answer.indexOf("Three"), '\x01');
+        G2DataNTRIPSourcetable t;
+        ASSERT_EQ(t.ParseSourcetable(answer), 1);
+        ASSERT_EQ(t.GetCount(), lines.size() - 1) << "aA1 repeats Aa1";
+        int at = 0;
+        for (const QByteArray& l : lines) {
+            G2DataNTRIPMountpoint alone;
+            ASSERT_EQ(alone.ParseSourcetableEntry(QString::fromLatin1(l)), 1);
+            if (alone.m_Mountpoint == QLatin1String("aA1"))
+                continue;
+            alone.UpdateFormatCode();
+            const G2DataNTRIPMountpoint* m = t.GetAt(at++);
+            ASSERT_NE(m, nullptr);
+            SCOPED_TRACE(l.constData());
+            EXPECT_EQ(m->m_Mountpoint, alone.m_Mountpoint);
+            EXPECT_EQ(m->m_Identifier, alone.m_Identifier);
+            EXPECT_EQ(m->m_Format, alone.m_Format);
+            EXPECT_EQ(m->m_FormatCode, alone.m_FormatCode);
+            EXPECT_EQ(m->m_FormatDetails, alone.m_FormatDetails);
+            EXPECT_EQ(m->m_Carrier, alone.m_Carrier);
+            EXPECT_EQ(m->m_NavSystem, alone.m_NavSystem);
+            EXPECT_DOUBLE_EQ(m->m_Latitude, alone.m_Latitude);
+            EXPECT_DOUBLE_EQ(m->m_Longitude, alone.m_Longitude);
+            EXPECT_EQ(m->m_Nmea, alone.m_Nmea);
+            EXPECT_EQ(m->m_Solution, alone.m_Solution);
+            EXPECT_EQ(m->m_Compression, alone.m_Compression);
+            EXPECT_EQ(m->m_Fee, alone.m_Fee);
+            EXPECT_EQ(m->m_Misc, alone.m_Misc);
+            EXPECT_EQ(t.FindMountpoint(m->m_Mountpoint.toUpper()), m);
+            EXPECT_EQ(t.FindMountpoint(m->m_Mountpoint.toLower()), m);
+        }
+        EXPECT_EQ(t.GetAt(1)->m_FormatCode, 4);
+        EXPECT_EQ(t.GetAt(3)->m_FormatCode, 2) << "a format met again after another";
+        EXPECT_EQ(t.GetAt(4)->m_Identifier, QStringLiteral("Fi,ve"));
+        EXPECT_EQ(t.GetAt(3)->m_Misc, QStringLiteral("misc"));
+    }
+}
+
+// Names are found whatever their case, outside ASCII too, as folding gives.
+TEST(NtripSourcetable, NamesAreFoundInAnyCase)
+{
+    G2DataNTRIPSourcetable t;
+    for (const char* name : {"ABC", "abd", "MiXeD_9", "\xc3\x84rger", "\xce\xa3igma", "AZ@[`{z"}) {
+        G2DataNTRIPMountpoint m;
+        m.m_Mountpoint = QString::fromUtf8(name);
+        t.AddMountpoint(m);
+    }
+    ASSERT_EQ(t.GetCount(), 6);
+    const std::pair<const char*, int> cases[] = {
+        {"abc", 0}, {"ABC", 0}, {"AbC", 0}, {"ABD", 1}, {"mixed_9", 2}, {"MIXED_9", 2},
+        {"\xc3\xa4rger", 3}, {"\xc3\x84RGER", 3}, {"\xcf\x83igma", 4}, {"\xce\xa3IGMA", 4},
+        {"az@[`{Z", 5}, {"AZ@[`{Z", 5}, {"az@{`[z", -1},
+        {"ab", -1}, {"abc ", -1}, {"arger", -1}, {"", -1},
+    };
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(t.FindMountpoint(QString::fromUtf8(name)), t.GetAt(index)) << name;
+    G2DataNTRIPMountpoint again;
+    again.m_Mountpoint = QStringLiteral("mIxEd_9");
+    t.AddMountpoint(again);
+    EXPECT_EQ(t.GetCount(), 6) << "a name met again in another case is refused";
+}

@@ -480,6 +480,28 @@ TEST_F(DxfReader, EntityRules)
     EXPECT_EQ(skipped, CLoadStr(16297) + CLoadStr(16298).arg("SPLINE").arg(2) + CLoadStr(16298).arg("HATCH").arg(1));
 }
 
+// Each line is read into the bytes of the one before: lines that grow and
+// shrink, with either line break, and lines cut by the end of a read chunk
+// (a 1 MiB comment puts the chunk's end among the texts) all come out whole.
+TEST_F(DxfReader, LinesOfEveryLengthAndBreakComeOutWhole)
+{
+    QByteArray entities = "999\n" + QByteArray(1048000, 'c') + "\n";
+    QStringList expected;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray text = "T" + QByteArray::number(i) + QByteArray((i * 37) % 250, char('a' + i % 26));
+        const QByteArray br = i % 3 ? "\n" : "\r\n";
+        entities += "0" + br + "TEXT" + br + "8" + br + "L" + br + "1" + br + text + br + "10" + br +
+                    QByteArray::number(i) + br;
+        expected << QString::fromLatin1(text);
+    }
+    ASSERT_EQ(Read(Write("lengths.dxf", Drawing({}, {}, entities))), 1);
+    ASSERT_NE(Layer("L"), nullptr) << "the layer name kept no leftover bytes";
+    QStringList texts;
+    for (const SceneItem& i : LayerItems("L"))
+        texts << i.text;
+    EXPECT_EQ(texts, expected);
+}
+
 TEST_F(DxfReader, EightBitDrawingsUseTheirCodePage)
 {
     const QByteArray header = "0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\nANSI_1251\n0\nENDSEC\n";
