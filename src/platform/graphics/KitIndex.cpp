@@ -171,6 +171,10 @@ const SpatialIndex* IndexFor(const Segment* seg, const PixelAxis& px, const Pixe
     const SpatialIndex* old = seg->index.get();
     if (old && !seg->indexStale && old->contentsSize == seg->contents.size())
         return old;
+    if (!old && !seg->indexAsked) {
+        seg->indexAsked = true;
+        return nullptr;
+    }
     if (old && old->cols > 0) {
         double left, right, top, bottom;
         Range(px, old->allX0, old->allX1, old->allY0, old->allY1, old->z0, old->z1, &left, &right);

@@ -124,10 +124,13 @@ struct Segment : Node
     QHash<QString, Key> named;
     std::vector<Key> contents; // geometry and includes in insertion order
     Attrs attrs;
-    // where its geometry lies (KitIndex.h): made when a picture first wants
-    // it, stale after any change to the contents or their points
+    // where its geometry lies (KitIndex.h): made when a picture after the
+    // first wants it, stale after any change to the contents or their points
     mutable std::shared_ptr<const SpatialIndex> index;
     mutable bool indexStale = false;
+    // Its first picture walks everything: a project opens to a view of all
+    // of it, which an index would not shorten.
+    mutable bool indexAsked = false;
 };
 
 struct Window
