@@ -199,15 +199,19 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
                       : sendAndWaitOn(0, command.constData(), int(command.size()), m_model.CommandSeparator, wait,
                                       progress, CLoadStr(withAngles ? 15781 : 15780), &cancelled, send, &timedOut,
                                       nullptr, attempts);
+    // What the read's own answer said, before the break: the break's
+    // acknowledgement would clear a failed record's class, and a line streamed
+    // between the two would stand in for the record's values.
+    const int errorClass = m_replyStatus;
+    const Reading reading = answeredReading();
     if (!(withAngles && m_model.NoBreakAfterAngleDistance && r == 1))
         SendBreakCommand();
 
-    const int errorClass = m_replyStatus;
     if (r != 1 || errorClass != 0) {
+        m_replyStatus = errorClass;
         setExchangeError(r, cancelled, timedOut);
         return 0;
     }
-    const Reading reading = answeredReading();
     if (shot) {
         shot->SetSD(reading.Sd);
         if (withAngles) {

@@ -921,7 +921,10 @@ int T2::ReceiveFrame(const char* frame, int len, int channel)
     }
     if (DispatchReply(frame, len, channel) != 1)
         return 0;
-    takeAnswerReading();
+    // Only an answer while its request is in flight is what that request's
+    // read takes: a line streamed once the request ended must not replace it.
+    if (!pendingCommand().isEmpty())
+        takeAnswerReading();
     m_response.Set();
     return 1;
 }

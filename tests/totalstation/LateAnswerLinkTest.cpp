@@ -129,6 +129,13 @@ const std::vector<ScriptedFamily>& scriptedFamilies()
     return rows;
 }
 
+// The scripted family of the model code given (one of the rows above).
+const ScriptedFamily& scriptedFamily(std::uint32_t code)
+{
+    return *std::find_if(scriptedFamilies().begin(), scriptedFamilies().end(),
+                         [code](const ScriptedFamily& f) { return f.code == code; });
+}
+
 // The instrument busy with its first measurement: that answer comes lateMs
 // after the driver gave up waiting, and as an instrument does one thing at
 // a time, every later measurement is answered after it, in turn.
@@ -328,4 +335,70 @@ TEST_F(LateAnswerLink, FloodsOfUnaskedLinesNeverBecomeAReading)
         EXPECT_TRUE(inst.WaitForLater(5000));
         t.Disconnect();
     }
+}
+
+// A /D record that lacks a value fails its read with that value's class,
+// though the break sent after it is acknowledged as every command is: the
+// acknowledgement says nothing of the record. A record after it is read whole.
+TEST_F(LateAnswerLink, ARecordLackingAValueFailsThoughTheBreakAfterItIsAcknowledged)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray record;
+        int errorClass;
+    };
+    const std::vector<Row> rows = {
+        {"no direction", "Ea,00,0,0,0,16.000,90.0000,-------\r\n", 4096},
+        {"no zenith angle", "Ea,00,0,0,0,16.000,-------,60.0000\r\n", 4096},
+        {"no distance", "Ea,00,0,0,0,-------,90.0000,60.0000\r\n", 64},
+    };
+    const ScriptedFamily& slashD = scriptedFamily(kSlashD);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeInstrument inst(slashD.ends);
+        auto reads = std::make_shared<int>(0);
+        T2 t;
+        connectFast(t, inst, kSlashD, [&slashD, &row, reads](const QByteArray& cmd) -> QList<QByteArray> {
+            if (cmd != slashD.read)
+                return slashD.other(cmd);
+            return {++*reads == 1 ? row.record : slashBRecord(2)};
+        });
+        Shot shot;
+        EXPECT_EQ(t.MeasureAnglesAndDistance(&shot), 0);
+        EXPECT_EQ(t.GetLastError(nullptr), row.errorClass);
+        EXPECT_TRUE(inst.Commands().contains(QByteArray("\x12"))); // the break went and was acknowledged
+        Shot next;
+        ASSERT_EQ(t.MeasureAnglesAndDistance(&next), 1);
+        EXPECT_EQ(readOf(next), 2) << next.GetHA() << " " << next.GetSD();
+        t.Disconnect();
+    }
+}
+
+// A /D instrument streaming its angles without pause while records answer
+// the reads: a streamed line that lands between a read's answer and the
+// read taking it (or the break after it) must not stand in for the record.
+// The window is narrow; under load some hundred reads reach it.
+TEST_F(LateAnswerLink, StreamedAnglesBetweenARecordAndItsReadNeverStandInForIt)
+{
+    const ScriptedFamily& slashD = scriptedFamily(kSlashD);
+    FakeInstrument inst(slashD.ends);
+    auto reads = std::make_shared<int>(0);
+    T2 t;
+    connectFast(t, inst, kSlashD, [&slashD, &inst, reads](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd != slashD.read)
+            return slashD.other(cmd);
+        inst.SendAfter(slashBRecord(++*reads), 3);
+        return {};
+    });
+    inst.SetChatter(true, "Ee,0,0,0,0,90,45,0.0030,359.5930\r\n", 0);
+    for (int k = 1; k <= 300; ++k) {
+        SCOPED_TRACE(k);
+        Shot shot;
+        ASSERT_EQ(t.MeasureAnglesAndDistance(&shot), 1);
+        ASSERT_EQ(readOf(shot), k) << shot.GetHA() << " " << shot.GetSD();
+    }
+    inst.SetChatter(false);
+    EXPECT_TRUE(inst.WaitForLater(5000));
+    t.Disconnect();
 }
