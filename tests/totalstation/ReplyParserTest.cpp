@@ -1569,7 +1569,14 @@ TEST(RalvexReplies, ModelPatchesBesideReadersOnAnotherThread)
             ++reads;
         }
     });
-    for (int i = 0; i < 2000 || reads.load() < 100; ++i) {
+    // The thread sanitizer sees an unguarded access at its first overlap, and
+    // there each copy of the model costs tens of milliseconds: fewer rounds.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 60;
+#else
+    constexpr int kRounds = 2000;
+#endif
+    for (int i = 0; i < kRounds || reads.load() < 100; ++i) {
         // No guide light and no faster search: both dropped, then back.
         ASSERT_EQ(answer("%R1Q,5035,5035:\r\n", "%R1P,0,5035:0,1,0"), 1);
         ASSERT_EQ(answer("%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
