@@ -41,6 +41,15 @@ set(QV_PCH_TEST_HEADERS
   <QStandardPaths> <QTemporaryDir>
   <gmock/gmock.h> <gtest/gtest.h>)
 
+# A test program's own sources are built at -O1 with line tables only: they
+# drive the libraries, which keep the build's flags, and at -O2 with full
+# debug information they took two thirds of a cold build. Not where the
+# build type's flags carry no -g (the sanitizer build keeps its own).
+set(QV_TEST_CODE_FLAGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "(^| )-g( |$)")
+  set(QV_TEST_CODE_FLAGS $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endif()
+
 if(QV_PCH)
   add_library(qv_pch_library STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch_library.cpp")
   target_link_libraries(qv_pch_library PRIVATE Qt6::Core)
@@ -48,6 +57,7 @@ if(QV_PCH)
   add_executable(qv_pch_test "${PROJECT_SOURCE_DIR}/cmake/pch/pch_test.cpp")
   target_link_libraries(qv_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gmock GTest::gtest)
   target_precompile_headers(qv_pch_test PRIVATE ${QV_PCH_TEST_HEADERS})
+  target_compile_options(qv_pch_test PRIVATE ${QV_TEST_CODE_FLAGS})
 endif()
 
 # qv_use_pch(<target> library|test)
@@ -92,6 +102,7 @@ function(qv_test target)
   target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest qv_testmain)
   qv_use_pch(${target} test)
+  target_compile_options(${target} PRIVATE ${QV_TEST_CODE_FLAGS})
   target_compile_definitions(${target} PRIVATE
     QV_TEST_DATA="${QV_TEST_DATA_DIR}"
     QV_SHARED_DATA="${QV_SHARED_DATA_DIR}"
