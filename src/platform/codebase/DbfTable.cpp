@@ -815,7 +815,7 @@ bool CDbfTable::WriteNull(int record, int field)
     return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
 }
 
-bool CDbfTable::Stage(int record)
+bool CDbfTable::Stage(int record, bool overLast)
 {
     m_stagedRecord = -1;
     if (!m_handle || m_readOnly || record < 0 || record > RecordCount()) {
@@ -824,14 +824,16 @@ bool CDbfTable::Stage(int record)
     }
     DBFHandle h = H(m_handle);
     const size_t length = size_t(h->nRecordLength);
-    m_staged.assign(length, ' ');
     if (record < RecordCount()) {
+        m_staged.resize(length);
         const char* stored = static_cast<const char*>(DBFReadTuple(h, record));
         if (!stored) {
             m_error = QStringLiteral("The table %1 refused the record.").arg(m_path);
             return false;
         }
         std::memcpy(m_staged.data(), stored, length);
+    } else if (!overLast || m_staged.size() != length) {
+        m_staged.assign(length, ' ');
     }
     m_stagedRecord = record;
     return true;

@@ -78,7 +78,10 @@ public:
     // that field would store it, and WriteStaged writes the record in one
     // call. A Put the field write would refuse, or store in any other way,
     // returns false instead; nothing reaches the table before WriteStaged.
-    bool Stage(int record);
+    // overLast: a new record starts as the bytes staged last (same table,
+    // written whole since) instead of blanks, for a caller that then puts
+    // only the fields that differ from that record.
+    bool Stage(int record, bool overLast = false);
     bool PutString(int field, const QString& value);
     bool PutDouble(int field, double value);
     bool PutNull(int field);
@@ -87,9 +90,9 @@ public:
     // calls) and, where a Put refuses, field by field (the Write calls), which
     // say why a value is refused. LastError tells of a failure.
     template <typename Fields>
-    bool WriteRecord(int record, Fields&& fields)
+    bool WriteRecord(int record, Fields&& fields, bool overLast = false)
     {
-        if (Stage(record) && fields(true)) {
+        if (Stage(record, overLast) && fields(true)) {
             return WriteStaged();
         }
         return fields(false);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -58,6 +59,7 @@ const char* CCgPointDB::FieldName(int field)
 CCgPointDB::CCgPointDB()
 {
     std::fill(std::begin(m_fields), std::end(m_fields), -1);
+    std::fill(std::begin(m_numberAsText), std::end(m_numberAsText), false);
 }
 
 CCgPointDB::~CCgPointDB() { DBClose(); }
@@ -67,6 +69,7 @@ int CCgPointDB::mapFields()
     int missing = 0;
     for (int i = 0; i < FieldCountV2; ++i) {
         m_fields[i] = m_table.FieldIndex(kFields[i].name);
+        m_numberAsText[i] = kFields[i].type == 'N' && m_table.FieldType(m_fields[i]) == 'C';
         if (m_fields[i] < 0) {
             ++missing;
         }
@@ -208,6 +211,7 @@ int CCgPointDB::DBCreate(const QString& path)
 
 void CCgPointDB::DBClose()
 {
+    m_lastValid = false;
     if (m_table.IsOpen()) {
         if (m_table.DeletedCount() > 0) {
             m_table.Pack();
@@ -412,29 +416,76 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         return 0;
     }
     // Written at once; a value the plain layout cannot take (too wide, a
-    // column of another type) goes field by field.
-    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); })) {
+    // column of another type) goes field by field. Only a new record goes
+    // over the last one: an old one keeps the other programs' columns it
+    // holds, which a new one would take.
+    const bool isNew = r == m_table.RecordCount();
+    const bool overLast = isNew && m_lastValid;
+    m_lastValid = false;
+    bool laidWhole = false;
+    const bool written = m_table.WriteRecord(
+        r,
+        [&](bool staged) {
+            const bool ok = putFields(r, p, staged, staged && overLast);
+            laidWhole = staged && ok;
+            return ok;
+        },
+        overLast);
+    if (!written) {
         m_error = m_table.LastError();
         return 0;
     }
+    m_lastValid = isNew && laidWhole;
     return 1;
 }
 
-bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged)
+bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged, bool overLast)
 {
     bool ok = true;
+    // The bytes of a staged field stand for its value: one equal to the last
+    // record's is there already.
+    auto same = [&](int f, const QString& v) {
+        if (!staged) {
+            return false;
+        }
+        Laid& last = m_last[f];
+        if (overLast && last.text == v) {
+            return true;
+        }
+        last.text = v;
+        return false;
+    };
+    auto sameNumber = [&](int f, double v, bool hasValue) {
+        if (!staged) {
+            return false;
+        }
+        quint64 bits = 0;
+        if (hasValue) {
+            std::memcpy(&bits, &v, sizeof bits);
+        }
+        Laid& last = m_last[f];
+        if (overLast && last.has == hasValue && last.bits == bits) {
+            return true;
+        }
+        last.has = hasValue;
+        last.bits = bits;
+        return false;
+    };
     auto text = [&](int f, const QString& v) {
-        ok = ok && (staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v));
+        if (!ok || same(f, v)) {
+            return;
+        }
+        ok = staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v);
     };
     // A field that another program made a text field gets the number as text.
     auto num = [&](int f, double v, bool hasValue) {
-        if (!ok) {
+        if (!ok || sameNumber(f, v, hasValue)) {
             return;
         }
         const int field = m_fields[f];
         if (!hasValue) {
             ok = staged ? m_table.PutNull(field) : m_table.WriteNull(r, field);
-        } else if (m_table.FieldType(field) == 'C') {
+        } else if (m_numberAsText[f]) {
             const QString t = QString::number(v, 'f', kFields[f].decimals);
             ok = staged ? m_table.PutString(field, t) : m_table.WriteString(r, field, t);
         } else {

@@ -138,13 +138,28 @@ public:
 
 private:
     int writeRecord(int record, const JobPoint* point);
-    bool putFields(int record, const JobPoint* point, bool staged);
+    // overLast: the staged bytes hold the record of m_last, so a field of
+    // the same value is left as it lies.
+    bool putFields(int record, const JobPoint* point, bool staged, bool overLast);
     void buildIndex();
     int mapFields();
 
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCountV2];
+    // A number field that another program made a text field, by our field.
+    bool m_numberAsText[FieldCountV2];
+    // What the last new record written whole holds, field by field: a bulk
+    // append repeats most values from point to point, so the next new record
+    // is laid over those bytes and puts only the fields that differ.
+    struct Laid
+    {
+        QString text;
+        quint64 bits = 0;
+        bool has = false;
+    };
+    Laid m_last[FieldCountV2];
+    bool m_lastValid = false;
     QHash<PointNameKey, int> m_index; // name -> record
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
