@@ -317,7 +317,7 @@ SAHooks* hooks()
 
 DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
 
-// Whether a field's bytes (s, n of them, as fieldBytes gives them) hold no
+// Whether a field's bytes (s, n of them, as FieldBytes gives them) hold no
 // value: a number when blank or starred, any other kind as the library says.
 bool emptyValue(DBFHandle h, int record, int field, const char* s, int n)
 {
@@ -688,7 +688,7 @@ bool CDbfTable::IsDeleted(int record) const
 // The field's bytes up to its end or a NUL, as the library's attribute
 // readers see them, straight from the record it holds; null for a bad record
 // or field. Valid until the next read or write.
-const char* CDbfTable::fieldBytes(int record, int field, int& length) const
+const char* CDbfTable::FieldBytes(int record, int field, int& length) const
 {
     DBFHandle h = H(m_handle);
     if (!h || record < 0 || record >= h->nRecords || field < 0 || field >= h->nFields) {
@@ -707,7 +707,7 @@ const char* CDbfTable::fieldBytes(int record, int field, int& length) const
 QString CDbfTable::ReadString(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     if (!s) {
         return QString();
     }
@@ -733,14 +733,14 @@ QString CDbfTable::ReadString(int record, int field) const
 double CDbfTable::ReadDouble(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     return s ? atofIn(s, s + n) : 0.0;
 }
 
 bool CDbfTable::ReadNumber(int record, int field, double& value) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     if (!s || emptyValue(H(m_handle), record, field, s, n)) {
         return false;
     }
@@ -751,7 +751,7 @@ bool CDbfTable::ReadNumber(int record, int field, double& value) const
 bool CDbfTable::IsNull(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     return !s || emptyValue(H(m_handle), record, field, s, n);
 }
 

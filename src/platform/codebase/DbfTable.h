@@ -58,6 +58,10 @@ public:
     bool IsDeleted(int record) const;
     int DeletedCount() const { return m_deleted; }
 
+    // The field's bytes as stored, up to its end or a NUL (length of them);
+    // null for a bad record or field. Valid until the next read or write.
+    // The reads below are made from these bytes alone.
+    const char* FieldBytes(int record, int field, int& length) const;
     // Text without the padding blanks; empty for a bad record or field.
     QString ReadString(int record, int field) const;
     double ReadDouble(int record, int field) const;
@@ -129,7 +133,6 @@ public:
     static int FormatFixed(double value, int decimals, char* out, int room);
 
 private:
-    const char* fieldBytes(int record, int field, int& length) const;
     bool checkFile(const QString& path);
     bool checkWrite(bool ok, const char* what);
     void recover();

@@ -437,3 +437,71 @@ TEST(StoredPointTable, NewRecordsLeaveAnotherProgramsColumnBlank)
     }
     EXPECT_EQ(t.ReadString(0, CCgPointDB::FNote), QStringLiteral("rewritten"));
 }
+
+namespace {
+
+// Everything a point takes from its record, as one text.
+QString pointText(const JobPoint& p)
+{
+    auto num = [](bool has, double v) { return has ? QString::number(v, 'g', 17) : QStringLiteral("-"); };
+    return QStringList{p.getName(), p.getDesc(), p.getCode(), num(p.hasValue_Northing(), p.getNorthing()),
+                       num(p.hasValue_Easting(), p.getEasting()), num(p.hasValue_Elevation(), p.getElevation()),
+                       num(p.hasValue_PntSurv(), p.getPntSurv()), QString::number(p.GetGeometry()),
+                       QString::number(p.GetDtmAttribute()), p.getTimeStamp(),
+                       num(p.hasValue_State(), p.hasValue_State() ? p.getState() : 0), QString::number(p.getRoleValue()),
+                       num(p.hasValue_ZoneNumber(), double(p.hasValue_ZoneNumber() ? p.getZoneNumber() : 0)),
+                       QString::number(p.GetStakeOrder()), p.GetNote()}
+        .join(u'|');
+}
+
+} // namespace
+
+// Records read one after another repeat most fields of the one before: each
+// reads as it does read first in a table just opened, and a point renamed
+// after the open reads back under its new name.
+TEST(StoredPointTable, RecordsReadInTurnReadAsEachReadAlone)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("run.dbf"));
+    {
+        CCgPointDB run;
+        openNewTable(run, path);
+        JobPoint p;
+        fill(p, kRows[0]);
+        int n = 0;
+        for (const Step& s : kSteps) {
+            s.change(p);
+            p.setName(QStringLiteral("R%1").arg(++n));
+            run.RecAdd(&p, 0);
+        }
+        ASSERT_EQ(run.RecFind(QStringLiteral("R3")), 1);
+        ASSERT_EQ(run.RecDel(), 1);
+        ASSERT_EQ(run.DBFlush(), 1);
+    }
+    CCgPointDB db;
+    int status = -1;
+    QString error;
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    int walked = 0;
+    for (int ok = db.RecFirst(); ok; ok = db.RecNext(), ++walked) {
+        JobPoint inTurn;
+        ASSERT_EQ(db.RecGet(&inTurn), 1);
+        CCgPointDB fresh;
+        ASSERT_EQ(fresh.DBOpen(path, status, error), 1);
+        ASSERT_EQ(fresh.RelateGoto(db.RecNo()), 1);
+        JobPoint alone;
+        ASSERT_EQ(fresh.RecGet(&alone), 1);
+        EXPECT_EQ(pointText(inTurn), pointText(alone)) << "record " << db.RecNo();
+    }
+    EXPECT_EQ(walked, int(std::size(kSteps)) - 2) << "less the refused and the deleted record";
+
+    JobPoint renamed;
+    ASSERT_EQ(db.RecFind(QStringLiteral("R5")), 1);
+    ASSERT_EQ(db.RecGet(&renamed), 1);
+    renamed.setName(QStringLiteral("NEW5"));
+    ASSERT_EQ(db.RecUpdate(&renamed, 1), 1);
+    JobPoint again;
+    ASSERT_EQ(db.RecFind(QStringLiteral("NEW5")), 1);
+    ASSERT_EQ(db.RecGet(&again), 1);
+    EXPECT_EQ(again.getName(), QStringLiteral("NEW5"));
+}

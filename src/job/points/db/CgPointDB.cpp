@@ -80,13 +80,18 @@ int CCgPointDB::mapFields()
 void CCgPointDB::buildIndex()
 {
     m_index.clear();
+    for (Read& f : m_read) {
+        f.valid = false;
+    }
     const int n = m_table.RecordCount();
     m_index.reserve(n);
+    m_names.assign(size_t(n), QString());
     for (int r = 0; r < n; ++r) {
         if (m_table.IsDeleted(r)) {
             continue;
         }
         QString name = m_table.ReadString(r, m_fields[FId]);
+        m_names[size_t(r)] = name;
         // A name stored twice by another program: the first record holds
         // it. One look-up a record: the slot is made, and filled if new.
         if (!name.isEmpty()) {
@@ -219,6 +224,7 @@ void CCgPointDB::DBClose()
         m_table.Close();
     }
     m_index.clear();
+    dropNames();
     m_current = -1;
     m_found = -1;
 }
@@ -297,15 +303,45 @@ QString CCgPointDB::RecName() const
     return m_current >= 0 ? m_table.ReadString(int(m_current), m_fields[FId]) : QString();
 }
 
+void CCgPointDB::dropNames()
+{
+    if (!m_names.empty()) {
+        std::vector<QString>().swap(m_names);
+    }
+}
+
+const CCgPointDB::Read& CCgPointDB::readField(int r, int field, bool number) const
+{
+    Read& seen = m_read[field];
+    int n = 0;
+    const char* s = m_table.FieldBytes(r, m_fields[field], n);
+    if (!s) {
+        static const Read none;
+        return none;
+    }
+    if (seen.valid && seen.bytes.size() == size_t(n) && std::memcmp(seen.bytes.data(), s, size_t(n)) == 0) {
+        return seen;
+    }
+    seen.bytes.assign(s, size_t(n));
+    if (number) {
+        seen.number = m_table.ReadDouble(r, m_fields[field]);
+    } else {
+        seen.text = m_table.ReadString(r, m_fields[field]);
+    }
+    seen.valid = true;
+    return seen;
+}
+
 int CCgPointDB::RecGet(JobPoint* p) const
 {
     if (!p || m_current < 0 || m_current >= m_table.RecordCount()) {
         return 0;
     }
     const int r = int(m_current);
-    auto text = [&](int f) { return m_table.ReadString(r, m_fields[f]); };
-    auto num = [&](int f) { return m_table.ReadDouble(r, m_fields[f]); };
-    p->setName(text(FId));
+    auto text = [&](int f) { return readField(r, f, false).text; };
+    auto num = [&](int f) { return readField(r, f, true).number; };
+    const QString* known = size_t(r) < m_names.size() ? &m_names[size_t(r)] : nullptr;
+    p->setName(known && !known->isEmpty() ? *known : m_table.ReadString(r, m_fields[FId]));
     const QString desc = text(FDesc);
     if (!desc.isEmpty()) {
         p->setDesc(desc);
@@ -410,6 +446,7 @@ qsizetype utf8Length(QStringView text)
 
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
+    dropNames();
     // A name cut to fit would be another point's name when read back.
     if (utf8Length(p->getName()) > m_table.FieldWidth(m_fields[FId])) {
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
@@ -562,6 +599,7 @@ int CCgPointDB::RecAdd(const JobPoint* p, int flush)
 
 int CCgPointDB::RecDel()
 {
+    dropNames();
     if (m_current < 0 || !m_table.Delete(int(m_current))) {
         m_error = m_table.LastError();
         return 0;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "platform/codebase/DbfTable.h"
@@ -142,6 +143,7 @@ private:
     // the same value is left as it lies.
     bool putFields(int record, const JobPoint* point, bool staged, bool overLast);
     void buildIndex();
+    void dropNames();
     int mapFields();
 
     CDbfTable m_table;
@@ -160,6 +162,23 @@ private:
     };
     Laid m_last[FieldCountV2];
     bool m_lastValid = false;
+    // What a field read last held, as stored and as read: neighbouring
+    // records mostly repeat their codes, stamps and flags, which a load then
+    // takes without decoding or making them again.
+    struct Read
+    {
+        std::string bytes;
+        QString text;
+        double number = 0.0;
+        bool valid = false;
+    };
+    mutable Read m_read[FieldCountV2];
+    // The field of the record as ReadString and ReadDouble give it, through
+    // m_read.
+    const Read& readField(int record, int field, bool number) const;
+    // The names buildIndex read, by record, for the load that mostly
+    // follows; dropped at the first write.
+    std::vector<QString> m_names;
     QHash<PointNameKey, int> m_index; // name -> record
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
