@@ -463,12 +463,12 @@ TEST(StoredPointTable, RecordsReadInTurnReadAsEachReadAlone)
 {
     qvtest::TempFolder dir;
     const QString path = dir.file(QStringLiteral("run.dbf"));
+    int n = 0;
     {
-        CCgPointDB run;
-        openNewTable(run, path);
         JobPoint p;
         fill(p, kRows[0]);
-        int n = 0;
+        CCgPointDB run;
+        openNewTable(run, path);
         for (const Step& s : kSteps) {
             s.change(p);
             p.setName(QStringLiteral("R%1").arg(++n));
