@@ -898,16 +898,15 @@ bool CDbfTable::PutDouble(int field, double value)
         std::memcpy(at + (size_t(width) - n), digits, n);
         return true;
     }
-    char text[400];
-    if (!formatNumber(value, width, decimals, text, sizeof text)) {
+    // The digits straight into the field, right-aligned as formatNumber
+    // pads them; more than the field holds is refused either way.
+    char digits[64];
+    const int n = FormatFixed(value, decimals, digits, int(sizeof digits));
+    if (n < 0 || n > width) {
         return false;
     }
-    const size_t n = std::strlen(text);
-    if (n > size_t(width)) {
-        return false;
-    }
-    std::memset(at, ' ', size_t(width));
-    std::memcpy(at, text, n);
+    std::memset(at, ' ', size_t(width - n));
+    std::memcpy(at + (width - n), digits, size_t(n));
     return true;
 }
 
