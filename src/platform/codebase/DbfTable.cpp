@@ -317,7 +317,7 @@ SAHooks* hooks()
 
 DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
 
-// Whether a field's bytes (s, n of them, as fieldBytes gives them) hold no
+// Whether a field's bytes (s, n of them, as FieldBytes gives them) hold no
 // value: a number when blank or starred, any other kind as the library says.
 bool emptyValue(DBFHandle h, int record, int field, const char* s, int n)
 {
@@ -688,7 +688,7 @@ bool CDbfTable::IsDeleted(int record) const
 // The field's bytes up to its end or a NUL, as the library's attribute
 // readers see them, straight from the record it holds; null for a bad record
 // or field. Valid until the next read or write.
-const char* CDbfTable::fieldBytes(int record, int field, int& length) const
+const char* CDbfTable::FieldBytes(int record, int field, int& length) const
 {
     DBFHandle h = H(m_handle);
     if (!h || record < 0 || record >= h->nRecords || field < 0 || field >= h->nFields) {
@@ -707,7 +707,7 @@ const char* CDbfTable::fieldBytes(int record, int field, int& length) const
 QString CDbfTable::ReadString(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     if (!s) {
         return QString();
     }
@@ -733,14 +733,14 @@ QString CDbfTable::ReadString(int record, int field) const
 double CDbfTable::ReadDouble(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     return s ? atofIn(s, s + n) : 0.0;
 }
 
 bool CDbfTable::ReadNumber(int record, int field, double& value) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     if (!s || emptyValue(H(m_handle), record, field, s, n)) {
         return false;
     }
@@ -751,7 +751,7 @@ bool CDbfTable::ReadNumber(int record, int field, double& value) const
 bool CDbfTable::IsNull(int record, int field) const
 {
     int n = 0;
-    const char* s = fieldBytes(record, field, n);
+    const char* s = FieldBytes(record, field, n);
     return !s || emptyValue(H(m_handle), record, field, s, n);
 }
 
@@ -815,7 +815,7 @@ bool CDbfTable::WriteNull(int record, int field)
     return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
 }
 
-bool CDbfTable::Stage(int record)
+bool CDbfTable::Stage(int record, bool overLast)
 {
     m_stagedRecord = -1;
     if (!m_handle || m_readOnly || record < 0 || record > RecordCount()) {
@@ -824,14 +824,16 @@ bool CDbfTable::Stage(int record)
     }
     DBFHandle h = H(m_handle);
     const size_t length = size_t(h->nRecordLength);
-    m_staged.assign(length, ' ');
     if (record < RecordCount()) {
+        m_staged.resize(length);
         const char* stored = static_cast<const char*>(DBFReadTuple(h, record));
         if (!stored) {
             m_error = QStringLiteral("The table %1 refused the record.").arg(m_path);
             return false;
         }
         std::memcpy(m_staged.data(), stored, length);
+    } else if (!overLast || m_staged.size() != length) {
+        m_staged.assign(length, ' ');
     }
     m_stagedRecord = record;
     return true;
@@ -896,16 +898,15 @@ bool CDbfTable::PutDouble(int field, double value)
         std::memcpy(at + (size_t(width) - n), digits, n);
         return true;
     }
-    char text[400];
-    if (!formatNumber(value, width, decimals, text, sizeof text)) {
+    // The digits straight into the field, right-aligned as formatNumber
+    // pads them; more than the field holds is refused either way.
+    char digits[64];
+    const int n = FormatFixed(value, decimals, digits, int(sizeof digits));
+    if (n < 0 || n > width) {
         return false;
     }
-    const size_t n = std::strlen(text);
-    if (n > size_t(width)) {
-        return false;
-    }
-    std::memset(at, ' ', size_t(width));
-    std::memcpy(at, text, n);
+    std::memset(at, ' ', size_t(width - n));
+    std::memcpy(at + (width - n), digits, size_t(n));
     return true;
 }
 

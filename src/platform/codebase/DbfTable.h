@@ -58,6 +58,10 @@ public:
     bool IsDeleted(int record) const;
     int DeletedCount() const { return m_deleted; }
 
+    // The field's bytes as stored, up to its end or a NUL (length of them);
+    // null for a bad record or field. Valid until the next read or write.
+    // The reads below are made from these bytes alone.
+    const char* FieldBytes(int record, int field, int& length) const;
     // Text without the padding blanks; empty for a bad record or field.
     QString ReadString(int record, int field) const;
     double ReadDouble(int record, int field) const;
@@ -78,7 +82,10 @@ public:
     // that field would store it, and WriteStaged writes the record in one
     // call. A Put the field write would refuse, or store in any other way,
     // returns false instead; nothing reaches the table before WriteStaged.
-    bool Stage(int record);
+    // overLast: a new record starts as the bytes staged last (same table,
+    // written whole since) instead of blanks, for a caller that then puts
+    // only the fields that differ from that record.
+    bool Stage(int record, bool overLast = false);
     bool PutString(int field, const QString& value);
     bool PutDouble(int field, double value);
     bool PutNull(int field);
@@ -87,9 +94,9 @@ public:
     // calls) and, where a Put refuses, field by field (the Write calls), which
     // say why a value is refused. LastError tells of a failure.
     template <typename Fields>
-    bool WriteRecord(int record, Fields&& fields)
+    bool WriteRecord(int record, Fields&& fields, bool overLast = false)
     {
-        if (Stage(record) && fields(true)) {
+        if (Stage(record, overLast) && fields(true)) {
             return WriteStaged();
         }
         return fields(false);
@@ -126,7 +133,6 @@ public:
     static int FormatFixed(double value, int decimals, char* out, int room);
 
 private:
-    const char* fieldBytes(int record, int field, int& length) const;
     bool checkFile(const QString& path);
     bool checkWrite(bool ok, const char* what);
     void recover();

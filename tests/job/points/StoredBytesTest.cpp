@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 #include "design/CgPointsQV.h"
 #include "job/points/CSvPnts.h"
@@ -276,4 +277,231 @@ TEST(StoredPointTable, BulkStoresWriteTheSameTableAsStoresFlushedOneByOne)
     EXPECT_EQ(told[1][1], QString(told[0][1]).replace(QStringLiteral("flushed.dbf"), QStringLiteral("bulk.dbf")));
     ASSERT_GT(flushed.size(), 2500 * 300);
     expectSameBytes(bulk, flushed);
+}
+
+namespace {
+
+// A new point table at path, open in db.
+void openNewTable(CCgPointDB& db, const QString& path)
+{
+    ASSERT_EQ(db.DBCreate(path), 1) << db.ErrorText().toStdString();
+    int status = -1;
+    QString error;
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+}
+
+// The bytes of record r of a table file.
+QByteArray recordBytes(const QByteArray& table, int r)
+{
+    const auto* head = reinterpret_cast<const unsigned char*>(table.constData());
+    const int headerLen = head[8] | head[9] << 8;
+    const int recordLen = head[10] | head[11] << 8;
+    return table.mid(headerLen + qsizetype(r) * recordLen, recordLen);
+}
+
+struct Step
+{
+    const char* what;
+    void (*change)(JobPoint&);
+    bool fits;
+};
+
+// From point to point one field changes (several back again), or none: each
+// stored record is laid over the one before, and must hold what the point
+// written alone holds.
+const Step kSteps[] = {
+    {"first", [](JobPoint&) {}, true},
+    {"nothing changed", [](JobPoint&) {}, true},
+    {"name", [](JobPoint& p) { p.setName("P2"); }, true},
+    {"northing", [](JobPoint& p) { p.setNorthing(4000000.0000005); }, true},
+    {"easting negative zero", [](JobPoint& p) { p.setEasting(-0.0); }, true},
+    {"easting zero", [](JobPoint& p) { p.setEasting(0.0); }, true},
+    {"no elevation", [](JobPoint& p) { p.resetValue_Elevation(); }, true},
+    {"elevation again", [](JobPoint& p) { p.setElevation(12.5); }, true},
+    {"no plan position", [](JobPoint& p) { p.resetValue_Northing(); }, true},
+    {"plan position again", [](JobPoint& p) { p.setNorthing(1.0); }, true},
+    {"multi-byte description", [](JobPoint& p) { p.setDesc(QString::fromUtf8("Stra\u00dfe \u6e2c")); }, true},
+    {"empty description", [](JobPoint& p) { p.setDesc(QString()); }, true},
+    {"code", [](JobPoint& p) { p.setCode("KERB"); }, true},
+    {"survey type", [](JobPoint& p) { p.setPntSurv(3); }, true},
+    {"geometry", [](JobPoint& p) { p.SetGeometry(2); }, true},
+    {"DTM attribute", [](JobPoint& p) { p.SetDtmAttribute(1); }, true},
+    {"time stamp", [](JobPoint& p) { p.setTimeStamp("2026-03-04T05:06:08"); }, true},
+    {"state", [](JobPoint& p) { p.setState(1); }, true},
+    {"role", [](JobPoint& p) { p.setRole(2); }, true},
+    {"zone", [](JobPoint& p) { p.setZoneNumber(999999); }, true},
+    {"stake order", [](JobPoint& p) { p.SetStakeOrder(-42); }, true},
+    {"note", [](JobPoint& p) { p.SetNote("left side"); }, true},
+    {"empty note", [](JobPoint& p) { p.SetNote(QString()); }, true},
+    {"too wide a northing", [](JobPoint& p) { p.setNorthing(123456789012345.0); }, false},
+    {"after a refused record", [](JobPoint& p) { p.setNorthing(2.0); }, true},
+    {"nothing changed again", [](JobPoint&) {}, true},
+};
+
+} // namespace
+
+TEST(StoredPointTable, EachRecordOfARunHoldsWhatThePointAloneHolds)
+{
+    qvtest::TempFolder dir;
+    CCgPointDB run;
+    openNewTable(run, dir.file(QStringLiteral("run.dbf")));
+    JobPoint p;
+    fill(p, kRows[0]);
+    std::vector<std::pair<const Step*, int>> written;
+    for (const Step& s : kSteps) {
+        s.change(p);
+        const int r = run.Table().RecordCount();
+        EXPECT_EQ(run.RecAdd(&p, 0), s.fits ? 1 : 0) << s.what;
+        if (!s.fits) {
+            continue;
+        }
+        written.emplace_back(&s, r);
+        CCgPointDB alone;
+        const QString path = dir.file(QStringLiteral("alone%1.dbf").arg(r));
+        openNewTable(alone, path);
+        ASSERT_EQ(alone.RecAdd(&p, 1), 1) << s.what;
+        alone.DBClose();
+    }
+    ASSERT_EQ(run.DBFlush(), 1);
+    // Read before the close packs the refused record away.
+    const QByteArray table = qvtest::ReadAll(dir.file(QStringLiteral("run.dbf")));
+    run.DBClose();
+    for (const auto& [s, r] : written) {
+        const QByteArray alone = qvtest::ReadAll(dir.file(QStringLiteral("alone%1.dbf").arg(r)));
+        EXPECT_EQ(recordBytes(table, r), recordBytes(alone, 0)) << s->what;
+    }
+}
+
+// A table of another program with a column of its own: a new record leaves
+// that column blank, also after an old record holding a value there was
+// rewritten.
+TEST(StoredPointTable, NewRecordsLeaveAnotherProgramsColumnBlank)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("job.dbf"));
+    {
+        CCgPointDB db;
+        openNewTable(db, path);
+        JobPoint a;
+        fill(a, kRows[0]);
+        ASSERT_EQ(db.RecAdd(&a, 1), 1);
+    }
+    QList<CDbfTable::Field> fields;
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(path, true));
+        for (int i = 0; i < t.FieldCount(); ++i)
+            fields << t.FieldAt(i);
+    }
+    const int extra = int(fields.size());
+    fields << CDbfTable::Field{"OWNER", 'C', 8, 0};
+    QString error;
+    ASSERT_TRUE(CDbfTable::RewriteInLayout(
+        path, fields,
+        [extra](const CDbfTable& old, int r, CDbfTable& fresh, int out) {
+            bool ok = true;
+            for (int f = 0; f < extra && ok; ++f)
+                ok = old.FieldType(f) == 'C' || old.IsNull(r, f) ? fresh.WriteString(out, f, old.ReadString(r, f))
+                                                                 : fresh.WriteDouble(out, f, old.ReadDouble(r, f));
+            return ok && fresh.WriteString(out, extra, QStringLiteral("THEIRS"));
+        },
+        QStringLiteral("test table"), &error))
+        << error.toStdString();
+
+    CCgPointDB db;
+    int status = -1;
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    JobPoint p;
+    fill(p, kRows[6]);
+    ASSERT_EQ(db.RecAdd(&p, 0), 1);
+    JobPoint a;
+    fill(a, kRows[0]);
+    a.SetNote(QStringLiteral("rewritten"));
+    ASSERT_EQ(db.RecFind(QStringLiteral("1")), 1);
+    ASSERT_EQ(db.RecUpdate(&a, 0), 1);
+    for (const char* name : {"8", "9"}) {
+        p.setName(QString::fromLatin1(name));
+        ASSERT_EQ(db.RecAdd(&p, 0), 1);
+    }
+    ASSERT_EQ(db.DBFlush(), 1);
+    db.DBClose();
+
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    ASSERT_EQ(t.RecordCount(), 4);
+    const char* names[] = {"1", "7", "8", "9"};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(names[r]);
+        EXPECT_EQ(t.ReadString(r, 0), QString::fromLatin1(names[r]));
+        EXPECT_EQ(t.ReadString(r, extra), r == 0 ? QStringLiteral("THEIRS") : QString());
+    }
+    EXPECT_EQ(t.ReadString(0, CCgPointDB::FNote), QStringLiteral("rewritten"));
+}
+
+namespace {
+
+// Everything a point takes from its record, as one text.
+QString pointText(const JobPoint& p)
+{
+    auto num = [](bool has, double v) { return has ? QString::number(v, 'g', 17) : QStringLiteral("-"); };
+    return QStringList{p.getName(), p.getDesc(), p.getCode(), num(p.hasValue_Northing(), p.getNorthing()),
+                       num(p.hasValue_Easting(), p.getEasting()), num(p.hasValue_Elevation(), p.getElevation()),
+                       num(p.hasValue_PntSurv(), p.getPntSurv()), QString::number(p.GetGeometry()),
+                       QString::number(p.GetDtmAttribute()), p.getTimeStamp(),
+                       num(p.hasValue_State(), p.hasValue_State() ? p.getState() : 0), QString::number(p.getRoleValue()),
+                       num(p.hasValue_ZoneNumber(), double(p.hasValue_ZoneNumber() ? p.getZoneNumber() : 0)),
+                       QString::number(p.GetStakeOrder()), p.GetNote()}
+        .join(u'|');
+}
+
+} // namespace
+
+// Records read one after another repeat most fields of the one before: each
+// reads as it does read first in a table just opened, and a point renamed
+// after the open reads back under its new name.
+TEST(StoredPointTable, RecordsReadInTurnReadAsEachReadAlone)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("run.dbf"));
+    int n = 0;
+    {
+        JobPoint p;
+        fill(p, kRows[0]);
+        CCgPointDB run;
+        openNewTable(run, path);
+        for (const Step& s : kSteps) {
+            s.change(p);
+            p.setName(QStringLiteral("R%1").arg(++n));
+            run.RecAdd(&p, 0);
+        }
+        ASSERT_EQ(run.RecFind(QStringLiteral("R3")), 1);
+        ASSERT_EQ(run.RecDel(), 1);
+        ASSERT_EQ(run.DBFlush(), 1);
+    }
+    CCgPointDB db;
+    int status = -1;
+    QString error;
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    int walked = 0;
+    for (int ok = db.RecFirst(); ok; ok = db.RecNext(), ++walked) {
+        JobPoint inTurn;
+        ASSERT_EQ(db.RecGet(&inTurn), 1);
+        CCgPointDB fresh;
+        ASSERT_EQ(fresh.DBOpen(path, status, error), 1);
+        ASSERT_EQ(fresh.RelateGoto(db.RecNo()), 1);
+        JobPoint alone;
+        ASSERT_EQ(fresh.RecGet(&alone), 1);
+        EXPECT_EQ(pointText(inTurn), pointText(alone)) << "record " << db.RecNo();
+    }
+    EXPECT_EQ(walked, int(std::size(kSteps)) - 2) << "less the refused and the deleted record";
+
+    JobPoint renamed;
+    ASSERT_EQ(db.RecFind(QStringLiteral("R5")), 1);
+    ASSERT_EQ(db.RecGet(&renamed), 1);
+    renamed.setName(QStringLiteral("NEW5"));
+    ASSERT_EQ(db.RecUpdate(&renamed, 1), 1);
+    JobPoint again;
+    ASSERT_EQ(db.RecFind(QStringLiteral("NEW5")), 1);
+    ASSERT_EQ(db.RecGet(&again), 1);
+    EXPECT_EQ(again.getName(), QStringLiteral("NEW5"));
 }

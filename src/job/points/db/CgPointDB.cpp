@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -58,6 +59,7 @@ const char* CCgPointDB::FieldName(int field)
 CCgPointDB::CCgPointDB()
 {
     std::fill(std::begin(m_fields), std::end(m_fields), -1);
+    std::fill(std::begin(m_numberAsText), std::end(m_numberAsText), false);
 }
 
 CCgPointDB::~CCgPointDB() { DBClose(); }
@@ -67,6 +69,7 @@ int CCgPointDB::mapFields()
     int missing = 0;
     for (int i = 0; i < FieldCountV2; ++i) {
         m_fields[i] = m_table.FieldIndex(kFields[i].name);
+        m_numberAsText[i] = kFields[i].type == 'N' && m_table.FieldType(m_fields[i]) == 'C';
         if (m_fields[i] < 0) {
             ++missing;
         }
@@ -77,13 +80,18 @@ int CCgPointDB::mapFields()
 void CCgPointDB::buildIndex()
 {
     m_index.clear();
+    for (Read& f : m_read) {
+        f.valid = false;
+    }
     const int n = m_table.RecordCount();
     m_index.reserve(n);
+    m_names.assign(size_t(n), QString());
     for (int r = 0; r < n; ++r) {
         if (m_table.IsDeleted(r)) {
             continue;
         }
         QString name = m_table.ReadString(r, m_fields[FId]);
+        m_names[size_t(r)] = name;
         // A name stored twice by another program: the first record holds
         // it. One look-up a record: the slot is made, and filled if new.
         if (!name.isEmpty()) {
@@ -208,6 +216,7 @@ int CCgPointDB::DBCreate(const QString& path)
 
 void CCgPointDB::DBClose()
 {
+    m_lastValid = false;
     if (m_table.IsOpen()) {
         if (m_table.DeletedCount() > 0) {
             m_table.Pack();
@@ -215,6 +224,7 @@ void CCgPointDB::DBClose()
         m_table.Close();
     }
     m_index.clear();
+    dropNames();
     m_current = -1;
     m_found = -1;
 }
@@ -293,15 +303,45 @@ QString CCgPointDB::RecName() const
     return m_current >= 0 ? m_table.ReadString(int(m_current), m_fields[FId]) : QString();
 }
 
+void CCgPointDB::dropNames()
+{
+    if (!m_names.empty()) {
+        std::vector<QString>().swap(m_names);
+    }
+}
+
+const CCgPointDB::Read& CCgPointDB::readField(int r, int field, bool number) const
+{
+    Read& seen = m_read[field];
+    int n = 0;
+    const char* s = m_table.FieldBytes(r, m_fields[field], n);
+    if (!s) {
+        static const Read none;
+        return none;
+    }
+    if (seen.valid && seen.bytes.size() == size_t(n) && std::memcmp(seen.bytes.data(), s, size_t(n)) == 0) {
+        return seen;
+    }
+    seen.bytes.assign(s, size_t(n));
+    if (number) {
+        seen.number = m_table.ReadDouble(r, m_fields[field]);
+    } else {
+        seen.text = m_table.ReadString(r, m_fields[field]);
+    }
+    seen.valid = true;
+    return seen;
+}
+
 int CCgPointDB::RecGet(JobPoint* p) const
 {
     if (!p || m_current < 0 || m_current >= m_table.RecordCount()) {
         return 0;
     }
     const int r = int(m_current);
-    auto text = [&](int f) { return m_table.ReadString(r, m_fields[f]); };
-    auto num = [&](int f) { return m_table.ReadDouble(r, m_fields[f]); };
-    p->setName(text(FId));
+    auto text = [&](int f) { return readField(r, f, false).text; };
+    auto num = [&](int f) { return readField(r, f, true).number; };
+    const QString* known = size_t(r) < m_names.size() ? &m_names[size_t(r)] : nullptr;
+    p->setName(known && !known->isEmpty() ? *known : m_table.ReadString(r, m_fields[FId]));
     const QString desc = text(FDesc);
     if (!desc.isEmpty()) {
         p->setDesc(desc);
@@ -406,35 +446,83 @@ qsizetype utf8Length(QStringView text)
 
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
+    dropNames();
     // A name cut to fit would be another point's name when read back.
     if (utf8Length(p->getName()) > m_table.FieldWidth(m_fields[FId])) {
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
     // Written at once; a value the plain layout cannot take (too wide, a
-    // column of another type) goes field by field.
-    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); })) {
+    // column of another type) goes field by field. Only a new record goes
+    // over the last one: an old one keeps the other programs' columns it
+    // holds, which a new one would take.
+    const bool isNew = r == m_table.RecordCount();
+    const bool overLast = isNew && m_lastValid;
+    m_lastValid = false;
+    bool laidWhole = false;
+    const bool written = m_table.WriteRecord(
+        r,
+        [&](bool staged) {
+            const bool ok = putFields(r, p, staged, staged && overLast);
+            laidWhole = staged && ok;
+            return ok;
+        },
+        overLast);
+    if (!written) {
         m_error = m_table.LastError();
         return 0;
     }
+    m_lastValid = isNew && laidWhole;
     return 1;
 }
 
-bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged)
+bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged, bool overLast)
 {
     bool ok = true;
+    // The bytes of a staged field stand for its value: one equal to the last
+    // record's is there already.
+    auto same = [&](int f, const QString& v) {
+        if (!staged) {
+            return false;
+        }
+        Laid& last = m_last[f];
+        if (overLast && last.text == v) {
+            return true;
+        }
+        last.text = v;
+        return false;
+    };
+    auto sameNumber = [&](int f, double v, bool hasValue) {
+        if (!staged) {
+            return false;
+        }
+        quint64 bits = 0;
+        if (hasValue) {
+            std::memcpy(&bits, &v, sizeof bits);
+        }
+        Laid& last = m_last[f];
+        if (overLast && last.has == hasValue && last.bits == bits) {
+            return true;
+        }
+        last.has = hasValue;
+        last.bits = bits;
+        return false;
+    };
     auto text = [&](int f, const QString& v) {
-        ok = ok && (staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v));
+        if (!ok || same(f, v)) {
+            return;
+        }
+        ok = staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v);
     };
     // A field that another program made a text field gets the number as text.
     auto num = [&](int f, double v, bool hasValue) {
-        if (!ok) {
+        if (!ok || sameNumber(f, v, hasValue)) {
             return;
         }
         const int field = m_fields[f];
         if (!hasValue) {
             ok = staged ? m_table.PutNull(field) : m_table.WriteNull(r, field);
-        } else if (m_table.FieldType(field) == 'C') {
+        } else if (m_numberAsText[f]) {
             const QString t = QString::number(v, 'f', kFields[f].decimals);
             ok = staged ? m_table.PutString(field, t) : m_table.WriteString(r, field, t);
         } else {
@@ -511,6 +599,7 @@ int CCgPointDB::RecAdd(const JobPoint* p, int flush)
 
 int CCgPointDB::RecDel()
 {
+    dropNames();
     if (m_current < 0 || !m_table.Delete(int(m_current))) {
         m_error = m_table.LastError();
         return 0;

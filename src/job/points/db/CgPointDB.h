@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "platform/codebase/DbfTable.h"
@@ -138,13 +139,46 @@ public:
 
 private:
     int writeRecord(int record, const JobPoint* point);
-    bool putFields(int record, const JobPoint* point, bool staged);
+    // overLast: the staged bytes hold the record of m_last, so a field of
+    // the same value is left as it lies.
+    bool putFields(int record, const JobPoint* point, bool staged, bool overLast);
     void buildIndex();
+    void dropNames();
     int mapFields();
 
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCountV2];
+    // A number field that another program made a text field, by our field.
+    bool m_numberAsText[FieldCountV2];
+    // What the last new record written whole holds, field by field: a bulk
+    // append repeats most values from point to point, so the next new record
+    // is laid over those bytes and puts only the fields that differ.
+    struct Laid
+    {
+        QString text;
+        quint64 bits = 0;
+        bool has = false;
+    };
+    Laid m_last[FieldCountV2];
+    bool m_lastValid = false;
+    // What a field read last held, as stored and as read: neighbouring
+    // records mostly repeat their codes, stamps and flags, which a load then
+    // takes without decoding or making them again.
+    struct Read
+    {
+        std::string bytes;
+        QString text;
+        double number = 0.0;
+        bool valid = false;
+    };
+    mutable Read m_read[FieldCountV2];
+    // The field of the record as ReadString and ReadDouble give it, through
+    // m_read.
+    const Read& readField(int record, int field, bool number) const;
+    // The names buildIndex read, by record, for the load that mostly
+    // follows; dropped at the first write.
+    std::vector<QString> m_names;
     QHash<PointNameKey, int> m_index; // name -> record
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
