@@ -401,7 +401,7 @@ QString decodeUnmarked(const char* p, qsizetype n)
 // the terminating null; null when it must be made anew. Records and fields
 // are set one after another into the same string: Qt's resize and append are
 // calls of their own for each, which cost more than the short copy itself.
-char16_t* roomFor(QString& s, qsizetype n)
+inline __attribute__((always_inline)) char16_t* roomFor(QString& s, qsizetype n)
 {
     // capacity() counts from the start of the memory; a string whose front
     // was cut off begins further in, and only the room after it is its own.
@@ -412,7 +412,7 @@ char16_t* roomFor(QString& s, qsizetype n)
 }
 
 // The length of a string whose first n units roomFor's memory now holds.
-void setLength(QString& s, qsizetype n)
+inline __attribute__((always_inline)) void setLength(QString& s, qsizetype n)
 {
     s.data_ptr().size = n;
     s.data_ptr().data()[n] = u'\0';
@@ -1803,6 +1803,16 @@ int CTDSRaw::GetFieldInt(QStringView line, int index, QStringView tag, int& out,
     return r;
 }
 
+namespace {
+
+QString& spareField()
+{
+    thread_local QString spare;
+    return spare;
+}
+
+} // namespace
+
 int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
 {
     QString holder;
@@ -1812,15 +1822,18 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
     // then needs no new memory for each. The view may lie inside out.
     // A field that is not there leaves out null, as it always did; its
     // memory is kept aside for the next field rather than given back.
-    thread_local QString spare;
     const qsizetype n = view.size();
+    if (char16_t* d = view.isNull() ? nullptr : roomFor(out, n)) {
+        // Most fields: the memory out holds, and no look at the spare.
+        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(out, n);
+        return r;
+    }
+    QString& spare = spareField();
     if (view.isNull()) {
         if (out.isDetached() && out.capacity() > spare.capacity())
             spare = std::move(out);
         out = QString();
-    } else if (char16_t* d = roomFor(out, n)) {
-        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
-        setLength(out, n);
     } else if (roomFor(spare, n)) {
         QString fresh = std::move(spare);
         std::memcpy(fresh.data_ptr().data(), view.utf16(), size_t(n) * sizeof(char16_t));
