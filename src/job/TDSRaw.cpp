@@ -1879,45 +1879,21 @@ QString CTDSRaw::FormatAngle(double degrees, int decimals) const
 
 namespace {
 
-// The quick reading of packed degrees, minutes and seconds for the digits
-// FormatFixed prints with twelve decimals, taken as integers: the decimal
-// parses of every shot's two angles cost more than the whole reduction.
-// The same sums of the same values, so bit for bit its result: whole
-// degrees and the ten digits of the seconds are exact in a double, and
-// their quotient is rounded as the parse of its text is. False for any
-// other text (left to the quick reading itself).
-bool packedDmsOfDigits(const char* buf, int n, double& out)
+// The quick reading of packed degrees, minutes and seconds of the digits
+// FormatFixed prints with twelve decimals, from the two integers they show:
+// the text and the decimal parses of every shot's two angles cost more than
+// the whole reduction. The same sums of the same values, so bit for bit
+// that reading's result: whole degrees and the ten digits of the seconds
+// are exact in a double, and their quotient is rounded as the parse of its
+// text is.
+double packedDmsOfParts(bool negative, quint64 whole, quint64 fraction)
 {
-    const bool negative = n > 0 && buf[0] == '-';
-    int i = negative ? 1 : 0;
-    std::uint64_t whole = 0;
-    const int wholeStart = i;
-    for (; i < n && buf[i] != '.'; ++i) {
-        const unsigned d = unsigned(buf[i]) - '0';
-        if (d > 9)
-            return false;
-        whole = whole * 10 + d;
-    }
-    const int wholeDigits = i - wholeStart;
-    if (wholeDigits == 0 || wholeDigits > 15 || n - i - 1 != 12)
-        return false;
-    unsigned frac[12];
-    for (int k = 0; k < 12; ++k) {
-        frac[k] = unsigned(buf[i + 1 + k]) - '0';
-        if (frac[k] > 9)
-            return false;
-    }
-    std::uint64_t seconds = 0; // of 1e-8 s
-    for (int k = 2; k < 12; ++k)
-        seconds = seconds * 10 + frac[k];
     const double D = negative ? -double(whole) : double(whole);
-    const double M = double(frac[0] * 10 + frac[1]);
-    const double S = double(seconds) / 1e8;
+    const double M = double(fraction / 10000000000ull);
+    const double S = double(fraction % 10000000000ull) / 1e8;
     if (D < 0.0 || (D == 0.0 && negative))
-        out = D - M * (1.0 / 60.0) - S * (1.0 / 3600.0);
-    else
-        out = D + M * (1.0 / 60.0) + S * (1.0 / 3600.0);
-    return true;
+        return D - M * (1.0 / 60.0) - S * (1.0 / 3600.0);
+    return D + M * (1.0 / 60.0) + S * (1.0 / 3600.0);
 }
 
 } // namespace
@@ -1934,13 +1910,21 @@ double CTDSRaw::ParseAngle(double value) const
         char buf[400];
         // A plain number is read as the direction entry's own quick reading
         // reads it, without a text and a parser for every shot, from the
-        // digits to_chars would print (the table writer's quicker formatter
-        // gives the same); bearings and anything else go through the entry.
-        const int digits = CDbfTable::FormatFixed(value, 12, buf, int(sizeof buf));
+        // digits to_chars would print (the table writer works them out as
+        // two integers); bearings and anything else go through the entry.
+        const bool plain = u->GetDirection(0) != 2;
+        quint64 whole = 0, fraction = 0;
         double packed = 0.0;
-        if (digits > 0 && u->GetDirection(0) != 2
-            && (packedDmsOfDigits(buf, digits, packed) || CParseEngine::ReadPlainAngle(buf, digits, UA_Dms, packed))
-            && packed != NOVALUE && std::isfinite(packed)) {
+        int digits = 0;
+        if (plain && CDbfTable::FixedParts(value, 12, whole, fraction)) {
+            packed = packedDmsOfParts(std::signbit(value), whole, fraction);
+            digits = 1;
+        } else if (plain) {
+            digits = CDbfTable::FormatFixed(value, 12, buf, int(sizeof buf));
+            if (digits <= 0 || !CParseEngine::ReadPlainAngle(buf, digits, UA_Dms, packed))
+                digits = 0;
+        }
+        if (digits > 0 && packed != NOVALUE && std::isfinite(packed)) {
             const double degrees = u->ConvertAngle(packed, UA_Dms, UA_DecDeg);
             if (std::isfinite(degrees))
                 return degrees;
