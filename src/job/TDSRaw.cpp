@@ -401,7 +401,7 @@ QString decodeUnmarked(const char* p, qsizetype n)
 // the terminating null; null when it must be made anew. Records and fields
 // are set one after another into the same string: Qt's resize and append are
 // calls of their own for each, which cost more than the short copy itself.
-char16_t* roomFor(QString& s, qsizetype n)
+inline __attribute__((always_inline)) char16_t* roomFor(QString& s, qsizetype n)
 {
     // capacity() counts from the start of the memory; a string whose front
     // was cut off begins further in, and only the room after it is its own.
@@ -412,7 +412,7 @@ char16_t* roomFor(QString& s, qsizetype n)
 }
 
 // The length of a string whose first n units roomFor's memory now holds.
-void setLength(QString& s, qsizetype n)
+inline __attribute__((always_inline)) void setLength(QString& s, qsizetype n)
 {
     s.data_ptr().size = n;
     s.data_ptr().data()[n] = u'\0';
@@ -1803,6 +1803,16 @@ int CTDSRaw::GetFieldInt(QStringView line, int index, QStringView tag, int& out,
     return r;
 }
 
+namespace {
+
+QString& spareField()
+{
+    thread_local QString spare;
+    return spare;
+}
+
+} // namespace
+
 int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
 {
     QString holder;
@@ -1812,15 +1822,18 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
     // then needs no new memory for each. The view may lie inside out.
     // A field that is not there leaves out null, as it always did; its
     // memory is kept aside for the next field rather than given back.
-    thread_local QString spare;
     const qsizetype n = view.size();
+    if (char16_t* d = view.isNull() ? nullptr : roomFor(out, n)) {
+        // Most fields: the memory out holds, and no look at the spare.
+        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(out, n);
+        return r;
+    }
+    QString& spare = spareField();
     if (view.isNull()) {
         if (out.isDetached() && out.capacity() > spare.capacity())
             spare = std::move(out);
         out = QString();
-    } else if (char16_t* d = roomFor(out, n)) {
-        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
-        setLength(out, n);
     } else if (roomFor(spare, n)) {
         QString fresh = std::move(spare);
         std::memcpy(fresh.data_ptr().data(), view.utf16(), size_t(n) * sizeof(char16_t));
@@ -1864,6 +1877,27 @@ QString CTDSRaw::FormatAngle(double degrees, int decimals) const
     }
 }
 
+namespace {
+
+// The quick reading of packed degrees, minutes and seconds of the digits
+// FormatFixed prints with twelve decimals, from the two integers they show:
+// the text and the decimal parses of every shot's two angles cost more than
+// the whole reduction. The same sums of the same values, so bit for bit
+// that reading's result: whole degrees and the ten digits of the seconds
+// are exact in a double, and their quotient is rounded as the parse of its
+// text is.
+double packedDmsOfParts(bool negative, quint64 whole, quint64 fraction)
+{
+    const double D = negative ? -double(whole) : double(whole);
+    const double M = double(fraction / 10000000000ull);
+    const double S = double(fraction % 10000000000ull) / 1e8;
+    if (D < 0.0 || (D == 0.0 && negative))
+        return D - M * (1.0 / 60.0) - S * (1.0 / 3600.0);
+    return D + M * (1.0 / 60.0) + S * (1.0 / 3600.0);
+}
+
+} // namespace
+
 double CTDSRaw::ParseAngle(double value) const
 {
     CSurveyUtility* u = Utility();
@@ -1876,12 +1910,21 @@ double CTDSRaw::ParseAngle(double value) const
         char buf[400];
         // A plain number is read as the direction entry's own quick reading
         // reads it, without a text and a parser for every shot, from the
-        // digits to_chars would print (the table writer's quicker formatter
-        // gives the same); bearings and anything else go through the entry.
-        const int digits = CDbfTable::FormatFixed(value, 12, buf, int(sizeof buf));
+        // digits to_chars would print (the table writer works them out as
+        // two integers); bearings and anything else go through the entry.
+        const bool plain = u->GetDirection(0) != 2;
+        quint64 whole = 0, fraction = 0;
         double packed = 0.0;
-        if (digits > 0 && u->GetDirection(0) != 2 && CParseEngine::ReadPlainAngle(buf, digits, UA_Dms, packed)
-            && packed != NOVALUE && std::isfinite(packed)) {
+        int digits = 0;
+        if (plain && CDbfTable::FixedParts(value, 12, whole, fraction)) {
+            packed = packedDmsOfParts(std::signbit(value), whole, fraction);
+            digits = 1;
+        } else if (plain) {
+            digits = CDbfTable::FormatFixed(value, 12, buf, int(sizeof buf));
+            if (digits <= 0 || !CParseEngine::ReadPlainAngle(buf, digits, UA_Dms, packed))
+                digits = 0;
+        }
+        if (digits > 0 && packed != NOVALUE && std::isfinite(packed)) {
             const double degrees = u->ConvertAngle(packed, UA_Dms, UA_DecDeg);
             if (std::isfinite(degrees))
                 return degrees;

@@ -116,9 +116,16 @@ bool CBlowFish::DecipherEcb(unsigned char* buf, std::size_t n)
         std::memcpy(buf, cipher.data(), n);
         return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
     }
+    // A block at a time as two words: a byte at a time cost a third as
+    // much again as the deciphering.
     const unsigned char* c = cipher.data();
-    for (std::size_t i = 8; i < n; ++i)
-        buf[i] ^= c[i - 8];
+    for (std::size_t i = 8; i < n; i += 8) {
+        std::uint64_t plain, before;
+        std::memcpy(&plain, buf + i, 8);
+        std::memcpy(&before, c + i - 8, 8);
+        plain ^= before;
+        std::memcpy(buf + i, &plain, 8);
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <optional>
+
 #include "ui/units/COrientate.h"
 #include "tools/DuzStat.h"
 #include "tools/Shot.h"
@@ -54,17 +56,23 @@ int T2::ComputePointFromShot(const Shot& shot, Pnt* out, int storeInSetup, COrie
 {
     if (!out)
         return 0;
-    COrientate built;
+    // The unit service once: every shot of a recomputation comes here.
+    const CSurveyUtility* units = unitService();
+    const auto toJob = [units](double metres) {
+        return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
+    };
+    // Built only without a set-up of the caller's.
+    std::optional<COrientate> built;
     if (!setup) {
         const COrientate* current = controllerSetup();
         if (!current)
             return 0;
         // A copy: the controller's own record is the UI thread's, and the
         // height is the driver's, in the job's unit.
-        built = *current;
-        built.ComputeBacksightAzimuth();
-        built.InstrumentHeight = MetresToJob(m_instrumentHeight.load());
-        setup = &built;
+        built.emplace(*current);
+        built->ComputeBacksightAzimuth();
+        built->InstrumentHeight = toJob(m_instrumentHeight.load());
+        setup = &*built;
     }
     if (!setup->IsSetUp(1) || shot.GetSD() == NOVALUE)
         return 0;
@@ -72,22 +80,21 @@ int T2::ComputePointFromShot(const Shot& shot, Pnt* out, int storeInSetup, COrie
     if (!station)
         return 0;
 
-    const CSurveyUtility* units = unitService();
     ShotReduction reduction;
     reduction.scale = units ? units->GetScale(0) : 1.0;
     reduction.refraction = units ? units->GetRefractionCurvature(0) : 0;
-    reduction.earthRadius = MetresToJob(kEarthRadiusMetres);
+    reduction.earthRadius = toJob(kEarthRadiusMetres);
     const int fromSouth = units && units->GetDirection(0) == DIR_ReversedAzimuth ? 1 : 0;
 
-    Pnt point = *out;
+    // The caller's point takes the coordinates in place: the reduction
+    // changes nothing of it when it gives none.
     if (shotcalc_pntFromShot(setup->GetOrientationCorrection(), fromSouth, *station, setup->InstrumentHeight, shot,
-                             point, reduction)
+                             *out, reduction)
         != 1)
         return 0;
-    *out = point;
     {
         QMutexLocker lock(&m_dataLock);
-        m_lastPoint = point;
+        m_lastPoint = *out;
     }
     if (storeInSetup == 1) {
         // The station state belongs to the UI thread.

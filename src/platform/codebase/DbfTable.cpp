@@ -376,7 +376,7 @@ bool formatNumber(double value, int width, int decimals, char* out, size_t room)
 // fraction in 128-bit integers, several times quicker than the general
 // conversion; the rounding is to_chars' own (half to even on the exact
 // value).
-int fixedInRange(double value, int decimals, char* out, int room)
+void fixedParts(double value, int decimals, quint64& whole, quint64& fraction)
 {
     static constexpr quint64 kPow5[16] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
                                           390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull,
@@ -408,8 +408,6 @@ int fixedInRange(double value, int decimals, char* out, int room)
         }
     } // else below half of the last place: zero
     // Most numbers fit 64 bits, where dividing is much cheaper.
-    quint64 whole = 0;
-    quint64 fraction = 0;
     if (quint64(q >> 64) == 0) {
         whole = quint64(q) / kPow10[decimals];
         fraction = quint64(q) % kPow10[decimals];
@@ -417,6 +415,13 @@ int fixedInRange(double value, int decimals, char* out, int room)
         whole = quint64(q / kPow10[decimals]);
         fraction = quint64(q % kPow10[decimals]);
     }
+}
+
+int fixedInRange(double value, int decimals, char* out, int room)
+{
+    quint64 whole = 0;
+    quint64 fraction = 0;
+    fixedParts(value, decimals, whole, fraction);
     char text[48];
     char* at = text;
     if (std::signbit(value)) {
@@ -457,6 +462,14 @@ QByteArray fitUtf8(const QString& text, int width)
 }
 
 } // namespace
+
+bool CDbfTable::FixedParts(double value, int decimals, quint64& whole, quint64& fraction)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 15 || !(std::fabs(value) < 1e15))
+        return false;
+    fixedParts(value, decimals, whole, fraction);
+    return true;
+}
 
 int CDbfTable::FormatFixed(double value, int decimals, char* out, int room)
 {

@@ -131,6 +131,10 @@ public:
     // (no terminating zero), or -1 when the number is not finite or the room
     // is too small.
     static int FormatFixed(double value, int decimals, char* out, int room);
+    // The same number as the two integers those digits show (the sign is
+    // the value's): false, and nothing set, outside the range where they
+    // are worked out exactly (finite, below 1e15, at most 15 decimals).
+    static bool FixedParts(double value, int decimals, quint64& whole, quint64& fraction);
 
 private:
     bool checkFile(const QString& path);

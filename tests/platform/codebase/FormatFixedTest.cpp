@@ -11,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/codebase/DbfTable.h"
 
@@ -79,6 +81,41 @@ TEST(FormatFixed, SweepOfMagnitudesAndDecimalsMatchesPrintf)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The two integers are the digits printf writes, sign apart; outside the
+// exact range nothing is worked out.
+TEST(FormatFixed, PartsAreThePrintedDigits)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::mt19937_64 random(20261229);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-14, 14);
+    std::uniform_int_distribution<int> places(0, 15);
+    std::vector<std::pair<double, int>> values = {{0.0, 12}, {-0.0, 12}, {-4e-13, 12}, {0.5, 0}, {2.5, 0},
+                                                  {999999.9999995, 6}, {std::nextafter(1e15, 0.0), 15},
+                                                  {359.5959999999, 12}, {45.3, 12}};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back({unit(random) * std::pow(10.0, exponent(random)), places(random)});
+    for (const auto& [v, d] : values) {
+        quint64 whole = 7, fraction = 7;
+        ASSERT_TRUE(CDbfTable::FixedParts(v, d, whole, fraction)) << v;
+        std::string text = (std::signbit(v) ? "-" : "") + std::to_string(whole);
+        if (d > 0) {
+            const std::string f = std::to_string(fraction);
+            ASSERT_LE(f.size(), size_t(d)) << v << " with " << d << " decimals";
+            text += "." + std::string(size_t(d) - f.size(), '0') + f;
+        }
+        EXPECT_EQ(text, printfs(v, d)) << "value " << v << " with " << d << " decimals";
+    }
+    for (const auto& [v, d] : {std::pair{1e15, 6}, {-1e300, 2}, {0.1, 16}, {0.1, -1},
+                               {std::numeric_limits<double>::quiet_NaN(), 6},
+                               {std::numeric_limits<double>::infinity(), 6}}) {
+        quint64 whole = 7, fraction = 7;
+        EXPECT_FALSE(CDbfTable::FixedParts(v, d, whole, fraction)) << v << " with " << d << " decimals";
+        EXPECT_EQ(whole, 7u);
+        EXPECT_EQ(fraction, 7u);
+    }
 }
 
 TEST(FormatFixed, RefusesWhatItCannotWrite)
