@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -678,6 +679,72 @@ TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
     EXPECT_EQ(index, 1);
     EXPECT_EQ(sp->m_kind, CLoadStr(16046));
     EXPECT_EQ(sp->m_epochTime, "");
+}
+
+// The list's index against the rule it keeps: a name's first position as of
+// the last indexing, looked at afresh once a hit finds its record renamed.
+// Adds, renames (to names old and new), removals and look-ups in a long run
+// that grows the index many times.
+TEST(RawRecordList, IndexAgreesWithTheRuleThroughAddsRenamesAndRemovals)
+{
+    struct Rule
+    {
+        std::vector<CRawRecord*> records;
+        QHash<QString, int> first;
+        void reindex()
+        {
+            first.clear();
+            for (int i = 0; i < int(records.size()); ++i)
+                if (!first.contains(records[size_t(i)]->m_name))
+                    first.insert(records[size_t(i)]->m_name, i);
+        }
+        void add(CRawRecord* r)
+        {
+            records.push_back(r);
+            if (!first.contains(r->m_name))
+                first.insert(r->m_name, int(records.size()) - 1);
+        }
+        CRawRecord* find(const QString& key, int* index)
+        {
+            auto it = first.constFind(key);
+            if (it != first.constEnd() && records[size_t(it.value())]->m_name != key) {
+                reindex();
+                it = first.constFind(key);
+            }
+            if (it == first.constEnd())
+                return nullptr;
+            *index = it.value();
+            return records[size_t(it.value())];
+        }
+    };
+    CRawRecordCollection list;
+    Rule rule;
+    std::mt19937 random(11);
+    auto name = [&](int spread) { return QString::number(int(random() % unsigned(spread))); };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 4 || rule.records.empty()) {
+            auto* r = new CRawRecord;
+            r->m_name = step % 7 == 0 ? QString() : name(3000);
+            list.Add(r);
+            rule.add(r);
+        } else if (what < 6) {
+            rule.records[random() % rule.records.size()]->m_name = name(3500);
+        } else if (what == 6 && step % 50 == 0) {
+            const int at = int(random() % rule.records.size());
+            rule.records.erase(rule.records.begin() + at);
+            rule.reindex();
+            ASSERT_TRUE(list.RemoveAt(at));
+        } else {
+            const QString key = what == 9 ? QString() : name(3500);
+            int expected = -1, got = -1;
+            CRawRecord* want = rule.find(key, &expected);
+            ASSERT_EQ(list.FindRecord(key, &got), want) << "step " << step << " key " << key.toStdString();
+            if (want)
+                ASSERT_EQ(got, expected);
+        }
+    }
+    ASSERT_EQ(list.GetCount(), int(rule.records.size()));
 }
 
 TEST(RawRecordList, FindRemoveAndDetach)
