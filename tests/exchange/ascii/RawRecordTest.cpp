@@ -2,6 +2,7 @@
 // refresh from a job point, the columns of an output format and the list.
 // Outside checks: GeographicLib's GeoConvert for packed DMS, the system's
 // leap-second list and date(1) for GPS and UTC times.
+#include "exchange/ascii/AsciiOutEngine.h"
 #include "exchange/ascii/RawRecord.h"
 #include "gnss/core/G2.h"
 #include "job/RawTestSupport.h"
@@ -632,6 +633,38 @@ TEST_F(RawRecordFixture, UtcDatesOfWeeksMatchDate)
         const QString expected = run("date", {"-u", "-d", "1980-01-06 + " + QString::number(days) + " days", "+%Y-%-m-%-d"});
         EXPECT_EQ(QString("%1-%2-%3").arg(y).arg(m).arg(d), expected) << days;
     }
+}
+
+// A point measured again replaces its record, a late SP does not, an
+// averaging line of index 0 takes the name of the record before it (which a
+// later point of that name then does not replace), and records without a
+// name all stay.
+TEST_F(RawRecordFixture, ReadingTheRawFileKeepsTheRecordsOfTheNameRules)
+{
+    qvtest::TempFolder dir;
+    const QByteArray lines[] = {
+        "GS,PN1,N 1,E 1,EL1,--a", "GS,PN1,N 2,E 2,EL2,--b", "SP,PN1",  "PA,PN1,TI0",
+        "GS,PN1,N 3,E 3,EL3,--c", "GS,PN2,N 4,E 4,EL4,--d", "GS,PN3,N 5,E 5,EL5,--e", "PA,PN3,TI0",
+        "GS,PN,N 6,E 6,EL6,--f",  "GS,PN,N 7,E 7,EL7,--g",  "SP,PN",   "GS,PN2,N 8,E 8,EL8,--h",
+        "GS,PN3,N 9,E 9,EL9,--i", "GS,PN3,N 0,E 0,EL0,--j",
+    };
+    QByteArray raw;
+    for (const QByteArray& l : lines)
+        raw += l + "\n";
+    dir.write("job.raw", raw);
+    CAsciiOutEngine engine;
+    CRawRecordCollection list;
+    ASSERT_EQ(engine.ReadRawFile(dir.file("job.raw"), nullptr, &list), 1);
+    QStringList kept;
+    for (int i = 0; i < list.GetCount(); ++i)
+        kept << list.GetAt(i)->m_name + ":" + list.GetAt(i)->m_desc;
+    EXPECT_EQ(kept, QStringList({":b", "1:c", ":e", ":f", ":g", "2:h", "3:j"}));
+    int index = -1;
+    EXPECT_EQ(list.FindRecord("1", &index)->m_desc, "c");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(list.FindRecord("", &index)->m_desc, "b");
+    EXPECT_EQ(list.FindRecord("3")->m_desc, "j");
+    EXPECT_EQ(list.GetAt(0)->m_avgName, "1");
 }
 
 TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
