@@ -5,9 +5,13 @@
 #include <QStandardPaths>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 #include <tuple>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -424,6 +428,57 @@ TEST_F(ReaderTest, PointsAndFacesReadAlikeInEverySpelling)
             EXPECT_EQ(fb[i]->indices(), fa[i]->indices()) << "face " << i;
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A point's numbers are the correctly rounded values of their text, as the
+// library's conversion gives them, for every length of digits, place of the
+// point, sign and exponent.
+TEST_F(ReaderTest, PointNumbersAreTheCorrectlyRoundedValuesOfTheirText)
+{
+    std::mt19937_64 random(5);
+    auto digits = [&](int count) {
+        std::string d;
+        for (int i = 0; i < count; ++i)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6000; ++i) {
+        std::string t = random() % 4 == 0 ? "-" : "";
+        const int before = int(random() % 21), after = int(random() % 26);
+        t += digits(before);
+        if (after > 0 || random() % 2)
+            t += "." + digits(after);
+        if (random() % 8 == 0)
+            t += (random() % 2 ? "e" : "E") + std::to_string(int(random() % 40) - 20);
+        texts.push_back(t);
+    }
+    QByteArray pnts;
+    for (size_t i = 0; i + 3 <= texts.size(); i += 3)
+        pnts += "<P id=\"" + QByteArray::number(qint64(i)) + "\">" + QByteArray::fromStdString(texts[i]) + " " +
+                QByteArray::fromStdString(texts[i + 1]) + " " + QByteArray::fromStdString(texts[i + 2]) + "</P>\n";
+    Loaded l = load(surfaceWith(pnts));
+    ASSERT_EQ(l.ok, 1);
+    Definition* d = definition(*l.doc, QStringLiteral("S"));
+    ASSERT_TRUE(d && d->getPnts());
+    auto expected = [](const std::string& t, double* v) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), *v);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*v);
+    };
+    int checked = 0;
+    for (size_t i = 0; i + 3 <= texts.size(); i += 3) {
+        const LXP* p = d->getPnts()->find(qint64(i));
+        ASSERT_NE(p, nullptr);
+        double n = 0, e = 0, z = 0;
+        // Only whole numbers of all three: a text of no number ends the list.
+        if (!expected(texts[i], &n) || !expected(texts[i + 1], &e) || !expected(texts[i + 2], &z))
+            continue;
+        ++checked;
+        EXPECT_EQ(std::bit_cast<quint64>(p->getNorthing()), std::bit_cast<quint64>(n)) << texts[i];
+        EXPECT_EQ(std::bit_cast<quint64>(p->getEasting()), std::bit_cast<quint64>(e)) << texts[i + 1];
+        EXPECT_EQ(std::bit_cast<quint64>(p->getElevation()), std::bit_cast<quint64>(z)) << texts[i + 2];
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 TEST_F(ReaderTest, TextLongerThanAnyBufferIsKeptWhole)
