@@ -59,6 +59,8 @@
 #include <type_traits>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
@@ -159,6 +161,35 @@ const char* scanInteger(const char* p, const char* end, T& out)
     return q;
 }
 
+// A plain decimal ([-]digits[.digits], no exponent after it) whose digits
+// make an integer below 2^53, with at most 22 after the point: that integer
+// and the power of ten are exact doubles, so their quotient is the correctly
+// rounded value, the one from_chars gives. Surface coordinates are such
+// numbers. Past the number, or null for any other text.
+const char* scanPlainDecimal(const char* p, const char* end, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    const char* q = p + (negative ? 1 : 0);
+    std::uint64_t m = 0;
+    int digits = 0;
+    int decimals = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
+        m = m * 10 + std::uint64_t(*q - '0');
+    if (q < end && *q == '.') {
+        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals)
+            m = m * 10 + std::uint64_t(*q - '0');
+    }
+    if (digits == 0 || digits > 19 || decimals > 22 || m > (std::uint64_t(1) << 53))
+        return nullptr;
+    if (q < end && (*q == 'e' || *q == 'E'))
+        return nullptr; // an exponent may follow: the general conversion decides
+    const double v = double(m) / kPowers[decimals];
+    out = negative ? -v : v;
+    return q;
+}
+
 template <typename T>
 int scanNumbers(const char* p, const char* end, T* out, int max)
 {
@@ -172,6 +203,13 @@ int scanNumbers(const char* p, const char* end, T* out, int max)
         }
         T v{};
         if constexpr (std::is_floating_point_v<T>) {
+            if constexpr (std::is_same_v<T, double>) {
+                if (const char* next = scanPlainDecimal(p, end, v)) {
+                    p = next;
+                    out[n++] = v;
+                    continue;
+                }
+            }
             const auto r = std::from_chars(p, end, v);
             if (r.ec != std::errc() || r.ptr == p || !std::isfinite(v)) {
                 break;
@@ -316,6 +354,7 @@ int LandXML::ParseFile(const QString& path)
     parser.SetUserData(this);
     parser.SetElementHandler(&LandXML::startHandler, &LandXML::endHandler);
     parser.SetRawCharacterDataHandler(&LandXML::charHandler);
+    parser.SetRawElementHandler(&LandXML::rawStartHandler, &LandXML::rawEndHandler);
 
     QByteArray block(BlockSize, Qt::Uninitialized);
     for (;;) {
@@ -360,6 +399,59 @@ void LandXML::charHandler(void* self, const char* utf8, int length)
             }
         }
     }
+}
+
+int LandXML::SurfaceItemKind(const char* name) const
+{
+    if (m_keptDepth > 0 || name[0] == 0 || name[1] != 0)
+        return -1;
+    return name[0] == 'P' ? LXK_P : name[0] == 'F' ? LXK_F : -1;
+}
+
+// A surface's points and faces, hundred thousands in a file, are read from
+// expat's bytes: their names and ids become no texts. Every other tag, and
+// these in another spelling, go the general way, which ends in the same
+// StartP, StartF, EndP and EndF.
+bool LandXML::rawStartHandler(void* self, const char* name, const char** attrs)
+{
+    auto* x = static_cast<LandXML*>(self);
+    const int kind = x->SurfaceItemKind(name);
+    if (kind < 0)
+        return false;
+    x->m_bytes.clear();
+    x->m_text.resize(0);
+    x->m_element = kind;
+    x->Progress();
+    if (kind == LXK_F) {
+        x->StartF();
+        return true;
+    }
+    // The first attribute named id, in any case, as the general way finds it.
+    for (int i = 0; attrs[i]; i += 2) {
+        const char* n = attrs[i];
+        if ((n[0] | 0x20) == 'i' && (n[1] | 0x20) == 'd' && n[2] == 0) {
+            const char* v = attrs[i + 1];
+            qint64 id = 0;
+            if (scanNumbers<qint64>(v, v + std::strlen(v), &id, 1) == 1)
+                x->StartP(id);
+            break;
+        }
+    }
+    return true;
+}
+
+bool LandXML::rawEndHandler(void* self, const char* name)
+{
+    auto* x = static_cast<LandXML*>(self);
+    const int kind = x->SurfaceItemKind(name);
+    if (kind < 0)
+        return false;
+    x->m_element = kind;
+    if (kind == LXK_P)
+        x->EndP();
+    else
+        x->EndF();
+    return true;
 }
 
 bool LandXML::KeepElement(const QString& name, const LXAttrList& attrs)
@@ -832,26 +924,13 @@ void LandXML::StartSurfaces(int kind, const LXAttrList& attrs)
         break;
     }
     case LXK_P: {
-        if (!m_pnts || !m_pnts->acceptsContent()) {
-            break;
-        }
-        // The id read where it stands: a surface has many thousand points.
         const auto idAttr = std::find_if(attrs.cbegin(), attrs.cend(), [](const LXAttr& a) {
             return a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
         });
-        if (idAttr == attrs.cend()) {
-            break;
-        }
         qint64 id = 0;
-        if (scanNumbers<qint64>(idAttr->value, &id, 1) != 1) {
-            // No number: faces could never refer to it.
-            break;
-        }
-        auto* p = new LXP(m_pnts);
-        p->setId(id);
-        // Keyed by the whole id: large surfaces use ids past 65535.
-        m_pnts->add(p);
-        m_p = p;
+        // No number: faces could never refer to it.
+        if (idAttr != attrs.cend() && scanNumbers<qint64>(idAttr->value, &id, 1) == 1)
+            StartP(id);
         break;
     }
     case LXK_Faces: {
@@ -867,15 +946,9 @@ void LandXML::StartSurfaces(int kind, const LXAttrList& attrs)
         delete old;
         break;
     }
-    case LXK_F: {
-        if (!m_faces || !m_faces->acceptsContent()) {
-            break;
-        }
-        auto* f = new LXF();
-        m_f = f;
-        m_faces->Flist().append(f);
+    case LXK_F:
+        StartF();
         break;
-    }
     case LXK_SourceData: {
         if (!m_surface || m_surface->getFlags() == 0) {
             break;
@@ -1219,6 +1292,28 @@ void LandXML::StartOsXml(int kind, const LXAttrList& attrs)
     default:
         break;
     }
+}
+
+void LandXML::StartP(qint64 id)
+{
+    if (!m_pnts || !m_pnts->acceptsContent()) {
+        return;
+    }
+    auto* p = new LXP(m_pnts);
+    p->setId(id);
+    // Keyed by the whole id: large surfaces use ids past 65535.
+    m_pnts->add(p);
+    m_p = p;
+}
+
+void LandXML::StartF()
+{
+    if (!m_faces || !m_faces->acceptsContent()) {
+        return;
+    }
+    auto* f = new LXF();
+    m_f = f;
+    m_faces->Flist().append(f);
 }
 
 // ------------------------------------------------------------------ end tags

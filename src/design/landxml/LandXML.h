@@ -103,6 +103,11 @@ private:
     static void startHandler(void* self, const QString& name, const LXAttrList& attrs);
     static void endHandler(void* self, const QString& name);
     static void charHandler(void* self, const char* utf8, int length);
+    static bool rawStartHandler(void* self, const char* name, const char** attrs);
+    static bool rawEndHandler(void* self, const char* name);
+    // LXK_P or LXK_F for a surface point's or face's tag in its usual
+    // spelling outside kept markup, else -1.
+    int SurfaceItemKind(const char* name) const;
 
     void OnStart(const QString& name, const LXAttrList& attrs);
     void OnEnd(const QString& name);
@@ -145,6 +150,9 @@ private:
     void StartOsXml(int kind, const LXAttrList& attrs);
     void StartCgPoint(const LXAttrList& attrs);
     void StartParcels(int kind, const LXAttrList& attrs);
+    // A surface point of that id, or a face, in the current list.
+    void StartP(qint64 id);
+    void StartF();
     void EndP();
     void EndF();
     void EndCgPoint();

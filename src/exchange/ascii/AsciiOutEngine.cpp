@@ -131,6 +131,108 @@ std::vector<int> sortedOrder(const std::vector<CRawRecord*>& records, const CAsc
     return order;
 }
 
+// The position of each name's record among those read so far, by the
+// records' own names: a look-up copies no name, and the table goes in one
+// free. An entry always names a record that still holds its name; the
+// reader takes an entry out before a record's name changes under it.
+class RecordPositions
+{
+public:
+    RecordPositions(const std::vector<CRawRecord*>& records, size_t expected)
+        : m_records(records), m_seed(QHashSeed::globalSeed())
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+    }
+
+    size_t hashOf(QStringView name) const { return qHash(name, m_seed); }
+
+    // The slot of the name's entry, or the free one where it would go.
+    size_t find(QStringView name, size_t hash) const
+    {
+        const quint32 tag = tagOf(hash);
+        size_t i = hash & m_mask;
+        for (; m_slots[i].position >= 0; i = (i + 1) & m_mask)
+            if (m_slots[i].tag == tag && m_records[size_t(m_slots[i].position)]->m_name == name)
+                return i;
+        return i;
+    }
+    int positionAt(size_t slot) const { return m_slots[slot].position; }
+    // Fills a free slot found for the hash, or points an entry elsewhere.
+    void set(size_t slot, size_t hash, int position)
+    {
+        if (m_slots[slot].position < 0)
+            grow(slot, hash);
+        m_slots[slot] = {tagOf(hash), position};
+    }
+    // Takes out the entry of a record whose name (of that hash) is about to
+    // go, when there is one.
+    void erase(size_t hash, int position)
+    {
+        const quint32 tag = tagOf(hash);
+        size_t i = hash & m_mask;
+        for (; m_slots[i].position >= 0; i = (i + 1) & m_mask)
+            if (m_slots[i].position == position && m_slots[i].tag == tag)
+                break;
+        if (m_slots[i].position < 0)
+            return;
+        // Entries behind the gap that would no longer be found move into it.
+        size_t gap = i;
+        for (size_t j = (gap + 1) & m_mask; m_slots[j].position >= 0; j = (j + 1) & m_mask) {
+            const size_t home = homeOf(m_slots[j]);
+            if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
+                m_slots[gap] = m_slots[j];
+                gap = j;
+            }
+        }
+        m_slots[gap] = Slot();
+        --m_count;
+    }
+
+private:
+    struct Slot
+    {
+        quint32 tag = 0;
+        int position = -1; // -1: free
+    };
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32) ^ quint32(hash); }
+    size_t homeOf(const Slot& s) const
+    {
+        return hashOf(m_records[size_t(s.position)]->m_name) & m_mask;
+    }
+    // Room for one more before the free slot is filled; the table is sized
+    // for every line, so it grows only past that.
+    void grow(size_t& slot, size_t hash)
+    {
+        ++m_count;
+        if (m_count * 2 <= m_slots.size())
+            return;
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.position < 0)
+                continue;
+            size_t i = homeOf(s);
+            while (m_slots[i].position >= 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = s;
+        }
+        slot = hash & m_mask;
+        while (m_slots[slot].position >= 0)
+            slot = (slot + 1) & m_mask;
+    }
+
+    const std::vector<CRawRecord*>& m_records;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+    size_t m_seed = 0;
+};
+
 bool cancelled(CProgressWnd* progress)
 {
     if (!progress)
@@ -357,29 +459,30 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
     // Records are kept here with holes for removed ones and handed to the
     // list at the end, so that replacing a point's record stays cheap.
     std::vector<CRawRecord*> records;
-    QHash<QString, int> byName;
-    byName.reserve(qsizetype(lines.size()));
+    RecordPositions byName(records, lines.size());
     auto current = std::make_unique<CRawRecord>();
     CRawRecord* previous = nullptr;
     for (const QStringView line : lines) {
         if (line.isEmpty())
             continue;
-        const QString previousName = previous ? previous->m_name : QString();
-        current->ParseLine(line, previous);
-        if (previous && previous->m_name != previousName) {
-            // An averaging line took the name of the record before it.
-            auto it = byName.find(previousName);
-            if (it != byName.end() && records[size_t(it.value())] == previous)
-                byName.erase(it);
+        if (previous) {
+            const QString previousName = previous->m_name;
+            current->ParseLine(line, previous);
+            if (previous->m_name != previousName) {
+                // An averaging line took the name of the record before it,
+                // which is the last one kept.
+                byName.erase(byName.hashOf(previousName), int(records.size()) - 1);
+            }
+        } else {
+            current->ParseLine(line, previous);
         }
         if (!current->IsPointRecord())
             continue;
         const QString key = current->GetAverageTag(nullptr);
-        // One look-up of the key: a new one is added here and given its
-        // position below (the hash is reserved, so the slot stays put).
-        const qsizetype known = byName.size();
-        int& slot = byName[key];
-        const bool exists = byName.size() == known;
+        const size_t hash = byName.hashOf(key);
+        const size_t slot = byName.find(key, hash);
+        const int known = byName.positionAt(slot);
+        const bool exists = known >= 0;
         auto next = std::make_unique<CRawRecord>();
         // The following record carries on from the lines just read, also
         // when this record is dropped: its antenna and date are the latest.
@@ -390,13 +493,13 @@ int CAsciiOutEngine::ReadRawFile(const QString& rawPath, const CAsciiOutSpec* sp
         }
         if (exists && !key.isEmpty()) {
             // The later record replaces the earlier one, at the end.
-            delete records[size_t(slot)];
-            records[size_t(slot)] = nullptr;
+            delete records[size_t(known)];
+            records[size_t(known)] = nullptr;
         }
-        if (!exists || !key.isEmpty())
-            slot = int(records.size());
         previous = current.release();
         records.push_back(previous);
+        if (!exists || !key.isEmpty())
+            byName.set(slot, hash, int(records.size()) - 1);
         current = std::move(next);
     }
     list->Reserve(int(records.size() - std::count(records.begin(), records.end(), nullptr)));

@@ -976,25 +976,82 @@ bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, const CAsciiOutFormat* f,
 
 // ---------------------------------------------------------------- collection
 
+CRawRecordCollection::CRawRecordCollection() : m_seed(QHashSeed::globalSeed()) {}
+
 CRawRecordCollection::~CRawRecordCollection()
 {
-    // The index first: its large blocks are cheaper to give back before the
-    // records' many small strings are.
-    m_first = {};
     for (CRawRecord* r : m_records)
         delete r;
+}
+
+size_t CRawRecordCollection::HashOf(QStringView name) const { return qHash(name, m_seed); }
+
+void CRawRecordCollection::Grow(size_t count) const
+{
+    size_t capacity = m_slots.size();
+    if (count * 2 <= capacity)
+        return;
+    if (capacity < 16)
+        capacity = 16;
+    while (count * 2 > capacity)
+        capacity *= 2;
+    std::vector<Slot> old(capacity);
+    old.swap(m_slots);
+    const size_t mask = capacity - 1;
+    for (const Slot& s : old) {
+        if (s.position < 0)
+            continue;
+        size_t i = s.hash & mask;
+        while (m_slots[i].position >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+size_t CRawRecordCollection::Probe(const QString& name, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i].position >= 0; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.hash != hash)
+            continue;
+        const CRawRecord* r = m_records[std::size_t(s.position)];
+        // The name's own slot, also when its record has been renamed (or
+        // has gone) since: its name no longer hashes the same.
+        if (!r || r->m_name == name || HashOf(r->m_name) != hash)
+            return i;
+    }
+    return i;
+}
+
+bool CRawRecordCollection::Holds(size_t slot, const QString& name) const
+{
+    const int position = m_slots[slot].position;
+    const CRawRecord* r = position >= 0 ? m_records[std::size_t(position)] : nullptr;
+    return r && r->m_name == name;
+}
+
+void CRawRecordCollection::Index(int position) const
+{
+    const CRawRecord* r = m_records[std::size_t(position)];
+    if (!r)
+        return;
+    Grow(m_indexed + 1);
+    const size_t hash = HashOf(r->m_name);
+    // A name met before keeps its first position, as it did before a
+    // rename of its record is noticed.
+    const size_t i = Probe(r->m_name, hash);
+    if (m_slots[i].position >= 0)
+        return;
+    m_slots[i] = {hash, position};
+    ++m_indexed;
 }
 
 void CRawRecordCollection::Add(CRawRecord* record)
 {
     m_records.push_back(record);
-    if (!record)
-        return;
-    // One look-up: a name met before keeps its first position.
-    const qsizetype known = m_first.size();
-    int& first = m_first[record->m_name];
-    if (m_first.size() != known)
-        first = int(m_records.size()) - 1;
+    Index(int(m_records.size()) - 1);
 }
 
 void CRawRecordCollection::Reserve(int count)
@@ -1002,7 +1059,7 @@ void CRawRecordCollection::Reserve(int count)
     if (count <= 0)
         return;
     m_records.reserve(m_records.size() + std::size_t(count));
-    m_first.reserve(m_first.size() + count);
+    Grow(m_indexed + std::size_t(count));
 }
 
 CRawRecord* CRawRecordCollection::GetAt(int index) const
@@ -1012,28 +1069,28 @@ CRawRecord* CRawRecordCollection::GetAt(int index) const
 
 void CRawRecordCollection::Reindex() const
 {
-    m_first.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_indexed = 0;
     for (int i = 0; i < GetCount(); ++i)
-        if (m_records[std::size_t(i)] && !m_first.contains(m_records[std::size_t(i)]->m_name))
-            m_first.insert(m_records[std::size_t(i)]->m_name, i);
+        Index(i);
 }
 
 CRawRecord* CRawRecordCollection::FindRecord(const QString& key, int* index) const
 {
-    auto it = m_first.constFind(key);
-    if (it != m_first.constEnd()) {
-        CRawRecord* r = GetAt(it.value());
+    if (m_slots.empty())
+        return nullptr;
+    const size_t hash = HashOf(key);
+    size_t i = Probe(key, hash);
+    if (m_slots[i].position >= 0 && !Holds(i, key)) {
         // A record renamed since it was indexed: look again from scratch.
-        if (!r || r->m_name != key) {
-            Reindex();
-            it = m_first.constFind(key);
-        }
+        Reindex();
+        i = Probe(key, hash);
     }
-    if (it == m_first.constEnd())
+    if (!Holds(i, key))
         return nullptr;
     if (index)
-        *index = it.value();
-    return m_records[std::size_t(it.value())];
+        *index = m_slots[i].position;
+    return m_records[std::size_t(m_slots[i].position)];
 }
 
 bool CRawRecordCollection::RemoveAt(int index)
@@ -1063,5 +1120,6 @@ void CRawRecordCollection::DetachAll()
 {
     for (CRawRecord*& r : m_records)
         r = nullptr;
-    m_first.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_indexed = 0;
 }

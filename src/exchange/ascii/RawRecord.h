@@ -116,7 +116,7 @@ private:
 class CRawRecordCollection
 {
 public:
-    CRawRecordCollection() = default;
+    CRawRecordCollection();
     ~CRawRecordCollection();
     CRawRecordCollection(const CRawRecordCollection&) = delete;
     CRawRecordCollection& operator=(const CRawRecordCollection&) = delete;
@@ -138,7 +138,26 @@ public:
     void Reindex() const;
 
 private:
+    // The first position of each name, so that an export of many points
+    // stays linear: open addressing over the records' own names, which a
+    // look-up compares where they stand. No name is copied into it, so
+    // filling and dropping it touches no record's text.
+    struct Slot
+    {
+        size_t hash = 0;
+        int position = -1; // -1: free
+    };
+    size_t HashOf(QStringView name) const;
+    // The name's slot (its record may have been renamed since), or the free
+    // place where it would go.
+    size_t Probe(const QString& name, size_t hash) const;
+    // Whether the slot's record is still of that name.
+    bool Holds(size_t slot, const QString& name) const;
+    void Index(int position) const;
+    void Grow(size_t count) const;
+
     std::vector<CRawRecord*> m_records;
-    // Name -> first position, so that an export of many points stays linear.
-    mutable QHash<QString, int> m_first;
+    mutable std::vector<Slot> m_slots;
+    mutable size_t m_indexed = 0;
+    size_t m_seed = 0;
 };

@@ -18,7 +18,10 @@ public:
     // Replaces the indices by count of them.
     void setIndices(const int* v, int count)
     {
-        m_indices.clear();
+        // Clearing reallocates even an empty array: a face read from a file
+        // has none yet.
+        if (!m_indices.isEmpty())
+            m_indices.clear();
         m_indices.append(v, count);
     }
     QList<int> indices() const { return QList<int>(m_indices.cbegin(), m_indices.cend()); }

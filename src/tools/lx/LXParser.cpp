@@ -138,6 +138,9 @@ long LXParser::GetCurrentLineNumber() const
 void LXParser::onStart(void* self, const char* name, const char** attrs)
 {
     auto* p = static_cast<LXParser*>(self);
+    if (p->m_rawStart && p->m_rawStart(p->m_user, name, attrs)) {
+        return;
+    }
     if (!p->m_start) {
         return;
     }
@@ -163,6 +166,9 @@ void LXParser::onStart(void* self, const char* name, const char** attrs)
 void LXParser::onEnd(void* self, const char* name)
 {
     auto* p = static_cast<LXParser*>(self);
+    if (p->m_rawEnd && p->m_rawEnd(p->m_user, name)) {
+        return;
+    }
     if (p->m_end) {
         p->m_end(p->m_user, p->m_impl->nameOf(name));
     }

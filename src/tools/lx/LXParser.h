@@ -19,6 +19,11 @@ public:
     using EndHandler = void (*)(void* userData, const QString& name);
     using CharacterDataHandler = void (*)(void* userData, const QString& text);
     using RawCharacterDataHandler = void (*)(void* userData, const char* utf8, int length);
+    // A tag as expat hands it over: UTF-8 name, attributes as name and value
+    // pairs ended by a null. True when the tag was dealt with; the handlers
+    // above then see nothing of it.
+    using RawStartHandler = bool (*)(void* userData, const char* name, const char** attrs);
+    using RawEndHandler = bool (*)(void* userData, const char* name);
 
     // encoding: null lets the document's declaration decide.
     explicit LXParser(const char* encoding = nullptr);
@@ -38,6 +43,13 @@ public:
     // above: a reader that wants numbers of most elements makes no text of
     // them.
     void SetRawCharacterDataHandler(RawCharacterDataHandler h) { m_rawChars = h; }
+    // Asked first at every tag, so that the many small elements of a long
+    // list can be read without making texts of their names and attributes.
+    void SetRawElementHandler(RawStartHandler start, RawEndHandler end)
+    {
+        m_rawStart = start;
+        m_rawEnd = end;
+    }
 
     // Feeds one block; isFinal marks the last. Returns 1, or 0 on an error.
     int Parse(const char* data, int length, bool isFinal);
@@ -61,4 +73,6 @@ private:
     EndHandler m_end = nullptr;
     CharacterDataHandler m_chars = nullptr;
     RawCharacterDataHandler m_rawChars = nullptr;
+    RawStartHandler m_rawStart = nullptr;
+    RawEndHandler m_rawEnd = nullptr;
 };

@@ -4,9 +4,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
+#include <tuple>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -364,6 +370,115 @@ TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
         messages.clear();
         c.check(*l.doc, host);
     }
+}
+
+// Points and faces spelt P, F and id are read straight from the parser's
+// bytes, every other spelling through the general handlers: the two must
+// give the same surface, bit for bit, whatever the text holds.
+TEST_F(ReaderTest, PointsAndFacesReadAlikeInEverySpelling)
+{
+    const QByteArray pointTexts[] = {
+        "100.5 200.25 3",  "\t1e3\r\n-2.5E-2  7 ", "+1.5 .5 5.", "1 2",         "1 2x 3",
+        "north",           "",                     "-0 1e-3 9",  "1\xc2\xa0" "2 3", "&#55; 8 9",
+        "1 2 3 4 5",       "1e400 2 3",            "0x10 2 3",   "4 5\xc3\xa9 6",
+    };
+    const QByteArray idTexts[] = {"1", " 2 ", "+3", "x", "", "99999999999999999999", "4294967297", "-5", "6x"};
+    const QByteArray faceTexts[] = {
+        "1 2 3", "1 2", "1 2 3 4 5", "\t1\n2\r\n3 ", "-1 +2 3", "1 2 2147483648", "1 - 3", "1 2 3\xc3\xa9",
+        "&#49; 2 3", "", "1 2 3x",
+    };
+    auto surface = [&](const char* p, const char* f, const char* id) {
+        QByteArray pnts, faces;
+        int i = 0;
+        for (const QByteArray& idText : idTexts)
+            for (const QByteArray& text : pointTexts) {
+                // Each id text once with each point text, and a plain id
+                // beside it so that every text also lands on a point.
+                pnts += "<" + QByteArray(p) + " " + id + "=\"" + idText + "\">" + text + "</" + p + ">\n";
+                pnts += "<" + QByteArray(p) + " " + id + "=\"" + QByteArray::number(1000 + i++) + "\">" + text + "</" +
+                        p + ">";
+            }
+        for (const QByteArray& text : faceTexts)
+            faces += "<" + QByteArray(f) + ">" + text + "</" + f + ">\n";
+        return surfaceWith(pnts, faces);
+    };
+    Loaded usual = load(surface("P", "F", "id"), QStringLiteral("usual.xml"));
+    ASSERT_EQ(usual.ok, 1);
+    Definition* a = definition(*usual.doc, QStringLiteral("S"));
+    ASSERT_TRUE(a && a->getPnts() && a->FacesMap().size() == 1);
+    ASSERT_GT(a->getPnts()->getP().size(), 100);
+    for (const auto& [p, f, id] : {std::tuple{"p", "f", "id"}, std::tuple{"P", "F", "ID"}, std::tuple{"p", "F", "Id"}}) {
+        SCOPED_TRACE(std::string(p) + " " + f + " " + id);
+        Loaded other = load(surface(p, f, id), QStringLiteral("other.xml"));
+        ASSERT_EQ(other.ok, 1);
+        Definition* b = definition(*other.doc, QStringLiteral("S"));
+        ASSERT_TRUE(b && b->getPnts() && b->FacesMap().size() == 1);
+        ASSERT_EQ(b->getPnts()->getP().keys(), a->getPnts()->getP().keys());
+        auto bits = [](const LXP* x) {
+            auto one = [](bool has, double v) { return has ? std::bit_cast<quint64>(v) : quint64(0x5a5a); };
+            return std::tuple{one(x->hasValue_Northing(), x->getNorthing()), one(x->hasValue_Easting(), x->getEasting()),
+                              one(x->hasValue_Elevation(), x->getElevation()), x->isLoadedCache()};
+        };
+        for (const qint64 key : a->getPnts()->getP().keys())
+            EXPECT_EQ(bits(b->getPnts()->find(key)), bits(a->getPnts()->find(key))) << "point " << key;
+        const QList<LXF*>& fa = a->FacesMap().first()->Flist();
+        const QList<LXF*>& fb = b->FacesMap().first()->Flist();
+        ASSERT_EQ(fb.size(), fa.size());
+        for (qsizetype i = 0; i < fa.size(); ++i)
+            EXPECT_EQ(fb[i]->indices(), fa[i]->indices()) << "face " << i;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A point's numbers are the correctly rounded values of their text, as the
+// library's conversion gives them, for every length of digits, place of the
+// point, sign and exponent.
+TEST_F(ReaderTest, PointNumbersAreTheCorrectlyRoundedValuesOfTheirText)
+{
+    std::mt19937_64 random(5);
+    auto digits = [&](int count) {
+        std::string d;
+        for (int i = 0; i < count; ++i)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6000; ++i) {
+        std::string t = random() % 4 == 0 ? "-" : "";
+        const int before = int(random() % 21), after = int(random() % 26);
+        t += digits(before);
+        if (after > 0 || random() % 2)
+            t += "." + digits(after);
+        if (random() % 8 == 0)
+            t += (random() % 2 ? "e" : "E") + std::to_string(int(random() % 40) - 20);
+        texts.push_back(t);
+    }
+    QByteArray pnts;
+    for (size_t i = 0; i + 3 <= texts.size(); i += 3)
+        pnts += "<P id=\"" + QByteArray::number(qint64(i)) + "\">" + QByteArray::fromStdString(texts[i]) + " " +
+                QByteArray::fromStdString(texts[i + 1]) + " " + QByteArray::fromStdString(texts[i + 2]) + "</P>\n";
+    Loaded l = load(surfaceWith(pnts));
+    ASSERT_EQ(l.ok, 1);
+    Definition* d = definition(*l.doc, QStringLiteral("S"));
+    ASSERT_TRUE(d && d->getPnts());
+    auto expected = [](const std::string& t, double* v) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), *v);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*v);
+    };
+    int checked = 0;
+    for (size_t i = 0; i + 3 <= texts.size(); i += 3) {
+        const LXP* p = d->getPnts()->find(qint64(i));
+        ASSERT_NE(p, nullptr);
+        double n = 0, e = 0, z = 0;
+        // Only whole numbers of all three: a text of no number ends the list.
+        if (!expected(texts[i], &n) || !expected(texts[i + 1], &e) || !expected(texts[i + 2], &z))
+            continue;
+        ++checked;
+        EXPECT_EQ(std::bit_cast<quint64>(p->getNorthing()), std::bit_cast<quint64>(n)) << texts[i];
+        EXPECT_EQ(std::bit_cast<quint64>(p->getEasting()), std::bit_cast<quint64>(e)) << texts[i + 1];
+        EXPECT_EQ(std::bit_cast<quint64>(p->getElevation()), std::bit_cast<quint64>(z)) << texts[i + 2];
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 TEST_F(ReaderTest, TextLongerThanAnyBufferIsKeptWhole)

@@ -2,6 +2,7 @@
 // refresh from a job point, the columns of an output format and the list.
 // Outside checks: GeographicLib's GeoConvert for packed DMS, the system's
 // leap-second list and date(1) for GPS and UTC times.
+#include "exchange/ascii/AsciiOutEngine.h"
 #include "exchange/ascii/RawRecord.h"
 #include "gnss/core/G2.h"
 #include "job/RawTestSupport.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -633,6 +635,38 @@ TEST_F(RawRecordFixture, UtcDatesOfWeeksMatchDate)
     }
 }
 
+// A point measured again replaces its record, a late SP does not, an
+// averaging line of index 0 takes the name of the record before it (which a
+// later point of that name then does not replace), and records without a
+// name all stay.
+TEST_F(RawRecordFixture, ReadingTheRawFileKeepsTheRecordsOfTheNameRules)
+{
+    qvtest::TempFolder dir;
+    const QByteArray lines[] = {
+        "GS,PN1,N 1,E 1,EL1,--a", "GS,PN1,N 2,E 2,EL2,--b", "SP,PN1",  "PA,PN1,TI0",
+        "GS,PN1,N 3,E 3,EL3,--c", "GS,PN2,N 4,E 4,EL4,--d", "GS,PN3,N 5,E 5,EL5,--e", "PA,PN3,TI0",
+        "GS,PN,N 6,E 6,EL6,--f",  "GS,PN,N 7,E 7,EL7,--g",  "SP,PN",   "GS,PN2,N 8,E 8,EL8,--h",
+        "GS,PN3,N 9,E 9,EL9,--i", "GS,PN3,N 0,E 0,EL0,--j",
+    };
+    QByteArray raw;
+    for (const QByteArray& l : lines)
+        raw += l + "\n";
+    dir.write("job.raw", raw);
+    CAsciiOutEngine engine;
+    CRawRecordCollection list;
+    ASSERT_EQ(engine.ReadRawFile(dir.file("job.raw"), nullptr, &list), 1);
+    QStringList kept;
+    for (int i = 0; i < list.GetCount(); ++i)
+        kept << list.GetAt(i)->m_name + ":" + list.GetAt(i)->m_desc;
+    EXPECT_EQ(kept, QStringList({":b", "1:c", ":e", ":f", ":g", "2:h", "3:j"}));
+    int index = -1;
+    EXPECT_EQ(list.FindRecord("1", &index)->m_desc, "c");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(list.FindRecord("", &index)->m_desc, "b");
+    EXPECT_EQ(list.FindRecord("3")->m_desc, "j");
+    EXPECT_EQ(list.GetAt(0)->m_avgName, "1");
+}
+
 TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
 {
     qvtest::TempFolder dir;
@@ -678,6 +712,72 @@ TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
     EXPECT_EQ(index, 1);
     EXPECT_EQ(sp->m_kind, CLoadStr(16046));
     EXPECT_EQ(sp->m_epochTime, "");
+}
+
+// The list's index against the rule it keeps: a name's first position as of
+// the last indexing, looked at afresh once a hit finds its record renamed.
+// Adds, renames (to names old and new), removals and look-ups in a long run
+// that grows the index many times.
+TEST(RawRecordList, IndexAgreesWithTheRuleThroughAddsRenamesAndRemovals)
+{
+    struct Rule
+    {
+        std::vector<CRawRecord*> records;
+        QHash<QString, int> first;
+        void reindex()
+        {
+            first.clear();
+            for (int i = 0; i < int(records.size()); ++i)
+                if (!first.contains(records[size_t(i)]->m_name))
+                    first.insert(records[size_t(i)]->m_name, i);
+        }
+        void add(CRawRecord* r)
+        {
+            records.push_back(r);
+            if (!first.contains(r->m_name))
+                first.insert(r->m_name, int(records.size()) - 1);
+        }
+        CRawRecord* find(const QString& key, int* index)
+        {
+            auto it = first.constFind(key);
+            if (it != first.constEnd() && records[size_t(it.value())]->m_name != key) {
+                reindex();
+                it = first.constFind(key);
+            }
+            if (it == first.constEnd())
+                return nullptr;
+            *index = it.value();
+            return records[size_t(it.value())];
+        }
+    };
+    CRawRecordCollection list;
+    Rule rule;
+    std::mt19937 random(11);
+    auto name = [&](int spread) { return QString::number(int(random() % unsigned(spread))); };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 4 || rule.records.empty()) {
+            auto* r = new CRawRecord;
+            r->m_name = step % 7 == 0 ? QString() : name(3000);
+            list.Add(r);
+            rule.add(r);
+        } else if (what < 6) {
+            rule.records[random() % rule.records.size()]->m_name = name(3500);
+        } else if (what == 6 && step % 50 == 0) {
+            const int at = int(random() % rule.records.size());
+            rule.records.erase(rule.records.begin() + at);
+            rule.reindex();
+            ASSERT_TRUE(list.RemoveAt(at));
+        } else {
+            const QString key = what == 9 ? QString() : name(3500);
+            int expected = -1, got = -1;
+            CRawRecord* want = rule.find(key, &expected);
+            ASSERT_EQ(list.FindRecord(key, &got), want) << "step " << step << " key " << key.toStdString();
+            if (want)
+                ASSERT_EQ(got, expected);
+        }
+    }
+    ASSERT_EQ(list.GetCount(), int(rule.records.size()));
 }
 
 TEST(RawRecordList, FindRemoveAndDetach)
