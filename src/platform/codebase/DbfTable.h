@@ -5,8 +5,75 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstring>
 #include <functional>
 #include <vector>
+
+// What the last new record written whole put in each field, for a caller
+// that stages each new record over that one (Stage overLast) and puts only
+// the fields that differ: a bulk append repeats most values record to record.
+// Any other write in between leaves the next new record to be laid whole.
+class CDbfLaidFields
+{
+public:
+    explicit CDbfLaidFields(int fields) : m_laid(size_t(fields)) {}
+
+    // Before a record is staged: whether it goes over the last one. Until
+    // Laid, the fields' values are no longer trusted.
+    bool Begin(bool isNew)
+    {
+        m_over = isNew && m_valid;
+        m_valid = false;
+        return m_over;
+    }
+    // After the record reached the table; laidWhole: through the staged path.
+    void Laid(bool isNew, bool laidWhole) { m_valid = isNew && laidWhole; }
+    void Forget() { m_valid = m_over = false; }
+
+    // Whether the staged field holds v already; otherwise v is what it will
+    // hold. A write field by field (staged false) is not kept.
+    bool SameText(int field, const QString& v, bool staged)
+    {
+        if (!staged) {
+            return false;
+        }
+        Value& last = m_laid[size_t(field)];
+        if (m_over && last.text == v) {
+            return true;
+        }
+        last.text = v;
+        return false;
+    }
+    bool SameNumber(int field, double v, bool hasValue, bool staged)
+    {
+        if (!staged) {
+            return false;
+        }
+        // The same bits are the same stored digits; the converse need not hold.
+        quint64 bits = 0;
+        if (hasValue) {
+            std::memcpy(&bits, &v, sizeof bits);
+        }
+        Value& last = m_laid[size_t(field)];
+        if (m_over && last.has == hasValue && last.bits == bits) {
+            return true;
+        }
+        last.has = hasValue;
+        last.bits = bits;
+        return false;
+    }
+
+private:
+    struct Value
+    {
+        QString text;
+        quint64 bits = 0;
+        bool has = false;
+    };
+    std::vector<Value> m_laid;
+    bool m_valid = false;
+    bool m_over = false;
+};
 
 // One dBASE table file: fields, records, deletion marks and packing. Records
 // are numbered from 0 in file order; a write to record RecordCount() appends
@@ -100,6 +167,27 @@ public:
             return WriteStaged();
         }
         return fields(false);
+    }
+    // The same with a new record laid over the last new one that laid knows
+    // of; fields asks laid which fields need no Put.
+    template <typename Fields>
+    bool WriteRecord(int record, Fields&& fields, CDbfLaidFields& laid)
+    {
+        const bool isNew = record == RecordCount();
+        bool laidWhole = false;
+        const bool overLast = laid.Begin(isNew);
+        const bool written = WriteRecord(
+            record,
+            [&](bool staged) {
+                const bool ok = fields(staged);
+                laidWhole = staged && ok;
+                return ok;
+            },
+            overLast);
+        if (written) {
+            laid.Laid(isNew, laidWhole);
+        }
+        return written;
     }
 
     // Marks a record deleted; it stays in the file until Pack.

@@ -302,6 +302,7 @@ int FigureDB::DBCreate(const QString& path)
 int FigureDB::DBClose()
 {
     bool ok = true;
+    m_laid.Forget();
     if (m_table.IsOpen()) {
         if (m_table.DeletedCount() > 0 && !m_table.IsReadOnly()) {
             ok = m_table.Pack();
@@ -387,7 +388,7 @@ int FigureDB::RecFind(int figure, int sequence)
 
 int FigureDB::writeRecord(int record, const SegmentRec& rec)
 {
-    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, staged); })) {
+    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, staged); }, m_laid)) {
         m_error = m_table.LastError();
         return 0;
     }
@@ -397,9 +398,15 @@ int FigureDB::writeRecord(int record, const SegmentRec& rec)
 bool FigureDB::putFields(int record, const SegmentRec& rec, bool staged)
 {
     auto num = [&](int f, double v) {
+        if (m_laid.SameNumber(f, v, true, staged)) {
+            return true;
+        }
         return staged ? m_table.PutDouble(m_fields[f], v) : m_table.WriteDouble(record, m_fields[f], v);
     };
     auto text = [&](int f, const QString& v) {
+        if (m_laid.SameText(f, v, staged)) {
+            return true;
+        }
         return staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(record, m_fields[f], v);
     };
     return num(FFigure, rec.figureNumber) && num(FSequence, rec.sequence) && num(FType, rec.segmentType)

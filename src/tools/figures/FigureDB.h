@@ -146,6 +146,9 @@ private:
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The nodes of a figure share most fields: a new record is laid over the
+    // last new one and puts only those that differ.
+    CDbfLaidFields m_laid{FieldCount};
     FigureNodeIndex m_index;
     std::vector<int> m_order;   // reading order, rebuilt after changes
     bool m_orderDirty = true;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "platform/codebase/DbfTable.h"
 #include "support/TestSupport.h"
@@ -189,4 +190,47 @@ TEST(DbfWholeRecord, ARefusedGatheredAppendKeepsTheTableWhole)
     for (int i = 0; i <= kept; ++i)
         for (int f = 0; f < 5; ++f)
             ASSERT_EQ(r.ReadString(i, f), ref.ReadString(i, f)) << i << " " << f;
+}
+
+// Which fields of a new record are taken as lying there already: only those
+// of the same value as the last new record laid whole, and only while no
+// other write came between.
+TEST(DbfLaidFields, OnlyTheLastWholeNewRecordsValuesAreTakenAsLaid)
+{
+    CDbfLaidFields laid(2);
+    auto record = [&](bool isNew, const QString& text, double number, bool hasNumber, bool laidWhole = true) {
+        const bool over = laid.Begin(isNew);
+        const bool sameText = laid.SameText(0, text, true);
+        const bool sameNumber = laid.SameNumber(1, number, hasNumber, true);
+        laid.Laid(isNew, laidWhole);
+        return std::make_tuple(over, sameText, sameNumber);
+    };
+    using R = std::tuple<bool, bool, bool>;
+    EXPECT_EQ(record(true, "a", 1.0, true), R(false, false, false)) << "the first new record is laid whole";
+    EXPECT_EQ(record(true, "a", 1.0, true), R(true, true, true));
+    EXPECT_EQ(record(true, "b", 1.0, true), R(true, false, true));
+    EXPECT_EQ(record(true, "b", 2.0, true), R(true, true, false)) << "a changed value is the one laid next";
+    EXPECT_EQ(record(true, "b", 2.0, false), R(true, true, false)) << "no value is not the value's bits";
+    EXPECT_EQ(record(true, "b", 0.0, false), R(true, true, true)) << "no value whatever the number";
+    EXPECT_EQ(record(true, "b", 0.0, true), R(true, true, false));
+    EXPECT_EQ(record(true, "b", -0.0, true), R(true, true, false)) << "-0 may be stored apart from 0";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(record(true, "b", nan, true), R(true, true, false));
+    EXPECT_EQ(record(true, "b", nan, true), R(true, true, true));
+
+    EXPECT_EQ(record(false, "b", nan, true), R(false, false, false)) << "an old record is laid on its own bytes";
+    EXPECT_EQ(record(true, "b", nan, true), R(false, false, false)) << "and the next new one whole";
+    EXPECT_EQ(record(true, "b", nan, true, false), R(true, true, true));
+    EXPECT_EQ(record(true, "b", nan, true), R(false, false, false)) << "after a record written field by field";
+    laid.Forget();
+    EXPECT_EQ(record(true, "b", nan, true), R(false, false, false)) << "after the table was closed";
+
+    // A field written on its own is not what the staged bytes hold.
+    laid.Begin(true);
+    EXPECT_FALSE(laid.SameText(0, "b", false));
+    EXPECT_FALSE(laid.SameNumber(1, nan, true, false));
+    EXPECT_FALSE(laid.SameText(0, "c", false));
+    laid.Laid(true, true);
+    laid.Begin(true);
+    EXPECT_TRUE(laid.SameText(0, "b", true)) << "the field write did not replace the laid value";
 }

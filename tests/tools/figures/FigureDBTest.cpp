@@ -388,6 +388,110 @@ TEST_F(FigureTable, BulkAndSingleWritesMakeTheFileOfFieldWrites)
     }
 }
 
+// A new record is laid over the last new one with only its differing fields
+// put: a run where each node changes one field from the one before (and back),
+// broken by a refused node, a rewrite of an old record and a delete, must
+// still make the file of writes field by field.
+TEST_F(FigureTable, NodesLaidOverTheLastMakeTheFileOfFieldWrites)
+{
+    struct Step
+    {
+        enum { Add, Rewrite, Delete } what;
+        SegmentRec node;
+    };
+    const SegmentRec first = rec(7, 1, "100", 0, "Kerb", "KB", 3, 0, 0);
+    auto with = [&](auto change) {
+        SegmentRec r = first;
+        change(r);
+        return r;
+    };
+    const std::vector<Step> steps = {
+        {Step::Add, first},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 2; })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 3, r.pointName = QStringLiteral("1"); })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 4, r.segmentType = 2333; })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 5, r.figureName = QString(); })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 6, r.featureCode = QStringLiteral("K"); })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 7, r.featureSequence = 0; })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 8, r.kind = 1; })},
+        {Step::Add, with([](SegmentRec& r) { r.sequence = 9, r.ended = 1; })},
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 8; })},
+        // too wide for its field: refused, and nothing of it is laid
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 1234567, r.pointName = QStringLiteral("w"); })},
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 8, r.sequence = 2; })},
+        // an old record staged between two new ones
+        {Step::Rewrite, with([](SegmentRec& r) { r.sequence = 3, r.pointName = QStringLiteral("rewritten"); })},
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 9; })},
+        {Step::Delete, with([](SegmentRec& r) { r.figureNumber = 9; })},
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 8, r.sequence = 4; })},
+        {Step::Add, with([](SegmentRec& r) { r.figureNumber = 8, r.sequence = 5, r.pointName = QStringLiteral("2"); })},
+    };
+
+    const QString refPath = dir.file("ref.dbf");
+    {
+        FigureDB made;
+        ASSERT_EQ(made.DBCreate(refPath), 1);
+    }
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(refPath));
+        std::map<std::pair<int, int>, int> where;
+        for (const Step& s : steps) {
+            const SegmentRec& n = s.node;
+            const auto key = std::make_pair(n.figureNumber, n.sequence);
+            if (s.what == Step::Delete) {
+                ASSERT_TRUE(t.Delete(where.at(key)));
+                continue;
+            }
+            if (n.figureNumber > 999999) {
+                // what the refused node leaves: its record begun, then deleted
+                const int r = t.RecordCount();
+                ASSERT_FALSE(t.WriteDouble(r, 0, n.figureNumber));
+                if (r < t.RecordCount())
+                    ASSERT_TRUE(t.Delete(r));
+                continue;
+            }
+            const int r = s.what == Step::Rewrite ? where.at(key) : t.RecordCount();
+            where[key] = r;
+            ASSERT_TRUE(t.WriteDouble(r, 0, n.figureNumber) && t.WriteDouble(r, 1, n.sequence)
+                        && t.WriteDouble(r, 2, n.segmentType) && t.WriteString(r, 3, n.pointName)
+                        && t.WriteString(r, 4, n.figureName) && t.WriteString(r, 5, n.featureCode)
+                        && t.WriteDouble(r, 6, n.featureSequence) && t.WriteDouble(r, 7, n.kind)
+                        && t.WriteDouble(r, 8, n.ended));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "writes gathered" : "written at once");
+        QFile::remove(path);
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        int status = 0;
+        ASSERT_EQ(db.DBOpen(path, status), 1);
+        db.SetWriteBehind(bulk);
+        for (const Step& s : steps) {
+            const SegmentRec& n = s.node;
+            SCOPED_TRACE(QStringLiteral("%1:%2").arg(n.figureNumber).arg(n.sequence).toStdString());
+            if (s.what == Step::Delete) {
+                ASSERT_EQ(db.DeleteFigure(n.figureNumber), 1);
+            } else if (s.what == Step::Rewrite) {
+                ASSERT_EQ(db.AddRecord(n), 1); // its node has a record: rewritten
+            } else {
+                EXPECT_EQ(db.AddRecord(n), n.figureNumber > 999999 ? 0 : 1);
+            }
+        }
+        db.SetWriteBehind(false);
+        // Closing packs the deleted record away, so the file is compared open.
+        ASSERT_EQ(db.DBFlush(), 1);
+        const QByteArray made = dir.read("job_figures.dbf");
+        const QByteArray reference = dir.read("ref.dbf");
+        ASSERT_EQ(made.size(), reference.size());
+        const auto at = std::mismatch(made.begin(), made.end(), reference.begin());
+        EXPECT_EQ(at.first, made.end()) << "first difference at byte " << (at.first - made.begin());
+    }
+}
+
 // The look-up keeps a figure's consecutive nodes together; nodes that meet
 // in one stretch of it (many figures, long figures, negative and very large
 // sequences, the same sequence in many figures) must each still find their

@@ -216,7 +216,7 @@ int CCgPointDB::DBCreate(const QString& path)
 
 void CCgPointDB::DBClose()
 {
-    m_lastValid = false;
+    m_laid.Forget();
     if (m_table.IsOpen()) {
         if (m_table.DeletedCount() > 0) {
             m_table.Pack();
@@ -456,67 +456,25 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
     // column of another type) goes field by field. Only a new record goes
     // over the last one: an old one keeps the other programs' columns it
     // holds, which a new one would take.
-    const bool isNew = r == m_table.RecordCount();
-    const bool overLast = isNew && m_lastValid;
-    m_lastValid = false;
-    bool laidWhole = false;
-    const bool written = m_table.WriteRecord(
-        r,
-        [&](bool staged) {
-            const bool ok = putFields(r, p, staged, staged && overLast);
-            laidWhole = staged && ok;
-            return ok;
-        },
-        overLast);
-    if (!written) {
+    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); }, m_laid)) {
         m_error = m_table.LastError();
         return 0;
     }
-    m_lastValid = isNew && laidWhole;
     return 1;
 }
 
-bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged, bool overLast)
+bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged)
 {
     bool ok = true;
-    // The bytes of a staged field stand for its value: one equal to the last
-    // record's is there already.
-    auto same = [&](int f, const QString& v) {
-        if (!staged) {
-            return false;
-        }
-        Laid& last = m_last[f];
-        if (overLast && last.text == v) {
-            return true;
-        }
-        last.text = v;
-        return false;
-    };
-    auto sameNumber = [&](int f, double v, bool hasValue) {
-        if (!staged) {
-            return false;
-        }
-        quint64 bits = 0;
-        if (hasValue) {
-            std::memcpy(&bits, &v, sizeof bits);
-        }
-        Laid& last = m_last[f];
-        if (overLast && last.has == hasValue && last.bits == bits) {
-            return true;
-        }
-        last.has = hasValue;
-        last.bits = bits;
-        return false;
-    };
     auto text = [&](int f, const QString& v) {
-        if (!ok || same(f, v)) {
+        if (!ok || m_laid.SameText(f, v, staged)) {
             return;
         }
         ok = staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v);
     };
     // A field that another program made a text field gets the number as text.
     auto num = [&](int f, double v, bool hasValue) {
-        if (!ok || sameNumber(f, v, hasValue)) {
+        if (!ok || m_laid.SameNumber(f, v, hasValue, staged)) {
             return;
         }
         const int field = m_fields[f];

@@ -139,9 +139,7 @@ public:
 
 private:
     int writeRecord(int record, const JobPoint* point);
-    // overLast: the staged bytes hold the record of m_last, so a field of
-    // the same value is left as it lies.
-    bool putFields(int record, const JobPoint* point, bool staged, bool overLast);
+    bool putFields(int record, const JobPoint* point, bool staged);
     void buildIndex();
     void dropNames();
     int mapFields();
@@ -151,17 +149,8 @@ private:
     int m_fields[FieldCountV2];
     // A number field that another program made a text field, by our field.
     bool m_numberAsText[FieldCountV2];
-    // What the last new record written whole holds, field by field: a bulk
-    // append repeats most values from point to point, so the next new record
-    // is laid over those bytes and puts only the fields that differ.
-    struct Laid
-    {
-        QString text;
-        quint64 bits = 0;
-        bool has = false;
-    };
-    Laid m_last[FieldCountV2];
-    bool m_lastValid = false;
+    // The last new record laid whole, which the next new one is laid over.
+    CDbfLaidFields m_laid{FieldCountV2};
     // What a field read last held, as stored and as read: neighbouring
     // records mostly repeat their codes, stamps and flags, which a load then
     // takes without decoding or making them again.
