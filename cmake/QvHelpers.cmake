@@ -93,11 +93,49 @@ function(qv_library target)
   endif()
 endfunction()
 
+# A build folder that runs only some test suites (the thread-sanitizer
+# build of scripts/test) names them in QV_TEST_SUITES, a regular expression
+# over suite names; a test program there compiles only the files of cases
+# that hold a selected suite, and every file without cases (fixtures, fakes).
+set(QV_TEST_SUITES "" CACHE STRING "Compile only the test files of these suites (a regular expression)")
+
+function(qv_keep_selected_suites sources_var)
+  set(_kept "")
+  foreach(_src IN LISTS ${sources_var})
+    get_filename_component(_abs "${_src}" ABSOLUTE)
+    if(_abs MATCHES "\\.(cpp|cc)$")
+      file(STRINGS "${_abs}" _cases REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?\\(")
+      if(_cases)
+        set(_hit FALSE)
+        foreach(_case IN LISTS _cases)
+          # A case whose suite is not on its line is kept rather than lost.
+          if(NOT _case MATCHES "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+)[ \t]*,")
+            set(_hit TRUE)
+            break()
+          endif()
+          if(CMAKE_MATCH_1 MATCHES "${QV_TEST_SUITES}")
+            set(_hit TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT _hit)
+          continue()
+        endif()
+      endif()
+    endif()
+    list(APPEND _kept "${_src}")
+  endforeach()
+  set(${sources_var} ${_kept} PARENT_SCOPE)
+endfunction()
+
 # qv_test(<target> SOURCES ... [DEPS ...])
 # One GoogleTest executable per library; cases are registered with ctest
 # when ctest runs, so the build does not execute test binaries.
 function(qv_test target)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(QV_TEST_SUITES)
+    qv_keep_selected_suites(A_SOURCES)
+  endif()
   add_executable(${target} ${A_SOURCES})
   target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest qv_testmain)
