@@ -1880,40 +1880,22 @@ QString& spareField()
 
 } // namespace
 
-namespace {
-
-// fieldView's answer for a line without line ends that is no note, from the
-// kept split; false for any other line, which goes the whole way.
-inline __attribute__((always_inline)) bool plainFieldView(QStringView line, int index, QStringView tag,
-                                                         QStringView& out, int& r, int check)
+int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
 {
-    const qsizetype n = line.size();
-    if (n < 2 || line[0] == u'\n' || line[0] == u'\r' || (line[0] == u'-' && line[1] == u'-'))
-        return false;
-    if (check == 1 && tag == u"--")
-        return false;
-    const LineSplit& split = splitOf(line);
-    if (split.lineEnds)
-        return false;
-    if (index < 0 || index >= split.count) {
-        out = QStringView();
-        r = 0;
-        return true;
-    }
-    const auto [start, length] = split.fields[size_t(index)];
-    const QStringView field(line.utf16() + start, length);
-    out = check == 1 ? field.mid(std::min<qsizetype>(2, length)) : field;
-    r = check == 1 && !tag.isEmpty() && !sameHead(field, tag) ? 0 : 1;
-    return true;
-}
-
-// The field into out where out has no room for it, or null when it is not
-// there: out the caller holds stays the string a reader fills field after
-// field, and a field that is not there leaves out null, as it always did;
-// its memory is kept aside for the next field rather than given back.
-__attribute__((noinline)) void storeFieldAnew(QStringView view, QString& out)
-{
+    QString holder;
+    QStringView view;
+    const int r = fieldView(line, index, tag, view, holder, check);
+    // Into the text out holds already: a reader that asks field after field
+    // then needs no new memory for each. The view may lie inside out.
+    // A field that is not there leaves out null, as it always did; its
+    // memory is kept aside for the next field rather than given back.
     const qsizetype n = view.size();
+    if (char16_t* d = view.isNull() ? nullptr : roomFor(out, n)) {
+        // Most fields: the memory out holds, and no look at the spare.
+        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
+        setLength(out, n);
+        return r;
+    }
     QString& spare = spareField();
     if (view.isNull()) {
         if (out.isDetached() && out.capacity() > spare.capacity())
@@ -1930,44 +1912,6 @@ __attribute__((noinline)) void storeFieldAnew(QStringView view, QString& out)
         setLength(fresh, n);
         out = std::move(fresh);
     }
-}
-
-__attribute__((noinline)) int recordFieldOfAny(const QString& line, int index, const QString& tag, QString& out,
-                                               int check)
-{
-    QString holder;
-    QStringView view;
-    const int r = fieldView(line, index, tag, view, holder, check);
-    const qsizetype n = view.size();
-    if (char16_t* d = view.isNull() ? nullptr : roomFor(out, n)) {
-        // The view may lie inside out.
-        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
-        setLength(out, n);
-    } else {
-        storeFieldAnew(view, out);
-    }
-    return r;
-}
-
-} // namespace
-
-int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
-{
-    // Into the text out holds already: a reader that asks field after field
-    // then needs no new memory for each. Most fields are of a record without
-    // line ends, asked for again and again: that way alone stays here.
-    QStringView view;
-    int r = 0;
-    if (!plainFieldView(line, index, tag, view, r, check))
-        return recordFieldOfAny(line, index, tag, out, check);
-    const qsizetype n = view.size();
-    if (char16_t* d = view.isNull() ? nullptr : roomFor(out, n)) {
-        // The view may lie inside out.
-        std::memmove(d, view.utf16(), size_t(n) * sizeof(char16_t));
-        setLength(out, n);
-        return r;
-    }
-    storeFieldAnew(view, out);
     return r;
 }
 
