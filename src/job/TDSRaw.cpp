@@ -305,12 +305,13 @@ struct CTDSRaw::CipherReading
 
     struct Text
     {
-        qint64 next;  // offset of the block after
-        size_t begin; // into texts
-        size_t end;
+        qint64 next;         // offset of the block after
+        std::uint32_t begin; // into texts, which never outgrow kMaxKept
+        std::uint32_t end;
     };
     // Kept texts beyond this many bytes are not worth their memory.
     static constexpr size_t kMaxKept = size_t(64) << 20;
+    static_assert(kMaxKept <= UINT32_MAX);
     // The plain blocks of the reading, pads and all, and the texts that were
     // not read from them (another key's).
     std::vector<char, UninitAllocator<char>> texts;
@@ -1646,7 +1647,7 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
     // Bytes deciphered into the texts are kept where they lie.
     if (bytes && c.aheadKept && bytes >= c.texts.data() && bytes < c.texts.data() + c.texts.size()) {
         const size_t begin = size_t(bytes - c.texts.data());
-        c.records.push_back({m_readOffset, begin, begin + size_t(length)});
+        c.records.push_back({m_readOffset, std::uint32_t(begin), std::uint32_t(begin + size_t(length))});
         return;
     }
     const size_t at = c.texts.size();
@@ -1668,7 +1669,7 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
         const QByteArray text = record.toUtf8();
         c.texts.insert(c.texts.end(), text.constData(), text.constData() + text.size());
     }
-    c.records.push_back({m_readOffset, at, c.texts.size()});
+    c.records.push_back({m_readOffset, std::uint32_t(at), std::uint32_t(c.texts.size())});
 }
 
 // 2: a record passed over, its text not made (skipUnread).
