@@ -303,6 +303,8 @@ struct CTDSRaw::CipherReading
     std::vector<unsigned char, UninitAllocator<unsigned char>> aheadPlain;
     bool aheadKept = false;
 
+    // The kept blocks follow one another in the file without a gap: a block
+    // starts where the one before it ends.
     struct Text
     {
         qint64 next;         // offset of the block after
