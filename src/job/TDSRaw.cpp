@@ -256,28 +256,67 @@ private:
 // reading after a replay (opening a job reads its file twice) deciphers
 // nothing again. The texts are kept only of a file read from its start to
 // its end without damage, and serve while the file is the same file.
+namespace {
+
+// Bytes that are written before they are read: a vector of them grows without
+// first filling the new room with zeros.
+template <class T>
+struct UninitAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+} // namespace
+
 struct CTDSRaw::CipherReading
 {
     struct Ahead
     {
         qint64 start; // of the block's length
         qint64 length;
-        size_t plain; // into aheadPlain
+        size_t plain; // into texts when aheadKept, else into aheadPlain
     };
     std::vector<Ahead> ahead;
     size_t aheadNext = 0;
-    std::vector<unsigned char> aheadPlain;
+    // The cipher text of the blocks gathered without their lengths, and its
+    // plain text when it is not deciphered straight into texts.
+    std::vector<unsigned char, UninitAllocator<unsigned char>> aheadCipher;
+    std::vector<unsigned char, UninitAllocator<unsigned char>> aheadPlain;
+    bool aheadKept = false;
 
-    // The kept blocks follow one another without a gap: a block starts
-    // where the one before it ends.
+    // The kept blocks follow one another in the file without a gap: a block
+    // starts where the one before it ends.
     struct Text
     {
-        qint64 next; // offset of the block after
-        size_t end;  // into texts
+        qint64 next;         // offset of the block after
+        std::uint32_t begin; // into texts, which never outgrow kMaxKept
+        std::uint32_t end;
     };
     // Kept texts beyond this many bytes are not worth their memory.
     static constexpr size_t kMaxKept = size_t(64) << 20;
-    std::vector<char> texts;
+    static_assert(kMaxKept <= UINT32_MAX);
+    // The plain blocks of the reading, pads and all, and the texts that were
+    // not read from them (another key's).
+    std::vector<char, UninitAllocator<char>> texts;
     std::vector<Text> records;
     FileHandle::Identity identity;
     bool building = false;
@@ -285,11 +324,24 @@ struct CTDSRaw::CipherReading
     bool serving = false;
     size_t servingNext = 0;
 
+    const unsigned char* AheadPlain(const Ahead& a) const
+    {
+        return (aheadKept ? reinterpret_cast<const unsigned char*>(texts.data()) : aheadPlain.data()) + a.plain;
+    }
+    void ClearAhead()
+    {
+        ahead.clear();
+        aheadNext = 0;
+        aheadKept = false;
+    }
     void DropKept()
     {
         building = complete = serving = false;
         servingNext = 0;
-        std::vector<char>().swap(texts);
+        // Blocks deciphered into the texts go with them.
+        if (aheadKept)
+            ClearAhead();
+        decltype(texts)().swap(texts);
         std::vector<Text>().swap(records);
     }
 };
@@ -1175,8 +1227,7 @@ void CTDSRaw::RewindRecords()
     m_readBuf.resize(0);
     m_readBufStart = 0;
     if (m_cipherReading) {
-        m_cipherReading->ahead.clear();
-        m_cipherReading->aheadNext = 0;
+        m_cipherReading->ClearAhead();
         m_cipherReading->serving = false;
     }
 }
@@ -1492,8 +1543,7 @@ void CTDSRaw::DropCipherReading()
 {
     if (m_cipherReading) {
         m_cipherReading->DropKept();
-        m_cipherReading->ahead.clear();
-        m_cipherReading->aheadNext = 0;
+        m_cipherReading->ClearAhead();
     }
 }
 
@@ -1504,8 +1554,7 @@ void CTDSRaw::BeginCipherReading()
     if (!m_cipherReading)
         m_cipherReading = std::make_unique<CipherReading>();
     CipherReading& c = *m_cipherReading;
-    c.ahead.clear();
-    c.aheadNext = 0;
+    c.ClearAhead();
     FileHandle::Identity now;
     const bool known = m_file->GetIdentity(now);
     if (c.complete && known && now == c.identity && now.size == m_readFileSize) {
@@ -1532,8 +1581,7 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
 {
     CipherReading& c = *m_cipherReading;
     if (c.aheadNext >= c.ahead.size() || c.ahead[c.aheadNext].start != start) {
-        c.ahead.clear();
-        c.aheadNext = 0;
+        c.ClearAhead();
         const qint64 bufEnd = m_readBufStart + m_readBuf.size();
         const char* base = m_readBuf.constData() - m_readBufStart;
         // The blocks are found first and copied after, into memory that only
@@ -1551,18 +1599,35 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
             total += size_t(len);
             off += 2 + len;
         }
-        if (c.aheadPlain.size() < total)
-            c.aheadPlain.resize(total);
+        if (c.aheadCipher.size() < total)
+            c.aheadCipher.resize(total);
         for (const CipherReading::Ahead& a : c.ahead)
-            std::memcpy(c.aheadPlain.data() + a.plain, base + a.start + 2, size_t(a.length));
-        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), total, 0)) {
-            c.ahead.clear();
+            std::memcpy(c.aheadCipher.data() + a.plain, base + a.start + 2, size_t(a.length));
+        // A reading that keeps its texts deciphers into them: the plain
+        // blocks are the kept texts, with no copy a record.
+        unsigned char* plain = nullptr;
+        const size_t kept = c.texts.size();
+        if (c.building && kept + total <= CipherReading::kMaxKept) {
+            c.texts.resize(kept + total);
+            plain = reinterpret_cast<unsigned char*>(c.texts.data()) + kept;
+            c.aheadKept = true;
+            for (CipherReading::Ahead& a : c.ahead)
+                a.plain += kept;
+        } else {
+            if (c.aheadPlain.size() < total)
+                c.aheadPlain.resize(total);
+            plain = c.aheadPlain.data();
+        }
+        if (c.ahead.empty() || !m_cipher->DecryptTo(c.aheadCipher.data(), plain, total)) {
+            if (c.aheadKept)
+                c.texts.resize(kept);
+            c.ClearAhead();
             *bytes = nullptr;
             return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
         }
     }
     const CipherReading::Ahead& a = c.ahead[c.aheadNext++];
-    const unsigned char* plain = c.aheadPlain.data() + a.plain;
+    const unsigned char* plain = c.AheadPlain(a);
     const int m = CBlowFish::PadRemove(plain, int(a.length));
     const char* text = reinterpret_cast<const char*>(plain);
     *bytes = text;
@@ -1581,6 +1646,12 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
 void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype length)
 {
     CipherReading& c = *m_cipherReading;
+    // Bytes deciphered into the texts are kept where they lie.
+    if (bytes && c.aheadKept && bytes >= c.texts.data() && bytes < c.texts.data() + c.texts.size()) {
+        const size_t begin = size_t(bytes - c.texts.data());
+        c.records.push_back({m_readOffset, std::uint32_t(begin), std::uint32_t(begin + size_t(length))});
+        return;
+    }
     const size_t at = c.texts.size();
     // At most three bytes of UTF-8 a UTF-16 unit.
     if (at + size_t(bytes ? length : record.size() * 3) > CipherReading::kMaxKept) {
@@ -1600,7 +1671,7 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
         const QByteArray text = record.toUtf8();
         c.texts.insert(c.texts.end(), text.constData(), text.constData() + text.size());
     }
-    c.records.push_back({m_readOffset, c.texts.size()});
+    c.records.push_back({m_readOffset, std::uint32_t(at), std::uint32_t(c.texts.size())});
 }
 
 // 2: a record passed over, its text not made (skipUnread).
@@ -1620,12 +1691,11 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
         if (kept->servingNext < kept->records.size()) {
             const CipherReading::Text& t = kept->records[kept->servingNext];
             const CipherReading::Text* before = kept->servingNext ? &t - 1 : nullptr;
-            const size_t from = before ? before->end : 0;
             ++kept->servingNext;
             if (position)
                 *position = before ? before->next : 0;
-            const char* text = kept->texts.data() + from;
-            const qsizetype m = qsizetype(t.end - from);
+            const char* text = kept->texts.data() + t.begin;
+            const qsizetype m = qsizetype(t.end - t.begin);
             if (!setAscii(record, text, m))
                 setUtf8(record, text, m); // tested when it was kept
             m_readOffset = t.next;

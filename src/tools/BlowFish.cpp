@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMinKey = 1;
 constexpr std::size_t kMaxKey = 56;
+constexpr std::size_t kAloneBytes = 32; // below four blocks the chain gains nothing
 
 // libgcrypt must be initialised once per process before its first use.
 void initGcrypt()
@@ -104,27 +105,30 @@ void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
 // cipher text of the block before, put back in, leaves D(C[i]) alone.
 bool CBlowFish::DecipherEcb(unsigned char* buf, std::size_t n)
 {
-    constexpr std::size_t kAlone = 32; // below four blocks the chain gains nothing
-    if (!m_cbcHandle || n < kAlone)
+    if (!m_cbcHandle || n < kAloneBytes)
         return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
     thread_local std::vector<unsigned char> cipher;
     cipher.assign(buf, buf + n);
+    return DecipherEcbTo(cipher.data(), buf, n);
+}
+
+bool CBlowFish::DecipherEcbTo(const unsigned char* in, unsigned char* out, std::size_t n)
+{
     auto h = static_cast<gcry_cipher_hd_t>(m_cbcHandle);
     const unsigned char zero[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    if (gcry_cipher_setiv(h, zero, 8) != 0 || gcry_cipher_decrypt(h, buf, n, nullptr, 0) != 0) {
+    if (!h || n < kAloneBytes || gcry_cipher_setiv(h, zero, 8) != 0 || gcry_cipher_decrypt(h, out, n, in, n) != 0) {
         // Back to the cipher text, and the one-block way.
-        std::memcpy(buf, cipher.data(), n);
-        return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
+        std::memcpy(out, in, n);
+        return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), out, n, nullptr, 0) == 0;
     }
     // A block at a time as two words: a byte at a time cost a third as
     // much again as the deciphering.
-    const unsigned char* c = cipher.data();
     for (std::size_t i = 8; i < n; i += 8) {
         std::uint64_t plain, before;
-        std::memcpy(&plain, buf + i, 8);
-        std::memcpy(&before, c + i - 8, 8);
+        std::memcpy(&plain, out + i, 8);
+        std::memcpy(&before, in + i - 8, 8);
         plain ^= before;
-        std::memcpy(buf + i, &plain, 8);
+        std::memcpy(out + i, &plain, 8);
     }
     return true;
 }
@@ -191,6 +195,15 @@ int CBlowFish::Decrypt(unsigned char* buf, std::size_t n, int mode)
         storeBlock(b, buf + i);
     }
     return 1;
+}
+
+int CBlowFish::DecryptTo(const unsigned char* in, unsigned char* out, std::size_t n)
+{
+    if (!m_valid || (n % 8) != 0 || (n > 0 && (!in || !out)))
+        return 0;
+    if (n > 0 && in < out + n && out < in + n)
+        return 0; // overlapping
+    return n == 0 || DecipherEcbTo(in, out, n);
 }
 
 int CBlowFish::Encrypt(QByteArray& buf, int mode)

@@ -42,6 +42,9 @@ public:
     int Decrypt(unsigned char* buf, std::size_t n, int mode = ECB);
     int Encrypt(QByteArray& buf, int mode = ECB);
     int Decrypt(QByteArray& buf, int mode = ECB);
+    // ECB deciphering of n bytes from in to out, which must not overlap: the
+    // cipher text needs no copy of its own to undo the chaining with.
+    int DecryptTo(const unsigned char* in, unsigned char* out, std::size_t n);
 
     // One block, for tests and callers that chain themselves.
     void EncryptBlock(SBlock& block) const;
@@ -67,6 +70,7 @@ private:
     void SetKey(const unsigned char* key, std::size_t keyLength);
     void CipherBlock(SBlock& block, bool encrypt) const;
     bool DecipherEcb(unsigned char* buf, std::size_t n);
+    bool DecipherEcbTo(const unsigned char* in, unsigned char* out, std::size_t n);
 
     // libgcrypt's cipher handle (gcry_cipher_hd_t), ECB on single blocks; the
     // chaining of CBC is done here so that each call restarts from m_chain.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringDecoder>
 #include <bit>
 #include <charconv>
 #include <vector>
@@ -351,6 +352,126 @@ TEST_F(RawFile, EncipheredReadingAfterAReplayReadsTheFileAsItIs)
     EXPECT_EQ(read.mid(0, 2), (QStringList{"DP,PN7", "DP,PN8"})) << "the file as it is now";
     EXPECT_EQ(readAgain(reader), read);
     reader.Close();
+}
+
+// The blocks of a file one at a time, each under the key or else the default
+// key, a block neither reads skipped: what a reader must read, however it
+// deciphers them together.
+QStringList blocksOneByOne(const QByteArray& bytes, const QByteArray& key)
+{
+    QStringList out;
+    CBlowFish own(key, CBlowFish::SBlock(0, 0));
+    CBlowFish fallback(CTDSRaw::DefaultCipherKey(), CBlowFish::SBlock(0, 0));
+    for (qint64 at = 0; at + 2 <= bytes.size();) {
+        const int n = static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+        for (CBlowFish* bf : {&own, &fallback}) {
+            QByteArray block = bytes.mid(at + 2, n);
+            for (int i = 0; i + 8 <= block.size(); i += 8) {
+                auto* p = reinterpret_cast<unsigned char*>(block.data() + i);
+                CBlowFish::SBlock b((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3],
+                                    (std::uint32_t(p[4]) << 24) | (p[5] << 16) | (p[6] << 8) | p[7]);
+                bf->DecryptBlock(b);
+                for (int k = 0; k < 4; ++k) {
+                    p[k] = static_cast<unsigned char>(b.m_uil >> (24 - 8 * k));
+                    p[4 + k] = static_cast<unsigned char>(b.m_uir >> (24 - 8 * k));
+                }
+            }
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            if (CBlowFish::PadRemove(block) < 0)
+                continue;
+            const QString text = utf8.decode(block);
+            if (!utf8.hasError()) {
+                out << text;
+                break;
+            }
+        }
+        at += 2 + n;
+    }
+    return out;
+}
+
+// Many blocks are deciphered in one call and kept for the reading after: a
+// long file of records of every length, across many read buffers, reads as
+// its blocks do one by one, when whole, cut, damaged or of two keys, and
+// reads the same again.
+TEST_F(RawFile, LongEncipheredFilesReadAsTheirBlocksOneByOne)
+{
+    const QByteArray key("K3y#long");
+    const QString path = dir.file("long.rae");
+    QStringList written;
+    {
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        writer.SetCipherKey(key);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        writer.SetFlushEachWrite(0);
+        for (int i = 0; i < 3000; ++i) {
+            QString r = QStringLiteral("SP,PN%1,N 1.0000,E 2.0000,--").arg(i) + QString(i * 37 % 300, QChar(u'a' + i % 26));
+            if (i % 97 == 5)
+                r += QString::fromUtf8(" Stra\u00dfe \u6e2c");
+            ASSERT_EQ(writer.WriteRecordText(r), 1);
+            written << r;
+        }
+        writer.Close();
+    }
+    const QByteArray bytes = qvtest::ReadAll(path);
+    const QList<qint64> blocks = blockOffsets(bytes);
+    ASSERT_EQ(blocks.size(), written.size());
+    ASSERT_GT(bytes.size(), 4 * 64 * 1024) << "several read buffers";
+    ASSERT_EQ(blocksOneByOne(bytes, key), written);
+
+    // The block that runs over the end of the first read buffer, and one
+    // inside the third.
+    qsizetype edge = 0;
+    while (edge + 1 < blocks.size() && blocks[edge + 1] <= 64 * 1024)
+        ++edge;
+    const qsizetype inside = blocks.size() / 2;
+    QByteArray defaultKeyBlock;
+    {
+        const QString other = dir.file("default.rae");
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        ASSERT_EQ(writer.OpenForJob(other, 1), 1);
+        ASSERT_EQ(writer.WriteRecordText(QStringLiteral("DP,PN-of-the-default-key")), 1);
+        writer.Close();
+        defaultKeyBlock = qvtest::ReadAll(other);
+    }
+    const auto damageLastBlock = [&](QByteArray b, qsizetype record) {
+        const qint64 end = record + 1 < blocks.size() ? blocks[record + 1] : b.size();
+        b[end - 1] = static_cast<char>(b[end - 1] ^ 0x5A);
+        return b;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"whole", bytes},
+        {"cut inside the last block", bytes.left(bytes.size() - 5)},
+        {"cut not at a block of eight bytes", bytes.left(blocks[inside] + 2 + 13)},
+        {"damaged across a buffer edge", damageLastBlock(bytes, edge)},
+        {"damaged inside a buffer", damageLastBlock(bytes, inside)},
+        {"a block of the default key", QByteArray(bytes).insert(blocks[inside], defaultKeyBlock)},
+        {"a block of the default key at a buffer edge", QByteArray(bytes).insert(blocks[edge], defaultKeyBlock)},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path, c.bytes);
+        const QStringList expected = blocksOneByOne(c.bytes, key);
+        ASSERT_GT(expected.size(), 1000) << c.what;
+        EXPECT_EQ(ReadAllRecords(path, 1, key), expected) << c.what << ", after the replay of opening the job";
+        // The same bytes written again are another file to the reader: it
+        // deciphers them anew rather than taking what the replay kept.
+        CTDSRaw reader;
+        reader.SetEnciphered(1);
+        reader.SetCipherKey(key);
+        ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+        writeBytes(path, c.bytes);
+        ASSERT_EQ(reader.Open(1), 1);
+        EXPECT_EQ(ReadRecordsAgain(reader), expected) << c.what;
+        EXPECT_EQ(ReadRecordsAgain(reader), expected) << c.what << ", read again";
+        reader.Close();
+    }
 }
 
 TEST_F(RawFile, RecordsStayOneLine)

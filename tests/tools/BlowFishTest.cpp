@@ -103,8 +103,28 @@ TEST(BlowFish, LongEcbBuffersDecipherBlockByBlock)
             QByteArray data = cipher;
             ASSERT_EQ(bf.Decrypt(data), 1);
             EXPECT_EQ(data, plain) << blocks << " blocks, call " << round;
+            QByteArray to(cipher.size(), '\0');
+            ASSERT_EQ(bf.DecryptTo(reinterpret_cast<const unsigned char*>(cipher.constData()),
+                                   reinterpret_cast<unsigned char*>(to.data()), std::size_t(cipher.size())),
+                      1);
+            EXPECT_EQ(to, plain) << blocks << " blocks into other memory, call " << round;
         }
     }
+}
+
+TEST(BlowFish, DecipheringIntoOtherMemoryRefusesWhatItCannotDo)
+{
+    CBlowFish bf(hex("FEDCBA9876543210"));
+    QByteArray buf(80, 'x');
+    auto* p = reinterpret_cast<unsigned char*>(buf.data());
+    const QByteArray before = buf;
+    EXPECT_EQ(bf.DecryptTo(p, p + 8, 64), 0) << "overlapping";
+    EXPECT_EQ(bf.DecryptTo(p, p, 64), 0) << "the same memory";
+    EXPECT_EQ(bf.DecryptTo(p, p + 40, 12), 0) << "not whole blocks";
+    EXPECT_EQ(buf, before) << "refused data is left as it was";
+    EXPECT_EQ(bf.DecryptTo(p, p + 40, 0), 1);
+    CBlowFish invalid(QByteArray(57, 'k'));
+    EXPECT_EQ(invalid.DecryptTo(p, p + 40, 40), 0);
 }
 
 TEST(BlowFish, KeysOfEveryLength)
