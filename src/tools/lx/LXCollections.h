@@ -4,11 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include "tools/lx/LXNameMap.h"
 #include "tools/lx/LXObject.h"
-
-// Name-keyed map of design objects. Keys compare exactly; walking visits the
-// keys in ascending order so that output and searches are repeatable.
-using NameMap = QMap<QString, Object*>;
 
 // Deletes every distinct object of the map (one object may sit under two
 // keys) and empties it.

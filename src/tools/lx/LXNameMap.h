@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <iterator>
+#include <map>
+#include <type_traits>
+
+class Object;
+
+// Name-keyed map of design objects. Keys compare exactly; walking visits the
+// keys in ascending order so that output and searches are repeatable.
+//
+// It offers what the program used of QMap<QString, Object*>, but remembers
+// where its last insert went: a job's points arrive one after another
+// ("1000", "1001", ...), and each new name mostly sorts right after the one
+// before, so a look-up or insert there takes two comparisons instead of a walk
+// down a tree of 100,000 names. Copies are deep; iterators stay valid until
+// their own entry is erased.
+class NameMap
+{
+public:
+    // QString's own order (UTF-16 code units, then length), compared in line:
+    // the look-ups of a large job make millions of these comparisons.
+    struct Less
+    {
+        bool operator()(const QString& a, const QString& b) const noexcept
+        {
+            const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+            const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+            const qsizetype n = a.size() < b.size() ? a.size() : b.size();
+            for (qsizetype i = 0; i < n; ++i)
+                if (x[i] != y[i])
+                    return x[i] < y[i];
+            return a.size() < b.size();
+        }
+    };
+
+private:
+    using Tree = std::map<QString, Object*, Less>;
+
+public:
+    using key_type = QString;
+    using mapped_type = Object*;
+    using size_type = qsizetype;
+
+    // Walks the entries in key order; *it and value() are the object, as a
+    // QMap iterator gives them. Const is const_iterator, which an iterator
+    // converts to.
+    template <bool Const>
+    class Iterator
+    {
+        using TreeIt = std::conditional_t<Const, Tree::const_iterator, Tree::iterator>;
+
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using difference_type = std::ptrdiff_t;
+        using value_type = Object*;
+        using pointer = std::conditional_t<Const, Object* const*, Object**>;
+        using reference = std::conditional_t<Const, Object* const&, Object*&>;
+
+        Iterator() = default;
+        template <bool OtherConst>
+        Iterator(const Iterator<OtherConst>& other)
+            requires(Const && !OtherConst)
+            : m_it(other.m_it)
+        {
+        }
+        const QString& key() const { return m_it->first; }
+        reference value() const { return m_it->second; }
+        reference operator*() const { return m_it->second; }
+        pointer operator->() const { return &m_it->second; }
+        Iterator& operator++() { ++m_it; return *this; }
+        Iterator operator++(int) { Iterator was = *this; ++m_it; return was; }
+        Iterator& operator--() { --m_it; return *this; }
+        Iterator operator--(int) { Iterator was = *this; --m_it; return was; }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_it == b.m_it; }
+
+    private:
+        friend class NameMap;
+        friend class Iterator<true>;
+        explicit Iterator(TreeIt it) : m_it(it) {}
+        TreeIt m_it;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    NameMap() = default;
+    NameMap(const NameMap& other) : m_tree(other.m_tree) {}
+    NameMap(NameMap&& other) noexcept : m_tree(std::move(other.m_tree)) { other.m_after = other.m_tree.end(); }
+    NameMap& operator=(const NameMap& other)
+    {
+        if (this != &other) {
+            m_tree = other.m_tree;
+            m_after = m_tree.end();
+        }
+        return *this;
+    }
+    NameMap& operator=(NameMap&& other) noexcept
+    {
+        if (this != &other) {
+            m_tree = std::move(other.m_tree);
+            m_after = m_tree.end();
+            other.m_tree.clear();
+            other.m_after = other.m_tree.end();
+        }
+        return *this;
+    }
+    void swap(NameMap& other) noexcept
+    {
+        // The end of a tree is part of the tree object: a hint there would
+        // point into the other map after the swap.
+        const bool myEnd = m_after == m_tree.end();
+        const bool otherEnd = other.m_after == other.m_tree.end();
+        m_tree.swap(other.m_tree);
+        std::swap(m_after, other.m_after);
+        if (otherEnd)
+            m_after = m_tree.end();
+        if (myEnd)
+            other.m_after = other.m_tree.end();
+    }
+
+    size_type size() const { return size_type(m_tree.size()); }
+    size_type count() const { return size(); }
+    size_type count(const QString& key) const { return contains(key) ? 1 : 0; }
+    bool isEmpty() const { return m_tree.empty(); }
+    bool empty() const { return m_tree.empty(); }
+
+    iterator begin() { return iterator(m_tree.begin()); }
+    iterator end() { return iterator(m_tree.end()); }
+    const_iterator begin() const { return const_iterator(m_tree.cbegin()); }
+    const_iterator end() const { return const_iterator(m_tree.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+    // The first entry whose key is not less than key.
+    iterator lowerBound(const QString& key) { return iterator(place(key)); }
+    const_iterator lowerBound(const QString& key) const { return const_iterator(place(key)); }
+    iterator upperBound(const QString& key) { return iterator(m_tree.upper_bound(key)); }
+    const_iterator upperBound(const QString& key) const { return const_iterator(m_tree.upper_bound(key)); }
+    iterator find(const QString& key) { return iterator(exact(key)); }
+    const_iterator find(const QString& key) const { return const_iterator(exact(key)); }
+    const_iterator constFind(const QString& key) const { return find(key); }
+    bool contains(const QString& key) const { return exact(key) != m_tree.end(); }
+    Object* value(const QString& key, Object* fallback = nullptr) const
+    {
+        const Tree::iterator it = exact(key);
+        return it == m_tree.end() ? fallback : it->second;
+    }
+
+    // Stores the value under the key; an entry of that key keeps its key and
+    // takes the value.
+    iterator insert(const QString& key, Object* value) { return insert(const_iterator(place(key)), key, value); }
+    // As insert, with the place the key goes (from lowerBound) as a hint.
+    iterator insert(const_iterator pos, const QString& key, Object* value)
+    {
+        if (pos.m_it != m_tree.end() && pos.m_it->first == key) {
+            const Tree::iterator it = m_tree.erase(pos.m_it, pos.m_it); // the same place, writable
+            it->second = value;
+            return iterator(it);
+        }
+        const Tree::iterator it = m_tree.emplace_hint(pos.m_it, key, value);
+        m_after = std::next(it);
+        return iterator(it);
+    }
+    Object*& operator[](const QString& key)
+    {
+        Tree::iterator it = place(key);
+        if (it == m_tree.end() || it->first != key) {
+            it = m_tree.emplace_hint(it, key, nullptr);
+            m_after = std::next(it);
+        }
+        return it->second;
+    }
+
+    iterator erase(const_iterator pos)
+    {
+        if (pos.m_it == Tree::const_iterator(m_after))
+            ++m_after;
+        return iterator(m_tree.erase(pos.m_it));
+    }
+    iterator erase(iterator pos) { return erase(const_iterator(pos)); }
+    size_type remove(const QString& key)
+    {
+        const Tree::iterator it = exact(key);
+        if (it == m_tree.end())
+            return 0;
+        erase(const_iterator(it));
+        return 1;
+    }
+    Object* take(const QString& key)
+    {
+        const Tree::iterator it = exact(key);
+        if (it == m_tree.end())
+            return nullptr;
+        Object* o = it->second;
+        erase(const_iterator(it));
+        return o;
+    }
+    void clear()
+    {
+        m_tree.clear();
+        m_after = m_tree.end();
+    }
+
+    QList<QString> keys() const
+    {
+        QList<QString> out;
+        out.reserve(size());
+        for (const auto& [k, v] : m_tree)
+            out.append(k);
+        return out;
+    }
+    QList<Object*> values() const
+    {
+        QList<Object*> out;
+        out.reserve(size());
+        for (const auto& [k, v] : m_tree)
+            out.append(v);
+        return out;
+    }
+    // The first key, in key order, that holds value; fallback when none.
+    QString key(const Object* value, const QString& fallback = QString()) const
+    {
+        for (const auto& [k, v] : m_tree)
+            if (v == value)
+                return k;
+        return fallback;
+    }
+    const QString& firstKey() const { return m_tree.begin()->first; }
+    const QString& lastKey() const { return std::prev(m_tree.end())->first; }
+    Object* first() const { return m_tree.begin()->second; }
+    Object* last() const { return std::prev(m_tree.end())->second; }
+
+    friend bool operator==(const NameMap& a, const NameMap& b) { return a.m_tree == b.m_tree; }
+    friend bool operator!=(const NameMap& a, const NameMap& b) { return a.m_tree != b.m_tree; }
+
+private:
+    // Where key is or would go: the place after the last insert, or the one
+    // after that, when key sorts there ("1010" goes after "101", past the
+    // "1009" inserted last), else found down the tree. Never moves the hint,
+    // so that const look-ups from two threads do not race.
+    Tree::iterator place(const QString& key) const
+    {
+        Tree& tree = const_cast<Tree&>(m_tree);
+        const Less less;
+        Tree::iterator h = m_after;
+        if (h == tree.end() || !less(h->first, key))
+            return h == tree.begin() || less(std::prev(h)->first, key) ? h : tree.lower_bound(key);
+        ++h;
+        return h == tree.end() || !less(h->first, key) ? h : tree.lower_bound(key);
+    }
+    Tree::iterator exact(const QString& key) const
+    {
+        const Tree::iterator it = place(key);
+        return it != m_tree.end() && it->first == key ? it : const_cast<Tree&>(m_tree).end();
+    }
+
+    Tree m_tree;
+    // The entry after the last one inserted (or the end).
+    Tree::iterator m_after = m_tree.end();
+};

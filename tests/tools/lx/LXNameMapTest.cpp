@@ -1,0 +1,238 @@
+// The name map against QMap<QString, Object*>, whose order and answers it
+// keeps: after every insert, removal and rename the keys walk in the same
+// order and every look-up answers the same, whether the names arrive in a
+// run (where the remembered place is used) or not.
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tools/lx/LXNameMap.h"
+#include "tools/lx/LXObject.h"
+
+namespace {
+
+using Model = QMap<QString, Object*>;
+
+Object* tag(int i) { return reinterpret_cast<Object*>(std::intptr_t(i * 16 + 16)); }
+
+// Keys, values and order as the model's; look-ups of every key and of the
+// probes as the model's.
+::testing::AssertionResult sameAs(const NameMap& map, const Model& model, const QStringList& probes)
+{
+    if (map.size() != model.size())
+        return ::testing::AssertionFailure() << "size " << map.size() << " against " << model.size();
+    auto m = model.cbegin();
+    for (auto it = map.cbegin(); it != map.cend(); ++it, ++m) {
+        if (it.key() != m.key() || it.value() != m.value())
+            return ::testing::AssertionFailure() << "walk differs at " << qPrintable(m.key()) << " (map has "
+                                                 << qPrintable(it.key()) << ")";
+    }
+    QStringList asked = probes;
+    asked += model.keys();
+    for (const QString& k : asked) {
+        const auto lb = map.lowerBound(k);
+        const auto mlb = model.lowerBound(k);
+        const QString got = lb == map.cend() ? QStringLiteral("<end>") : lb.key();
+        const QString want = mlb == model.cend() ? QStringLiteral("<end>") : mlb.key();
+        if (got != want)
+            return ::testing::AssertionFailure() << "lowerBound(" << qPrintable(k) << ") " << qPrintable(got)
+                                                 << " against " << qPrintable(want);
+        if (map.contains(k) != model.contains(k) || map.value(k) != model.value(k, nullptr)
+            || (map.constFind(k) == map.cend()) != (model.constFind(k) == model.cend()))
+            return ::testing::AssertionFailure() << "look-up of " << qPrintable(k) << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QStringList numbers(int from, int to, int step = 1)
+{
+    QStringList out;
+    for (int i = from; step > 0 ? i <= to : i >= to; i += step)
+        out << QString::number(i);
+    return out;
+}
+
+QStringList shuffled(QStringList names, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::shuffle(names.begin(), names.end(), rng);
+    return names;
+}
+
+} // namespace
+
+TEST(NameMapOrder, InsertsInAnyOrderWalkAsQMap)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList names;
+    };
+    const std::vector<Case> cases = {
+        {"a run from 1 over digit counts", numbers(1, 1200)},
+        {"a run from 1000", numbers(1000, 2100)},
+        {"backwards", numbers(1500, 1, -1)},
+        {"every third", numbers(1, 3000, 3)},
+        {"shuffled", shuffled(numbers(1, 1500), 7)},
+        {"letters, case, blanks, non-ASCII and surrogates",
+         {"PT1", "pt1", "Pt10", "pt2", "", " A", "A", "a", "Z", "\u00e9", "e", "E", "\u00c9", "\xf0\x9f\x98\x80",
+          "\u00ff", "\ufffd", "PT1 ", "PT", "PT10", "1a", "1A", "10", "1"}},
+    };
+    const QStringList probes = {"", "0", "05", "1", "10", "1000", "9", "99999", "A", "a", "zz", "\u00e9t\u00e9"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameMap map;
+        Model model;
+        int i = 0;
+        for (const QString& n : c.names) {
+            map.insert(n, tag(++i));
+            model.insert(n, tag(i));
+            if (i % 97 == 0)
+                ASSERT_TRUE(sameAs(map, model, probes)) << "after " << qPrintable(n);
+        }
+        EXPECT_TRUE(sameAs(map, model, probes));
+    }
+}
+
+TEST(NameMapOrder, LessIsQStringsOrder)
+{
+    const QStringList words = {"",       "a",          "A",     "ab",     "a\u0000", "\u00e9", "\U0001F600", "\uffff",
+                               "\ufffd", "10",         "9",     "1",      "1 ",      "abc",    "abd",          "ab\u00e9",
+                               "Zz",     "\u0100zzzz", "zzzzz", "\u00ff", "\u00fe",  "0",      "00"};
+    const NameMap::Less less;
+    for (const QString& a : words)
+        for (const QString& b : words)
+            EXPECT_EQ(less(a, b), a < b) << qPrintable(a) << " < " << qPrintable(b);
+}
+
+// The place the map remembers is the entry after its last insert: removing
+// that entry, or the one inserted, or renaming either, must leave a map that
+// still walks and answers as QMap.
+TEST(NameMapOrder, RemovalsAndRenamesAroundTheLastInsert)
+{
+    struct Step
+    {
+        enum Kind { Insert, Remove, Take, Rename, EraseAt, Clear } kind;
+        const char* a;
+        const char* b = "";
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    using S = Step;
+    const std::vector<Case> cases = {
+        {"the entry after the last insert goes",
+         {{S::Insert, "1"}, {S::Insert, "3"}, {S::Insert, "2"}, {S::Remove, "3"}, {S::Insert, "25"}, {S::Insert, "4"}}},
+        {"the last insert goes",
+         {{S::Insert, "10"}, {S::Insert, "11"}, {S::Remove, "11"}, {S::Insert, "12"}, {S::Insert, "111"}}},
+        {"taken at the end, then a run",
+         {{S::Insert, "7"}, {S::Insert, "8"}, {S::Take, "8"}, {S::Insert, "80"}, {S::Insert, "81"}, {S::Insert, "9"}}},
+        {"renamed backwards and forwards",
+         {{S::Insert, "100"}, {S::Insert, "101"}, {S::Insert, "102"}, {S::Rename, "102", "001"},
+          {S::Insert, "103"}, {S::Rename, "100", "999"}, {S::Insert, "104"}, {S::Insert, "1000"}}},
+        {"erased through the iterator the look-up gave",
+         {{S::Insert, "a"}, {S::Insert, "b"}, {S::Insert, "c"}, {S::EraseAt, "b"}, {S::Insert, "bb"},
+          {S::EraseAt, "c"}, {S::Insert, "d"}}},
+        {"a value replaced keeps its key",
+         {{S::Insert, "K1"}, {S::Insert, "K2"}, {S::Insert, "K1"}, {S::Insert, "K15"}}},
+        {"cleared and filled again",
+         {{S::Insert, "5"}, {S::Insert, "6"}, {S::Clear, ""}, {S::Insert, "6"}, {S::Insert, "5"}, {S::Insert, "7"}}},
+    };
+    const QStringList probes = {"", "0", "1", "25", "3", "8", "80", "a", "bb", "z"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameMap map;
+        Model model;
+        int i = 0;
+        for (const Step& s : c.steps) {
+            const QString a = QString::fromUtf8(s.a), b = QString::fromUtf8(s.b);
+            switch (s.kind) {
+            case S::Insert:
+                map.insert(a, tag(++i));
+                model.insert(a, tag(i));
+                break;
+            case S::Remove:
+                EXPECT_EQ(map.remove(a), model.remove(a));
+                break;
+            case S::Take:
+                EXPECT_EQ(map.take(a), model.take(a));
+                break;
+            case S::Rename: {
+                Object* o = map.take(a);
+                model.remove(a);
+                map.insert(b, o);
+                model.insert(b, o);
+                break;
+            }
+            case S::EraseAt:
+                map.erase(map.find(a));
+                model.erase(model.find(a));
+                break;
+            case S::Clear:
+                map.clear();
+                model.clear();
+                break;
+            }
+            ASSERT_TRUE(sameAs(map, model, probes)) << "after step on " << s.a;
+        }
+    }
+}
+
+// The place a look-up gave, used as the insert's hint, and the copies, moves
+// and swaps of a map whose last insert sits at the end.
+TEST(NameMapOrder, HintedInsertsCopiesAndSwaps)
+{
+    NameMap map;
+    Model model;
+    int i = 0;
+    for (const QString& n : numbers(1, 250)) {
+        const auto place = map.lowerBound(n);
+        ASSERT_TRUE(place == map.cend() || place.key() != n);
+        map.insert(place, n, tag(++i));
+        model.insert(n, tag(i));
+    }
+    // A hint at a key that is there replaces its value.
+    map.insert(map.lowerBound(QStringLiteral("17")), QStringLiteral("17"), tag(1000));
+    model.insert(QStringLiteral("17"), tag(1000));
+    ASSERT_TRUE(sameAs(map, model, {"0", "300"}));
+
+    NameMap copy(map);
+    copy.insert(QStringLiteral("251"), tag(2000));
+    EXPECT_FALSE(map.contains(QStringLiteral("251"))) << "copies are deep";
+    NameMap moved(std::move(copy));
+    moved.insert(QStringLiteral("252"), tag(2001));
+    EXPECT_TRUE(copy.isEmpty());
+    copy.insert(QStringLiteral("x"), tag(3));
+    EXPECT_EQ(copy.size(), 1);
+
+    NameMap other;
+    other.insert(QStringLiteral("y"), tag(4));
+    other.swap(moved);
+    other.insert(QStringLiteral("253"), tag(2002));
+    moved.insert(QStringLiteral("z"), tag(5));
+    Model expected = model;
+    for (const char* k : {"251", "252", "253"})
+        expected.insert(QString::fromLatin1(k), tag(2000 + (k[2] - '1')));
+    EXPECT_TRUE(sameAs(other, expected, {"0", "254"}));
+    EXPECT_EQ(moved.keys(), (QStringList{"y", "z"}));
+
+    NameMap assigned;
+    assigned = map;
+    assigned.insert(QStringLiteral("2500"), tag(6));
+    model.insert(QStringLiteral("2500"), tag(6));
+    EXPECT_TRUE(sameAs(assigned, model, {"0", "250", "2501"}));
+
+    // The key of a value: the first in key order, as QMap gives it.
+    assigned.insert(QStringLiteral("100a"), tag(6));
+    model.insert(QStringLiteral("100a"), tag(6));
+    for (Object* v : {tag(6), tag(1000), tag(1), tag(99999)})
+        EXPECT_EQ(assigned.key(v, QStringLiteral("none")), model.key(v, QStringLiteral("none")));
+}
