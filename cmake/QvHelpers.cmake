@@ -41,13 +41,14 @@ set(QV_PCH_TEST_HEADERS
   <QStandardPaths> <QTemporaryDir>
   <gmock/gmock.h> <gtest/gtest.h>)
 
-# A test program's own sources are built at -O1 with line tables only: they
-# drive the libraries, which keep the build's flags, and at -O2 with full
-# debug information they took two thirds of a cold build. Not where the
-# build type's flags carry no -g (the sanitizer build keeps its own).
+# A test program's own sources are built unoptimised with line tables only:
+# they drive the libraries, which keep the build's flags, and at -O2 with
+# full debug information they took two thirds of a cold build (-O0 compiles
+# a test file a fifth quicker than -O1). Not where the build type's flags
+# carry no -g (the sanitizer build keeps its own).
 set(QV_TEST_CODE_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "(^| )-g( |$)")
-  set(QV_TEST_CODE_FLAGS $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  set(QV_TEST_CODE_FLAGS $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
 endif()
 
 if(QV_PCH)

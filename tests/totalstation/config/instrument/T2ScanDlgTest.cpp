@@ -42,9 +42,11 @@ protected:
         };
     }
     // A scan of the window (degrees) with the dialog's own values otherwise;
-    // inside runs in the open dialog before it closes.
+    // inside runs in the open dialog before the start, after once the scan
+    // has ended and before the dialog closes.
     void scan(double h0, double h1, double v0, double v1, double step,
-              const std::function<void(CT2ScanDlg&)>& inside = {})
+              const std::function<void(CT2ScanDlg&)>& inside = {},
+              const std::function<void(CT2ScanDlg&)>& after = {})
     {
         CT2ScanDlg dlg;
         run<CT2ScanDlg>(dlg, [&](CT2ScanDlg& d) {
@@ -57,6 +59,8 @@ protected:
             if (inside)
                 inside(d);
             d.OnOK();
+            if (after)
+                after(d);
             return IDCANCEL;
         });
     }
@@ -258,11 +262,14 @@ TEST_F(ScanTest, RemainingTimeFromTheSixthPoint)
             texts << shown->Progress().GetText();
         now += 700000;
     };
-    scan(0, 3, 88, 90, 1, [&](CT2ScanDlg& d) {
-        shown = &d;
-        d.SetClock([&now] { return now; });
-    });
-    texts << shown->Progress().GetText();
+    // The last text is read before the dialog goes with the scan's end.
+    scan(
+        0, 3, 88, 90, 1,
+        [&](CT2ScanDlg& d) {
+            shown = &d;
+            d.SetClock([&now] { return now; });
+        },
+        [&](CT2ScanDlg& d) { texts << d.Progress().GetText(); });
     ASSERT_EQ(texts.size(), 12);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(texts[i], QStringLiteral("Measuring points...")) << i;
