@@ -43,9 +43,10 @@ set(QV_PCH_TEST_HEADERS
 
 # A test program's own sources are built unoptimised with line tables only:
 # they drive the libraries, which keep the build's flags, and at -O2 with
-# full debug information they took two thirds of a cold build (-O0 compiles
-# a test file a fifth quicker than -O1). Not where the build type's flags
-# carry no -g (the sanitizer build keeps its own).
+# full debug information they took two thirds of a cold build. Unoptimised,
+# a test that reads freed memory fails rather than reading what was left
+# there. Not where the build type's flags carry no -g (the sanitizer build
+# keeps its own).
 set(QV_TEST_CODE_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "(^| )-g( |$)")
   set(QV_TEST_CODE_FLAGS $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
