@@ -62,6 +62,79 @@ if(QV_PCH)
   target_compile_options(qv_pch_test PRIVATE ${QV_TEST_CODE_FLAGS})
 endif()
 
+# Unity builds: a target's sources are compiled a few to a file, so the
+# precompiled header is loaded and the headers' inline code compiled once
+# for the group rather than once a source. unity-groups.py groups only
+# sources whose file-scope names and using-directives cannot meet (see
+# there); without python3 and ctags every source compiles alone. The groups
+# are sorted when cmake runs, as scripts/test does each time: after giving a
+# source a new file-scope name, run cmake before building.
+find_program(QV_CTAGS NAMES ctags-universal ctags)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(QV_CTAGS AND Python3_Interpreter_FOUND)
+  set(_qv_unity_default ON)
+else()
+  set(_qv_unity_default OFF)
+endif()
+option(QV_UNITY "Compile each target's sources in groups that cannot clash" ${_qv_unity_default})
+set(QV_UNITY_GROUP_SIZE 8 CACHE STRING "Most sources a unity group holds")
+
+function(qv_unity target)
+  if(QV_UNITY)
+    set_property(GLOBAL APPEND PROPERTY QV_UNITY_TARGETS ${target})
+  endif()
+endfunction()
+
+# Called once, after every folder: one pass over all the sources is
+# quicker than one a target.
+function(qv_unity_groups)
+  get_property(_targets GLOBAL PROPERTY QV_UNITY_TARGETS)
+  if(NOT _targets)
+    return()
+  endif()
+  set(_listing "")
+  foreach(_target IN LISTS _targets)
+    get_target_property(_sources ${_target} SOURCES)
+    get_target_property(_dir ${_target} SOURCE_DIR)
+    foreach(_src IN LISTS _sources)
+      if(_src MATCHES "\\.(cpp|cc)$")
+        get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_dir}")
+        string(APPEND _listing "${_target}|${_abs}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/cmake/unity-groups.py")
+  set(_file "${PROJECT_BINARY_DIR}/unity-sources.txt")
+  file(WRITE "${_file}" "${_listing}")
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity-groups.py" "${QV_CTAGS}"
+      ${QV_UNITY_GROUP_SIZE} "${_file}" "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests"
+    OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity-groups.py failed")
+  endif()
+  string(REPLACE "\n" ";" _groups "${_groups}")
+  set(_grouped "")
+  foreach(_line IN LISTS _groups)
+    if(_line MATCHES "^([^|]+)[|]([0-9]+)[|](.+)$")
+      set(_target "${CMAKE_MATCH_1}")
+      set_source_files_properties("${CMAKE_MATCH_3}" TARGET_DIRECTORY ${_target}
+        PROPERTIES UNITY_GROUP "${_target}_${CMAKE_MATCH_2}")
+      list(APPEND _grouped ${_target})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _grouped)
+  foreach(_target IN LISTS _grouped)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A fixture in an anonymous namespace is no fault here: each group is
+      # still one program's own file.
+      target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+endfunction()
+
 # qv_use_pch(<target> library|test)
 function(qv_use_pch target kind)
   if(QV_PCH)
@@ -90,6 +163,7 @@ function(qv_library target)
   if(NOT A_NO_PCH)
     qv_use_pch(${target} library)
   endif()
+  qv_unity(${target})
   if(A_DEPS)
     target_link_libraries(${target} PUBLIC ${A_DEPS})
   endif()
@@ -144,6 +218,7 @@ function(qv_test target)
   target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest qv_testmain)
   qv_use_pch(${target} test)
+  qv_unity(${target})
   target_compile_options(${target} PRIVATE ${QV_TEST_CODE_FLAGS})
   target_compile_definitions(${target} PRIVATE
     QV_TEST_DATA="${QV_TEST_DATA_DIR}"

@@ -778,6 +778,20 @@ CMutex& G2::DataMutex()
     return dataMutex;
 }
 
+// Here rather than with the measure commands: the measure dialogs end
+// their occupations too, and they sit below those commands.
+void G2::FinishOccupation(int stored, int namesSupported, const Pnt* point, int setKinematic, int sendAntenna)
+{
+    if (!m_pDriver)
+        return;
+    if (stored == 1 && namesSupported == 1 && point)
+        m_pDriver->MarkOccupationText(1, point->GetIdTxt(), point->GetDesc());
+    if (setKinematic == 1)
+        m_pDriver->SetDynamics(1, 1);
+    if (sendAntenna == 1)
+        m_pDriver->SetAntenna(nullptr);
+}
+
 void G2::SetOffsetMeasurement(const Pnt& point, const G2DataStatistics& statistics, const G2Data& data,
                               const G2DateTime& start, const G2DateTime& end, int rawOpen, int overrideUsed,
                               int storeFlags)

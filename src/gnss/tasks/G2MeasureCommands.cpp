@@ -1,5 +1,5 @@
 // The GNSS measure commands of the map and measure screens, the offset
-// point, continuous recording, the end of an occupation and the follow tap.
+// point, continuous recording and the follow tap.
 #include "gnss/config/structProfileG2.h"
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
@@ -199,18 +199,6 @@ void G2::SetContinuousRecording(int on)
 {
     m_Measuring = on;
     m_ContinuousRecording = on;
-}
-
-void G2::FinishOccupation(int stored, int namesSupported, const Pnt* point, int setKinematic, int sendAntenna)
-{
-    if (!m_pDriver)
-        return;
-    if (stored == 1 && namesSupported == 1 && point)
-        m_pDriver->MarkOccupationText(1, point->GetIdTxt(), point->GetDesc());
-    if (setKinematic == 1)
-        m_pDriver->SetDynamics(1, 1);
-    if (sendAntenna == 1)
-        m_pDriver->SetAntenna(nullptr);
 }
 
 void G2::ToggleFollowPosition()
