@@ -1,9 +1,11 @@
 #include "job/RawCipherAhead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "job/TDSRaw.h"
@@ -51,8 +53,28 @@ qint64 ReadFileAt(int fd, qint64 offset, char* buf, qint64 n)
     return got;
 }
 
-std::unique_ptr<CRawCipherAhead> CRawCipherAhead::Start(int fd, const QByteArray& key)
+namespace {
+
+// Below this many bytes a lane costs more in waking than it deciphers.
+constexpr size_t kLaneBytes = 16 * 1024;
+
+// The cores this process may run on.
+int usableCores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
+} // namespace
+
+std::unique_ptr<CRawCipherAhead> CRawCipherAhead::Start(int fd, const QByteArray& key, int lanes)
+{
+    // The reader keeps a core of its own.
+    if (lanes <= 0)
+        lanes = std::clamp(usableCores() - 1, 1, 3);
     auto cipher = std::make_unique<CBlowFish>(key, CBlowFish::SBlock(0, 0));
     if (!cipher->IsValid())
         return nullptr;
@@ -61,12 +83,27 @@ std::unique_ptr<CRawCipherAhead> CRawCipherAhead::Start(int fd, const QByteArray
     const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
         return nullptr;
+    std::unique_ptr<CRawCipherAhead> ahead;
     try {
-        return std::unique_ptr<CRawCipherAhead>(new CRawCipherAhead(own, std::move(cipher)));
+        ahead.reset(new CRawCipherAhead(own, std::move(cipher)));
     } catch (const std::system_error&) {
         ::close(own); // no thread to be had
         return nullptr;
     }
+    // The lanes start before the first buffer is asked for, so the thread
+    // that reads never sees them change.
+    for (int i = 1; i < lanes; ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->cipher = std::make_unique<CBlowFish>(key, CBlowFish::SBlock(0, 0));
+        Lane& l = *lane;
+        try {
+            l.thread = std::thread([p = ahead.get(), &l] { p->RunLane(l); });
+        } catch (const std::system_error&) {
+            break; // fewer lanes
+        }
+        ahead->m_lanes.push_back(std::move(lane));
+    }
+    return ahead;
 }
 
 std::atomic<int> CRawCipherAhead::s_alive{0};
@@ -85,6 +122,14 @@ CRawCipherAhead::~CRawCipherAhead()
     }
     m_wake.notify_all();
     m_thread.join();
+    // Only now: a round under way waits for every lane.
+    {
+        std::lock_guard<std::mutex> lock(m_laneMutex);
+        m_lanesStop = true;
+    }
+    m_laneWake.notify_all();
+    for (const std::unique_ptr<Lane>& lane : m_lanes)
+        lane->thread.join();
     ::close(m_fd);
     --s_alive;
 }
@@ -150,5 +195,52 @@ void CRawCipherAhead::Work()
         return;
     if (b.plain.size() < total)
         b.plain.resize(total);
-    b.deciphered = m_cipher->DecryptTo(b.cipher.data(), b.plain.data(), total) == 1;
+    b.deciphered = Decipher(b.cipher.data(), b.plain.data(), total);
+}
+
+void CRawCipherAhead::RunLane(Lane& lane)
+{
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(m_laneMutex);
+    for (;;) {
+        m_laneWake.wait(lock, [&] { return m_lanesStop || m_round != seen; });
+        if (m_lanesStop)
+            return;
+        seen = m_round;
+        lock.unlock();
+        lane.ok = lane.cipher->DecryptTo(lane.in, lane.out, lane.n) == 1;
+        lock.lock();
+        if (--m_lanesBusy == 0)
+            m_laneDone.notify_one();
+    }
+}
+
+// Blocks are deciphered each on its own, so any cut at a whole block shares
+// the work out.
+bool CRawCipherAhead::Decipher(const unsigned char* in, unsigned char* out, size_t n)
+{
+    const size_t lanes = 1 + m_lanes.size();
+    if (lanes == 1 || n < lanes * kLaneBytes)
+        return m_cipher->DecryptTo(in, out, n) == 1;
+    const size_t share = n / lanes / 8 * 8;
+    {
+        std::lock_guard<std::mutex> lock(m_laneMutex);
+        for (size_t i = 0; i < m_lanes.size(); ++i) {
+            Lane& lane = *m_lanes[i];
+            const size_t from = (i + 1) * share;
+            lane.in = in + from;
+            lane.out = out + from;
+            lane.n = i + 2 == lanes ? n - from : share;
+            lane.ok = false;
+        }
+        m_lanesBusy = int(m_lanes.size());
+        ++m_round;
+    }
+    m_laneWake.notify_all();
+    bool ok = m_cipher->DecryptTo(in, out, share) == 1;
+    std::unique_lock<std::mutex> lock(m_laneMutex);
+    m_laneDone.wait(lock, [this] { return m_lanesBusy == 0; });
+    for (const std::unique_ptr<Lane>& lane : m_lanes)
+        ok = ok && lane->ok;
+    return ok;
 }

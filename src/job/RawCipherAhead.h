@@ -61,10 +61,13 @@ size_t GatherRawBlocks(const char* bytes, qint64 bufStart, qint64 bufEnd, qint64
 qint64 ReadFileAt(int fd, qint64 offset, char* buf, qint64 n);
 
 // The next read buffer of an enciphered raw file, read and deciphered on a
-// thread of its own while the reader parses the buffer before: the cipher
-// is a third of a reading's work. It reads through a descriptor of its own
-// and deciphers with a cipher of its own, so it shares nothing with the
-// reader but the buffer it hands over; destroying it waits for its thread.
+// thread of its own while the reader parses the buffer before. Deciphering
+// is most of a reading that passes over its records (a job's opening), more
+// than the reader's parsing hides, so the buffer is deciphered in lanes: a
+// share each on up to two more threads, where the processor has the cores.
+// It reads through a descriptor of its own and deciphers with ciphers of its
+// own, so it shares nothing with the reader but the buffer it hands over;
+// destroying it waits for its threads.
 class CRawCipherAhead
 {
 public:
@@ -85,7 +88,8 @@ public:
 
     // Null when the descriptor or the key cannot be had; the reader then
     // deciphers alone.
-    static std::unique_ptr<CRawCipherAhead> Start(int fd, const QByteArray& key);
+    // lanes: the threads that decipher, 0 as many as the cores allow.
+    static std::unique_ptr<CRawCipherAhead> Start(int fd, const QByteArray& key, int lanes = 0);
     ~CRawCipherAhead();
 
     CRawCipherAhead(const CRawCipherAhead&) = delete;
@@ -101,13 +105,26 @@ public:
     Buffer& Take();
     // Waits for the buffer asked for and forgets it.
     void Drop();
-    // How many there are, each with its thread.
+    // How many there are, each with its threads.
     static int Alive() { return s_alive.load(); }
+    int Lanes() const { return 1 + int(m_lanes.size()); }
 
 private:
+    struct Lane
+    {
+        std::unique_ptr<CBlowFish> cipher;
+        const unsigned char* in = nullptr;
+        unsigned char* out = nullptr;
+        size_t n = 0;
+        bool ok = false;
+        std::thread thread;
+    };
+
     CRawCipherAhead(int fd, std::unique_ptr<CBlowFish> cipher);
     void Run();
     void Work();
+    void RunLane(Lane& lane);
+    bool Decipher(const unsigned char* in, unsigned char* out, size_t n);
 
     int m_fd;
     std::unique_ptr<CBlowFish> m_cipher;
@@ -121,5 +138,15 @@ private:
     bool m_work = false; // asked and not yet done
     bool m_stop = false;
     std::thread m_thread;
+
+    // The lanes beside this thread's own, each round a share of a buffer.
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::mutex m_laneMutex;
+    std::condition_variable m_laneWake;
+    std::condition_variable m_laneDone;
+    unsigned m_round = 0;
+    int m_lanesBusy = 0;
+    bool m_lanesStop = false;
+
     static std::atomic<int> s_alive;
 };

@@ -319,8 +319,11 @@ struct CTDSRaw::CipherReading
 namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
-// What the reader reads at a time, at the least.
+// What the reader reads at a time, at the least; what the second thread
+// reads and deciphers at a time, large enough that sharing it out among
+// the lanes costs little beside it.
 constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kAheadChunk = 4 * kReadChunk;
 const char kUtf16Bom[] = "\xFF\xFE";
 
 // Ends a line that was cut off before the next record is appended: such a
@@ -1640,7 +1643,7 @@ void CTDSRaw::AskAhead(qint64 fileSize)
         c.workerRefused = true;
         return;
     }
-    c.worker->Ask(next, std::max<qint64>(2 + BlockBufferSize, kReadChunk), fileSize);
+    c.worker->Ask(next, std::max<qint64>(2 + BlockBufferSize, kAheadChunk), fileSize);
 }
 
 // Whether the read buffer holds the block at start without a read here: a

@@ -17,7 +17,9 @@
 
 namespace {
 
+// What the reader reads first, and what the second thread reads at a time.
 constexpr qint64 kBuffer = 64 * 1024;
+constexpr qint64 kAheadBuffer = 4 * kBuffer;
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -37,14 +39,14 @@ QList<qint64> blockOffsets(const QByteArray& bytes)
     return out;
 }
 
-// Where the read buffers start: each at the first block that did not fit
-// whole in the buffer before.
+// Where the read buffers of the two-thread reading start: each at the first
+// block that did not fit whole in the buffer before.
 QList<qint64> bufferStarts(const QList<qint64>& blocks, qint64 size)
 {
     QList<qint64> out{0};
     for (qsizetype k = 0; k < blocks.size(); ++k) {
         const qint64 end = k + 1 < blocks.size() ? blocks[k + 1] : size;
-        if (end > out.back() + kBuffer)
+        if (end > out.back() + (out.size() == 1 ? kBuffer : kAheadBuffer))
             out << blocks[k];
     }
     return out;
@@ -114,7 +116,7 @@ protected:
     QStringList manyBuffers()
     {
         QStringList out;
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < 8000; ++i)
             out << record(i, 12 + i * 37 % 200);
         return out;
     }
@@ -193,11 +195,10 @@ TEST_F(RawDecipherAhead, DamageInTheBuffersAheadIsFoundAtTheSameRecord)
     const QByteArray bytes = encipher(records);
     const QList<qint64> blocks = blockOffsets(bytes);
     ASSERT_EQ(blocks.size(), records.size());
-    ASSERT_GT(bytes.size(), 5 * kBuffer);
-    // A block inside the second buffer, the one that ran over its end, the
-    // last it held whole, and one inside the fourth.
+    // A block inside the second buffer (the second thread's first), the one
+    // that ran over its end, the last it held whole, and one inside the fourth.
     const QList<qint64> starts = bufferStarts(blocks, bytes.size());
-    ASSERT_GT(starts.size(), 5);
+    ASSERT_GT(starts.size(), 4);
     const auto blockAt = [&](qint64 offset) { return blocks.indexOf(offset); };
     const qsizetype edge = blockAt(starts[2]);
     const qsizetype second = (blockAt(starts[1]) + edge) / 2;
@@ -278,8 +279,8 @@ TEST_F(RawDecipherAhead, NoThreadOutlivesTheReading)
         readSome(*reader, 1500);
         reader->RewindRecords();
         EXPECT_EQ(workersAlive(), before) << "rewound";
-        EXPECT_EQ(readSome(*reader, 5000), records);
-        EXPECT_GT(reader->GetBuffersDecipheredAhead(), 3);
+        EXPECT_EQ(readSome(*reader, 10000), records);
+        EXPECT_GT(reader->GetBuffersDecipheredAhead(), 2);
         EXPECT_EQ(workersAlive(), before) << "at the end of the file";
         reader->RewindRecords();
         readSome(*reader, 1500);
@@ -293,7 +294,7 @@ TEST_F(RawDecipherAhead, NoThreadOutlivesTheReading)
         QStringList out = readSome(*reader, 1500);
         EXPECT_EQ(reader->WriteRecordText(QStringLiteral("DP,PN-written-between")), 1);
         EXPECT_EQ(workersAlive(), before) << "written";
-        out << readSome(*reader, 5000);
+        out << readSome(*reader, 10000);
         return out;
     };
     const QStringList alone = writeBetween(0);
