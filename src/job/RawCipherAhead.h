@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CBlowFish;
@@ -86,9 +87,9 @@ public:
         bool deciphered = false;
     };
 
-    // Null when the descriptor or the key cannot be had; the reader then
+    // lanes: the threads that decipher, 0 as many as the cores allow. Null
+    // when the descriptor, the key or a thread cannot be had; the reader then
     // deciphers alone.
-    // lanes: the threads that decipher, 0 as many as the cores allow.
     static std::unique_ptr<CRawCipherAhead> Start(int fd, const QByteArray& key, int lanes = 0);
     ~CRawCipherAhead();
 

@@ -319,12 +319,13 @@ struct CTDSRaw::CipherReading
 namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
+const char kUtf16Bom[] = "\xFF\xFE";
+
 // What the reader reads at a time, at the least; what the second thread
 // reads and deciphers at a time, large enough that sharing it out among
 // the lanes costs little beside it.
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kAheadChunk = 4 * kReadChunk;
-const char kUtf16Bom[] = "\xFF\xFE";
 
 // Ends a line that was cut off before the next record is appended: such a
 // line holds a cut value ("EL100.0" of "EL100.0300") and, once it has its
@@ -1636,6 +1637,10 @@ void CTDSRaw::AskAhead(qint64 fileSize)
             return;
     }
     if (!m_file || !m_file->ReadsElsewhere())
+        return;
+    // Gathered again after a damaged block: the buffer asked for is still
+    // the next one.
+    if (c.worker && c.worker->Asked(next))
         return;
     if (c.worker)
         c.worker->Drop();
