@@ -184,6 +184,11 @@ TEST_F(RawDecipherAhead, FilesAtTheEdgeOfOneBufferReadAsByOneThread)
     for (const Case& c : cases) {
         expectAlike(c.bytes, c.what, c.ahead, c.ahead);
         auto reader = openReader(1);
+        reader->RewindRecords();
+        QString first;
+        ASSERT_EQ(reader->ReadRecord(first), 1) << c.what;
+        // The next buffer is asked for as soon as the first is gathered.
+        EXPECT_EQ(CRawCipherAhead::Alive(), c.ahead ? 1 : 0) << c.what << ": a thread for a file of one buffer";
         const Reading r = readAll(*reader);
         EXPECT_EQ(r.damaged, c.damaged) << c.what;
     }
