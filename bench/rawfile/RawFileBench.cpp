@@ -46,10 +46,11 @@ void appendRecords(const QString& path, int enciphered)
 
 // Reads every record and splits it into its fields. Not inlined, so that a
 // profiler can be pointed at it alone.
-__attribute__((noinline)) long long readAndSplit(const QString& path, int enciphered)
+__attribute__((noinline)) long long readAndSplit(const QString& path, int enciphered, int ahead = 1)
 {
     CTDSRaw raw;
     raw.SetEnciphered(enciphered);
+    raw.SetDecipherAhead(ahead);
     raw.OpenForJob(path, 1);
     raw.Open(1);
     raw.RewindRecords();
@@ -108,5 +109,19 @@ void BM_ReadBackVsAwk(benchmark::State& state)
     state.counters["fields"] = static_cast<double>(fields);
 }
 BENCHMARK(BM_ReadBackVsAwk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+
+// The enciphered file read back with its buffers deciphered ahead on other
+// threads, beside the same reading on one thread: what the threads gain,
+// free of the anchor's own noise. Both must count the same fields.
+void BM_DecipherAheadVsOneThread(benchmark::State& state)
+{
+    const QString path = fileFor(1);
+    long long ahead = 0, alone = 0;
+    RunSideBySide(
+        state, [&] { return (ahead = readAndSplit(path, 1, 1)) > 0 && (alone == 0 || ahead == alone); },
+        [&] { return (alone = readAndSplit(path, 1, 0)) == ahead; });
+    state.counters["fields"] = static_cast<double>(ahead);
+}
+BENCHMARK(BM_DecipherAheadVsOneThread)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "job/RawCipherAhead.h"
 #include "job/RawFormat.h"
 #include "job/RawOutputFile.h"
 #include "ui/units/COrientate.h"
@@ -168,20 +169,13 @@ public:
         // it reads would otherwise write a few records at every buffer).
         if (m_writtenSize < 0 || offset + n > m_writtenSize)
             Flush();
-        qint64 got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(m_fd, buf + got, static_cast<size_t>(n - got), static_cast<off_t>(offset + got));
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -1;
-            }
-            if (r == 0)
-                break;
-            got += r;
-        }
-        return got;
+        return ReadFileAt(m_fd, offset, buf, n);
     }
+    // Whether a read may go on another descriptor of the file: nothing is
+    // collected to be written, and no write failed untold (a read here
+    // would flush, and the flush forget the failure).
+    bool ReadsElsewhere() const { return m_fd >= 0 && m_pending.isEmpty() && m_ok; }
+    int Descriptor() const { return m_fd; }
     bool Close()
     {
         if (m_fd < 0)
@@ -255,53 +249,22 @@ private:
 // deciphered in one call, and the texts of a whole reading, so that the
 // reading after a replay (opening a job reads its file twice) deciphers
 // nothing again. The texts are kept only of a file read from its start to
-// its end without damage, and serve while the file is the same file.
-namespace {
-
-// Bytes that are written before they are read: a vector of them grows without
-// first filling the new room with zeros.
-template <class T>
-struct UninitAllocator : std::allocator<T>
-{
-    template <class U>
-    struct rebind
-    {
-        using other = UninitAllocator<U>;
-    };
-    UninitAllocator() = default;
-    template <class U>
-    UninitAllocator(const UninitAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-
-} // namespace
-
+// its end without damage, and serve while the file is the same file. While
+// the reader parses one buffer, the next is deciphered on another thread.
 struct CTDSRaw::CipherReading
 {
-    struct Ahead
-    {
-        qint64 start; // of the block's length
-        qint64 length;
-        size_t plain; // into texts when aheadKept, else into aheadPlain
-    };
+    // plain: into texts when aheadKept, else into aheadPlain.
+    using Ahead = RawCipherBlock;
     std::vector<Ahead> ahead;
     size_t aheadNext = 0;
     // The cipher text of the blocks gathered without their lengths, and its
     // plain text when it is not deciphered straight into texts.
-    std::vector<unsigned char, UninitAllocator<unsigned char>> aheadCipher;
-    std::vector<unsigned char, UninitAllocator<unsigned char>> aheadPlain;
+    RawBytes aheadCipher;
+    RawBytes aheadPlain;
     bool aheadKept = false;
+    // The thread that deciphers the next buffer; it lives for one reading.
+    std::unique_ptr<CRawCipherAhead> worker;
+    bool workerRefused = false;
 
     // The kept blocks follow one another in the file without a gap: a block
     // starts where the one before it ends.
@@ -328,6 +291,11 @@ struct CTDSRaw::CipherReading
     {
         return (aheadKept ? reinterpret_cast<const unsigned char*>(texts.data()) : aheadPlain.data()) + a.plain;
     }
+    void StopWorker()
+    {
+        worker.reset();
+        workerRefused = false;
+    }
     void ClearAhead()
     {
         ahead.clear();
@@ -352,6 +320,12 @@ namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 const char kUtf16Bom[] = "\xFF\xFE";
+
+// What the reader reads at a time, at the least; what the second thread
+// reads and deciphers at a time, large enough that sharing it out among
+// the lanes costs little beside it.
+constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kAheadChunk = 4 * kReadChunk;
 
 // Ends a line that was cut off before the next record is appended: such a
 // line holds a cut value ("EL100.0" of "EL100.0300") and, once it has its
@@ -855,6 +829,7 @@ int CTDSRaw::Open(int append)
         if (!file->Flush())
             return 0;
     }
+    StopDecipherAhead();
     m_file = std::move(file);
     m_readFileSize = -1;
     m_readOffset = 0;
@@ -865,6 +840,7 @@ int CTDSRaw::Open(int append)
 
 void CTDSRaw::Close()
 {
+    StopDecipherAhead();
     if (m_file) {
         // Records collected in a batch meet the disk here.
         if (!m_file->Close())
@@ -1219,6 +1195,8 @@ void CTDSRaw::RewindRecords()
     // Damage is counted per reading of the file, so a replay before a
     // reading does not count each damaged record twice.
     m_damagedRecords = 0;
+    m_buffersAhead = 0;
+    StopDecipherAhead();
     m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;
@@ -1256,7 +1234,7 @@ int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
     if (!m_readBuf.isEmpty() && offset >= m_readBufStart && offset <= end
         && (end - offset >= wanted || m_readBufAtEof))
         return 1;
-    const qint64 chunk = std::max<qint64>(wanted, 64 * 1024);
+    const qint64 chunk = std::max<qint64>(wanted, kReadChunk);
     m_readBuf.resize(chunk);
     const qint64 got = m_file->ReadAt(offset, m_readBuf.data(), chunk);
     if (got < 0) {
@@ -1542,6 +1520,7 @@ bool CTDSRaw::BlockIsGood(qint64 offset, qint64 fileSize)
 void CTDSRaw::DropCipherReading()
 {
     if (m_cipherReading) {
+        m_cipherReading->StopWorker();
         m_cipherReading->DropKept();
         m_cipherReading->ClearAhead();
     }
@@ -1582,27 +1561,8 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
     CipherReading& c = *m_cipherReading;
     if (c.aheadNext >= c.ahead.size() || c.ahead[c.aheadNext].start != start) {
         c.ClearAhead();
-        const qint64 bufEnd = m_readBufStart + m_readBuf.size();
-        const char* base = m_readBuf.constData() - m_readBufStart;
-        // The blocks are found first and copied after, into memory that only
-        // grows: a resize a block would clear each block's bytes before the
-        // copy.
-        qint64 off = start;
-        size_t total = 0;
-        while (off + 2 <= bufEnd) {
-            const unsigned char* h = reinterpret_cast<const unsigned char*>(base + off);
-            const qint64 len = h[0] | (h[1] << 8);
-            if (len < 8 || len > BlockBufferSize || (len % 8) != 0 || off + 2 + len > fileSize
-                || off + 2 + len > bufEnd)
-                break;
-            c.ahead.push_back({off, len, total});
-            total += size_t(len);
-            off += 2 + len;
-        }
-        if (c.aheadCipher.size() < total)
-            c.aheadCipher.resize(total);
-        for (const CipherReading::Ahead& a : c.ahead)
-            std::memcpy(c.aheadCipher.data() + a.plain, base + a.start + 2, size_t(a.length));
+        const size_t total = GatherRawBlocks(m_readBuf.constData(), m_readBufStart, m_readBufStart + m_readBuf.size(),
+                                             start, fileSize, c.ahead, c.aheadCipher);
         // A reading that keeps its texts deciphers into them: the plain
         // blocks are the kept texts, with no copy a record.
         unsigned char* plain = nullptr;
@@ -1625,6 +1585,7 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
             *bytes = nullptr;
             return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
         }
+        AskAhead(fileSize);
     }
     const CipherReading::Ahead& a = c.ahead[c.aheadNext++];
     const unsigned char* plain = c.AheadPlain(a);
@@ -1640,6 +1601,106 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
         return 1;
     *bytes = nullptr;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
+}
+
+void CTDSRaw::SetDecipherAhead(int on)
+{
+    m_decipherAhead = on ? 1 : 0;
+    if (!m_decipherAhead)
+        StopDecipherAhead();
+}
+
+void CTDSRaw::StopDecipherAhead()
+{
+    if (m_cipherReading)
+        m_cipherReading->StopWorker();
+}
+
+// After the blocks of the read buffer were gathered: the buffer the reader
+// reads when it reaches the block after them goes to the second thread,
+// unless the file ends or that block is damaged (found here, on this thread).
+void CTDSRaw::AskAhead(qint64 fileSize)
+{
+    CipherReading& c = *m_cipherReading;
+    if (!m_decipherAhead || c.workerRefused || c.ahead.empty() || m_readBufAtEof)
+        return;
+    const CipherReading::Ahead& last = c.ahead.back();
+    const qint64 next = last.start + 2 + last.length;
+    if (next + 2 > fileSize)
+        return;
+    const qint64 bufEnd = m_readBufStart + m_readBuf.size();
+    if (next + 2 <= bufEnd) {
+        // Whole in the buffer, the block would have been gathered.
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (next - m_readBufStart));
+        const qint64 n = h[0] | (h[1] << 8);
+        if (n < 8 || n > BlockBufferSize || (n % 8) != 0 || next + 2 + n > fileSize || next + 2 + n <= bufEnd)
+            return;
+    }
+    if (!m_file || !m_file->ReadsElsewhere())
+        return;
+    // Gathered again after a damaged block: the buffer asked for is still
+    // the next one.
+    if (c.worker && c.worker->Asked(next))
+        return;
+    if (c.worker)
+        c.worker->Drop();
+    else if (!(c.worker = CRawCipherAhead::Start(m_file->Descriptor(), m_cipherKey))) {
+        c.workerRefused = true;
+        return;
+    }
+    c.worker->Ask(next, std::max<qint64>(2 + BlockBufferSize, kAheadChunk), fileSize);
+}
+
+// Whether the read buffer holds the block at start without a read here: a
+// block gathered already lies whole in it, or the second thread was asked
+// for the buffer from start and the reader would read it now (its blocks
+// come deciphered). False: the reader reads it itself (a read error among
+// them).
+bool CTDSRaw::TakeAhead(qint64 start, qint64 fileSize)
+{
+    CipherReading* c = m_cipherReading.get();
+    if (!c || !m_decipherAhead)
+        return false;
+    if (c->aheadNext < c->ahead.size() && c->ahead[c->aheadNext].start == start) {
+        // Reading the buffer again from here would only move where it starts,
+        // and the next buffer would no longer start where it was asked for.
+        return start >= m_readBufStart && start + 2 + c->ahead[c->aheadNext].length <= m_readBufStart + m_readBuf.size()
+            && m_file->ReadsElsewhere();
+    }
+    if (!c->worker || !c->worker->AskedAny())
+        return false;
+    const qint64 end = m_readBufStart + m_readBuf.size();
+    if (!m_readBuf.isEmpty() && start >= m_readBufStart && start <= end
+        && (end - start >= 2 + BlockBufferSize || m_readBufAtEof))
+        return false; // what it holds serves
+    if (!c->worker->Asked(start)) {
+        c->worker->Drop();
+        return false;
+    }
+    CRawCipherAhead::Buffer& b = c->worker->Take();
+    if (b.got < 0 || b.fileSize != fileSize)
+        return false;
+    m_readBuf.swap(b.bytes);
+    m_readBufStart = start;
+    m_readBufAtEof = b.got < b.chunk;
+    ++m_buffersAhead;
+    c->ClearAhead();
+    if (!b.deciphered)
+        return true; // gathered again here, and refused the same way
+    const size_t total = size_t(b.blocks.back().plain + b.blocks.back().length);
+    c->ahead.swap(b.blocks);
+    const size_t kept = c->texts.size();
+    if (c->building && kept + total <= CipherReading::kMaxKept) {
+        c->texts.resize(kept + total);
+        std::memcpy(c->texts.data() + kept, b.plain.data(), total);
+        c->aheadKept = true;
+        for (CipherReading::Ahead& a : c->ahead)
+            a.plain += kept;
+    } else {
+        c->aheadPlain.swap(b.plain);
+    }
+    AskAhead(fileSize);
+    return true;
 }
 
 // A record of the reading that keeps its texts.
@@ -1710,7 +1771,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
         const qint64 start = m_readOffset;
         if (position)
             *position = start;
-        if (!FillReadBuffer(start, 2 + BlockBufferSize))
+        if (!TakeAhead(start, fileSize) && !FillReadBuffer(start, 2 + BlockBufferSize))
             return 0;
         const unsigned char* h =
             reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (start - m_readBufStart));
@@ -1768,6 +1829,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
             return 1;
         }
     }
+    StopDecipherAhead();
     if (kept && kept->building) {
         // Kept only when the file did not change while it was read.
         FileHandle::Identity now;

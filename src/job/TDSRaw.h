@@ -134,6 +134,13 @@ public:
     qint64 GetFileSize();
     // Damaged blocks skipped since reading last started at the first record.
     int GetDamagedRecordCount() const { return m_damagedRecords; }
+    // An enciphered file longer than a read buffer has the buffer after the
+    // one being read deciphered on a second thread (on by default; off, one
+    // thread reads it all). Read the same either way.
+    void SetDecipherAhead(int on);
+    // Read buffers of the reading since the last rewind that came deciphered
+    // from the second thread.
+    int GetBuffersDecipheredAhead() const { return m_buffersAhead; }
 
     static int GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check);
     static int GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check);
@@ -321,6 +328,9 @@ private:
     bool PassSkipsCode(const char* text, qsizetype length) const;
     int ReadCipherRecord(QString& record, qint64* position, bool skipUnread = false);
     int FillReadBuffer(qint64 offset, qint64 wanted);
+    bool TakeAhead(qint64 start, qint64 fileSize);
+    void AskAhead(qint64 fileSize);
+    void StopDecipherAhead();
     int DecodeBlock(const QByteArray& cipher, QString& record) const;
     int DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
                     qsizetype* length, bool skipUnread);
@@ -366,6 +376,8 @@ private:
     bool m_readBufAtEof = false;
     qint64 m_readFileSize = -1; // -1: to be taken again
     int m_damagedRecords = 0;
+    int m_decipherAhead = 1;
+    int m_buffersAhead = 0;
     std::unique_ptr<CipherReading> m_cipherReading;
 
     // Replay.

@@ -1,0 +1,312 @@
+// Enciphered files read with the next buffer deciphered on a second thread:
+// every record, position and damage count as the one-thread reading has
+// them, whatever lies at or across the edges of the read buffers, and no
+// thread left once the reader stops or goes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "RawTestSupport.h"
+#include "job/RawCipherAhead.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// What the reader reads first, and what the second thread reads at a time.
+constexpr qint64 kBuffer = 64 * 1024;
+constexpr qint64 kAheadBuffer = 4 * kBuffer;
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Offsets of the blocks of an enciphered file.
+QList<qint64> blockOffsets(const QByteArray& bytes)
+{
+    QList<qint64> out;
+    for (qint64 i = 0; i + 2 <= bytes.size();) {
+        out << i;
+        i += 2 + (static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return out;
+}
+
+// Where the read buffers of the two-thread reading start: each at the first
+// block that did not fit whole in the buffer before.
+QList<qint64> bufferStarts(const QList<qint64>& blocks, qint64 size)
+{
+    QList<qint64> out{0};
+    for (qsizetype k = 0; k < blocks.size(); ++k) {
+        const qint64 end = k + 1 < blocks.size() ? blocks[k + 1] : size;
+        if (end > out.back() + (out.size() == 1 ? kBuffer : kAheadBuffer))
+            out << blocks[k];
+    }
+    return out;
+}
+
+int workersAlive()
+{
+    return CRawCipherAhead::Alive();
+}
+
+struct Reading
+{
+    QList<std::pair<qint64, QString>> records; // with the position of each
+    int damaged = 0;
+    int ahead = 0;
+};
+
+Reading readAll(CTDSRaw& reader)
+{
+    Reading r;
+    reader.RewindRecords();
+    QString line;
+    qint64 at = -1;
+    while (reader.ReadRecord(line, &at))
+        r.records.append({at, line});
+    r.damaged = reader.GetDamagedRecordCount();
+    r.ahead = reader.GetBuffersDecipheredAhead();
+    return r;
+}
+
+class RawDecipherAhead : public ::testing::Test
+{
+protected:
+    void SetUp() override { path = dir.file("job.rae"); }
+
+    // The bytes of an enciphered file of these records.
+    QByteArray encipher(const QStringList& records)
+    {
+        const QString made = dir.file("made.rae");
+        QFile::remove(made);
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        writer.SetCipherKey(key);
+        EXPECT_EQ(writer.OpenForJob(made, 1), 1);
+        writer.SetFlushEachWrite(0);
+        for (const QString& r : records)
+            EXPECT_EQ(writer.WriteRecordText(r), 1);
+        writer.Close();
+        return qvtest::ReadAll(made);
+    }
+    // A record of `chars` ASCII characters, told apart by its number.
+    static QString record(int number, int chars)
+    {
+        QString r = QStringLiteral("SP,PN%1,--").arg(number);
+        return r + QString(chars - r.size(), QChar(u'a' + number % 26));
+    }
+    // Records whose blocks fill exactly one read buffer: 984 of 66 bytes
+    // (60 characters and their pad) and 8 of 74.
+    QStringList oneBuffer(int from = 0)
+    {
+        QStringList out;
+        for (int i = 0; i < 992; ++i)
+            out << record(from + i, i < 984 ? 60 : 64);
+        return out;
+    }
+    // Records of every length over several buffers.
+    QStringList manyBuffers()
+    {
+        QStringList out;
+        for (int i = 0; i < 8000; ++i)
+            out << record(i, 12 + i * 37 % 200);
+        return out;
+    }
+
+    // The job opened on an empty file, so that the reader's first reading is
+    // its own rather than the texts the job's opening kept.
+    std::unique_ptr<CTDSRaw> openReader(int ahead)
+    {
+        const QByteArray bytes = qvtest::ReadAll(path);
+        writeBytes(path, QByteArray());
+        auto reader = std::make_unique<CTDSRaw>();
+        reader->SetEnciphered(1);
+        reader->SetCipherKey(key);
+        reader->SetDecipherAhead(ahead);
+        EXPECT_EQ(reader->OpenForJob(path, 1), 1);
+        writeBytes(path, bytes);
+        EXPECT_EQ(reader->Open(1), 1);
+        return reader;
+    }
+    // The file read by one thread, and by two, each reader read twice (the
+    // second reading serves what the first kept).
+    void expectAlike(const QByteArray& bytes, const char* what, int minAhead, int maxAhead)
+    {
+        writeBytes(path, bytes);
+        auto alone = openReader(0);
+        const Reading one = readAll(*alone);
+        EXPECT_EQ(one.ahead, 0) << what;
+        auto two = openReader(1);
+        const Reading first = readAll(*two);
+        const Reading again = readAll(*two);
+        EXPECT_EQ(first.records, one.records) << what;
+        EXPECT_EQ(first.damaged, one.damaged) << what;
+        EXPECT_GE(first.ahead, minAhead) << what;
+        EXPECT_LE(first.ahead, maxAhead) << what;
+        EXPECT_EQ(again.records, one.records) << what << ", read again";
+        EXPECT_EQ(again.damaged, one.damaged) << what << ", read again";
+    }
+
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    QString path;
+    const QByteArray key{"K3y#ahead"};
+};
+
+TEST_F(RawDecipherAhead, FilesAtTheEdgeOfOneBufferReadAsByOneThread)
+{
+    const QByteArray one = encipher(oneBuffer());
+    ASSERT_EQ(one.size(), kBuffer);
+    const QByteArray more = encipher(oneBuffer() << record(5000, 60));
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        int damaged;
+        int ahead; // buffers deciphered on the second thread
+    };
+    const Case cases[] = {
+        {"exactly one buffer", one, 0, 0},
+        {"one byte more", one + QByteArray(1, '\x40'), 1, 0},
+        {"two length bytes more", one + QByteArray("\x40\x00", 2), 1, 1},
+        {"one block more", more, 0, 1},
+        {"one block more, cut", more.left(more.size() - 3), 1, 1},
+        {"one block short", one.left(one.size() - 74), 0, 0},
+    };
+    for (const Case& c : cases) {
+        expectAlike(c.bytes, c.what, c.ahead, c.ahead);
+        auto reader = openReader(1);
+        reader->RewindRecords();
+        QString first;
+        ASSERT_EQ(reader->ReadRecord(first), 1) << c.what;
+        // The next buffer is asked for as soon as the first is gathered.
+        EXPECT_EQ(CRawCipherAhead::Alive(), c.ahead ? 1 : 0) << c.what << ": a thread for a file of one buffer";
+        const Reading r = readAll(*reader);
+        EXPECT_EQ(r.damaged, c.damaged) << c.what;
+    }
+}
+
+TEST_F(RawDecipherAhead, DamageInTheBuffersAheadIsFoundAtTheSameRecord)
+{
+    const QStringList records = manyBuffers();
+    const QByteArray bytes = encipher(records);
+    const QList<qint64> blocks = blockOffsets(bytes);
+    ASSERT_EQ(blocks.size(), records.size());
+    // A block inside the second buffer (the second thread's first), the one
+    // that ran over its end, the last it held whole, and one inside the fourth.
+    const QList<qint64> starts = bufferStarts(blocks, bytes.size());
+    ASSERT_GT(starts.size(), 4);
+    const auto blockAt = [&](qint64 offset) { return blocks.indexOf(offset); };
+    const qsizetype edge = blockAt(starts[2]);
+    const qsizetype second = (blockAt(starts[1]) + edge) / 2;
+    const qsizetype fourth = (blockAt(starts[3]) + blockAt(starts[4])) / 2;
+    const auto flipLastByte = [&](qsizetype k) {
+        QByteArray b = bytes;
+        const qint64 end = k + 1 < blocks.size() ? blocks[k + 1] : b.size();
+        b[end - 1] = static_cast<char>(b[end - 1] ^ 0x5A);
+        return b;
+    };
+    const auto setLength = [&](qsizetype k, int length) {
+        QByteArray b = bytes;
+        b[blocks[k]] = static_cast<char>(length & 0xFF);
+        b[blocks[k] + 1] = static_cast<char>(length >> 8);
+        return b;
+    };
+    QByteArray otherKey;
+    {
+        CTDSRaw writer; // the default key, which a reader falls back to
+        writer.SetEnciphered(1);
+        const QString other = dir.file("default.rae");
+        ASSERT_EQ(writer.OpenForJob(other, 1), 1);
+        ASSERT_EQ(writer.WriteRecordText(QStringLiteral("DP,PN-of-the-default-key")), 1);
+        writer.Close();
+        otherKey = qvtest::ReadAll(other);
+    }
+    const qint64 buffers = starts.size();
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"whole", bytes},
+        {"a damaged block in the second buffer", flipLastByte(second)},
+        {"a damaged block across the end of the second buffer", flipLastByte(edge)},
+        {"the last whole block of the second buffer damaged", flipLastByte(edge - 1)},
+        {"a length beyond any block in the second buffer", setLength(second, 0xFFFF)},
+        {"a length beyond any block across the end of the second buffer", setLength(edge, 0xFFFF)},
+        {"a length not of whole blocks in the fourth buffer", setLength(fourth, 67)},
+        {"a zero length in the fourth buffer", QByteArray(bytes).insert(blocks[fourth], QByteArray(2, '\0'))},
+        {"a block of the default key in the second buffer", QByteArray(bytes).insert(blocks[second], otherKey)},
+        {"a block of the default key across the end of the second buffer",
+         QByteArray(bytes).insert(blocks[edge], otherKey)},
+        {"cut inside the fourth buffer", bytes.left(blocks[fourth] + 2 + 13)},
+        {"cut inside a length in the fourth buffer", bytes.left(blocks[fourth] + 1)},
+    };
+    for (const Case& c : cases)
+        expectAlike(c.bytes, c.what, 1, int(buffers) + 1);
+}
+
+// A reader that stops part-way, writes, is rewound or is destroyed leaves
+// no thread behind, and reads on as one thread would.
+TEST_F(RawDecipherAhead, NoThreadOutlivesTheReading)
+{
+    const QStringList records = manyBuffers();
+    writeBytes(path, encipher(records));
+    const int before = workersAlive();
+    const auto readSome = [](CTDSRaw& reader, int n) {
+        QStringList out;
+        QString line;
+        for (int i = 0; i < n && reader.ReadRecord(line); ++i)
+            out << line;
+        return out;
+    };
+    {
+        auto reader = openReader(1);
+        reader->RewindRecords();
+        EXPECT_EQ(readSome(*reader, 1500), records.mid(0, 1500));
+        EXPECT_EQ(workersAlive(), before + 1) << "the next buffer is on its way";
+        EXPECT_GE(reader->GetBuffersDecipheredAhead(), 1);
+        reader.reset();
+        EXPECT_EQ(workersAlive(), before) << "destroyed mid-file";
+    }
+    {
+        auto reader = openReader(1);
+        reader->RewindRecords();
+        readSome(*reader, 1500);
+        reader->RewindRecords();
+        EXPECT_EQ(workersAlive(), before) << "rewound";
+        EXPECT_EQ(readSome(*reader, 10000), records);
+        EXPECT_GT(reader->GetBuffersDecipheredAhead(), 2);
+        EXPECT_EQ(workersAlive(), before) << "at the end of the file";
+        reader->RewindRecords();
+        readSome(*reader, 1500);
+        reader->Close();
+        EXPECT_EQ(workersAlive(), before) << "closed";
+    }
+    // A record written part-way is read at the end, by both readers alike.
+    const auto writeBetween = [&](int ahead) {
+        auto reader = openReader(ahead);
+        reader->RewindRecords();
+        QStringList out = readSome(*reader, 1500);
+        EXPECT_EQ(reader->WriteRecordText(QStringLiteral("DP,PN-written-between")), 1);
+        EXPECT_EQ(workersAlive(), before) << "written";
+        out << readSome(*reader, 10000);
+        return out;
+    };
+    const QStringList alone = writeBetween(0);
+    writeBytes(path, encipher(records));
+    EXPECT_EQ(writeBetween(1), alone);
+    EXPECT_EQ(alone.size(), records.size() + 1);
+    EXPECT_EQ(alone.back(), QStringLiteral("DP,PN-written-between"));
+}
+
+} // namespace
