@@ -8,6 +8,7 @@
 #include "platform/graphics/Kit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <mutex>
@@ -15,100 +16,132 @@
 
 namespace {
 
-// Every live object's address, in one open-addressed table: a document of
-// many thousand points and faces adds and drops each of them, and a table of
-// nodes would allocate and free a node for every one. Linear probing; a
-// removal shifts the entries behind it back, so there are no tombstones.
-// Documents may be read on a worker thread while the map picks.
+// Every live object's address, as a bit per 8-byte word of the pages that
+// hold live objects: a document of many thousand points and faces adds and
+// drops each of them, and objects made one after another lie side by side,
+// so a page's entry serves the several objects in it with one look into the
+// table, where an entry per object cost a trip to memory for each. The pages
+// are one open-addressed table (linear probing; a removal shifts the entries
+// behind it back, so there are no tombstones). The rare address that is not
+// word-aligned is kept in a list of its own. Documents may be read on a
+// worker thread while the map picks.
 class LiveSet
 {
 public:
     void insert(const void* p)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if ((m_count + 1) * 2 > m_slots.size())
-            resize(std::max<size_t>(1024, m_slots.size() * 2));
-        size_t i = slotOf(p);
-        while (m_slots[i] && m_slots[i] != p)
-            i = (i + 1) & m_mask;
-        if (!m_slots[i]) {
-            m_slots[i] = p;
+        const std::uint64_t x = address(p);
+        if (x & 7) {
+            if (std::find(m_odd.begin(), m_odd.end(), p) == m_odd.end())
+                m_odd.push_back(p);
+            return;
+        }
+        size_t i = find(x >> 12);
+        if (i == npos || !m_pages[i]) {
+            if ((m_count + 1) * 2 > m_pages.size())
+                resize(std::max<size_t>(kMinSlots, m_pages.size() * 2));
+            i = find(x >> 12);
+            m_pages[i] = x >> 12;
+            m_bits[i] = {};
             ++m_count;
         }
+        m_bits[i][(x >> 9) & 7] |= std::uint64_t(1) << ((x >> 3) & 63);
     }
 
     void erase(const void* p)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_slots.empty())
+        const std::uint64_t x = address(p);
+        if (x & 7) {
+            std::erase(m_odd, p);
             return;
-        size_t i = slotOf(p);
-        while (m_slots[i] != p) {
-            if (!m_slots[i])
-                return;
-            i = (i + 1) & m_mask;
         }
-        // Entries behind the gap that would no longer be found move into it.
+        const size_t i = find(x >> 12);
+        if (i == npos || !m_pages[i])
+            return;
+        Words& bits = m_bits[i];
+        bits[(x >> 9) & 7] &= ~(std::uint64_t(1) << ((x >> 3) & 63));
+        for (std::uint64_t w : bits)
+            if (w)
+                return;
+        // The page's last object went. Entries behind the gap that would no
+        // longer be found move into it.
         size_t gap = i;
-        for (size_t j = (gap + 1) & m_mask; m_slots[j]; j = (j + 1) & m_mask) {
-            const size_t home = slotOf(m_slots[j]);
+        for (size_t j = (gap + 1) & m_mask; m_pages[j]; j = (j + 1) & m_mask) {
+            const size_t home = slotOf(m_pages[j]);
             if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
-                m_slots[gap] = m_slots[j];
+                m_pages[gap] = m_pages[j];
+                m_bits[gap] = m_bits[j];
                 gap = j;
             }
         }
-        m_slots[gap] = nullptr;
+        m_pages[gap] = 0;
         --m_count;
         // A big table left nearly empty by a closed document gives memory
         // back, in one step: halving it again and again while a job's
         // objects go would rebuild it every few thousand of them.
-        if (m_slots.size() > 1024 && m_count * 32 < m_slots.size())
-            resize(std::max<size_t>(1024, std::bit_ceil(m_count * 4)));
+        if (m_pages.size() > kMinSlots && m_count * 32 < m_pages.size())
+            resize(std::max<size_t>(kMinSlots, std::bit_ceil(m_count * 4)));
     }
 
     bool contains(const void* p)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_slots.empty())
-            return false;
-        for (size_t i = slotOf(p); m_slots[i]; i = (i + 1) & m_mask)
-            if (m_slots[i] == p)
-                return true;
-        return false;
+        const std::uint64_t x = address(p);
+        if (x & 7)
+            return std::find(m_odd.begin(), m_odd.end(), p) != m_odd.end();
+        const size_t i = find(x >> 12);
+        return i != npos && m_pages[i] && (m_bits[i][(x >> 9) & 7] >> ((x >> 3) & 63) & 1);
     }
 
 private:
-    // Objects made one after another lie side by side in memory; within a
-    // page their slots do too, so a reader making thousands touches few
-    // cache lines. Each page's run of 256 slots is placed by a mixed page
-    // number: runs of pages a whole table apart would otherwise land on one
-    // another and the probes grow with the job.
-    size_t slotOf(const void* p) const
+    using Words = std::array<std::uint64_t, 8>; // 512 words of 8 bytes: a page
+    static constexpr size_t kMinSlots = 256;
+    static constexpr size_t npos = size_t(-1);
+
+    static std::uint64_t address(const void* p) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(p)); }
+
+    // Page numbers mixed, so that runs of neighbouring pages spread over the
+    // table. Page 0 holds no object: 0 marks a free slot.
+    size_t slotOf(std::uint64_t page) const { return size_t((page * 0x9E3779B97F4A7C15ull) >> 32) & m_mask; }
+
+    // The slot of the page, or the free slot where it would go; npos in an
+    // empty table.
+    size_t find(std::uint64_t page) const
     {
-        const std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(p));
-        const std::uint64_t page = (x >> 12) * 0x9E3779B97F4A7C15ull;
-        return size_t(((page >> 32) << 8) | ((x >> 4) & 0xFF)) & m_mask;
+        if (m_pages.empty())
+            return npos;
+        size_t i = slotOf(page);
+        while (m_pages[i] && m_pages[i] != page)
+            i = (i + 1) & m_mask;
+        return i;
     }
 
     void resize(size_t room)
     {
-        std::vector<const void*> old(room, nullptr);
-        old.swap(m_slots);
+        std::vector<std::uint64_t> pages(room, 0);
+        std::vector<Words> bits(room);
+        pages.swap(m_pages);
+        bits.swap(m_bits);
         m_mask = room - 1;
-        for (const void* p : old) {
-            if (!p)
+        for (size_t k = 0; k < pages.size(); ++k) {
+            if (!pages[k])
                 continue;
-            size_t i = slotOf(p);
-            while (m_slots[i])
+            size_t i = slotOf(pages[k]);
+            while (m_pages[i])
                 i = (i + 1) & m_mask;
-            m_slots[i] = p;
+            m_pages[i] = pages[k];
+            m_bits[i] = bits[k];
         }
     }
 
     std::mutex m_lock;
-    std::vector<const void*> m_slots;
+    std::vector<std::uint64_t> m_pages;
+    std::vector<Words> m_bits;
+    std::vector<const void*> m_odd;
     size_t m_mask = 0;
-    size_t m_count = 0;
+    size_t m_count = 0; // pages in the table
 };
 
 LiveSet& liveSet()

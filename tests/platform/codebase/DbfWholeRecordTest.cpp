@@ -42,6 +42,8 @@ const Row& row(int i)
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), -0.0, -0.0, 12.5, QString::fromUtf8("ab\u20ac")},
         {"TAB\t", 1e12, 2.5, 0.0, "      "},
         {"12345678", 0.1 + 0.2, -999.0, 99999999.999, "\u00e9t\u00e9"},
+        // Signed numbers that fill their fields to the last character.
+        {"FULL", -999999999999.5, -999.0, -9999999.999, "w"},
     };
     return rows[i % (sizeof rows / sizeof rows[0])];
 }
@@ -128,6 +130,10 @@ TEST(DbfWholeRecord, RefusesWhatTheFieldWriteWouldRefuseOrStoreAnotherWay)
          [](CDbfTable& x) { return x.WriteDouble(0, 2, 12345.0); }},
         {"a number too wide for its decimals", [](CDbfTable& x) { return x.PutDouble(1, 1e15); },
          [](CDbfTable& x) { return x.WriteDouble(0, 1, 1e15); }},
+        {"a coordinate one character too wide by its sign", [](CDbfTable& x) { return x.PutDouble(1, -9999999999999.0); },
+         [](CDbfTable& x) { return x.WriteDouble(0, 1, -9999999999999.0); }},
+        {"a fraction rounding up to one digit too many", [](CDbfTable& x) { return x.PutDouble(3, 99999999.9996); },
+         [](CDbfTable& x) { return x.WriteDouble(0, 3, 99999999.9996); }},
         {"no such field", [](CDbfTable& x) { return x.PutNull(9); }, [](CDbfTable& x) { return x.WriteNull(0, 9); }},
         // Stored by the field writes in a way of the library's own.
         {"a number into a text field", [](CDbfTable& x) { return x.PutDouble(0, 1.0); }, nullptr},

@@ -104,3 +104,33 @@ TEST(LiveObjects, ObjectsOfAnotherThreadAreSeen)
     std::thread([&] { made.front().reset(); }).join();
     EXPECT_FALSE(IsLiveObject(first));
 }
+
+TEST(LiveObjects, MarkedAddressesAreToldApartToTheByte)
+{
+    // Marks a word apart share a page entry, and one not on a word of its own
+    // is kept besides; each is found exactly until unmarked.
+    alignas(4096) static unsigned char block[3 * 4096];
+    const struct
+    {
+        size_t offset;
+        bool unmarked;
+    } marks[] = {
+        {0, false}, {8, true}, {16, false}, {4088, false}, {4096, true}, {4104, false}, {3, false}, {5, true},
+        {2 * 4096 + 8, true},
+    };
+    for (const auto& m : marks)
+        MarkLiveObject(block + m.offset);
+    for (const auto& m : marks)
+        if (m.unmarked)
+            UnmarkLiveObject(block + m.offset);
+    for (const auto& m : marks)
+        EXPECT_EQ(IsLiveObject(block + m.offset), !m.unmarked) << "offset " << m.offset;
+    // Unmarked neighbours of marked addresses were never marked.
+    for (const size_t other : {size_t(4), size_t(24), size_t(4080), size_t(2 * 4096), size_t(2 * 4096 + 16)})
+        EXPECT_FALSE(IsLiveObject(block + other)) << "offset " << other;
+    for (const auto& m : marks)
+        if (!m.unmarked)
+            UnmarkLiveObject(block + m.offset);
+    for (const auto& m : marks)
+        EXPECT_FALSE(IsLiveObject(block + m.offset)) << "offset " << m.offset;
+}
