@@ -153,10 +153,11 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         // The usual case, an append: no zero-filling ahead of the copy.
         c->pending.insert(c->pending.end(), in, in + want);
     } else {
-        if (at + size_t(want) > c->pending.size()) {
-            c->pending.resize(at + size_t(want));
-        }
-        std::memcpy(c->pending.data() + at, in, size_t(want));
+        // Over the tail (the end mark behind the last record): the part past
+        // it is appended, not zero-filled first.
+        const size_t over = std::min(size_t(want), c->pending.size() - at);
+        std::memcpy(c->pending.data() + at, in, over);
+        c->pending.insert(c->pending.end(), in + over, in + want);
     }
     c->pos += want;
     if (c->pending.size() >= kWriteBehind) {
@@ -376,15 +377,17 @@ bool formatNumber(double value, int width, int decimals, char* out, size_t room)
 // fraction in 128-bit integers, several times quicker than the general
 // conversion; the rounding is to_chars' own (half to even on the exact
 // value).
-void fixedParts(double value, int decimals, quint64& whole, quint64& fraction)
+constexpr quint64 kPow10[16] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                100000000000ull, 1000000000000ull, 10000000000000ull,
+                                100000000000000ull, 1000000000000000ull};
+
+// |value| * 10^decimals rounded to an integer.
+unsigned __int128 scaledFixed(double value, int decimals)
 {
     static constexpr quint64 kPow5[16] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull,
                                           390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull,
                                           1220703125ull, 6103515625ull, 30517578125ull};
-    static constexpr quint64 kPow10[16] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
-                                           10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
-                                           100000000000ull, 1000000000000ull, 10000000000000ull,
-                                           100000000000000ull, 1000000000000000ull};
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = int((bits >> 52) & 0x7FF);
@@ -407,6 +410,12 @@ void fixedParts(double value, int decimals, quint64& whole, quint64& fraction)
             ++q;
         }
     } // else below half of the last place: zero
+    return q;
+}
+
+void fixedParts(double value, int decimals, quint64& whole, quint64& fraction)
+{
+    const unsigned __int128 q = scaledFixed(value, decimals);
     // Most numbers fit 64 bits, where dividing is much cheaper.
     if (quint64(q >> 64) == 0) {
         whole = quint64(q) / kPow10[decimals];
@@ -419,30 +428,41 @@ void fixedParts(double value, int decimals, quint64& whole, quint64& fraction)
 
 int fixedInRange(double value, int decimals, char* out, int room)
 {
-    quint64 whole = 0;
-    quint64 fraction = 0;
-    fixedParts(value, decimals, whole, fraction);
+    const unsigned __int128 q = scaledFixed(value, decimals);
+    // Written from the last digit back: a scaled number that fits 64 bits
+    // gives its decimals and then its whole part without a division by the
+    // power of ten.
     char text[48];
-    char* at = text;
-    if (std::signbit(value)) {
-        *at++ = '-';
+    char* const end = text + sizeof text;
+    char* p = end;
+    quint64 rest = quint64(q);
+    quint64 whole = 0;
+    if (quint64(q >> 64) != 0) {
+        whole = quint64(q / kPow10[decimals]);
+        rest = quint64(q % kPow10[decimals]);
     }
-    at = std::to_chars(at, text + sizeof text, whole).ptr;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    }
     if (decimals > 0) {
-        *at++ = '.';
-        char* end = at + decimals;
-        quint64 f = fraction;
-        for (char* d = end; d != at;) {
-            *--d = char('0' + f % 10);
-            f /= 10;
-        }
-        at = end;
+        *--p = '.';
     }
-    const int n = int(at - text);
+    if (quint64(q >> 64) == 0) {
+        whole = rest;
+    }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value)) {
+        *--p = '-';
+    }
+    const int n = int(end - p);
     if (n > room) {
         return -1;
     }
-    std::memcpy(out, text, size_t(n));
+    std::memcpy(out, p, size_t(n));
     return n;
 }
 
@@ -969,11 +989,15 @@ bool CDbfTable::WriteStaged()
         ok = h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(h->nCurrentRecord), 0) == 0
              && h->sHooks.FWrite(h->pszCurrentRecord, length, 1, h->fp) == 1;
     }
+    // The end mark behind the record goes with it in one write.
+    const bool mark = h->bWriteEndOfFileChar != 0;
+    if (mark) {
+        m_staged.push_back(0x1A);
+    }
     ok = ok && h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(record), 0) == 0
-         && h->sHooks.FWrite(m_staged.data(), length, 1, h->fp) == 1;
-    if (ok && h->bWriteEndOfFileChar) {
-        char end = 0x1A;
-        ok = h->sHooks.FWrite(&end, 1, 1, h->fp) == 1;
+         && h->sHooks.FWrite(m_staged.data(), length + SAOffset(mark), 1, h->fp) == 1;
+    if (mark) {
+        m_staged.pop_back();
     }
     if (ok) {
         ++h->nRecords;

@@ -38,7 +38,9 @@ public:
             return false;
         }
         Value& last = m_laid[size_t(field)];
-        if (m_over && last.text == v) {
+        // A value shared with the last record's (a code, a stamp) is the
+        // same without comparing its text.
+        if (m_over && (last.text.constData() == v.constData() ? last.text.size() == v.size() : last.text == v)) {
             return true;
         }
         last.text = v;

@@ -219,6 +219,13 @@ TEST(DbfLaidFields, OnlyTheLastWholeNewRecordsValuesAreTakenAsLaid)
     EXPECT_EQ(record(true, "b", 2.0, false), R(true, true, false)) << "no value is not the value's bits";
     EXPECT_EQ(record(true, "b", 0.0, false), R(true, true, true)) << "no value whatever the number";
     EXPECT_EQ(record(true, "b", 0.0, true), R(true, true, false));
+    // Texts over the same characters: the same only at the same length.
+    static const QChar chars[] = {u'a', u'b', u'c'};
+    EXPECT_EQ(record(true, QString::fromRawData(chars, 3), 0.0, true), R(true, false, true));
+    EXPECT_EQ(record(true, QString::fromRawData(chars, 3), 0.0, true), R(true, true, true));
+    EXPECT_EQ(record(true, QString::fromRawData(chars, 2), 0.0, true), R(true, false, true));
+    EXPECT_EQ(record(true, QStringLiteral("ab"), 0.0, true), R(true, true, true)) << "the same text elsewhere";
+    EXPECT_EQ(record(true, "b", 0.0, true), R(true, false, true));
     EXPECT_EQ(record(true, "b", -0.0, true), R(true, true, false)) << "-0 may be stored apart from 0";
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(record(true, "b", nan, true), R(true, true, false));
