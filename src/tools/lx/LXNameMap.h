@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <iterator>
 #include <map>
 #include <type_traits>
@@ -16,8 +17,10 @@ class Object;
 // where its last insert went: a job's points arrive one after another
 // ("1000", "1001", ...), and each new name mostly sorts right after the one
 // before, so a look-up or insert there takes two comparisons instead of a walk
-// down a tree of 100,000 names. Copies are deep; iterators stay valid until
-// their own entry is erased.
+// down a tree of 100,000 names. It also remembers the entry a look-up found
+// last, for a run of look-ups over names stored already (a recomputation going
+// over the job's points once more). Copies are deep; iterators stay valid
+// until their own entry is erased.
 class NameMap
 {
 public:
@@ -88,12 +91,12 @@ public:
 
     NameMap() = default;
     NameMap(const NameMap& other) : m_tree(other.m_tree) {}
-    NameMap(NameMap&& other) noexcept : m_tree(std::move(other.m_tree)) { other.m_after = other.m_tree.end(); }
+    NameMap(NameMap&& other) noexcept : m_tree(std::move(other.m_tree)) { other.forgetPlaces(); }
     NameMap& operator=(const NameMap& other)
     {
         if (this != &other) {
             m_tree = other.m_tree;
-            m_after = m_tree.end();
+            forgetPlaces();
         }
         return *this;
     }
@@ -101,9 +104,9 @@ public:
     {
         if (this != &other) {
             m_tree = std::move(other.m_tree);
-            m_after = m_tree.end();
+            forgetPlaces();
             other.m_tree.clear();
-            other.m_after = other.m_tree.end();
+            other.forgetPlaces();
         }
         return *this;
     }
@@ -119,6 +122,8 @@ public:
             m_after = m_tree.end();
         if (myEnd)
             other.m_after = other.m_tree.end();
+        m_seen.store(m_tree.end(), std::memory_order_relaxed);
+        other.m_seen.store(other.m_tree.end(), std::memory_order_relaxed);
     }
 
     size_type size() const { return size_type(m_tree.size()); }
@@ -180,6 +185,8 @@ public:
     {
         if (pos.m_it == Tree::const_iterator(m_after))
             ++m_after;
+        if (pos.m_it == Tree::const_iterator(m_seen.load(std::memory_order_relaxed)))
+            m_seen.store(m_tree.end(), std::memory_order_relaxed);
         return iterator(m_tree.erase(pos.m_it));
     }
     iterator erase(iterator pos) { return erase(const_iterator(pos)); }
@@ -203,7 +210,7 @@ public:
     void clear()
     {
         m_tree.clear();
-        m_after = m_tree.end();
+        forgetPlaces();
     }
 
     QList<QString> keys() const
@@ -243,23 +250,43 @@ private:
     // after that, when key sorts there ("1010" goes after "101", past the
     // "1009" inserted last), else found down the tree. Never moves the hint,
     // so that const look-ups from two threads do not race.
+    // Then the entry found last, or the one after it.
     Tree::iterator place(const QString& key) const
     {
         Tree& tree = const_cast<Tree&>(m_tree);
         const Less less;
         Tree::iterator h = m_after;
-        if (h == tree.end() || !less(h->first, key))
-            return h == tree.begin() || less(std::prev(h)->first, key) ? h : tree.lower_bound(key);
-        ++h;
-        return h == tree.end() || !less(h->first, key) ? h : tree.lower_bound(key);
+        if (h == tree.end() || !less(h->first, key)) {
+            if (h == tree.begin() || less(std::prev(h)->first, key))
+                return h;
+        } else if (++h == tree.end() || !less(h->first, key)) {
+            return h;
+        }
+        Tree::iterator s = m_seen.load(std::memory_order_relaxed);
+        if (s != tree.end() && !less(key, s->first)) {
+            if (!less(s->first, key) || ++s == tree.end() || !less(s->first, key))
+                return s;
+        }
+        return tree.lower_bound(key);
     }
     Tree::iterator exact(const QString& key) const
     {
         const Tree::iterator it = place(key);
-        return it != m_tree.end() && it->first == key ? it : const_cast<Tree&>(m_tree).end();
+        if (it == m_tree.end() || it->first != key)
+            return const_cast<Tree&>(m_tree).end();
+        m_seen.store(it, std::memory_order_relaxed);
+        return it;
+    }
+    void forgetPlaces()
+    {
+        m_after = m_tree.end();
+        m_seen.store(m_tree.end(), std::memory_order_relaxed);
     }
 
     Tree m_tree;
     // The entry after the last one inserted (or the end).
     Tree::iterator m_after = m_tree.end();
+    // The entry the last look-up found (or the end). Look-ups are const and
+    // may come from two threads at once: each leaves an entry of the tree.
+    mutable std::atomic<Tree::iterator> m_seen{m_tree.end()};
 };

@@ -236,3 +236,69 @@ TEST(NameMapOrder, HintedInsertsCopiesAndSwaps)
     for (Object* v : {tag(6), tag(1000), tag(1), tag(99999)})
         EXPECT_EQ(assigned.key(v, QStringLiteral("none")), model.key(v, QStringLiteral("none")));
 }
+
+// Look-ups over names stored already (a job's points replayed once more)
+// start from the entry found last: runs up, down and with gaps answer as
+// QMap, and so does every look-up after the entry found last was removed or
+// the map was copied, moved or cleared.
+TEST(NameMapOrder, RunsOfLookUpsOverStoredNames)
+{
+    NameMap map;
+    Model model;
+    int i = 0;
+    for (const QString& n : numbers(1000, 1400)) {
+        map.insert(n, tag(++i));
+        model.insert(n, tag(i));
+    }
+    const struct
+    {
+        const char* name;
+        QStringList asked;
+    } runs[] = {
+        {"up", numbers(1000, 1400)},
+        {"down", numbers(1400, 1000, -1)},
+        {"up with gaps and misses", numbers(990, 1410, 7)},
+        {"names between stored ones", {"1000", "10000", "1001", "10010", "1002", "9", "1", ""}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        for (const QString& k : run.asked) {
+            ASSERT_EQ(map.value(k), model.value(k, nullptr)) << qPrintable(k);
+            const auto lb = map.lowerBound(k);
+            const auto mlb = model.lowerBound(k);
+            ASSERT_EQ(lb == map.cend() ? QString() : lb.key(), mlb == model.cend() ? QString() : mlb.key())
+                << qPrintable(k);
+        }
+    }
+    // Each entry removed right after it was found, then its neighbours asked.
+    for (const QString& k : numbers(1100, 1200, 3)) {
+        ASSERT_TRUE(map.contains(k));
+        EXPECT_EQ(map.remove(k), model.remove(k));
+        const QString next = QString::number(k.toInt() + 1);
+        ASSERT_EQ(map.value(k), nullptr);
+        ASSERT_EQ(map.value(next), model.value(next, nullptr)) << qPrintable(next);
+        ASSERT_TRUE(map.contains(next));
+        map.erase(map.find(next));
+        model.remove(next);
+        ASSERT_EQ(map.lowerBound(next).key(), model.lowerBound(next).key()) << qPrintable(next);
+    }
+    ASSERT_TRUE(sameAs(map, model, {"0", "1100", "1101", "9999"}));
+    map.value(QStringLiteral("1300"));
+    NameMap copy(map);
+    NameMap moved(std::move(map));
+    EXPECT_TRUE(sameAs(copy, model, {"1299", "1301"}));
+    EXPECT_TRUE(sameAs(moved, model, {"1299", "1301"}));
+    EXPECT_FALSE(map.contains(QStringLiteral("1300")));
+    moved.value(QStringLiteral("1350"));
+    NameMap other;
+    other.insert(QStringLiteral("1350"), tag(1));
+    other.swap(moved);
+    EXPECT_EQ(moved.value(QStringLiteral("1350")), tag(1));
+    EXPECT_FALSE(moved.contains(QStringLiteral("1351")));
+    EXPECT_TRUE(sameAs(other, model, {"1349", "1351"}));
+    other.value(QStringLiteral("1200"));
+    other.clear();
+    EXPECT_FALSE(other.contains(QStringLiteral("1200")));
+    other.insert(QStringLiteral("1200"), tag(2));
+    EXPECT_EQ(other.value(QStringLiteral("1200")), tag(2));
+}
