@@ -1,7 +1,5 @@
 """Cases of cmake/unity-groups.py on small sources made for each clash."""
 
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -11,10 +9,6 @@ import unittest
 
 _path = os.environ.get('QV_UNITY_GROUPS') or os.path.join(
     os.path.dirname(__file__), '..', '..', 'cmake', 'unity-groups.py')
-_loader = importlib.machinery.SourceFileLoader('unity_groups', _path)
-_spec = importlib.util.spec_from_loader('unity_groups', _loader)
-unity_groups = importlib.util.module_from_spec(_spec)
-_loader.exec_module(unity_groups)
 
 CTAGS = shutil.which('ctags-universal') or shutil.which('ctags')
 
