@@ -11,6 +11,11 @@
 #include "job/TDSRaw.h"
 #include "tools/BlowFish.h"
 
+bool RawBlockFits(qint64 length, qint64 offset, qint64 fileSize)
+{
+    return length >= 8 && length <= CTDSRaw::BlockBufferSize && (length % 8) == 0 && offset + 2 + length <= fileSize;
+}
+
 size_t GatherRawBlocks(const char* bytes, qint64 bufStart, qint64 bufEnd, qint64 from, qint64 fileSize,
                        std::vector<RawCipherBlock>& blocks, RawBytes& cipher)
 {
@@ -20,10 +25,8 @@ size_t GatherRawBlocks(const char* bytes, qint64 bufStart, qint64 bufEnd, qint64
     qint64 off = from;
     size_t total = 0;
     while (off + 2 <= bufEnd) {
-        const unsigned char* h = reinterpret_cast<const unsigned char*>(base + off);
-        const qint64 len = h[0] | (h[1] << 8);
-        if (len < 8 || len > CTDSRaw::BlockBufferSize || (len % 8) != 0 || off + 2 + len > fileSize
-            || off + 2 + len > bufEnd)
+        const qint64 len = RawBlockLength(base + off);
+        if (!RawBlockFits(len, off, fileSize) || off + 2 + len > bufEnd)
             break;
         blocks.push_back({off, len, total});
         total += size_t(len);

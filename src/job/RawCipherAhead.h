@@ -52,6 +52,17 @@ struct RawCipherBlock
     size_t plain; // where its bytes lie in the gathered cipher and plain text
 };
 
+// The length a block gives in its two leading bytes at `at`.
+inline qint64 RawBlockLength(const char* at)
+{
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(at);
+    return h[0] | (h[1] << 8);
+}
+
+// Whether a block of that length starting at offset can be one: whole cipher
+// blocks, no longer than a block buffer, and inside the file.
+bool RawBlockFits(qint64 length, qint64 offset, qint64 fileSize);
+
 // The whole blocks from `from` on that lie in bytes [bufStart, bufEnd) and end
 // inside the file, up to the first whose length is not a block's; their
 // cipher text goes into cipher, one after the other. Returns its size.

@@ -1226,13 +1226,20 @@ void CTDSRaw::DetectReadEncoding()
     }
 }
 
+// Whether the read buffer holds the bytes from offset on: at least `wanted`
+// of them, or all up to the end of the file.
+bool CTDSRaw::ReadBufferHolds(qint64 offset, qint64 wanted) const
+{
+    const qint64 end = m_readBufStart + m_readBuf.size();
+    return !m_readBuf.isEmpty() && offset >= m_readBufStart && offset <= end
+        && (end - offset >= wanted || m_readBufAtEof);
+}
+
 // Makes the read buffer hold the bytes from offset on: at least `wanted` of
 // them, or all up to the end of the file. 0 on a read error.
 int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
 {
-    const qint64 end = m_readBufStart + m_readBuf.size();
-    if (!m_readBuf.isEmpty() && offset >= m_readBufStart && offset <= end
-        && (end - offset >= wanted || m_readBufAtEof))
+    if (ReadBufferHolds(offset, wanted))
         return 1;
     const qint64 chunk = std::max<qint64>(wanted, kReadChunk);
     m_readBuf.resize(chunk);
@@ -1509,9 +1516,8 @@ bool CTDSRaw::BlockIsGood(qint64 offset, qint64 fileSize)
         return true;
     if (offset + 2 > fileSize || !FillReadBuffer(offset, 2 + BlockBufferSize))
         return false;
-    const unsigned char* h = reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (offset - m_readBufStart));
-    const qint64 n = h[0] | (h[1] << 8);
-    if (n < 8 || n > BlockBufferSize || (n % 8) != 0 || offset + 2 + n > fileSize)
+    const qint64 n = RawBlockLength(m_readBuf.constData() + (offset - m_readBufStart));
+    if (!RawBlockFits(n, offset, fileSize))
         return false;
     QString text;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (offset - m_readBufStart) + 2, n), text) == 1;
@@ -1631,9 +1637,8 @@ void CTDSRaw::AskAhead(qint64 fileSize)
     const qint64 bufEnd = m_readBufStart + m_readBuf.size();
     if (next + 2 <= bufEnd) {
         // Whole in the buffer, the block would have been gathered.
-        const unsigned char* h = reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (next - m_readBufStart));
-        const qint64 n = h[0] | (h[1] << 8);
-        if (n < 8 || n > BlockBufferSize || (n % 8) != 0 || next + 2 + n > fileSize || next + 2 + n <= bufEnd)
+        const qint64 n = RawBlockLength(m_readBuf.constData() + (next - m_readBufStart));
+        if (!RawBlockFits(n, next, fileSize) || next + 2 + n <= bufEnd)
             return;
     }
     if (!m_file || !m_file->ReadsElsewhere())
@@ -1669,9 +1674,7 @@ bool CTDSRaw::TakeAhead(qint64 start, qint64 fileSize)
     }
     if (!c->worker || !c->worker->AskedAny())
         return false;
-    const qint64 end = m_readBufStart + m_readBuf.size();
-    if (!m_readBuf.isEmpty() && start >= m_readBufStart && start <= end
-        && (end - start >= 2 + BlockBufferSize || m_readBufAtEof))
+    if (ReadBufferHolds(start, 2 + BlockBufferSize))
         return false; // what it holds serves
     if (!c->worker->Asked(start)) {
         c->worker->Drop();
@@ -1773,10 +1776,8 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
             *position = start;
         if (!TakeAhead(start, fileSize) && !FillReadBuffer(start, 2 + BlockBufferSize))
             return 0;
-        const unsigned char* h =
-            reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (start - m_readBufStart));
-        const qint64 n = h[0] | (h[1] << 8);
-        const bool lengthOk = n >= 8 && n <= BlockBufferSize && (n % 8) == 0 && start + 2 + n <= fileSize;
+        const qint64 n = RawBlockLength(m_readBuf.constData() + (start - m_readBufStart));
+        const bool lengthOk = RawBlockFits(n, start, fileSize);
         if (lengthOk) {
             const char* bytes = nullptr;
             qsizetype length = 0;
