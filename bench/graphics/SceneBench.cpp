@@ -82,7 +82,12 @@ struct Scene
         }
         hk::CloseSegment();
         hk::CloseSegment();
-        // the camera takes in the whole block
+        WholeBlock();
+    }
+
+    // The camera takes in the whole block.
+    void WholeBlock()
+    {
         hk::OpenSegmentByKey(view->GetSceneKey());
         hk::SetCameraTarget(model->RelativeX(501000), model->RelativeY(5200750), 0);
         hk::SetCameraPosition(model->RelativeX(501000), model->RelativeY(5200750), 1000);
@@ -91,13 +96,17 @@ struct Scene
     }
 };
 
-// One scene at a time: the kit keeps one current database.
+// One scene at a time: the kit keeps one current database. Each benchmark
+// starts from the whole block: one that leaves the camera elsewhere (a zoom
+// step run an odd number of times) must not change what the next one draws.
 Scene& TheScene(int points = 100000)
 {
     static std::unique_ptr<Scene> s;
     if (!s || s->count != points) {
         s.reset();
         s = std::make_unique<Scene>(points);
+    } else {
+        s->WholeBlock();
     }
     return *s;
 }
