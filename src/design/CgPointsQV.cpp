@@ -12,7 +12,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "design/DesignHost.h"
 #include "job/points/db/CgPointDB.h"
@@ -83,88 +90,106 @@ void shareTexts(JobPoint* p, const JobPoint* prev)
     }
 }
 
-// The sort reads compact keys, not the scattered points: the first
-// characters of a name in one number decide most comparisons, four of any
-// kind or nine when every name begins in ASCII. That number is sorted by its
-// digits; only the few runs of names that begin alike compare their whole
-// names, and the record order breaks ties.
-struct NameKey
+// The point table's records as points, read in record order on a thread of
+// its own and handed over in batches. The table is the reader's alone until
+// Finish(); a point handed over is never touched by the reader again (the
+// last one read is held back until the next has taken its shared texts).
+class PointRecordReader
 {
-    quint64 head;
-    const QString* name;
-    qsizetype index;
+public:
+    PointRecordReader(CCgPointDB& db, Object* parent) : m_db(db), m_parent(parent)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PointRecordReader()
+    {
+        m_stop = true;
+        Finish();
+        for (std::vector<JobPoint*>& batch : m_ready) {
+            for (JobPoint* p : batch) {
+                delete p;
+            }
+        }
+    }
+    // The next batch in record order; false once every record was handed
+    // over (the reading ended by an exception rethrows it here).
+    bool Next(std::vector<JobPoint*>& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_wake.wait(lock, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty()) {
+            lock.unlock();
+            Finish();
+            if (m_error) {
+                std::rethrow_exception(std::exchange(m_error, nullptr));
+            }
+            return false;
+        }
+        batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        return true;
+    }
+    void Finish()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    static constexpr size_t kBatch = 512;
+
+    void run()
+    {
+        std::vector<JobPoint*> batch;
+        JobPoint* held = nullptr;
+        auto hand = [this](std::vector<JobPoint*>& b) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_ready.push_back(std::move(b));
+            b.clear();
+            m_wake.notify_one();
+        };
+        try {
+            batch.reserve(kBatch);
+            for (int ok = m_db.RecFirst(); ok == 1 && !m_stop; ok = m_db.RecNext()) {
+                auto* p = new JobPoint(m_parent);
+                m_db.RecGet(p);
+                shareTexts(p, held);
+                if (held) {
+                    batch.push_back(held);
+                }
+                held = p;
+                if (batch.size() >= kBatch) {
+                    hand(batch);
+                    batch.reserve(kBatch);
+                }
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        if (held) {
+            batch.push_back(held);
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!batch.empty()) {
+            m_ready.push_back(std::move(batch));
+        }
+        m_done = true;
+        m_wake.notify_one();
+    }
+
+    CCgPointDB& m_db;
+    Object* m_parent;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::vector<JobPoint*>> m_ready;
+    bool m_done = false;
+    std::atomic<bool> m_stop{false};
+    std::exception_ptr m_error;
+    std::thread m_thread;
 };
 
-void sortByHead(std::vector<NameKey>& keys)
-{
-    std::vector<NameKey> other(keys.size());
-    std::vector<quint32> count(size_t(1) << 16);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (const NameKey& k : keys) {
-            ++count[size_t((k.head >> shift) & 0xffff)];
-        }
-        // A digit that every key shares leaves the order as it is.
-        if (count[size_t((keys.front().head >> shift) & 0xffff)] == keys.size()) {
-            continue;
-        }
-        quint32 at = 0;
-        for (quint32& c : count) {
-            const quint32 n = c;
-            c = at;
-            at += n;
-        }
-        for (const NameKey& k : keys) {
-            other[count[size_t((k.head >> shift) & 0xffff)]++] = k;
-        }
-        keys.swap(other);
-    }
-}
-
 } // namespace
-
-std::vector<qsizetype> CgPointsQV::RecordsByName(const std::vector<JobPoint*>& points)
-{
-    bool ascii = true;
-    for (size_t i = 0; i < points.size() && ascii; ++i) {
-        const QString& name = points[i]->getName();
-        for (qsizetype c = 0; c < std::min<qsizetype>(name.size(), 9) && ascii; ++c) {
-            ascii = name.at(c).unicode() < 0x80;
-        }
-    }
-    const int chars = ascii ? 9 : 4;
-    const int bits = ascii ? 7 : 16;
-    std::vector<NameKey> keys(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        const QString& name = points[i]->getName();
-        quint64 head = 0;
-        for (qsizetype c = 0; c < chars; ++c) {
-            head = (head << bits) | (c < name.size() ? name.at(c).unicode() : 0u);
-        }
-        keys[i] = {head, &name, qsizetype(i)};
-    }
-    if (!keys.empty()) {
-        sortByHead(keys);
-    }
-    for (size_t i = 0; i < keys.size();) {
-        size_t j = i + 1;
-        while (j < keys.size() && keys[j].head == keys[i].head) {
-            ++j;
-        }
-        if (j - i > 1) {
-            std::sort(keys.begin() + qsizetype(i), keys.begin() + qsizetype(j), [](const NameKey& a, const NameKey& b) {
-                const int c = QStringView(*a.name).compare(QStringView(*b.name));
-                return c != 0 ? c < 0 : a.index < b.index;
-            });
-        }
-        i = j;
-    }
-    std::vector<qsizetype> byName(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        byName[i] = keys[i].index;
-    }
-    return byName;
-}
 
 CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>())
 {
@@ -414,59 +439,38 @@ int CgPointsQV::LoadFromDatabase()
     long read = 0;
     int lastPercent = 0;
     NameMap& map = m_points.map();
-    std::vector<JobPoint*> points;
-    points.reserve(size_t(count));
-    int ok = m_db->RecFirst();
-    while (ok == 1) {
-        auto* p = new JobPoint(this);
-        m_db->RecGet(p);
-        shareTexts(p, points.empty() ? nullptr : points.back());
-        points.push_back(p);
-        ++read;
-        const int percent = int(double(read) / double(count) * 100.0);
-        if (percent - lastPercent > 4) {
-            designHost().checkLowMemory(1024, 1);
-            progress.StepIt();
-            progress.PeekAndPump(FALSE);
-            lastPercent = percent;
+    // The table is read on a thread of its own while this one draws the
+    // points read so far and files them by name (records come mostly in
+    // the order they were stored, the order the map's insert expects).
+    // A record without a name, or a later record of a name (or of one the
+    // group holds already), stays in the file untouched but has no point.
+    PointRecordReader reader(*m_db, this);
+    std::vector<JobPoint*> batch;
+    while (reader.Next(batch)) {
+        for (JobPoint* p : batch) {
+            ++read;
+            const int percent = int(double(read) / double(count) * 100.0);
+            if (percent - lastPercent > 4) {
+                designHost().checkLowMemory(1024, 1);
+                progress.StepIt();
+                progress.PeekAndPump(FALSE);
+                lastPercent = percent;
+            }
+            const QString& name = p->getName();
+            const NameMap::const_iterator at = name.isEmpty() ? map.cend() : map.lowerBound(name);
+            if (name.isEmpty() || (at != map.cend() && at.key() == name)) {
+                delete p;
+                continue;
+            }
+            if (!p->hasValue_Code() || p->getCode().isEmpty()) {
+                p->setCode(p->getDesc());
+            }
+            p->setFeature(FeatureOfCode(p->getCode()));
+            p->DrawCoord();
+            map.insert(at, name, p);
         }
-        ok = m_db->RecNext();
     }
     progress.Hide();
-    // One sort and appending to the map cost less than a search of the map
-    // for every record. A record without a name, or a later record of a name
-    // (or of one the group holds already), stays in the file untouched but
-    // has no point.
-    const std::vector<qsizetype> byName = RecordsByName(points);
-    std::vector<char> keep(points.size(), 0);
-    for (size_t k = 0; k < byName.size(); ++k) {
-        const JobPoint* p = points[size_t(byName[k])];
-        const bool repeated = k > 0 && points[size_t(byName[k - 1])]->getName() == p->getName();
-        keep[size_t(byName[k])] = !p->getName().isEmpty() && !repeated && !map.contains(p->getName());
-    }
-    for (size_t i = 0; i < points.size(); ++i) {
-        JobPoint* p = points[i];
-        if (!keep[i]) {
-            delete p;
-            points[i] = nullptr;
-            continue;
-        }
-        if (!p->hasValue_Code() || p->getCode().isEmpty()) {
-            p->setCode(p->getDesc());
-        }
-        p->setFeature(FeatureOfCode(p->getCode()));
-        p->DrawCoord();
-    }
-    const bool append = map.isEmpty();
-    for (qsizetype i : byName) {
-        if (JobPoint* p = points[size_t(i)]) {
-            if (append) {
-                map.insert(map.cend(), p->getName(), p);
-            } else {
-                map.insert(p->getName(), p);
-            }
-        }
-    }
     // The look-up indexes are built over the whole job when first needed.
     m_grid = Grid();
     m_lower.clear();

@@ -88,9 +88,6 @@ public:
     int OpenDatabase(const QString& path);
     // Reads every record into the group. 1 on success.
     int LoadFromDatabase();
-    // The positions of the points in the order of their names, as the name
-    // map orders them; points of one name in their given order.
-    static std::vector<qsizetype> RecordsByName(const std::vector<JobPoint*>& points);
     // Every successful write flushes the database when on; switching it on
     // flushes at once.
     int SetAutoFlush(int on);

@@ -5,8 +5,8 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <numeric>
-#include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "PointsTestHost.h"
 #include "job/points/db/CgPointDB.h"
@@ -20,75 +20,8 @@ namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The positions of names as a stable sort by QString's order puts them.
-std::vector<qsizetype> plainOrder(const QStringList& names)
-{
-    std::vector<qsizetype> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return names[a] < names[b]; });
-    return order;
-}
-
-std::vector<qsizetype> loadOrder(const QStringList& names)
-{
-    std::vector<std::unique_ptr<JobPoint>> owned;
-    std::vector<JobPoint*> points;
-    for (const QString& n : names) {
-        owned.push_back(std::make_unique<JobPoint>());
-        owned.back()->setName(n);
-        points.push_back(owned.back().get());
-    }
-    return CgPointsQV::RecordsByName(points);
-}
-
-QString withNul(const char* before, const char* after)
-{
-    return QString::fromLatin1(before) + QChar(0) + QString::fromLatin1(after);
-}
 
 } // namespace
-
-// Names that share long beginnings, differ past the ninth character, repeat,
-// hold a NUL, are empty, or leave ASCII (then fewer characters go in the
-// sort's number): the order is QString's, repeats in their given order.
-TEST(PointLoadOrder, NamesSortAsTheNameMapOrdersThem)
-{
-    const QStringList ascii = {
-        "10",         "1",          "2",          "100000",      "10000",      "1",          "",
-        "abcdefghij", "abcdefghi",  "abcdefghik", "abcdefghij",  "A",          "a",          "P9",
-        "P10",        "p10",        "~",          " lead",       "0000000001", "000000000",  "x",
-        withNul("x", ""), withNul("x", "y"), withNul("abcdefghi", "z"), "1234567890123456789012345678901X",
-        "1234567890123456789012345678901A", "",
-    };
-    QStringList wide = ascii;
-    wide << QString::fromUtf8("ä1") << QString::fromUtf8("\xF0\x9F\x98\x80") << QString(QChar(0xFFFF))
-         << QString::fromUtf8("abc\xC3\xA4") << QString::fromUtf8("abcd\xC3\xA4");
-    QStringList lateWide = ascii;
-    lateWide << QString::fromUtf8("abcdefghi\xC3\xA4"); // beyond the ninth character only
-    for (const QStringList* names : {&ascii, static_cast<const QStringList*>(&wide), static_cast<const QStringList*>(&lateWide)}) {
-        SCOPED_TRACE(names->size());
-        EXPECT_EQ(loadOrder(*names), plainOrder(*names));
-    }
-}
-
-TEST(PointLoadOrder, ManyNamesOfAFewCharactersSortAsTheNameMapOrdersThem)
-{
-    std::mt19937 rng(5);
-    for (const char16_t* alphabet : {u"0123456789", u"0129AZaz \u0001", u"01a\u00e4\u4e2d\uffff"}) {
-        const int letters = int(std::char_traits<char16_t>::length(alphabet));
-        QStringList names;
-        for (int i = 0; i < 5000; ++i) {
-            QString n;
-            const int length = int(rng() % 13);
-            for (int c = 0; c < length; ++c) {
-                n += QChar(alphabet[rng() % unsigned(letters)]);
-            }
-            names << n;
-        }
-        SCOPED_TRACE(QString::fromUtf16(alphabet).toStdString());
-        EXPECT_EQ(loadOrder(names), plainOrder(names));
-    }
-}
 
 using PointLoad = PointGroupFixture;
 
@@ -127,6 +60,62 @@ Row plainRow(const CDbfTable& t, int r)
     row.zone = int(t.ReadDouble(r, field(CCgPointDB::FZone)));
     row.order = long(t.ReadDouble(r, field(CCgPointDB::FStakeOrder)));
     return row;
+}
+
+// The group's map holds each wanted row's point, in name order, each field
+// as the plain reading gave it.
+void expectLoadedAsRead(const CgPointsQV& group, const std::map<QString, Row>& want)
+{
+    ASSERT_EQ(group.GetNameMap().map().size(), qsizetype(want.size()));
+    auto it = want.begin();
+    for (auto m = group.GetNameMap().map().cbegin(); m != group.GetNameMap().map().cend(); ++m, ++it) {
+        const Row& w = it->second;
+        SCOPED_TRACE(w.name.toStdString());
+        ASSERT_EQ(m.key(), w.name);
+        const auto* p = dynamic_cast<const JobPoint*>(m.value());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getName(), w.name);
+        EXPECT_EQ(p->hasValue_Desc(), !w.desc.isEmpty());
+        EXPECT_EQ(p->getDesc(), w.desc);
+        EXPECT_EQ(p->getCode(), w.code.isEmpty() ? w.desc : w.code);
+        const bool plan = w.north != NOVALUE;
+        EXPECT_EQ(p->hasValue_Northing(), plan);
+        EXPECT_EQ(p->hasValue_Easting(), plan);
+        if (plan) {
+            EXPECT_TRUE(sameBits(p->getNorthing(), w.north)) << p->getNorthing() << " against " << w.north;
+            EXPECT_TRUE(sameBits(p->getEasting(), w.east)) << p->getEasting() << " against " << w.east;
+        }
+        EXPECT_EQ(p->hasValue_Elevation(), w.elev != NOVALUE);
+        if (w.elev != NOVALUE) {
+            EXPECT_TRUE(sameBits(p->getElevation(), w.elev)) << p->getElevation() << " against " << w.elev;
+        }
+        EXPECT_EQ(p->hasValue_PntSurv() ? int(p->getPntSurv()) : 0, w.surv);
+        EXPECT_EQ(p->GetGeometry(), w.geometry);
+        EXPECT_EQ(p->GetDtmAttribute(), w.dtm);
+        EXPECT_EQ(p->hasValue_TimeStamp() ? p->getTimeStamp() : QString(), w.stamp);
+        EXPECT_EQ(p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString(), w.state);
+        EXPECT_EQ(p->getRoleValue(), w.role);
+        EXPECT_EQ(p->hasValue_ZoneNumber() ? p->getZoneNumber() : 0, w.zone);
+        EXPECT_EQ(p->GetStakeOrder(), w.order);
+        EXPECT_EQ(p->GetNote(), w.note);
+    }
+}
+
+// The plain reading of a table: every record not deleted, the first of each
+// name.
+std::map<QString, Row> plainReading(const QString& path)
+{
+    std::map<QString, Row> want;
+    CDbfTable t;
+    EXPECT_TRUE(t.Open(path, true));
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        if (t.IsDeleted(r))
+            continue;
+        Row row = plainRow(t, r);
+        if (!row.name.isEmpty())
+            want.emplace(row.name, row);
+    }
+    return want;
 }
 
 // Overwrites a field of a record with these bytes, padded with blanks, as
@@ -218,20 +207,12 @@ TEST_F(PointLoad, AwkwardRecordsLoadAsAPlainReadingOfTheTable)
         ASSERT_TRUE(t.Close());
     }
 
-    // The plain reading: every record not deleted, the first of each name.
-    std::map<QString, Row> want;
     {
         CDbfTable t;
         ASSERT_TRUE(t.Open(path, true));
         ASSERT_EQ(t.RecordCount(), 11);
-        for (int r = 0; r < t.RecordCount(); ++r) {
-            if (t.IsDeleted(r))
-                continue;
-            Row row = plainRow(t, r);
-            if (!row.name.isEmpty())
-                want.emplace(row.name, row);
-        }
     }
+    const std::map<QString, Row> want = plainReading(path);
     ASSERT_EQ(want.size(), 8u) << "10, 2, 1, the long ID, ä-7, NAN, STAR and the second gone";
     ASSERT_EQ(want.count(longId), 1u);
     ASSERT_EQ(want.at("gone").east, 8.0);
@@ -239,39 +220,132 @@ TEST_F(PointLoad, AwkwardRecordsLoadAsAPlainReadingOfTheTable)
     ASSERT_EQ(want.at("STAR").north, NOVALUE) << "a starred east leaves the plan position unset";
 
     open();
-    ASSERT_EQ(group->GetNameMap().map().size(), qsizetype(want.size()));
-    auto it = want.begin();
-    for (auto m = group->GetNameMap().map().cbegin(); m != group->GetNameMap().map().cend(); ++m, ++it) {
-        const Row& w = it->second;
-        SCOPED_TRACE(w.name.toStdString());
-        ASSERT_EQ(m.key(), w.name);
-        const auto* p = dynamic_cast<const JobPoint*>(m.value());
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->getName(), w.name);
-        EXPECT_EQ(p->hasValue_Desc(), !w.desc.isEmpty());
-        EXPECT_EQ(p->getDesc(), w.desc);
-        EXPECT_EQ(p->getCode(), w.code.isEmpty() ? w.desc : w.code);
-        const bool plan = w.north != NOVALUE;
-        EXPECT_EQ(p->hasValue_Northing(), plan);
-        EXPECT_EQ(p->hasValue_Easting(), plan);
-        if (plan) {
-            EXPECT_TRUE(sameBits(p->getNorthing(), w.north)) << p->getNorthing() << " against " << w.north;
-            EXPECT_TRUE(sameBits(p->getEasting(), w.east)) << p->getEasting() << " against " << w.east;
-        }
-        EXPECT_EQ(p->hasValue_Elevation(), w.elev != NOVALUE);
-        if (w.elev != NOVALUE) {
-            EXPECT_TRUE(sameBits(p->getElevation(), w.elev)) << p->getElevation() << " against " << w.elev;
-        }
-        EXPECT_EQ(p->hasValue_PntSurv() ? int(p->getPntSurv()) : 0, w.surv);
-        EXPECT_EQ(p->GetGeometry(), w.geometry);
-        EXPECT_EQ(p->GetDtmAttribute(), w.dtm);
-        EXPECT_EQ(p->hasValue_TimeStamp() ? p->getTimeStamp() : QString(), w.stamp);
-        EXPECT_EQ(p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString(), w.state);
-        EXPECT_EQ(p->getRoleValue(), w.role);
-        EXPECT_EQ(p->hasValue_ZoneNumber() ? p->getZoneNumber() : 0, w.zone);
-        EXPECT_EQ(p->GetStakeOrder(), w.order);
-        EXPECT_EQ(p->GetNote(), w.note);
-    }
+    expectLoadedAsRead(*group, want);
     EXPECT_DOUBLE_EQ(want.at("STAR").elev, 1.25) << "a decimal comma";
     EXPECT_EQ(want.at("10").order, 123456789);
+}
+
+// The table is read on a thread of its own and handed over in batches of a
+// few hundred points: a job of several batches, whose repeated names, blank
+// names, deleted records and runs of shared texts fall on and about the
+// batches' edges, loads as the plain reading of its table.
+using PointLoadThread = PointGroupFixture;
+
+namespace {
+
+// n records, record i named i + 1 in store order, texts in runs that cross
+// the edges of the reader's batches; a record of repeats takes the name of
+// the record two before it, one of blanks loses its name, one of deleted is
+// deleted.
+struct Awkward
+{
+    std::vector<int> repeats, blanks, deleted;
+};
+
+QString manyRecords(const qvtest::TempFolder& dir, int n, const Awkward& awkward = {})
+{
+    auto has = [](const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+    const QString path = dir.file("job.dbf");
+    {
+        CCgPointDB db;
+        EXPECT_EQ(db.DBCreate(path), 1);
+        int status = -1;
+        QString error;
+        EXPECT_EQ(db.DBOpen(path, status, error), 1);
+        for (int i = 0; i < n; ++i) {
+            const QString name = QString::number(has(awkward.repeats, i) ? i - 1 : i + 1);
+            JobPoint p;
+            p.Init(Pnt(name, 1000.0 + i, 2000.0 + 0.5 * i, (i % 7) ? 10.0 + i : NOVALUE), 1);
+            p.setName(name);
+            p.setDesc(QStringLiteral("RUN%1").arg(i / 300));
+            if (i % 5 != 0)
+                p.setCode(QStringLiteral("C%1").arg(i / 700));
+            p.setTimeStamp(QStringLiteral("2026-12-29T10:%1:00").arg(i / 1000, 2, 10, QChar('0')));
+            p.SetNote(i % 11 ? QString() : QStringLiteral("note %1").arg(i));
+            EXPECT_EQ(db.RecAdd(&p, 0), 1);
+        }
+        EXPECT_EQ(db.DBFlush(), 1);
+        db.DBClose();
+    }
+    CDbfTable t;
+    EXPECT_TRUE(t.Open(path));
+    const int names = t.FieldIndex(CCgPointDB::FieldName(CCgPointDB::FId));
+    for (int r : awkward.blanks)
+        EXPECT_TRUE(t.WriteString(r, names, QString()));
+    for (int r : awkward.deleted)
+        EXPECT_TRUE(t.Delete(r));
+    EXPECT_TRUE(t.Close());
+    return path;
+}
+
+int drawn = 0;
+int throwAt = -1;
+void countingDrawer(JobPoint&)
+{
+    if (++drawn == throwAt)
+        throw std::runtime_error("drawing failed");
+}
+
+} // namespace
+
+TEST_F(PointLoadThread, AJobOfManyBatchesLoadsAsAPlainReadingOfItsTable)
+{
+    // At a batch's edge and either side of it, for batches of 256 to 1024.
+    const Awkward awkward{{255, 512, 1024, 2047}, {511, 1023, 2048}, {256, 1536, 2049}};
+    const QString path = manyRecords(dir, 3000, awkward);
+    const std::map<QString, Row> want = plainReading(path);
+    ASSERT_EQ(want.size(), 3000u - 10u) << "each repeat, blank and deleted record holds no point of its own";
+    ASSERT_EQ(want.at("254").east, 1000.0 + 253) << "the first record of a repeated name";
+
+    open();
+    expectLoadedAsRead(*group, want);
+    EXPECT_GE(host.memoryChecks.size(), 19) << "the memory is looked at as the load goes";
+    // Equal texts of neighbouring records are held once, across the batches
+    // too.
+    int shared = 0;
+    for (int i = 2; i < 3000; ++i) {
+        const JobPoint* a = at(QString::number(i - 1));
+        const JobPoint* b = at(QString::number(i));
+        if (a && b && a->getDesc() == b->getDesc() && std::abs(a->getEasting() - b->getEasting()) == 1.0) {
+            EXPECT_EQ(a->getDesc().constData(), b->getDesc().constData()) << i;
+            ++shared;
+        }
+    }
+    EXPECT_GT(shared, 2900);
+}
+
+TEST_F(PointLoadThread, LoadingAgainKeepsThePointsTheGroupHolds)
+{
+    manyRecords(dir, 1500);
+    open();
+    ASSERT_EQ(group->GetPointCount(), 1500);
+    JobPoint* first = at("1");
+    ASSERT_NE(add("extra", 1.0, 1.0), nullptr);
+    first->setEasting(-5.0);
+    ASSERT_EQ(group->LoadFromDatabase(), 1);
+    EXPECT_EQ(group->GetPointCount(), 1501) << "every record's name is held already";
+    EXPECT_EQ(at("1"), first);
+    EXPECT_EQ(at("1")->getEasting(), -5.0);
+    EXPECT_NE(at("extra"), nullptr);
+}
+
+TEST_F(PointLoadThread, AFailureWhileDrawingEndsTheLoadAndItsReader)
+{
+    manyRecords(dir, 2500);
+    for (int failAt : {1, 700, 2500}) {
+        SCOPED_TRACE(failAt);
+        delete group;
+        group = new CgPointsQV;
+        host.job = group;
+        group->OpenDatabase(dir.file("job.dbf"));
+        JobPoint::SetDrawer(&countingDrawer);
+        drawn = 0;
+        throwAt = failAt;
+        EXPECT_THROW(group->LoadFromDatabase(), std::runtime_error);
+        JobPoint::SetDrawer(&CgPointsQV::DrawPointMark);
+        EXPECT_EQ(group->GetPointCount(), failAt - 1) << "the points drawn before the failure";
+        // The table is free again: the group stores and finds as ever.
+        ASSERT_NE(add("after", 1.0, 2.0), nullptr);
+        EXPECT_NE(group->Lookup("after", 0), nullptr);
+    }
 }
