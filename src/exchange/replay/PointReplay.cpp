@@ -140,16 +140,18 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
         return f.result();
     }
     c.state.nextPointText = name;
-    if (!numbers)
+    // Reduced only where the point is to be stored: a point the job keeps
+    // (any of a recomputation's second pass) would be worked out for nothing.
+    if (!numbers || !c.hasStation)
         return f.result();
-    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
-    Pnt point;
-    if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
-        return f.result(); // no set-up to reduce from: the point keeps its values
-    point.SetIdTxt(name);
-    point.SetDesc(description);
-    if (c.hasStation)
-        c.raw.StoreReplayedPoint(point, 1, 0, 1);
+    c.raw.StoreReplayedPoint(name, 1, 0, 1, [&](Pnt& point) {
+        const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
+        // Without a set-up to reduce from nothing is stored.
+        if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
+            return false;
+        point.SetDesc(description);
+        return true;
+    });
     return f.result();
 }
 
