@@ -10,6 +10,8 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isCode(const QString& line, char16_t a, char16_t b)
@@ -45,6 +47,20 @@ void touched(RawReplayContext& c, bool read, const QString& name)
 {
     if (read && c.state.lookupSecond && !c.readOnly)
         c.raw.AppendCollectedName(name);
+}
+
+// The pass's last point name becomes the record's, in the memory it holds
+// where no stored point shares it: a pass over points the job has already
+// makes no new text for each.
+const QString& takeName(QString& kept, QStringView name)
+{
+    if (kept.isDetached() && kept.capacity() >= name.size()) {
+        kept.resize(name.size());
+        std::copy(name.begin(), name.end(), kept.data());
+    } else {
+        kept = name.toString();
+    }
+    return kept;
 }
 
 bool sameName(const Pnt& a, const Pnt& b)
@@ -123,23 +139,24 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
 {
     ReplayFields f(line);
     bool named = false;
-    const QString name = f.text(2, u"FP", &named).trimmed();
+    QString nameHolder;
+    const QStringView nameView = f.view(2, u"FP", nameHolder, &named).trimmed();
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
     // A wrong tag fails the record but its number is used; a value that is
     // not a number reduces nothing. Every field is read (no short cut), so
     // that a short record is told.
     const bool numbers = f.number(3, u"AR", ar) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
-    const QString description = f.text(6, u"--");
+    QString holder;
+    const QStringView description = f.view(6, u"--", holder);
     if (!f.complete() || c.readOnly)
         return f.result();
-    if (!reducesShots(c)) {
-        if (c.state.lookupSecond)
-            touched(c, named, name);
-        else
-            c.state.nextPointText = name;
+    if (!reducesShots(c) && c.state.lookupSecond) {
+        touched(c, named, nameView.toString());
         return f.result();
     }
-    c.state.nextPointText = name;
+    const QString& name = takeName(c.state.nextPointText, nameView);
+    if (!reducesShots(c))
+        return f.result();
     // Reduced only where the point is to be stored: a point the job keeps
     // (any of a recomputation's second pass) would be worked out for nothing.
     if (!numbers || !c.hasStation)
@@ -149,7 +166,7 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
         // Without a set-up to reduce from nothing is stored.
         if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
             return false;
-        point.SetDesc(description);
+        point.SetDesc(description.toString());
         return true;
     });
     return f.result();
