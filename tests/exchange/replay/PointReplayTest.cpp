@@ -123,6 +123,27 @@ TEST_F(PointReplay, ShotsAreReducedOnlyForPointsTheModeStores)
     }
 }
 
+// A shot's point takes the shot's name, trimmed, whatever names came before
+// it (the pass's last point name is reused for each): short and long in turn.
+TEST_F(PointReplay, ShotNamesStayThoseOfTheirPoints)
+{
+    ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+    const QStringList names = {QStringLiteral("10"), QStringLiteral("WALL-7"), QStringLiteral("7"),
+                               QStringLiteral("11")};
+    QStringList lines = {QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                         QStringLiteral("LS,HI1.500,HR1.800")};
+    for (const QString& n : names)
+        lines << QStringLiteral("SS,OP1,FP %1 ,AR90.0000,ZE90.0000,SD25.000,--TOPO").arg(n);
+    ASSERT_EQ(raw.OpenForJob(job.rawFile(lines, QStringLiteral("names.raw")), RawReplayRecalculate), 1);
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        CgPoint* p = job.points->FindPoint(n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getName(), n);
+    }
+    EXPECT_EQ(raw.ReplayState().nextPointText, QStringLiteral("11"));
+}
+
 TEST_F(PointReplay, RecordsThatDoNotReadChangeNoPoint)
 {
     ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0), 1);
