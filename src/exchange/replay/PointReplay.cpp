@@ -63,6 +63,18 @@ const QString& takeName(QString& kept, QStringView name)
     return kept;
 }
 
+// The text of a field that most records repeat from the record before (the
+// description of shot after shot): the last one made, shared again while
+// the text stays the same.
+QString sharedText(QString& last, QStringView text)
+{
+    if (text.isNull())
+        return QString();
+    if (last.isNull() || QStringView(last) != text)
+        last = text.toString();
+    return last;
+}
+
 bool sameName(const Pnt& a, const Pnt& b)
 {
     return !a.GetIdTxt().isEmpty() && a.GetIdTxt().trimmed() == b.GetIdTxt().trimmed();
@@ -166,7 +178,7 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
         // Without a set-up to reduce from nothing is stored.
         if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
             return false;
-        point.SetDesc(description.toString());
+        point.SetDesc(sharedText(m_lastDescription, description));
         return true;
     });
     return f.result();
