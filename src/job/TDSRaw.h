@@ -277,7 +277,9 @@ public:
     template <typename Make>
     int StoreReplayedPoint(const QString& name, int type3, int type2, int role, Make&& make)
     {
-        const QString id = name.trimmed();
+        // Most names come trimmed: no copy of them to find that out.
+        const bool trimmed = name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace());
+        const QString id = trimmed ? name : name.trimmed();
         ReplayedPointPlace place;
         Pnt point;
         if (!TakesReplayedPoint(id, type3, type2, place) || !make(point))

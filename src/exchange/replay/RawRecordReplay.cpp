@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <typeinfo>
 
 #include "exchange/osxml/OsXml.h"
@@ -398,8 +399,11 @@ int CRawRecordReplay::Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat
         return Dispatch(c, line);
     }
     COrientate* liveOrientation = liveOrientationOf();
-    COrientate none;
-    RawReplayContext c{raw, live, *stat, true, liveOrientation ? *liveOrientation : none, false};
+    // Made only without a live orientation: every record of a pass comes here.
+    std::optional<COrientate> none;
+    if (!liveOrientation)
+        liveOrientation = &none.emplace();
+    RawReplayContext c{raw, live, *stat, true, *liveOrientation, false};
     return Dispatch(c, line);
 }
 
