@@ -14,6 +14,7 @@
 class CBlowFish;
 class CRawOutputFile;
 class CSurveyUtility;
+class CSvPnts;
 class CgPoint;
 class DuzStat;
 
@@ -268,6 +269,24 @@ public:
 
     // Services of the interpreter.
     int StoreReplayedPoint(Pnt point, int type3, int type2, int role);
+    // The same of a point still to be worked out: `make(Pnt&)` fills its
+    // values and description (true when it could) only where a point of that
+    // name and kind would be stored. A recomputation keeps most points it
+    // meets again (every shot of its second pass), and their shots need no
+    // reduction.
+    template <typename Make>
+    int StoreReplayedPoint(const QString& name, int type3, int type2, int role, Make&& make)
+    {
+        // Most names come trimmed: no copy of them to find that out.
+        const bool trimmed = name.isEmpty() || (!name.front().isSpace() && !name.back().isSpace());
+        const QString id = trimmed ? name : name.trimmed();
+        ReplayedPointPlace place;
+        Pnt point;
+        if (!TakesReplayedPoint(id, type3, type2, place) || !make(point))
+            return 0;
+        point.SetIdTxt(id);
+        return StoreTakenPoint(point, place, type3, type2, role);
+    }
     int SetReplayedGeodetic(const Pnt& point);
     // A replayed deletion: with the recompute flag the job point of that
     // name goes, without a question. 1 when one was deleted.
@@ -394,6 +413,17 @@ private:
         int skipped = 0;
     };
     int RunPass(int pass, bool clearAndDraw);
+    // Where a replayed point goes: the job's points and the point of its
+    // name already there, if any.
+    struct ReplayedPointPlace
+    {
+        CSvPnts* points = nullptr;
+        CgPoint* existing = nullptr;
+    };
+    // Whether the recompute and overwrite rules store a point of that
+    // (trimmed) name and kind.
+    bool TakesReplayedPoint(const QString& name, int type3, int type2, ReplayedPointPlace& place) const;
+    int StoreTakenPoint(Pnt& point, const ReplayedPointPlace& place, int type3, int type2, int role);
     int OpenOutput(const QString& path);
     void DispatchRecord(const QString& line);
     static DuzStat* ReplayStation();

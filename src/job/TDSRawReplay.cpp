@@ -482,26 +482,38 @@ void CTDSRaw::SetNextPointIdFromReplay(const QString& text)
 
 int CTDSRaw::StoreReplayedPoint(Pnt point, int type3, int type2, int role)
 {
-    if (!m_replay.recalculate)
-        return 0;
-    CSvPnts* points = jobPoints();
-    if (!points)
-        return 0;
     point.SetIdTxt(point.GetIdTxt().trimmed());
+    ReplayedPointPlace place;
+    if (!TakesReplayedPoint(point.GetIdTxt(), type3, type2, place))
+        return 0;
+    return StoreTakenPoint(point, place, type3, type2, role);
+}
+
+bool CTDSRaw::TakesReplayedPoint(const QString& name, int type3, int type2, ReplayedPointPlace& place) const
+{
+    if (!m_replay.recalculate)
+        return false;
+    place.points = jobPoints();
+    if (!place.points)
+        return false;
+    place.existing = place.points->FindPoint(name);
+    if (!place.existing)
+        return true;
+    const int surv = place.existing->hasValue_PntSurv() ? int(place.existing->getPntSurv()) : 0;
+    if ((surv == 3 || surv == 2) && !type3 && !type2)
+        return false;
+    if (surv == 2 && type3)
+        return false;
+    return m_replay.overwrite != 0;
+}
+
+int CTDSRaw::StoreTakenPoint(Pnt& point, const ReplayedPointPlace& place, int type3, int type2, int role)
+{
+    CSvPnts* points = place.points;
     point.SetRef(0);
     point.SetNote(QString());
-
-    if (CgPoint* existing = points->FindPoint(point.GetIdTxt())) {
-        if (auto* jp = dynamic_cast<JobPoint*>(existing))
-            point.SetNote(jp->GetNote());
-        const int surv = existing->hasValue_PntSurv() ? int(existing->getPntSurv()) : 0;
-        if ((surv == 3 || surv == 2) && !type3 && !type2)
-            return 0;
-        if (surv == 2 && type3)
-            return 0;
-        if (!m_replay.overwrite)
-            return 0;
-    }
+    if (auto* jp = dynamic_cast<JobPoint*>(place.existing))
+        point.SetNote(jp->GetNote());
     if (!points->AddPoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1, 0))
         return 0;
     // The point of exactly this name: a point stored under another spelling

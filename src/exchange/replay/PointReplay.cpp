@@ -10,6 +10,8 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isCode(const QString& line, char16_t a, char16_t b)
@@ -45,6 +47,32 @@ void touched(RawReplayContext& c, bool read, const QString& name)
 {
     if (read && c.state.lookupSecond && !c.readOnly)
         c.raw.AppendCollectedName(name);
+}
+
+// The pass's last point name becomes the record's, in the memory it holds
+// where no stored point shares it: a pass over points the job has already
+// makes no new text for each.
+const QString& takeName(QString& kept, QStringView name)
+{
+    if (kept.isDetached() && kept.capacity() >= name.size()) {
+        kept.resize(name.size());
+        std::copy(name.begin(), name.end(), kept.data());
+    } else {
+        kept = name.toString();
+    }
+    return kept;
+}
+
+// The text of a field that most records repeat from the record before (the
+// description of shot after shot): the last one made, shared again while
+// the text stays the same.
+QString sharedText(QString& last, QStringView text)
+{
+    if (text.isNull())
+        return QString();
+    if (last.isNull() || QStringView(last) != text)
+        last = text.toString();
+    return last;
 }
 
 bool sameName(const Pnt& a, const Pnt& b)
@@ -123,33 +151,36 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
 {
     ReplayFields f(line);
     bool named = false;
-    const QString name = f.text(2, u"FP", &named).trimmed();
+    QString nameHolder;
+    const QStringView nameView = f.view(2, u"FP", nameHolder, &named).trimmed();
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
     // A wrong tag fails the record but its number is used; a value that is
     // not a number reduces nothing. Every field is read (no short cut), so
     // that a short record is told.
     const bool numbers = f.number(3, u"AR", ar) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
-    const QString description = f.text(6, u"--");
+    QString holder;
+    const QStringView description = f.view(6, u"--", holder);
     if (!f.complete() || c.readOnly)
         return f.result();
-    if (!reducesShots(c)) {
-        if (c.state.lookupSecond)
-            touched(c, named, name);
-        else
-            c.state.nextPointText = name;
+    if (!reducesShots(c) && c.state.lookupSecond) {
+        touched(c, named, nameView.toString());
         return f.result();
     }
-    c.state.nextPointText = name;
-    if (!numbers)
+    const QString& name = takeName(c.state.nextPointText, nameView);
+    if (!reducesShots(c))
         return f.result();
-    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
-    Pnt point;
-    if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
-        return f.result(); // no set-up to reduce from: the point keeps its values
-    point.SetIdTxt(name);
-    point.SetDesc(description);
-    if (c.hasStation)
-        c.raw.StoreReplayedPoint(point, 1, 0, 1);
+    // Reduced only where the point is to be stored: a point the job keeps
+    // (any of a recomputation's second pass) would be worked out for nothing.
+    if (!numbers || !c.hasStation)
+        return f.result();
+    c.raw.StoreReplayedPoint(name, 1, 0, 1, [&](Pnt& point) {
+        const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
+        // Without a set-up to reduce from nothing is stored.
+        if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
+            return false;
+        point.SetDesc(sharedText(m_lastDescription, description));
+        return true;
+    });
     return f.result();
 }
 

@@ -60,4 +60,6 @@ private:
 
     Services m_services;
     CRawRecordHooks* m_next;
+    // The description the last side shot's point took.
+    QString m_lastDescription;
 };

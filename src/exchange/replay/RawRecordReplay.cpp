@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <typeinfo>
 
 #include "exchange/osxml/OsXml.h"
@@ -358,7 +359,7 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
     // context or copy is made (an export's copies still come at its first
     // record).
     const RawReplayState& r = raw.ReplayState();
-    if ((!m_hooks || (line.size() >= 2 && !m_hooks->HearsCode(line[0].unicode(), line[1].unicode())))
+    if ((!m_hooks || (line.size() >= 2 && !Hears(line[0].unicode(), line[1].unicode())))
         && (!r.surveyData || m_passCopies) && answeredByDefaultHooks(line, r, stat != nullptr))
         return 1;
     if (noteChangesNothing(line, r))
@@ -398,13 +399,27 @@ int CRawRecordReplay::Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat
         return Dispatch(c, line);
     }
     COrientate* liveOrientation = liveOrientationOf();
-    COrientate none;
-    RawReplayContext c{raw, live, *stat, true, liveOrientation ? *liveOrientation : none, false};
+    // Made only without a live orientation: every record of a pass comes here.
+    std::optional<COrientate> none;
+    if (!liveOrientation)
+        liveOrientation = &none.emplace();
+    RawReplayContext c{raw, live, *stat, true, *liveOrientation, false};
     return Dispatch(c, line);
+}
+
+bool CRawRecordReplay::Hears(char16_t first, char16_t second) const
+{
+    const unsigned a = unsigned(first) - u'A', b = unsigned(second) - u'A';
+    if (m_heardKnown && a < 26 && b < 26)
+        return m_heard[a * 26 + b];
+    return m_hooks->HearsCode(first, second);
 }
 
 void CRawRecordReplay::PassStarting(CTDSRaw&)
 {
+    for (size_t i = 0; i < m_heard.size(); ++i)
+        m_heard[i] = m_hooks && m_hooks->HearsCode(char16_t(u'A' + i / 26), char16_t(u'A' + i % 26));
+    m_heardKnown = true;
     m_passCopies = false;
     m_passLiveOrientation = m_services.orientation ? m_services.orientation() : nullptr;
     m_inPass = true;
@@ -438,6 +453,7 @@ void CRawRecordReplay::PassEnded(CTDSRaw& raw)
         m_hooks->Handle(RawHandler::PassEnd, c, QString());
     }
     m_inPass = false;
+    m_heardKnown = false;
     m_passLiveOrientation = nullptr;
     m_passCopies = false;
     m_passStat = DuzStat();

@@ -111,7 +111,11 @@ public:
 
     void SetServices(Services services) { m_services = std::move(services); }
     // Not owned; null restores the default.
-    void SetHooks(CRawRecordHooks* hooks) { m_hooks = hooks; }
+    void SetHooks(CRawRecordHooks* hooks)
+    {
+        m_hooks = hooks;
+        m_heardKnown = false;
+    }
 
     int ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat) override;
     void PassStarting(CTDSRaw& raw) override;
@@ -165,4 +169,9 @@ private:
     bool m_passHasStation = false;
     COrientate m_passOrientation;
     std::array<bool, 26 * 26> m_unseen{};
+    // While a pass runs: the codes of two capitals the hooks hear, asked
+    // once at its start rather than down the chain of hooks every record.
+    bool Hears(char16_t first, char16_t second) const;
+    std::array<bool, 26 * 26> m_heard{};
+    bool m_heardKnown = false;
 };

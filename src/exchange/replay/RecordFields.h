@@ -91,6 +91,15 @@ public:
         return QStringView(m_pieces[index].data, m_pieces[index].size);
     }
 
+    // As the shared reader's GetFieldView(line, index, tag, out, holder, 1),
+    // without touching the record's result.
+    int field(int index, QStringView tag, QStringView& out, QString& holder) const
+    {
+        if (!m_split)
+            return CTDSRaw::GetFieldView(m_line, index, tag, out, holder, 1);
+        return piece(index, tag, out) ? 1 : 0;
+    }
+
     bool complete() const { return m_complete; }
     int result() const { return m_ok && m_complete ? 1 : 0; }
 
@@ -177,22 +186,31 @@ private:
     // the field is not there.
     Q_ALWAYS_INLINE bool fast(int index, QStringView tag, QStringView& out)
     {
-        out = QStringView();
         if (index < 0 || index >= m_count) {
+            out = QStringView();
             m_ok = false;
             if (index >= m_count)
                 m_complete = false;
             return false;
         }
+        if (!piece(index, tag, out))
+            m_ok = false;
+        return true;
+    }
+    // The value of a field of the split line; false when it is not there or
+    // has another tag.
+    Q_ALWAYS_INLINE bool piece(int index, QStringView tag, QStringView& out) const
+    {
+        out = QStringView();
+        if (index < 0 || index >= m_count)
+            return false;
         QStringView field(m_pieces[index].data, m_pieces[index].size);
         // The free-text field is a record's last: its commas are text.
         if (tag == u"--" && tagIs(field, tag))
             field = QStringView(field.utf16(), m_line.utf16() + m_line.size() - field.utf16());
         const qsizetype skip = std::min<qsizetype>(2, field.size());
         out = QStringView(field.utf16() + skip, field.size() - skip);
-        if (!tag.isEmpty() && !tagIs(field, tag))
-            m_ok = false;
-        return true;
+        return tag.isEmpty() || tagIs(field, tag);
     }
 
     // Tags are two characters: compared without the general string compare.

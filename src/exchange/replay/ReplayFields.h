@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "exchange/replay/RecordFields.h"
 #include "job/RawFormat.h"
-#include "job/TDSRaw.h"
 
 // The fields of one record as the job, set-up and point handlers read them.
 // A field with another tag still gives its value but fails the record; a
@@ -15,18 +15,24 @@
 class ReplayFields
 {
 public:
-    explicit ReplayFields(const QString& line) : m_line(line) {}
+    explicit ReplayFields(const QString& line) : m_fields(line) {}
 
     // The field's value; `tagged` (optional) tells whether it was there with
     // its tag.
     QString text(int index, QStringView tag, bool* tagged = nullptr)
     {
-        QStringView view;
         QString holder;
-        const bool ok = read(index, tag, view, holder);
+        return view(index, tag, holder, tagged).toString();
+    }
+    // The same as a view, valid while `holder` and the line live: a value
+    // that may not be kept needs no copy.
+    QStringView view(int index, QStringView tag, QString& holder, bool* tagged = nullptr)
+    {
+        QStringView out;
+        const bool ok = read(index, tag, out, holder);
         if (tagged)
             *tagged = ok;
-        return view.toString();
+        return out;
     }
     // True when the field holds a number, then in `out`; otherwise `out`
     // keeps what it had.
@@ -72,14 +78,15 @@ public:
 private:
     bool read(int index, QStringView tag, QStringView& view, QString& holder)
     {
-        const int ok = CTDSRaw::GetFieldView(m_line, index, tag, view, holder, 1);
+        const int ok = m_fields.field(index, tag, view, holder);
         if (view.isNull())
             m_complete = false;
         if (ok != 1)
             m_ok = false;
         return ok == 1 && !view.isNull();
     }
-    const QString& m_line;
+    // The line split once: a handler reads field after field of it.
+    RecordFields m_fields;
     bool m_ok = true;
     bool m_complete = true;
     bool m_badNumber = false;

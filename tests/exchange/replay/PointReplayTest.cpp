@@ -85,6 +85,65 @@ TEST_F(PointReplay, ReprocessedRecordsReplaceThePointsByTheMode)
     }
 }
 
+// A shot is reduced only where its point is to be stored: a recompute keeps
+// the job's points, and its second pass (asked for by the coordinate record)
+// meets every shot of the first again.
+TEST_F(PointReplay, ShotsAreReducedOnlyForPointsTheModeStores)
+{
+    struct Case
+    {
+        int mode;
+        bool inJob; // point 10 is in the job before the replay
+        size_t reductions;
+        double easting10; // after the replay
+    };
+    const Case cases[] = {
+        {RawReplayRecalculate, false, 1, 225.0}, // the second pass finds it stored
+        {RawReplayRecalculate, true, 0, 7.0},
+        {RawReplayOverwrite, false, 2, 225.0},
+        {RawReplayOverwrite, true, 2, 225.0},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("LS,HI1.500,HR1.800"),
+                                      QStringLiteral("SS,OP1,FP10,AR90.0000,ZE90.0000,SD25.000,--TOPO")},
+                                     QStringLiteral("kept.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.inJob ? " in the job" : " new"));
+        for (const char* id : {"1", "10"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        if (c.inJob)
+            ASSERT_EQ(job.store(QStringLiteral("10"), 7.0, 8.0, 9.0, QStringLiteral("OLD")), 1);
+        shots.clear();
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        EXPECT_EQ(shots.size(), c.reductions);
+        ASSERT_NE(point("10"), nullptr);
+        EXPECT_DOUBLE_EQ(point("10")->getEasting(), c.easting10);
+    }
+}
+
+// A shot's point takes the shot's name, trimmed, whatever names came before
+// it (the pass's last point name is reused for each): short and long in turn.
+TEST_F(PointReplay, ShotNamesStayThoseOfTheirPoints)
+{
+    ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+    const QStringList names = {QStringLiteral("10"), QStringLiteral("WALL-7"), QStringLiteral("7"),
+                               QStringLiteral("11")};
+    QStringList lines = {QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                         QStringLiteral("LS,HI1.500,HR1.800")};
+    for (const QString& n : names)
+        lines << QStringLiteral("SS,OP1,FP %1 ,AR90.0000,ZE90.0000,SD25.000,--TOPO").arg(n);
+    ASSERT_EQ(raw.OpenForJob(job.rawFile(lines, QStringLiteral("names.raw")), RawReplayRecalculate), 1);
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        CgPoint* p = job.points->FindPoint(n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getName(), n);
+    }
+    EXPECT_EQ(raw.ReplayState().nextPointText, QStringLiteral("11"));
+}
+
 TEST_F(PointReplay, RecordsThatDoNotReadChangeNoPoint)
 {
     ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0), 1);
