@@ -848,6 +848,12 @@ bool CDbfTable::WriteNull(int record, int field)
     return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
 }
 
+bool CDbfTable::TakesPut(int field, bool text) const
+{
+    const char type = FieldType(field);
+    return text ? type == 'C' : (type == 'N' || type == 'F') && FieldWidth(field) <= 64;
+}
+
 bool CDbfTable::Stage(int record, bool overLast)
 {
     m_stagedRecord = -1;

@@ -155,6 +155,9 @@ public:
     // written whole since) instead of blanks, for a caller that then puts
     // only the fields that differ from that record.
     bool Stage(int record, bool overLast = false);
+    // Whether a Put of text (or of a number) into the field refuses a value
+    // only when it is too wide: the field is of that kind.
+    bool TakesPut(int field, bool text) const;
     bool PutString(int field, const QString& value);
     bool PutDouble(int field, double value);
     bool PutNull(int field);
