@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -89,7 +88,7 @@ public:
     // Records wait for the thread up to this many (and the few the caller
     // gathers to hand over at once) before a hand-over waits for it.
     static constexpr size_t MostWaiting = 4096;
-    static constexpr size_t Gathered = 32;
+    static constexpr size_t Gathered = 256;
 
     bool Running() const { return m_thread.joinable(); }
     void Start()
@@ -143,7 +142,10 @@ public:
         if (m_failed.load(std::memory_order_relaxed)) {
             return false;
         }
-        // Records go over a few at a time: one lock for each few.
+        // Records go over a run at a time: one lock, and no copy, for each run.
+        if (m_gathered.capacity() < Gathered) {
+            m_gathered.reserve(Gathered);
+        }
         m_gathered.push_back(std::move(record));
         if (m_gathered.size() < Gathered) {
             return true;
@@ -151,7 +153,7 @@ public:
         std::unique_lock lock(m_mutex);
         // A bounded wait: a crash loses no more than this, and memory
         // stays flat when the disk is the slower side.
-        m_done.wait(lock, [&] { return m_failed || m_queue.size() < MostWaiting; });
+        m_done.wait(lock, [&] { return m_failed || m_waiting < MostWaiting; });
         handGathered(lock);
         return !m_failed;
     }
@@ -176,10 +178,7 @@ public:
     {
         std::unique_lock lock(m_mutex);
         handGathered(lock);
-        m_urgent = true;
-        m_wake.notify_one();
-        m_done.wait(lock, [&] { return m_queue.empty() && !m_busy; });
-        m_urgent = false;
+        m_done.wait(lock, [&] { return m_waiting == 0 && !m_busy; });
     }
     // After Wait: whether the table refused a record, and the error text,
     // which is taken (hand-overs go on after).
@@ -241,24 +240,25 @@ public:
     const QString& Held(int field, CDbfHandedText& handed) { return m_held[field].Take(handed); }
 
 private:
-    // Records are taken in runs: one wake of the thread for each.
-    static constexpr size_t kBatch = 256;
-
-    // The caller's gathered records into the queue (dropped after a
-    // refusal), under the lock.
+    // The caller's gathered run into the queue (dropped after a refusal),
+    // under the lock; the next run gathers in one the thread gave back.
     void handGathered(std::unique_lock<std::mutex>&)
     {
         if (m_gathered.empty()) {
             return;
         }
-        if (!m_failed) {
-            m_queue.insert(m_queue.end(), std::make_move_iterator(m_gathered.begin()),
-                           std::make_move_iterator(m_gathered.end()));
-            if (m_queue.size() >= kBatch) {
-                m_wake.notify_one();
-            }
+        if (m_failed) {
+            m_gathered.clear();
+            return;
         }
-        m_gathered.clear();
+        m_waiting += m_gathered.size();
+        m_queue.push_back(std::move(m_gathered));
+        m_gathered = std::vector<Record>();
+        if (!m_spare.empty()) {
+            m_gathered = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        m_wake.notify_one();
     }
 
     void forgetHanded()
@@ -284,12 +284,10 @@ private:
 
     void run()
     {
-        std::vector<Record> taken;
+        std::vector<std::vector<Record>> taken;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] {
-                return m_stop || m_finish || (!m_queue.empty() && (m_urgent || m_queue.size() >= kBatch));
-            });
+            m_wake.wait(lock, [&] { return m_stop || m_finish || !m_queue.empty(); });
             if (m_queue.empty() && !m_finish) {
                 break; // stopped, nothing left
             }
@@ -301,21 +299,35 @@ private:
             lock.unlock();
             bool ok = true;
             QString error;
-            for (size_t i = 0; i < taken.size() && ok && !failedBefore; ++i) {
-                ok = m_write(taken[i], error);
+            for (size_t c = 0; c < taken.size() && ok && !failedBefore; ++c) {
+                for (size_t i = 0; i < taken[c].size() && ok; ++i) {
+                    ok = m_write(taken[c][i], error);
+                }
             }
-            taken.clear();
+            for (std::vector<Record>& run : taken) {
+                run.clear();
+            }
             if (finish && ok && !failedBefore && m_finished) {
                 m_finished();
             }
             lock.lock();
             m_busy = false;
+            m_waiting = 0;
+            for (std::vector<Record>& run : taken) {
+                if (m_spare.size() < MostWaiting / Gathered + 2) {
+                    m_spare.push_back(std::move(run));
+                }
+            }
+            taken.clear();
             if (!ok) {
                 m_failed = true;
                 m_error = error;
             }
             if (m_failed) {
                 m_queue.clear();
+            }
+            for (const std::vector<Record>& run : m_queue) {
+                m_waiting += run.size();
             }
             m_done.notify_all();
         }
@@ -328,10 +340,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake; // the thread: records, a finish or the stop
     std::condition_variable m_done; // the caller: written, or room
-    std::vector<Record> m_queue;
+    // Runs of records handed over, the number of records in them, and runs
+    // written, for the caller to gather in again.
+    std::vector<std::vector<Record>> m_queue;
+    size_t m_waiting = 0;
+    std::vector<std::vector<Record>> m_spare;
     std::vector<Record> m_gathered; // the caller's, not yet handed over
     bool m_busy = false;   // the thread holds records it took
-    bool m_urgent = false; // a Wait: no run to fill first
     bool m_finish = false;
     bool m_stop = false;
     // Set by the thread under the lock; the caller may look without it.

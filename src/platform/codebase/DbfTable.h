@@ -199,9 +199,11 @@ public:
     bool Delete(int record);
     // Header and pending record to disk, then the system buffers.
     bool Flush();
-    // On: writes gather in memory and reach the file in large blocks, and a
-    // refused write fails a later write or the next Flush instead of its own
-    // call. For bulk work that flushes at its end. Off writes what gathered.
+    // On: writes gather in memory and reach the file in large blocks, which
+    // are synced on another thread as they go, and a refused write fails a
+    // later write or the next Flush instead of its own call. For bulk work
+    // that flushes at its end (the flush syncs all as ever). Off writes what
+    // gathered.
     bool SetWriteBehind(bool on);
     // Sends what gathered to the file and starts it on its way to the disk
     // without waiting, so that flushes of several tables overlap; a refused
@@ -232,6 +234,9 @@ public:
 private:
     bool checkFile(const QString& path);
     bool checkWrite(bool ok, const char* what);
+    // Write-behind's syncs end; one that failed marks the file failed (for
+    // the next flush to report).
+    void endSyncBehind();
     void recover();
     void countDeleted();
 
