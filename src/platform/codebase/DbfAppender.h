@@ -178,7 +178,8 @@ public:
     {
         std::unique_lock lock(m_mutex);
         handGathered(lock);
-        m_done.wait(lock, [&] { return m_waiting == 0 && !m_busy; });
+        // A finish asked for and not yet taken up touches the table too.
+        m_done.wait(lock, [&] { return m_waiting == 0 && !m_busy && !m_finish; });
     }
     // After Wait: whether the table refused a record, and the error text,
     // which is taken (hand-overs go on after).

@@ -163,6 +163,22 @@ TEST(DbfAppender, FinishRunsAfterTheRecordsHandedOverBeforeIt)
     }
 }
 
+// Finish's work touches the table as the records do: a Wait just after it
+// returns only once it is done, with or without records before it.
+TEST(DbfAppender, AWaitAfterAFinishWaitsForIt)
+{
+    Recorder r;
+    r.appender.Start();
+    for (int i = 0; i < 200; ++i) {
+        if (i % 2)
+            ASSERT_TRUE(r.appender.Push({i, {}}));
+        r.appender.Finish();
+        r.appender.Wait();
+        ASSERT_EQ(r.finished, i + 1) << "the finish of round " << i << " ran after the Wait";
+    }
+    r.appender.Stop();
+}
+
 // The stop (and the destruction, which stops) writes every record handed
 // over; a refusal met on the way stays to be taken.
 TEST(DbfAppender, TheStopWritesWhatWasHandedOver)
