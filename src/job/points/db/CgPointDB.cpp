@@ -614,7 +614,8 @@ int CCgPointDB::handOver(const JobPoint* p)
     const int r = m_appender.NextRecord(m_table);
     Handed h;
     h.record = r;
-    h.text[TId] = m_appender.Hand(TId, name);
+    // A name is never the last one's.
+    h.text[TId] = {name, false};
     h.text[TDesc] = m_appender.Hand(TDesc, p->getDesc());
     h.text[TCode] = m_appender.Hand(TCode, p->getCode());
     h.text[TStamp] = m_appender.Hand(TStamp, p->getTimeStamp());
