@@ -415,6 +415,7 @@ int CCgPointDB::RecGet(JobPoint* p) const
 
 int CCgPointDB::RecFind(const QString& name, long* record)
 {
+    settle();
     auto it = m_index.constFind(name);
     if (it == m_index.constEnd()) {
         return 0;
@@ -587,6 +588,8 @@ bool CCgPointDB::writeHanded(Handed& h, QString& error)
     }
     v.n = h.n;
     if (writeValues(h.record, v, error)) {
+        // The look-up's hashing off the storing thread as well.
+        m_index.insert(*v.text[TId], h.record);
         return true;
     }
     if (m_table.RecordCount() > h.record) {
@@ -628,7 +631,6 @@ int CCgPointDB::handOver(const JobPoint* p)
         return 0;
     }
     m_appender.Handed();
-    m_index.insert(name, r);
     m_current = r;
     return 1;
 }

@@ -92,7 +92,12 @@ public:
     void StartWriting() { m_appender.Finish(); }
     // Room for this many more names in the look-up, so that a bulk append
     // does not grow it (hashing every name again) step by step.
-    void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
+    void Reserve(long more)
+    {
+        settle();
+        if (more > 0)
+            m_index.reserve(m_index.size() + qsizetype(more));
+    }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     // The table itself, for readers that walk every column (the Shapefile
@@ -104,7 +109,11 @@ public:
     }
 
     // Records that are not deleted.
-    long RecCount() const { return long(m_index.size()); }
+    long RecCount() const
+    {
+        settle();
+        return long(m_index.size());
+    }
     // Moving over the records that are not deleted; 1 while positioned.
     int RecFirst();
     int RecLast();
@@ -212,7 +221,9 @@ private:
     // The names buildIndex read, by record, for the load that mostly
     // follows; dropped at the first write.
     std::vector<QString> m_names;
-    QHash<PointNameKey, int> m_index; // name -> record
+    // name -> record; the writing thread's while it runs (it enters the
+    // records it wrote), so every use settles first.
+    QHash<PointNameKey, int> m_index;
     long m_current = -1;
     // The writing thread of a bulk append, and what it was handed last.
     mutable CDbfAppender<Handed, TextCount> m_appender{[this](Handed& r, QString& e) { return writeHanded(r, e); },
