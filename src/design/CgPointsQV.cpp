@@ -335,8 +335,18 @@ bool CgPointsQV::IsNameSafeForFiles(const QString& name)
 
 bool CgPointsQV::IsNameStorable(const QString& name)
 {
-    return !name.isEmpty() && IsNameSafeForFiles(name) && name.front() != QLatin1Char(' ')
-           && name.back() != QLatin1Char(' ') && !name.contains(QLatin1Char(','));
+    if (name.isEmpty() || name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
+        return false;
+    }
+    // What IsNameSafeForFiles refuses and a comma, in one pass: every point
+    // of a bulk store comes by here.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'\\' || u < 0x20 || u == 0x7F || u == u',') {
+            return false;
+        }
+    }
+    return name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 QString CgPointsQV::GetTimeStamp()

@@ -208,3 +208,27 @@ TEST_F(DxfInDocument, OnlyTheProjectDocumentTakesTheDxfLayers)
 }
 
 } // namespace
+
+// The names a job may store: none that can reach outside the project folder
+// as part of a file name, none the table or the raw file would change.
+TEST(PointGroups, StorableNames)
+{
+    const struct
+    {
+        const char* name;
+        bool storable;
+    } cases[] = {
+        {"1001", true},   {"CP 7", true},     {"Stra\u00dfe", true}, {"..a", true},    {"a.", true},
+        {"", false},      {" 1", false},      {"1 ", false},         {"a,b", false},   {"a/b", false},
+        {"a\\b", false},  {"a\tb", false},    {"\x7f", false},       {".", false},     {"..", false},
+        {"1,", false},    {"/", false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(CgPointsQV::IsNameStorable(name), c.storable) << c.name;
+    }
+    // A control character other than a tab, and a name whose only fault is
+    // at its end.
+    EXPECT_FALSE(CgPointsQV::IsNameStorable(QString(QChar(0x01)) + QStringLiteral("a")));
+    EXPECT_FALSE(CgPointsQV::IsNameStorable(QStringLiteral("ab") + QChar(0x1f)));
+}

@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +30,73 @@ namespace {
 // is refused too until the table has been brought back in order, so that
 // nothing half-known is written over the header. Reads go through a small
 // read-ahead buffer.
+// The syncs of a file in bulk work, made on a thread of their own while the
+// writes go on: the device then takes what was written so far to lasting
+// storage meanwhile, and the sync at the end of the work waits for little
+// more than the last writes (on a virtual disk, the host's own write-out
+// otherwise comes all at that sync). The final sync stays as it is; a sync
+// that failed here is kept for the flush to report.
+class SyncBehind
+{
+public:
+    explicit SyncBehind(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~SyncBehind()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    SyncBehind(const SyncBehind&) = delete;
+    SyncBehind& operator=(const SyncBehind&) = delete;
+
+    // A sync of what was written so far, without waiting for it.
+    void Request()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_wanted = true;
+        }
+        m_wake.notify_one();
+    }
+    // The error of a sync that failed since the last call, or 0.
+    int TakeError()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_error, 0);
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_wanted; });
+            if (m_stop) {
+                return;
+            }
+            m_wanted = false;
+            lock.unlock();
+            const int r = ::fdatasync(m_fd);
+            const int error = r == 0 ? 0 : errno;
+            lock.lock();
+            if (error != 0 && m_error == 0) {
+                m_error = error;
+            }
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_wanted = false;
+    bool m_stop = false;
+    int m_error = 0;
+    std::thread m_thread;
+};
+
 struct FileCtx
 {
     int fd = -1;
@@ -40,6 +112,8 @@ struct FileCtx
     // Written but not yet started on its way to the disk.
     qint64 unsyncedStart = -1;
     qint64 unsyncedEnd = 0;
+    // While the table is in bulk work.
+    std::unique_ptr<SyncBehind> syncBehind;
 };
 
 thread_local QString t_libError;
@@ -96,6 +170,19 @@ bool writePending(FileCtx* c)
     }
     c->pending.clear();
     return !c->failed;
+}
+
+// A sync of the bulk work that failed marks the file failed, for the flush
+// (or the write) that comes next to report.
+void takeSyncError(FileCtx* c)
+{
+    if (!c->syncBehind) {
+        return;
+    }
+    if (const int error = c->syncBehind->TakeError(); error != 0 && !c->failed) {
+        c->failed = true;
+        c->error = error;
+    }
 }
 
 SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
@@ -179,6 +266,9 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         if (c->unsyncedEnd - c->unsyncedStart >= kStartWriting) {
             ::sync_file_range(c->fd, c->unsyncedStart, c->unsyncedEnd - c->unsyncedStart, SYNC_FILE_RANGE_WRITE);
             c->unsyncedStart = -1;
+            if (c->syncBehind) {
+                c->syncBehind->Request();
+            }
         }
     }
     return size ? SAOffset(want / qint64(size)) : 0;
@@ -210,6 +300,7 @@ int hookClose(SAFile file)
 {
     FileCtx* c = ctxOf(file);
     const bool written = writePending(c);
+    c->syncBehind.reset();
     const int r = ::close(c->fd);
     delete c;
     return written ? r : -1;
@@ -848,6 +939,12 @@ bool CDbfTable::WriteNull(int record, int field)
     return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
 }
 
+bool CDbfTable::TakesPut(int field, bool text) const
+{
+    const char type = FieldType(field);
+    return text ? type == 'C' : (type == 'N' || type == 'F') && FieldWidth(field) <= 64;
+}
+
 bool CDbfTable::Stage(int record, bool overLast)
 {
     m_stagedRecord = -1;
@@ -1025,10 +1122,26 @@ bool CDbfTable::SetWriteBehind(bool on)
 {
     const bool was = m_writeBehind;
     m_writeBehind = on;
-    if (was && !on && m_handle && !m_readOnly) {
-        return checkWrite(true, "write");
+    if (!m_handle || m_readOnly) {
+        return true;
+    }
+    auto* c = ctxOf(H(m_handle)->fp);
+    if (on && !c->syncBehind) {
+        c->syncBehind = std::make_unique<SyncBehind>(c->fd);
+    }
+    if (was && !on) {
+        const bool written = checkWrite(true, "write");
+        endSyncBehind();
+        return written;
     }
     return true;
+}
+
+void CDbfTable::endSyncBehind()
+{
+    auto* c = ctxOf(H(m_handle)->fp);
+    takeSyncError(c);
+    c->syncBehind.reset();
 }
 
 void CDbfTable::StartWriting()
@@ -1053,7 +1166,9 @@ bool CDbfTable::Flush()
         return true;
     }
     DBFUpdateHeader(H(m_handle));
-    writePending(ctxOf(H(m_handle)->fp));
+    auto* file = ctxOf(H(m_handle)->fp);
+    writePending(file);
+    takeSyncError(file);
     if (!checkWrite(true, "flush")) {
         return false;
     }

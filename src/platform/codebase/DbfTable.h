@@ -155,6 +155,9 @@ public:
     // written whole since) instead of blanks, for a caller that then puts
     // only the fields that differ from that record.
     bool Stage(int record, bool overLast = false);
+    // Whether a Put of text (or of a number) into the field refuses a value
+    // only when it is too wide: the field is of that kind.
+    bool TakesPut(int field, bool text) const;
     bool PutString(int field, const QString& value);
     bool PutDouble(int field, double value);
     bool PutNull(int field);
@@ -196,9 +199,11 @@ public:
     bool Delete(int record);
     // Header and pending record to disk, then the system buffers.
     bool Flush();
-    // On: writes gather in memory and reach the file in large blocks, and a
-    // refused write fails a later write or the next Flush instead of its own
-    // call. For bulk work that flushes at its end. Off writes what gathered.
+    // On: writes gather in memory and reach the file in large blocks, which
+    // are synced on another thread as they go, and a refused write fails a
+    // later write or the next Flush instead of its own call. For bulk work
+    // that flushes at its end (the flush syncs all as ever). Off writes what
+    // gathered.
     bool SetWriteBehind(bool on);
     // Sends what gathered to the file and starts it on its way to the disk
     // without waiting, so that flushes of several tables overlap; a refused
@@ -229,6 +234,9 @@ public:
 private:
     bool checkFile(const QString& path);
     bool checkWrite(bool ok, const char* what);
+    // Write-behind's syncs end; one that failed marks the file failed (for
+    // the next flush to report).
+    void endSyncBehind();
     void recover();
     void countDeleted();
 

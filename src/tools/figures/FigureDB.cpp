@@ -150,6 +150,9 @@ int FigureDB::mapFields()
     int missing = 0;
     for (int i = 0; i < FieldCount; ++i) {
         m_fields[i] = m_table.FieldIndex(kFields[i].name);
+        // Whole numbers of the field's width less a sign.
+        static constexpr int kLimit[] = {0, 0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        m_limit[i] = kLimit[std::min(m_table.FieldWidth(m_fields[i]), 9)];
         missing += m_fields[i] < 0;
     }
     return missing;
@@ -301,6 +304,9 @@ int FigureDB::DBCreate(const QString& path)
 
 int FigureDB::DBClose()
 {
+    // What was handed over is written before the table closes.
+    m_appender.End();
+    m_appender.DropRefusal();
     bool ok = true;
     m_laid.Forget();
     if (m_table.IsOpen()) {
@@ -325,6 +331,10 @@ int FigureDB::DBFlush()
     if (!m_table.IsOpen()) {
         return 0;
     }
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     if (!m_table.Flush()) {
         m_error = m_table.LastError();
         // The records that did not reach the disk are gone from the table.
@@ -336,6 +346,7 @@ int FigureDB::DBFlush()
 
 int FigureDB::RecFirst()
 {
+    settle();
     if (m_orderDirty) {
         buildOrder();
     }
@@ -357,6 +368,7 @@ int FigureDB::RecNext()
 
 int FigureDB::RecGet(SegmentRec& rec) const
 {
+    settle();
     if (m_current < 0) {
         return 0;
     }
@@ -388,14 +400,20 @@ int FigureDB::RecFind(int figure, int sequence)
 
 int FigureDB::writeRecord(int record, const SegmentRec& rec)
 {
-    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, staged); }, m_laid)) {
-        m_error = m_table.LastError();
-        return 0;
-    }
-    return 1;
+    const QString* texts[3] = {&rec.pointName, &rec.figureName, &rec.featureCode};
+    return writeFields(record, rec, *texts, m_error) ? 1 : 0;
 }
 
-bool FigureDB::putFields(int record, const SegmentRec& rec, bool staged)
+bool FigureDB::writeFields(int record, const SegmentRec& rec, const QString* texts, QString& error)
+{
+    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, texts, staged); }, m_laid)) {
+        error = m_table.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool FigureDB::putFields(int record, const SegmentRec& rec, const QString* texts, bool staged)
 {
     auto num = [&](int f, double v) {
         if (m_laid.SameNumber(f, v, true, staged)) {
@@ -410,12 +428,82 @@ bool FigureDB::putFields(int record, const SegmentRec& rec, bool staged)
         return staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(record, m_fields[f], v);
     };
     return num(FFigure, rec.figureNumber) && num(FSequence, rec.sequence) && num(FType, rec.segmentType)
-           && text(FPoint, rec.pointName) && text(FFigName, rec.figureName) && text(FCode, rec.featureCode)
+           && text(FPoint, texts[0]) && text(FFigName, texts[1]) && text(FCode, texts[2])
            && num(FFeatSeq, rec.featureSequence) && num(FKind, rec.kind) && num(FEnded, rec.ended);
+}
+
+void FigureDB::SetWriteBehind(bool on)
+{
+    // Only our own layout: another program's columns may refuse a value,
+    // which the caller must hear of at that very node.
+    bool ours = true;
+    for (int i = 0; i < FieldCount; ++i) {
+        ours = ours && m_table.TakesPut(m_fields[i], kFields[i].type == 'C');
+    }
+    m_appender.SetWriteBehind(m_table, on, ours);
+}
+
+bool FigureDB::laysOut(const SegmentRec& rec) const
+{
+    auto fits = [this](int f, int v) { return v > -m_limit[f] && v < m_limit[f]; };
+    return fits(FFigure, rec.figureNumber) && fits(FSequence, rec.sequence) && fits(FType, rec.segmentType)
+           && fits(FFeatSeq, rec.featureSequence) && fits(FKind, rec.kind) && fits(FEnded, rec.ended);
+}
+
+bool FigureDB::writeHanded(Handed& h, QString& error)
+{
+    const QString* texts[3] = {&m_appender.Held(0, h.text[0]), &m_appender.Held(1, h.text[1]),
+                               &m_appender.Held(2, h.text[2])};
+    if (writeFields(h.record, h.rec, *texts, error)) {
+        return true;
+    }
+    // A half-written record is not kept.
+    if (h.record < m_table.RecordCount()) {
+        m_table.Delete(h.record);
+    }
+    return false;
+}
+
+int FigureDB::handOver(const SegmentRec& rec)
+{
+    if (reportRefusal()) {
+        return 0;
+    }
+    if (!laysOut(rec)) {
+        return -1;
+    }
+    // A node that has a record is rewritten at its own call.
+    bool made = false;
+    int& slot = m_index.Slot(rec.figureNumber, rec.sequence, made);
+    if (!made) {
+        return -1;
+    }
+    const int record = m_appender.NextRecord(m_table);
+    slot = record;
+    Handed h;
+    h.record = record;
+    // The numbers alone; the texts go over beside them.
+    h.rec = {rec.figureNumber, rec.sequence, rec.segmentType, {}, {}, {}, rec.featureSequence, rec.kind, rec.ended};
+    h.text[0] = m_appender.Hand(0, rec.pointName);
+    h.text[1] = m_appender.Hand(1, rec.figureName);
+    h.text[2] = m_appender.Hand(2, rec.featureCode);
+    if (!m_appender.Push(std::move(h))) {
+        // The look-up (with the slot) is made again from the table.
+        settle();
+        reportRefusal();
+        return 0;
+    }
+    m_appender.Handed();
+    m_orderDirty = true;
+    return 1;
 }
 
 int FigureDB::RecUpdate(const SegmentPnt& node)
 {
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     if (m_current < 0 || m_table.IsReadOnly()) {
         return 0;
     }
@@ -451,6 +539,15 @@ int FigureDB::AddRecord(const SegmentRec& rec)
 {
     if (!m_table.IsOpen() || m_table.IsReadOnly()) {
         m_error = QStringLiteral("The figure table is not open for writing.");
+        return 0;
+    }
+    if (m_appender.Running()) {
+        if (const int handed = handOver(rec); handed >= 0) {
+            return handed;
+        }
+    }
+    settle();
+    if (reportRefusal()) {
         return 0;
     }
     // One probe of the look-up finds the node's record or makes its entry.
@@ -493,6 +590,10 @@ int FigureDB::DeleteSegment(const SegmentPnt& node)
     if (!node.figure) {
         return 0;
     }
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     const int record = m_index.Find(node.figure->number, node.sequence);
     if (record < 0) {
         return 1;
@@ -506,6 +607,10 @@ int FigureDB::DeleteSegment(const SegmentPnt& node)
 
 int FigureDB::DeleteFigure(int figure)
 {
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     for (int sequence : m_index.SequencesOf(figure)) {
         if (!deleteRecord(m_index.Find(figure, sequence))) {
             return 0;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/codebase/DbfAppender.h"
 #include "platform/codebase/DbfTable.h"
 
 struct SegmentPnt;
@@ -113,9 +114,12 @@ public:
     // Packs away deleted records and closes; 0 when a write failed.
     int DBClose();
     int DBFlush();
-    // Bulk work: record writes gather until the next flush (see CDbfTable).
-    void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
-    void StartWriting() { m_table.StartWriting(); }
+    // Bulk work: record writes gather until the next flush (see CDbfTable),
+    // and new records are laid out and written on a thread of their own
+    // meanwhile. A refused write fails a later AddRecord or the next flush,
+    // and the look-up then holds only what the table does.
+    void SetWriteBehind(bool on);
+    void StartWriting() { m_appender.Finish(); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }
@@ -140,8 +144,27 @@ private:
     void buildIndex();
     void buildOrder();
     int writeRecord(int record, const SegmentRec& rec);
-    bool putFields(int record, const SegmentRec& rec, bool staged);
+    // The texts apart from rec's numbers: the writing thread keeps its own.
+    bool writeFields(int record, const SegmentRec& rec, const QString* texts, QString& error);
+    bool putFields(int record, const SegmentRec& rec, const QString* texts, bool staged);
     int deleteRecord(int record);
+
+    // A new record handed to the writing thread: rec's numbers, and its
+    // point name, figure name and feature code.
+    struct Handed
+    {
+        int record = -1;
+        SegmentRec rec;
+        CDbfHandedText text[3];
+    };
+    bool writeHanded(Handed& record, QString& error);
+    bool laysOut(const SegmentRec& rec) const;
+    int handOver(const SegmentRec& rec);
+    // The table is this thread's again (see CDbfAppender::Settle); the
+    // look-up then holds what the table does.
+    void settle() const { m_appender.Settle(); }
+    // A refusal the thread met, into the error text; false when none.
+    bool reportRefusal() { return m_appender.TakeRefusal(m_error); }
 
     CDbfTable m_table;
     QString m_error;
@@ -150,6 +173,10 @@ private:
     // last new one and puts only those that differ.
     CDbfLaidFields m_laid{FieldCount};
     FigureNodeIndex m_index;
+    mutable CDbfAppender<Handed, 3> m_appender{[this](Handed& r, QString& e) { return writeHanded(r, e); },
+                                               [this] { m_table.StartWriting(); }, [this] { buildIndex(); }};
+    // A number of a node's record lays out within (-limit, limit).
+    int m_limit[FieldCount] = {};
     std::vector<int> m_order;   // reading order, rebuilt after changes
     bool m_orderDirty = true;
     long m_pos = -1;

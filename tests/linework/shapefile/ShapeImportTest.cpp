@@ -19,6 +19,7 @@
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
 #include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
 #include "job/RawTestSupport.h"
 #include "linework/shapefile/ImportShapeDlg.h"
 #include "linework/shapefile/ShapeReader.h"
@@ -26,6 +27,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "tools/FeatureControl.h"
 #include "tools/QvConst.h"
+#include "tools/controls/ProgressWnd.h"
 
 namespace {
 
@@ -45,7 +47,15 @@ public:
     CSvPnts* Points() override { return store; }
     CFigures* Figures() override { return figures; }
     AutomapCollectionQV* Automap() override { return automap; }
-    QString NextPointId() override { return QString::number(next); }
+    // Cancels the import's progress when this ID is asked for.
+    CProgressWnd* progress = nullptr;
+    int cancelAt = 0;
+    QString NextPointId() override
+    {
+        if (progress && next == cancelAt)
+            progress->Cancel();
+        return QString::number(next);
+    }
     void SetNextPointId(const QString& id, int show) override
     {
         // As the observation controller: on to the next free ID.
@@ -141,12 +151,12 @@ protected:
         host.shown = 0;
         automap.Clear();
     }
-    int Import(const QString& path)
+    int Import(const QString& path, CProgressWnd* progress = nullptr)
     {
         summary.clear();
         error.clear();
         CImportShape import(host);
-        const int r = import.Import(path, &summary, &error, nullptr);
+        const int r = import.Import(path, &summary, &error, progress);
         shapes = import.ShapeCount();
         vertices = import.VertexCount();
         return r;
@@ -548,6 +558,83 @@ TEST_F(ShapeImport, ATableThatRefusesItsWritesFailsTheImport)
     CDbfTable table;
     ASSERT_TRUE(table.Open(dir.file("job.dbf"), true)) << table.LastError().toStdString();
     EXPECT_LT(table.RecordCount(), 400);
+}
+
+// The records a table holds on the disk, read apart from the job's own.
+int RecordsOnDisk(const QString& path)
+{
+    CDbfTable table;
+    return table.Open(path, true) ? table.RecordCount() : -1;
+}
+
+// Lines of 100 vertices each.
+std::vector<std::vector<std::pair<double, double>>> Lines(int count)
+{
+    std::vector<std::vector<std::pair<double, double>>> lines(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        for (int i = 0; i < 100; ++i)
+            lines[size_t(r)].push_back({1000.0 + i, 2000.0 + r});
+    return lines;
+}
+
+// A refusal met while the import goes on ends it there, and the job's
+// look-up then holds what the tables do.
+TEST_F(ShapeImport, ARefusalInTheMiddleEndsTheImport)
+{
+    dir.write("many.shp", LineFile(3, Lines(200)));
+    int result = 1;
+    {
+        // Some 3000 of the 20000 points' records.
+        qvtest::FileSizeLimit limit(1000000);
+        ASSERT_TRUE(limit.active());
+        result = Import(dir.file("many.shp"));
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(error.startsWith(CLoadStr(CImportShape::TextBadRecord).left(14))) << error.toStdString();
+    EXPECT_LT(host.next, 20000) << "the import stopped before the last vertex";
+    const int points = RecordsOnDisk(dir.file("job.dbf"));
+    EXPECT_GT(points, 0);
+    EXPECT_LT(points, 3200);
+    EXPECT_EQ(store->GetPointGroup()->GetDatabase()->RecCount(), points);
+    EXPECT_GT(RecordsOnDisk(dir.file("job_figures.dbf")), 0);
+}
+
+// A damaged record far into the file, or a cancel, ends the import with
+// every point and node before it on the disk.
+TEST_F(ShapeImport, AnImportEndedEarlyKeepsWhatItStoredOnTheDisk)
+{
+    QByteArray cut = LineFile(3, Lines(4));
+    cut.chop(10);
+    dir.write("cut.shp", cut);
+    dir.write("whole.shp", LineFile(3, Lines(6)));
+    const struct
+    {
+        const char* what;
+        const char* file;
+        int cancelAt; // the ID whose asking cancels; 0 for none
+        int result;
+        int stored;
+    } cases[] = {
+        {"a cut record", "cut.shp", 0, 0, 300},
+        {"a cancel in the third line", "whole.shp", 250, 1, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        CProgressWnd progress;
+        host.progress = &progress;
+        host.cancelAt = c.cancelAt;
+        EXPECT_EQ(Import(dir.file(c.file), &progress), c.result) << error.toStdString();
+        host.progress = nullptr;
+        if (c.result == 0)
+            EXPECT_TRUE(error.startsWith(CLoadStr(CImportShape::TextBadRecord).left(14))) << error.toStdString();
+        else
+            EXPECT_TRUE(summary.contains(CLoadStr(CImportShape::TextCancelled))) << summary.toStdString();
+        EXPECT_EQ(int(Stored().size()), c.stored);
+        EXPECT_EQ(RecordsOnDisk(dir.file("job.dbf")), c.stored);
+        EXPECT_EQ(RecordsOnDisk(dir.file("job_figures.dbf")), c.stored);
+        EXPECT_EQ(figures->FigureCount(), c.stored / 100);
+    }
 }
 
 TEST_F(ShapeImport, AnUnreadableTableGivesNoDescriptions)

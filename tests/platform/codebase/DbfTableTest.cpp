@@ -547,6 +547,45 @@ TEST(DbfTable, GatheredWritesMakeTheSameFile)
     EXPECT_TRUE(bytes[0] == bytes[1]);
 }
 
+// Bulk work of more than a run of blocks: the blocks are synced on another
+// thread as they go, the file is the one of writes made one by one, and it
+// is whole after a flush and after a close without one (write-behind left
+// on, or switched off first).
+TEST(DbfTable, ABulkOfManyBlocksMakesTheSameFileHoweverItEnds)
+{
+    qvtest::TempFolder dir;
+    const QList<CDbfTable::Field> wide = {{"TEXT", 'C', 200, 0}, {"VALUE", 'N', 20, 6}};
+    enum End { Flushed, ClosedBehind, SwitchedOff, AtOnce };
+    QByteArray bytes[4];
+    for (const End end : {AtOnce, Flushed, ClosedBehind, SwitchedOff}) {
+        SCOPED_TRACE(int(end));
+        const QString path = dir.file(QStringLiteral("w%1.dbf").arg(int(end)));
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, wide));
+        t.SetWriteBehind(end != AtOnce);
+        // Some 5 MB, past the 4 MB run after which blocks start to the disk.
+        for (int r = 0; r < 24000; ++r) {
+            ASSERT_TRUE(t.Stage(r, true) && t.PutString(0, QStringLiteral("record %1").arg(r)) && t.PutDouble(1, r * 0.125)
+                        && t.WriteStaged())
+                << r << t.LastError().toStdString();
+        }
+        if (end == Flushed) {
+            ASSERT_TRUE(t.Flush()) << t.LastError().toStdString();
+        }
+        if (end == SwitchedOff) {
+            ASSERT_TRUE(t.SetWriteBehind(false));
+        }
+        ASSERT_TRUE(t.Close()) << t.LastError().toStdString();
+        bytes[end] = qvtest::ReadAll(path);
+        CDbfTable back;
+        ASSERT_TRUE(back.Open(path, true)) << back.LastError().toStdString();
+        EXPECT_EQ(back.RecordCount(), 24000);
+        EXPECT_EQ(back.ReadString(23999, 0), QStringLiteral("record 23999"));
+    }
+    for (const End end : {Flushed, ClosedBehind, SwitchedOff})
+        EXPECT_TRUE(bytes[end] == bytes[AtOnce]) << int(end);
+}
+
 TEST(DbfTable, AGatheredWriteThatIsRefusedFailsByTheNextFlushAndKeepsTheTableWhole)
 {
     qvtest::TempFolder dir;

@@ -60,6 +60,8 @@ CCgPointDB::CCgPointDB()
 {
     std::fill(std::begin(m_fields), std::end(m_fields), -1);
     std::fill(std::begin(m_numberAsText), std::end(m_numberAsText), false);
+    std::fill(std::begin(m_width), std::end(m_width), 0);
+    std::fill(std::begin(m_below), std::end(m_below), 0.0);
 }
 
 CCgPointDB::~CCgPointDB() { DBClose(); }
@@ -70,6 +72,13 @@ int CCgPointDB::mapFields()
     for (int i = 0; i < FieldCountV2; ++i) {
         m_fields[i] = m_table.FieldIndex(kFields[i].name);
         m_numberAsText[i] = kFields[i].type == 'N' && m_table.FieldType(m_fields[i]) == 'C';
+        const CDbfTable::Field f = m_table.FieldAt(m_fields[i]);
+        m_width[i] = f.width;
+        // The whole part's digits and a sign in what the field leaves them,
+        // with a margin for the rounding of the last decimal.
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+        const int room = f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
+        m_below[i] = room > 0 && room < 15 ? kPow10[room] - 1 : 0.0;
         if (m_fields[i] < 0) {
             ++missing;
         }
@@ -216,6 +225,9 @@ int CCgPointDB::DBCreate(const QString& path)
 
 void CCgPointDB::DBClose()
 {
+    // What was handed over is written before the table closes.
+    m_appender.End();
+    m_appender.DropRefusal();
     m_laid.Forget();
     if (m_table.IsOpen()) {
         if (m_table.DeletedCount() > 0) {
@@ -234,6 +246,10 @@ int CCgPointDB::DBFlush()
     if (!m_table.IsOpen()) {
         return 0;
     }
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     if (!m_table.Flush()) {
         m_error = m_table.LastError();
         // The records that did not reach the disk are gone from the table.
@@ -245,6 +261,7 @@ int CCgPointDB::DBFlush()
 
 int CCgPointDB::RecFirst()
 {
+    settle();
     const int n = m_table.RecordCount();
     for (int r = 0; r < n; ++r) {
         if (!m_table.IsDeleted(r)) {
@@ -257,6 +274,7 @@ int CCgPointDB::RecFirst()
 
 int CCgPointDB::RecLast()
 {
+    settle();
     for (int r = m_table.RecordCount() - 1; r >= 0; --r) {
         if (!m_table.IsDeleted(r)) {
             m_current = r;
@@ -268,6 +286,7 @@ int CCgPointDB::RecLast()
 
 int CCgPointDB::RecNext()
 {
+    settle();
     const int n = m_table.RecordCount();
     for (long r = m_current + 1; m_current >= 0 && r < n; ++r) {
         if (!m_table.IsDeleted(int(r))) {
@@ -280,6 +299,7 @@ int CCgPointDB::RecNext()
 
 int CCgPointDB::RecPrev()
 {
+    settle();
     for (long r = m_current - 1; m_current >= 0 && r >= 0; --r) {
         if (!m_table.IsDeleted(int(r))) {
             m_current = r;
@@ -291,6 +311,7 @@ int CCgPointDB::RecPrev()
 
 int CCgPointDB::RelateGoto(long record)
 {
+    settle();
     if (record < 0 || record >= m_table.RecordCount() || m_table.IsDeleted(int(record))) {
         return 0;
     }
@@ -300,6 +321,7 @@ int CCgPointDB::RelateGoto(long record)
 
 QString CCgPointDB::RecName() const
 {
+    settle();
     return m_current >= 0 ? m_table.ReadString(int(m_current), m_fields[FId]) : QString();
 }
 
@@ -334,6 +356,7 @@ const CCgPointDB::Read& CCgPointDB::readField(int r, int field, bool number) con
 
 int CCgPointDB::RecGet(JobPoint* p) const
 {
+    settle();
     if (!p || m_current < 0 || m_current >= m_table.RecordCount()) {
         return 0;
     }
@@ -392,6 +415,7 @@ int CCgPointDB::RecGet(JobPoint* p) const
 
 int CCgPointDB::RecFind(const QString& name, long* record)
 {
+    settle();
     auto it = m_index.constFind(name);
     if (it == m_index.constEnd()) {
         return 0;
@@ -444,6 +468,23 @@ qsizetype utf8Length(QStringView text)
 
 } // namespace
 
+CCgPointDB::Numbers CCgPointDB::numbersOf(const JobPoint* p)
+{
+    Numbers n;
+    n.plan = p->hasValue_Northing() && p->hasValue_Easting() && p->getNorthing() != NOVALUE && p->getEasting() != NOVALUE;
+    n.north = p->getNorthing();
+    n.east = p->getEasting();
+    n.elev = p->getElevation();
+    n.hasElev = p->hasValue_Elevation() && p->getElevation() != NOVALUE;
+    n.surv = p->hasValue_PntSurv() ? p->getPntSurv() : 0;
+    n.geometry = p->GetGeometry();
+    n.dtm = p->GetDtmAttribute();
+    n.role = p->getRoleValue();
+    n.zone = p->hasValue_ZoneNumber() ? double(p->getZoneNumber()) : 0.0;
+    n.stake = double(p->GetStakeOrder());
+    return n;
+}
+
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
     dropNames();
@@ -452,63 +493,154 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
+    const QString texts[TextCount] = {p->getName(),      p->getDesc(),
+                                      p->getCode(),      p->getTimeStamp(),
+                                      p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString(),
+                                      p->GetNote()};
+    Values v;
+    for (int i = 0; i < TextCount; ++i) {
+        v.text[i] = &texts[i];
+    }
+    v.n = numbersOf(p);
+    return writeValues(r, v, m_error) ? 1 : 0;
+}
+
+bool CCgPointDB::writeValues(int r, const Values& v, QString& error)
+{
     // Written at once; a value the plain layout cannot take (too wide, a
     // column of another type) goes field by field. Only a new record goes
     // over the last one: an old one keeps the other programs' columns it
     // holds, which a new one would take.
-    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); }, m_laid)) {
-        m_error = m_table.LastError();
-        return 0;
+    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, v, staged); }, m_laid)) {
+        error = m_table.LastError();
+        return false;
     }
-    return 1;
+    return true;
 }
 
-bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged)
+bool CCgPointDB::putFields(int r, const Values& v, bool staged)
 {
     bool ok = true;
-    auto text = [&](int f, const QString& v) {
-        if (!ok || m_laid.SameText(f, v, staged)) {
+    auto text = [&](int f, const QString& t) {
+        if (!ok || m_laid.SameText(f, t, staged)) {
             return;
         }
-        ok = staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v);
+        ok = staged ? m_table.PutString(m_fields[f], t) : m_table.WriteString(r, m_fields[f], t);
     };
     // A field that another program made a text field gets the number as text.
-    auto num = [&](int f, double v, bool hasValue) {
-        if (!ok || m_laid.SameNumber(f, v, hasValue, staged)) {
+    auto num = [&](int f, double x, bool hasValue) {
+        if (!ok || m_laid.SameNumber(f, x, hasValue, staged)) {
             return;
         }
         const int field = m_fields[f];
         if (!hasValue) {
             ok = staged ? m_table.PutNull(field) : m_table.WriteNull(r, field);
         } else if (m_numberAsText[f]) {
-            const QString t = QString::number(v, 'f', kFields[f].decimals);
+            const QString t = QString::number(x, 'f', kFields[f].decimals);
             ok = staged ? m_table.PutString(field, t) : m_table.WriteString(r, field, t);
         } else {
-            ok = staged ? m_table.PutDouble(field, v) : m_table.WriteDouble(r, field, v);
+            ok = staged ? m_table.PutDouble(field, x) : m_table.WriteDouble(r, field, x);
         }
     };
-    const bool plan = p->hasValue_Northing() && p->hasValue_Easting() && p->getNorthing() != NOVALUE
-                      && p->getEasting() != NOVALUE;
-    text(FId, p->getName());
-    text(FDesc, p->getDesc());
-    num(FNorth, p->getNorthing(), plan);
-    num(FEast, p->getEasting(), plan);
-    num(FElev, p->getElevation(), p->hasValue_Elevation() && p->getElevation() != NOVALUE);
-    text(FCode, p->getCode());
-    num(FPntSurv, p->hasValue_PntSurv() ? p->getPntSurv() : 0, true);
-    num(FGeometry, p->GetGeometry(), true);
-    num(FDtm, p->GetDtmAttribute(), true);
-    text(FTimeStamp, p->getTimeStamp());
-    text(FState, p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString());
-    num(FRole, p->getRoleValue(), true);
-    num(FZone, p->hasValue_ZoneNumber() ? double(p->getZoneNumber()) : 0.0, true);
-    num(FStakeOrder, double(p->GetStakeOrder()), true);
-    text(FNote, p->GetNote());
+    const Numbers& n = v.n;
+    text(FId, *v.text[TId]);
+    text(FDesc, *v.text[TDesc]);
+    num(FNorth, n.north, n.plan);
+    num(FEast, n.east, n.plan);
+    num(FElev, n.elev, n.hasElev);
+    text(FCode, *v.text[TCode]);
+    num(FPntSurv, n.surv, true);
+    num(FGeometry, n.geometry, true);
+    num(FDtm, n.dtm, true);
+    text(FTimeStamp, *v.text[TStamp]);
+    text(FState, *v.text[TState]);
+    num(FRole, n.role, true);
+    num(FZone, n.zone, true);
+    num(FStakeOrder, n.stake, true);
+    text(FNote, *v.text[TNote]);
     return ok;
+}
+
+void CCgPointDB::SetWriteBehind(bool on)
+{
+    // Only our own layout: another program's columns may refuse a value,
+    // which the caller must hear of at that very point.
+    bool ours = true;
+    for (int i = 0; i < FieldCountV2; ++i) {
+        ours = ours && m_table.TakesPut(m_fields[i], kFields[i].type == 'C');
+    }
+    m_appender.SetWriteBehind(m_table, on, ours);
+}
+
+bool CCgPointDB::laysOut(const Numbers& n) const
+{
+    auto fits = [this](int f, double v) { return std::fabs(v) < m_below[f]; };
+    return (!n.plan || (fits(FNorth, n.north) && fits(FEast, n.east))) && (!n.hasElev || fits(FElev, n.elev))
+           && fits(FPntSurv, n.surv) && fits(FGeometry, n.geometry) && fits(FDtm, n.dtm) && fits(FRole, n.role)
+           && fits(FZone, n.zone) && fits(FStakeOrder, n.stake);
+}
+
+bool CCgPointDB::writeHanded(Handed& h, QString& error)
+{
+    Values v;
+    for (int i = 0; i < TextCount; ++i) {
+        v.text[i] = &m_appender.Held(i, h.text[i]);
+    }
+    v.n = h.n;
+    if (writeValues(h.record, v, error)) {
+        // The look-up's hashing off the storing thread as well.
+        m_index.insert(*v.text[TId], h.record);
+        return true;
+    }
+    if (m_table.RecordCount() > h.record) {
+        m_table.Delete(h.record);
+    }
+    return false;
+}
+
+int CCgPointDB::handOver(const JobPoint* p)
+{
+    if (reportRefusal()) {
+        return 0;
+    }
+    const QString name = p->getName();
+    if (utf8Length(name) > m_width[FId]) {
+        dropNames();
+        m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(name);
+        return 0;
+    }
+    Numbers n = numbersOf(p);
+    if (!laysOut(n)) {
+        return -1;
+    }
+    dropNames();
+    const int r = m_appender.NextRecord(m_table);
+    Handed h;
+    h.record = r;
+    // A name is never the last one's.
+    h.text[TId] = {name, false};
+    h.text[TDesc] = m_appender.Hand(TDesc, p->getDesc());
+    h.text[TCode] = m_appender.Hand(TCode, p->getCode());
+    h.text[TStamp] = m_appender.Hand(TStamp, p->getTimeStamp());
+    h.text[TState] = m_appender.Hand(TState, p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString());
+    h.text[TNote] = m_appender.Hand(TNote, p->GetNote());
+    h.n = n;
+    if (!m_appender.Push(std::move(h))) {
+        settle();
+        reportRefusal();
+        return 0;
+    }
+    m_appender.Handed();
+    m_current = r;
+    return 1;
 }
 
 int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
 {
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     if (!p || !m_table.IsOpen() || m_current < 0 || m_current >= m_table.RecordCount()
         || m_table.IsDeleted(int(m_current))) {
         return 0;
@@ -536,6 +668,17 @@ int CCgPointDB::RecAdd(const JobPoint* p, int flush)
     if (!p || !m_table.IsOpen()) {
         return 0;
     }
+    if (m_appender.Running() && !flush) {
+        if (const int handed = handOver(p); handed >= 0) {
+            return handed;
+        }
+    }
+    // A value the staged record cannot lay out is refused (or stored) at
+    // its own call, as without the thread.
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     const int r = m_table.RecordCount();
     if (!writeRecord(r, p)) {
         // A record begun but not finished (a value too wide for its field)
@@ -557,6 +700,10 @@ int CCgPointDB::RecAdd(const JobPoint* p, int flush)
 
 int CCgPointDB::RecDel()
 {
+    settle();
+    if (reportRefusal()) {
+        return 0;
+    }
     dropNames();
     if (m_current < 0 || !m_table.Delete(int(m_current))) {
         m_error = m_table.LastError();
@@ -571,6 +718,7 @@ int CCgPointDB::RecDel()
 
 int CCgPointDB::RelateCreate()
 {
+    settle();
     m_relation.clear();
     if (!m_table.IsOpen()) {
         return 0;
@@ -587,6 +735,7 @@ int CCgPointDB::RelateCreate()
 
 int CCgPointDB::RelateSort(int signedField)
 {
+    settle();
     const int f = std::abs(signedField) - 1;
     if (!m_table.IsOpen() || f < 0 || f >= FieldCountV2 || m_fields[f] < 0) {
         return 0;
@@ -646,6 +795,7 @@ QString CCgPointDB::RelateFieldName(int field) const
 
 QString CCgPointDB::RelateFieldData(int field) const
 {
+    settle();
     if (field < 1 || field > FieldCountV2 || m_current < 0 || m_fields[field - 1] < 0) {
         return QString();
     }
@@ -654,6 +804,7 @@ QString CCgPointDB::RelateFieldData(int field) const
 
 QString CCgPointDB::RelateFormatData(const QString& fieldName, const QString& data) const
 {
+    settle();
     const int field = m_table.FieldIndex(fieldName.toLatin1());
     if (field >= 0 && m_table.FieldAt(field).type != 'C') {
         return data.trimmed();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codebase/DbfAppender.h"
 #include "platform/codebase/DbfTable.h"
 
 class JobPoint;
@@ -83,20 +84,36 @@ public:
     // Packs away deleted records, then closes.
     void DBClose();
     int DBFlush();
-    // Bulk work: record writes gather until the next flush (see CDbfTable).
-    void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
-    void StartWriting() { m_table.StartWriting(); }
+    // Bulk work: record writes gather until the next flush (see CDbfTable),
+    // and new records are laid out and written on a thread of their own
+    // meanwhile. A refused write fails a later RecAdd or the next flush,
+    // and the look-up then holds only what the table does.
+    void SetWriteBehind(bool on);
+    void StartWriting() { m_appender.Finish(); }
     // Room for this many more names in the look-up, so that a bulk append
     // does not grow it (hashing every name again) step by step.
-    void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
+    void Reserve(long more)
+    {
+        settle();
+        if (more > 0)
+            m_index.reserve(m_index.size() + qsizetype(more));
+    }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     // The table itself, for readers that walk every column (the Shapefile
     // export).
-    const CDbfTable& Table() const { return m_table; }
+    const CDbfTable& Table() const
+    {
+        settle();
+        return m_table;
+    }
 
     // Records that are not deleted.
-    long RecCount() const { return long(m_index.size()); }
+    long RecCount() const
+    {
+        settle();
+        return long(m_index.size());
+    }
     // Moving over the records that are not deleted; 1 while positioned.
     int RecFirst();
     int RecLast();
@@ -138,8 +155,41 @@ public:
     QString RelateFormatData(const QString& fieldName, const QString& data) const;
 
 private:
+    // A record's texts (by TextField) and numbers, as the fields take them.
+    enum TextField { TId, TDesc, TCode, TStamp, TState, TNote, TextCount };
+    struct Numbers
+    {
+        double north = 0, east = 0, elev = 0;
+        bool plan = false, hasElev = false;
+        double surv = 0, geometry = 0, dtm = 0, role = 0, zone = 0, stake = 0;
+    };
+    struct Values
+    {
+        const QString* text[TextCount] = {};
+        Numbers n;
+    };
+    // A new record handed to the writing thread.
+    struct Handed
+    {
+        int record = -1;
+        CDbfHandedText text[TextCount];
+        Numbers n;
+    };
+    static Numbers numbersOf(const JobPoint* point);
     int writeRecord(int record, const JobPoint* point);
-    bool putFields(int record, const JobPoint* point, bool staged);
+    bool writeValues(int record, const Values& values, QString& error);
+    bool putFields(int record, const Values& values, bool staged);
+    // On the writing thread.
+    bool writeHanded(Handed& record, QString& error);
+    // Whether every number lays out in its field as the staged record
+    // needs, so that the record cannot be refused but by the disk.
+    bool laysOut(const Numbers& n) const;
+    int handOver(const JobPoint* point);
+    // The table is this thread's again (see CDbfAppender::Settle); the
+    // look-up then holds what the table does.
+    void settle() const { m_appender.Settle(); }
+    // A refusal the thread met, into the error text; false when none.
+    bool reportRefusal() { return m_appender.TakeRefusal(m_error); }
     void buildIndex();
     void dropNames();
     int mapFields();
@@ -147,6 +197,9 @@ private:
     CDbfTable m_table;
     QString m_error;
     int m_fields[FieldCountV2];
+    int m_width[FieldCountV2];
+    // A number below this in size always lays out in its field.
+    double m_below[FieldCountV2];
     // A number field that another program made a text field, by our field.
     bool m_numberAsText[FieldCountV2];
     // The last new record laid whole, which the next new one is laid over.
@@ -168,8 +221,13 @@ private:
     // The names buildIndex read, by record, for the load that mostly
     // follows; dropped at the first write.
     std::vector<QString> m_names;
-    QHash<PointNameKey, int> m_index; // name -> record
+    // name -> record; the writing thread's while it runs (it enters the
+    // records it wrote), so every use settles first.
+    QHash<PointNameKey, int> m_index;
     long m_current = -1;
+    // The writing thread of a bulk append, and what it was handed last.
+    mutable CDbfAppender<Handed, TextCount> m_appender{[this](Handed& r, QString& e) { return writeHanded(r, e); },
+                                                      [this] { m_table.StartWriting(); }, [this] { buildIndex(); }};
     // The record of the last RecFind, so that a rename still finds it.
     long m_found = -1;
     std::vector<long> m_relation;
