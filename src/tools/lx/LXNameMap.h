@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 class Object;
 
@@ -18,9 +19,11 @@ class Object;
 // ("1000", "1001", ...), and each new name mostly sorts right after the one
 // before, so a look-up or insert there takes two comparisons instead of a walk
 // down a tree of 100,000 names. It also remembers the entry a look-up found
-// last, for a run of look-ups over names stored already (a recomputation going
-// over the job's points once more). Copies are deep; iterators stay valid
-// until their own entry is erased.
+// last, and the order the entries came in, for a run of look-ups over names
+// stored already: a recomputation going over the file that stored them once
+// more asks for them in that order, which is seldom their key order ("1009",
+// then "1010", with "10090" to "10099" between them). Copies are deep;
+// iterators stay valid until their own entry is erased.
 class NameMap
 {
 public:
@@ -41,7 +44,14 @@ public:
     };
 
 private:
-    using Tree = std::map<QString, Object*, Less>;
+    // The object, and the place of the entry among the ones inserted.
+    struct Entry
+    {
+        Object* object;
+        quint32 order;
+        friend bool operator==(const Entry& a, const Entry& b) { return a.object == b.object; }
+    };
+    using Tree = std::map<QString, Entry, Less>;
 
 public:
     using key_type = QString;
@@ -71,9 +81,9 @@ public:
         {
         }
         const QString& key() const { return m_it->first; }
-        reference value() const { return m_it->second; }
-        reference operator*() const { return m_it->second; }
-        pointer operator->() const { return &m_it->second; }
+        reference value() const { return m_it->second.object; }
+        reference operator*() const { return m_it->second.object; }
+        pointer operator->() const { return &m_it->second.object; }
         Iterator& operator++() { ++m_it; return *this; }
         Iterator operator++(int) { Iterator was = *this; ++m_it; return was; }
         Iterator& operator--() { --m_it; return *this; }
@@ -90,12 +100,18 @@ public:
     using const_iterator = Iterator<true>;
 
     NameMap() = default;
-    NameMap(const NameMap& other) : m_tree(other.m_tree) {}
-    NameMap(NameMap&& other) noexcept : m_tree(std::move(other.m_tree)) { other.forgetPlaces(); }
+    NameMap(const NameMap& other) : m_tree(other.m_tree) { takeOrderOf(other); }
+    NameMap(NameMap&& other) noexcept
+        : m_tree(std::move(other.m_tree)), m_order(std::move(other.m_order)), m_holes(other.m_holes)
+    {
+        other.forgetOrder();
+        other.forgetPlaces();
+    }
     NameMap& operator=(const NameMap& other)
     {
         if (this != &other) {
             m_tree = other.m_tree;
+            takeOrderOf(other);
             forgetPlaces();
         }
         return *this;
@@ -104,8 +120,11 @@ public:
     {
         if (this != &other) {
             m_tree = std::move(other.m_tree);
+            m_order = std::move(other.m_order);
+            m_holes = other.m_holes;
             forgetPlaces();
             other.m_tree.clear();
+            other.forgetOrder();
             other.forgetPlaces();
         }
         return *this;
@@ -117,6 +136,8 @@ public:
         const bool myEnd = m_after == m_tree.end();
         const bool otherEnd = other.m_after == other.m_tree.end();
         m_tree.swap(other.m_tree);
+        m_order.swap(other.m_order);
+        std::swap(m_holes, other.m_holes);
         std::swap(m_after, other.m_after);
         if (otherEnd)
             m_after = m_tree.end();
@@ -153,7 +174,7 @@ public:
     Object* value(const QString& key, Object* fallback = nullptr) const
     {
         const Tree::iterator it = exact(key);
-        return it == m_tree.end() ? fallback : it->second;
+        return it == m_tree.end() ? fallback : it->second.object;
     }
 
     // Stores the value under the key; an entry of that key keeps its key and
@@ -164,21 +185,17 @@ public:
     {
         if (pos.m_it != m_tree.end() && pos.m_it->first == key) {
             const Tree::iterator it = m_tree.erase(pos.m_it, pos.m_it); // the same place, writable
-            it->second = value;
+            it->second.object = value;
             return iterator(it);
         }
-        const Tree::iterator it = m_tree.emplace_hint(pos.m_it, key, value);
-        m_after = std::next(it);
-        return iterator(it);
+        return iterator(add(pos.m_it, key, value));
     }
     Object*& operator[](const QString& key)
     {
         Tree::iterator it = place(key);
-        if (it == m_tree.end() || it->first != key) {
-            it = m_tree.emplace_hint(it, key, nullptr);
-            m_after = std::next(it);
-        }
-        return it->second;
+        if (it == m_tree.end() || it->first != key)
+            it = add(it, key, nullptr);
+        return it->second.object;
     }
 
     iterator erase(const_iterator pos)
@@ -187,6 +204,10 @@ public:
             ++m_after;
         if (pos.m_it == Tree::const_iterator(m_seen.load(std::memory_order_relaxed)))
             m_seen.store(m_tree.end(), std::memory_order_relaxed);
+        m_order[pos.m_it->second.order] = Tree::iterator();
+        // Closed up once half are holes: an erase stays cheap on the whole.
+        if (++m_holes > 64 && m_holes * 2 > m_order.size())
+            closeOrder();
         return iterator(m_tree.erase(pos.m_it));
     }
     iterator erase(iterator pos) { return erase(const_iterator(pos)); }
@@ -203,13 +224,14 @@ public:
         const Tree::iterator it = exact(key);
         if (it == m_tree.end())
             return nullptr;
-        Object* o = it->second;
+        Object* o = it->second.object;
         erase(const_iterator(it));
         return o;
     }
     void clear()
     {
         m_tree.clear();
+        forgetOrder();
         forgetPlaces();
     }
 
@@ -226,21 +248,21 @@ public:
         QList<Object*> out;
         out.reserve(size());
         for (const auto& [k, v] : m_tree)
-            out.append(v);
+            out.append(v.object);
         return out;
     }
     // The first key, in key order, that holds value; fallback when none.
     QString key(const Object* value, const QString& fallback = QString()) const
     {
         for (const auto& [k, v] : m_tree)
-            if (v == value)
+            if (v.object == value)
                 return k;
         return fallback;
     }
     const QString& firstKey() const { return m_tree.begin()->first; }
     const QString& lastKey() const { return std::prev(m_tree.end())->first; }
-    Object* first() const { return m_tree.begin()->second; }
-    Object* last() const { return std::prev(m_tree.end())->second; }
+    Object* first() const { return m_tree.begin()->second.object; }
+    Object* last() const { return std::prev(m_tree.end())->second.object; }
 
     friend bool operator==(const NameMap& a, const NameMap& b) { return a.m_tree == b.m_tree; }
     friend bool operator!=(const NameMap& a, const NameMap& b) { return a.m_tree != b.m_tree; }
@@ -250,7 +272,8 @@ private:
     // after that, when key sorts there ("1010" goes after "101", past the
     // "1009" inserted last), else found down the tree. Never moves the hint,
     // so that const look-ups from two threads do not race.
-    // Then the entry found last, or the one after it.
+    // Then the entry inserted after the one found last, the entry found
+    // last, or the one after that.
     Tree::iterator place(const QString& key) const
     {
         Tree& tree = const_cast<Tree&>(m_tree);
@@ -263,8 +286,14 @@ private:
             return h;
         }
         Tree::iterator s = m_seen.load(std::memory_order_relaxed);
-        if (s != tree.end() && !less(key, s->first)) {
-            if (!less(s->first, key) || ++s == tree.end() || !less(s->first, key))
+        if (s != tree.end()) {
+            const size_t o = size_t(s->second.order) + 1;
+            if (o < m_order.size()) {
+                const Tree::iterator t = m_order[o];
+                if (t != Tree::iterator() && t->first == key)
+                    return t;
+            }
+            if (!less(key, s->first) && (!less(s->first, key) || ++s == tree.end() || !less(s->first, key)))
                 return s;
         }
         return tree.lower_bound(key);
@@ -277,6 +306,38 @@ private:
         m_seen.store(it, std::memory_order_relaxed);
         return it;
     }
+    // A new entry before the hint, last in the order.
+    Tree::iterator add(Tree::const_iterator hint, const QString& key, Object* value)
+    {
+        const Tree::iterator it = m_tree.emplace_hint(hint, key, Entry{value, quint32(m_order.size())});
+        m_order.push_back(it);
+        m_after = std::next(it);
+        return it;
+    }
+    // The order of other's entries for this copy of its tree.
+    void takeOrderOf(const NameMap& other)
+    {
+        m_order.assign(other.m_order.size(), Tree::iterator());
+        for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it)
+            m_order[it->second.order] = it;
+        m_holes = other.m_holes;
+    }
+    void closeOrder()
+    {
+        size_t n = 0;
+        for (const Tree::iterator& it : m_order)
+            if (it != Tree::iterator()) {
+                it->second.order = quint32(n);
+                m_order[n++] = it;
+            }
+        m_order.resize(n);
+        m_holes = 0;
+    }
+    void forgetOrder()
+    {
+        m_order.clear();
+        m_holes = 0;
+    }
     void forgetPlaces()
     {
         m_after = m_tree.end();
@@ -284,6 +345,10 @@ private:
     }
 
     Tree m_tree;
+    // The entries in the order they were inserted; an erased one leaves a
+    // hole (a singular iterator) until they are closed up.
+    std::vector<Tree::iterator> m_order;
+    size_t m_holes = 0;
     // The entry after the last one inserted (or the end).
     Tree::iterator m_after = m_tree.end();
     // The entry the last look-up found (or the end). Look-ups are const and
