@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -213,6 +214,16 @@ void CgPointsQV::report(int titleId, const QString& text) const
 // message names every point that has no record now, the failed one first.
 void CgPointsQV::reportWriteFailure(const QString& name) const
 {
+    if (m_holdFailures) {
+        if (!m_heldFailure) {
+            m_heldReason = m_db->ErrorText();
+        }
+        m_heldFailure = true;
+        if (!name.isEmpty()) {
+            m_heldNames << name;
+        }
+        return;
+    }
     QStringList lost;
     if (!name.isEmpty()) {
         lost << name;
@@ -223,7 +234,45 @@ void CgPointsQV::reportWriteFailure(const QString& name) const
             lost << n;
         }
     }
-    report(27593, QStringLiteral("\"%1\" %2\n%3").arg(lost.join(QStringLiteral("\", \"")), PointText(27594), m_db->ErrorText()));
+    reportLost(lost, m_db->ErrorText());
+}
+
+void CgPointsQV::reportLost(const QStringList& lost, const QString& reason) const
+{
+    report(27593, QStringLiteral("\"%1\" %2\n%3").arg(lost.join(QStringLiteral("\", \"")), PointText(27594), reason));
+}
+
+int CgPointsQV::HoldWriteFailures(bool on)
+{
+    m_holdFailures = on;
+    if (on || !m_heldFailure) {
+        return 0;
+    }
+    // The refused ones that a later store of the same name did not bring
+    // back, then the job's points without a record.
+    QStringList lost;
+    QSet<QString> named;
+    for (const QString& n : std::as_const(m_heldNames)) {
+        if (!named.contains(n) && !m_points.map().contains(n)) {
+            named.insert(n);
+            lost << n;
+        }
+    }
+    for (Object* o : m_points.map()) {
+        const QString n = static_cast<CgPoint*>(o)->getName();
+        if (!m_db->RecFind(n)) {
+            lost << n;
+        }
+    }
+    const QString reason = m_heldReason;
+    m_heldFailure = false;
+    m_heldReason.clear();
+    m_heldNames.clear();
+    if (lost.isEmpty()) {
+        return 0;
+    }
+    reportLost(lost, reason);
+    return 1;
 }
 
 int CgPointsQV::CacheUnload()

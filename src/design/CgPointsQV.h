@@ -92,6 +92,11 @@ public:
     // flushes at once.
     int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
+    // Bulk work that goes on past a refused write (a recompute) tells of its
+    // refusals once, when they are no longer held: the points whose stores
+    // were refused and every point that has no record then. 1 when there
+    // was something to tell.
+    int HoldWriteFailures(bool on);
     // Bulk inserts: the look-up indexes are dropped and built once, over the
     // whole job, when next needed, instead of growing point by point.
     void DeferIndex();
@@ -301,6 +306,7 @@ private:
     CgPoint* lookupOtherSpelling(const QString& name, int lookupMode) const;
     void report(int titleId, const QString& text) const;
     void reportWriteFailure(const QString& name) const;
+    void reportLost(const QStringList& lost, const QString& reason) const;
 
     CgPointCollectionQV m_points;
     QHash<QString, std::intptr_t> m_codeSegments;
@@ -314,6 +320,12 @@ private:
     std::unique_ptr<CCgPointDB> m_db;
     int m_dbOpen = 0;
     int m_autoFlush = 1;
+    // Refusals held back: whether there was one, the first one's reason and
+    // the names of the points it cost.
+    bool m_holdFailures = false;
+    mutable bool m_heldFailure = false;
+    mutable QString m_heldReason;
+    mutable QStringList m_heldNames;
     int m_bound = 0;
     QString m_dbPath;
     double m_tolerance = 0.0001;

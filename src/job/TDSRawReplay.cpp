@@ -13,6 +13,7 @@
 #include "job/RawOutputFile.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "tools/DuzStat.h"
 #include "tools/Pnt.h"
@@ -248,8 +249,11 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         }
 
         // A recomputation stores points by the thousand: their records meet
-        // the disk together at its end, not one sync each.
+        // the disk together at its end, not one sync each, and are laid out
+        // and written on the table's own thread while the pass goes on. It
+        // goes on past a full disk, which it tells of once, at its end.
         CgPointsQV* recomputed = nullptr;
+        CCgPointDB* recomputedTable = nullptr;
         if (r.recalculate) {
             if (CSvPnts* points = jobPoints(); points && points->GetPointGroup()) {
                 recomputed = points->GetPointGroup();
@@ -257,7 +261,11 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
                 for (auto it = map.constBegin(); it != map.constEnd(); ++it)
                     if (auto* p = dynamic_cast<CgPoint*>(it.value()))
                         p->setPntSurv(0);
+                recomputedTable = recomputed->GetDatabase();
+                if (recomputedTable)
+                    recomputedTable->SetWriteBehind(true);
                 recomputed->SetAutoFlush(0);
+                recomputed->HoldWriteFailures(true);
             }
         }
 
@@ -268,8 +276,13 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             if (!(r.recalculate && r.secondPassWanted))
                 break;
         }
-        if (recomputed && !recomputed->SetAutoFlush(1))
-            result = 0;
+        if (recomputed) {
+            if (!recomputed->SetAutoFlush(1))
+                result = 0;
+            if (recomputedTable)
+                recomputedTable->SetWriteBehind(false);
+            recomputed->HoldWriteFailures(false);
+        }
         const bool rebuildsJob = mode == RawReplayPlain || mode == RawReplayRecalculate || mode == RawReplayOverwrite;
         if (rebuildsJob && !r.unreadable.isEmpty())
             RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),

@@ -4,10 +4,19 @@
 // plain replay changes no point.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+
+#include "design/CgPointsQV.h"
 #include "exchange/replay/PointReplay.h"
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
+#include "platform/codebase/DbfTable.h"
+#include "support/TestSupport.h"
 #include "tools/Shot.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 
@@ -277,4 +286,111 @@ TEST_F(PointReplay, ReprocessedAzimuthObservationsStoreThePointFromTheirStation)
         EXPECT_NEAR(point("31")->getElevation(), 10.0, 1e-9);
         EXPECT_EQ(point("31")->getCode(), QStringLiteral("SOUTH"));
     }
+}
+
+namespace {
+
+// A log of a station and many side shots from it, of two codes.
+QStringList manyShots(int count)
+{
+    QStringList lines = {QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                         QStringLiteral("LS,HI1.500,HR1.800")};
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("SS,OP1,FP%1,AR90.0000,ZE90.0000,SD%2,--%3")
+                     .arg(1000 + i)
+                     .arg(5.0 + (i % 500) * 0.1, 0, 'f', 3)
+                     .arg(i % 3 ? QStringLiteral("TOPO") : QStringLiteral("KERB"));
+    return lines;
+}
+
+} // namespace
+
+// A recompute of many shots writes its records while the pass goes on, in
+// runs of several megabytes: the table ends holding, record for record and
+// in the order of the log, the points the job holds.
+TEST_F(PointReplay, ARecomputedTableHoldsThePointsOfTheJobInTheOrderOfTheLog)
+{
+    constexpr int kShots = 20000; // over 6 MB of records
+    ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+    ASSERT_EQ(raw.OpenForJob(job.rawFile(manyShots(kShots), QStringLiteral("many.raw")), RawReplayRecalculate), 1);
+    ASSERT_EQ(job.points->GetPointCount(), kShots + 1);
+    ASSERT_EQ(shots.size(), size_t(kShots)) << "each shot reduced once, in the first pass";
+
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(job.dir.file(QStringLiteral("job.dbf")), true)) << table.LastError().toStdString();
+    ASSERT_EQ(table.RecordCount(), kShots + 1);
+    const int id = table.FieldIndex("PNTID"), north = table.FieldIndex("NORTH"), east = table.FieldIndex("EAST"),
+              elev = table.FieldIndex("ELEV"), desc = table.FieldIndex("DESC"), stamp = table.FieldIndex("TIMESTAMP");
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        const QString name = table.ReadString(r, id);
+        ASSERT_EQ(name, r == 0 ? QStringLiteral("1") : QString::number(1000 + r - 1)) << r;
+        const CgPoint* p = job.points->FindPoint(name);
+        ASSERT_NE(p, nullptr) << r;
+        ASSERT_EQ(table.ReadDouble(r, north), p->getNorthing()) << r;
+        ASSERT_EQ(table.ReadDouble(r, east), p->getEasting()) << r;
+        ASSERT_EQ(table.ReadDouble(r, elev), p->getElevation()) << r;
+        ASSERT_EQ(table.ReadString(r, desc), p->getDesc()) << r;
+        ASSERT_EQ(table.ReadString(r, stamp), p->getTimeStamp()) << r;
+    }
+    EXPECT_DOUBLE_EQ(job.points->FindPoint(QStringLiteral("1499"))->getEasting(), 200.0 + 5.0 + 499 * 0.1);
+    EXPECT_EQ(job.points->FindPoint(QStringLiteral("1003"))->getDesc(), QStringLiteral("KERB"));
+}
+
+// The disk fills part-way through a recompute: the pass goes to its end and
+// tells once which points have no record, every other point reached the
+// table, and a recompute of the job opened again, with room, writes each
+// missing one once.
+TEST_F(PointReplay, ARecomputeOnAFullDiskTellsOnceAndTheNextOneWritesWhatIsMissing)
+{
+    constexpr int kShots = 20000;
+    ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+    const QString file = job.rawFile(manyShots(kShots), QStringLiteral("full.raw"));
+    const QString path = job.dir.file(QStringLiteral("job.dbf"));
+    QStringList messages;
+    CgPointsQV::SetMessageSink([&messages](const QString& t, const QString& m) { messages << t + ": " + m; });
+    {
+        // Room for some 3000 records of 319 bytes.
+        qvtest::FileSizeLimit limit(1000000);
+        ASSERT_TRUE(limit.active());
+        raw.OpenForJob(file, RawReplayRecalculate);
+    }
+    CgPointsQV::SetMessageSink(nullptr);
+    ASSERT_EQ(messages.size(), 1) << messages.mid(0, 3).join('\n').left(2000).toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << messages[0].left(500).toStdString();
+
+    QSet<QString> onDisk;
+    {
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(path, true));
+        const int id = table.FieldIndex("PNTID");
+        for (int r = 0; r < table.RecordCount(); ++r)
+            onDisk.insert(table.ReadString(r, id));
+        ASSERT_GT(onDisk.size(), 1000);
+        ASSERT_LT(onDisk.size(), 4000);
+    }
+    for (int i = 0; i < kShots; ++i) {
+        const QString name = QString::number(1000 + i);
+        ASSERT_TRUE(onDisk.contains(name) || messages[0].contains(QLatin1Char('"') + name + QLatin1Char('"')))
+            << qPrintable(name) << " is in the table or named";
+    }
+
+    // The job opened again holds what the table does; its recompute adds
+    // the rest.
+    delete job.points;
+    job.points = new CSvPnts;
+    auto* group = new CgPointsQV;
+    job.rules.job = group;
+    job.points->SetPointGroup(group);
+    ASSERT_EQ(group->OpenDatabase(path), 1);
+    ASSERT_EQ(group->LoadFromDatabase(), 1);
+    ASSERT_EQ(job.points->GetPointCount(), onDisk.size());
+    ASSERT_EQ(raw.OpenForJob(file, RawReplayRecalculate), 1);
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path, true));
+    ASSERT_EQ(table.RecordCount(), kShots + 1);
+    QSet<QString> names;
+    const int id = table.FieldIndex("PNTID");
+    for (int r = 0; r < table.RecordCount(); ++r)
+        names.insert(table.ReadString(r, id));
+    EXPECT_EQ(names.size(), kShots + 1) << "each point once";
 }
