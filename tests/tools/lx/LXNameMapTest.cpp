@@ -302,3 +302,73 @@ TEST(NameMapOrder, RunsOfLookUpsOverStoredNames)
     other.insert(QStringLiteral("1200"), tag(2));
     EXPECT_EQ(other.value(QStringLiteral("1200")), tag(2));
 }
+
+// Look-ups in the order the names were stored (a recompute going over the
+// log that stored them), which is not their key order: every one answers as
+// QMap, after removals that leave holes in the order and close them up,
+// names stored again, copies, moves and swaps.
+TEST(NameMapOrder, RunsOfLookUpsInTheOrderTheNamesCameIn)
+{
+    NameMap map;
+    Model model;
+    int i = 0;
+    const QStringList stored = numbers(1, 3000);
+    for (const QString& n : stored) {
+        map.insert(n, tag(++i));
+        model.insert(n, tag(i));
+    }
+    const auto askInOrder = [&](const NameMap& m, const QStringList& asked) -> ::testing::AssertionResult {
+        for (const QString& k : asked) {
+            if (m.value(k) != model.value(k, nullptr))
+                return ::testing::AssertionFailure() << "value of " << qPrintable(k);
+            const auto lb = m.lowerBound(k);
+            const auto mlb = model.lowerBound(k);
+            if ((lb == m.cend() ? QString() : lb.key()) != (mlb == model.cend() ? QString() : mlb.key()))
+                return ::testing::AssertionFailure() << "lowerBound of " << qPrintable(k);
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(askInOrder(map, stored));
+    ASSERT_TRUE(askInOrder(map, numbers(3000, 1, -1)));
+
+    // Enough removals to close the order up, each right after its name was
+    // found, then the run again with the removed names among it.
+    for (const QString& k : numbers(100, 900, 2)) {
+        ASSERT_TRUE(map.contains(k));
+        ASSERT_EQ(map.remove(k), model.remove(k));
+    }
+    ASSERT_TRUE(askInOrder(map, stored));
+    // Removed names stored again come last in the order.
+    for (const QString& k : numbers(100, 300, 4)) {
+        map.insert(k, tag(++i));
+        model.insert(k, tag(i));
+    }
+    ASSERT_TRUE(askInOrder(map, stored));
+    ASSERT_TRUE(askInOrder(map, numbers(100, 300, 4)));
+    ASSERT_TRUE(sameAs(map, model, {"0", "99999"}));
+
+    NameMap copy(map);
+    ASSERT_TRUE(askInOrder(copy, stored));
+    copy.insert(QStringLiteral("10a"), tag(9999));
+    EXPECT_FALSE(map.contains(QStringLiteral("10a")));
+    NameMap assigned;
+    assigned = map;
+    ASSERT_TRUE(askInOrder(assigned, stored));
+    NameMap moved(std::move(map));
+    ASSERT_TRUE(askInOrder(moved, stored));
+    EXPECT_FALSE(map.contains(QStringLiteral("1")));
+    map.insert(QStringLiteral("1"), tag(1));
+    EXPECT_EQ(map.value(QStringLiteral("1")), tag(1));
+    NameMap other;
+    other.insert(QStringLiteral("x"), tag(5));
+    other.swap(moved);
+    ASSERT_TRUE(askInOrder(other, stored));
+    EXPECT_EQ(moved.value(QStringLiteral("x")), tag(5));
+    EXPECT_FALSE(moved.contains(QStringLiteral("2")));
+    other.clear();
+    EXPECT_FALSE(other.contains(QStringLiteral("2")));
+    other.insert(QStringLiteral("2"), tag(2));
+    other.insert(QStringLiteral("3"), tag(3));
+    EXPECT_EQ(other.value(QStringLiteral("2")), tag(2));
+    EXPECT_EQ(other.value(QStringLiteral("3")), tag(3));
+}
