@@ -1,7 +1,9 @@
 // Recomputing a log of 100,000 side shots from one set-up into a new job,
 // beside the sum of what it cannot do without: storing as many points
 // through the point store and an idle pass over the same file, in the same
-// run.
+// run. The recompute has the job's table write its records on a thread of
+// its own, as the program does; the store beside it is the plain one, point
+// after point on one thread, as this bench has always measured it.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
