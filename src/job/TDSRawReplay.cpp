@@ -249,9 +249,12 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         }
 
         // A recomputation stores points by the thousand: their records meet
-        // the disk together at its end, not one sync each, and are laid out
-        // and written on the table's own thread while the pass goes on. It
-        // goes on past a full disk, which it tells of once, at its end.
+        // the disk together at its end, not one sync each. One that keeps
+        // the job's points only adds records, which the table lays out and
+        // writes on its own thread while the pass goes on; one that
+        // overwrites them would wait for that thread at every point it
+        // rewrites. Either goes on past a full disk, which it tells of once,
+        // at its end.
         CgPointsQV* recomputed = nullptr;
         CCgPointDB* recomputedTable = nullptr;
         if (r.recalculate) {
@@ -261,7 +264,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
                 for (auto it = map.constBegin(); it != map.constEnd(); ++it)
                     if (auto* p = dynamic_cast<CgPoint*>(it.value()))
                         p->setPntSurv(0);
-                recomputedTable = recomputed->GetDatabase();
+                recomputedTable = r.overwrite ? nullptr : recomputed->GetDatabase();
                 if (recomputedTable)
                     recomputedTable->SetWriteBehind(true);
                 recomputed->SetAutoFlush(0);

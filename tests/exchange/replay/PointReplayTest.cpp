@@ -336,13 +336,19 @@ TEST_F(PointReplay, ARecomputedTableHoldsThePointsOfTheJobInTheOrderOfTheLog)
     EXPECT_EQ(job.points->FindPoint(QStringLiteral("1003"))->getDesc(), QStringLiteral("KERB"));
 }
 
-// The disk fills part-way through a recompute: the pass goes to its end and
-// tells once which points have no record, every other point reached the
-// table, and a recompute of the job opened again, with room, writes each
-// missing one once.
-TEST_F(PointReplay, ARecomputeOnAFullDiskTellsOnceAndTheNextOneWritesWhatIsMissing)
+// The disk fills part-way through a recompute (one that keeps the job's
+// points, whose table writes on its own thread, and one that overwrites
+// them): the pass goes to its end and tells once which points have no
+// record, every other point reached the table, and a recompute of the job
+// opened again, with room, writes each missing one once.
+class FullDiskRecompute : public PointReplay, public ::testing::WithParamInterface<int>
 {
-    constexpr int kShots = 20000;
+};
+
+TEST_P(FullDiskRecompute, TellsOnceAndTheNextOneWritesWhatIsMissing)
+{
+    constexpr int kShots = 5000;
+    const int mode = GetParam();
     ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
     const QString file = job.rawFile(manyShots(kShots), QStringLiteral("full.raw"));
     const QString path = job.dir.file(QStringLiteral("job.dbf"));
@@ -352,7 +358,7 @@ TEST_F(PointReplay, ARecomputeOnAFullDiskTellsOnceAndTheNextOneWritesWhatIsMissi
         // Room for some 3000 records of 319 bytes.
         qvtest::FileSizeLimit limit(1000000);
         ASSERT_TRUE(limit.active());
-        raw.OpenForJob(file, RawReplayRecalculate);
+        raw.OpenForJob(file, mode);
     }
     CgPointsQV::SetMessageSink(nullptr);
     ASSERT_EQ(messages.size(), 1) << messages.mid(0, 3).join('\n').left(2000).toStdString();
@@ -384,7 +390,7 @@ TEST_F(PointReplay, ARecomputeOnAFullDiskTellsOnceAndTheNextOneWritesWhatIsMissi
     ASSERT_EQ(group->OpenDatabase(path), 1);
     ASSERT_EQ(group->LoadFromDatabase(), 1);
     ASSERT_EQ(job.points->GetPointCount(), onDisk.size());
-    ASSERT_EQ(raw.OpenForJob(file, RawReplayRecalculate), 1);
+    ASSERT_EQ(raw.OpenForJob(file, mode), 1);
     CDbfTable table;
     ASSERT_TRUE(table.Open(path, true));
     ASSERT_EQ(table.RecordCount(), kShots + 1);
@@ -394,3 +400,9 @@ TEST_F(PointReplay, ARecomputeOnAFullDiskTellsOnceAndTheNextOneWritesWhatIsMissi
         names.insert(table.ReadString(r, id));
     EXPECT_EQ(names.size(), kShots + 1) << "each point once";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FullDiskRecompute, ::testing::Values(RawReplayRecalculate, RawReplayOverwrite),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == RawReplayRecalculate ? std::string("KeepingThePoints")
+                                                                    : std::string("Overwriting");
+                         });
