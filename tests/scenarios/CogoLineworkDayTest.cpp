@@ -50,6 +50,12 @@ constexpr int kBrowseFromRight = 26, kBrowseY = 110;
 constexpr int kTravKindX = 120, kTravPointX = 55, kTravValueX = 218;
 constexpr int kTravRow1FromBottom = 69, kTravRow2FromBottom = 42, kTravRow3FromBottom = 16;
 constexpr int kTravStoreX = 352, kTravStoreFromBottom = 62, kTravCloseFromBottom = 20;
+// Where the map shows the fence's first side (screen pixels), the line
+// command bar's height and its Divide (x in 400ths of the bar, y in base
+// pixels from the bottom), and the partition bar's value and Create.
+constexpr int kSideX = 376, kSideY = 208;
+constexpr int kLineCmdHeight = 76, kDivideX = 200, kDivideFromBottom = 57;
+constexpr int kPartsX = 160, kPartsFromBottom = 12, kCreateX = 311, kCreateFromBottom = 35;
 // The file chooser's tree (its rows from the top, in base pixels) and the
 // first row of its list, under the list's column titles.
 constexpr int kTreeX = 60, kTreeTop = 21, kTreeRow = 16, kListFirstRowY = 45;
@@ -537,11 +543,20 @@ TEST_F(CogoLineworkDay, ATraverseAndAnIntersectionPointStoredFromTheirBar)
             return ogrRecords(projectFile(project, project + QStringLiteral(".dbf"))).size() == stored + 1;
         }));
     };
+    // The store button, which says when there is no solution.
+    const QRect storeButton(map.x + barX(map, kTravStoreX) - sx(20), map.y + map.height - sy(kTravStoreFromBottom) - sy(10),
+                            sx(40), sy(20));
+    // The last value typed, the store button changes as the solution comes.
+    auto lastField = [&](int x, int fromBottom, const QString& text, const QString& step) {
+        const QImage unsolved = desktop.grab(storeButton);
+        field(x, fromBottom, text);
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(storeButton) != unsolved; })) << "no solution shown";
+        shot(step);
+    };
     // The traverse: 10 m on 45 degrees from the first fence corner.
     field(kTravPointX, kTravRow2FromBottom, QString::fromLatin1(a.id));
     field(kTravValueX, kTravRow2FromBottom, QStringLiteral("45"));
-    field(kTravValueX, kTravRow3FromBottom, QStringLiteral("10"));
-    shot(QStringLiteral("traverse-solved"));
+    lastField(kTravValueX, kTravRow3FromBottom, QStringLiteral("10"), QStringLiteral("traverse-solved"));
     ASSERT_NO_FATAL_FAILURE(store(QStringLiteral("20"), QStringLiteral("TRAV")));
     // The intersection of 45 degrees from the first corner and 315 from the
     // second: the third kind of the bar's list.
@@ -556,8 +571,7 @@ TEST_F(CogoLineworkDay, ATraverseAndAnIntersectionPointStoredFromTheirBar)
     field(kTravPointX, kTravRow2FromBottom, QString::fromLatin1(a.id));
     field(kTravValueX, kTravRow2FromBottom, QStringLiteral("45"));
     field(kTravPointX, kTravRow3FromBottom, QString::fromLatin1(b.id));
-    field(kTravValueX, kTravRow3FromBottom, QStringLiteral("315"));
-    shot(QStringLiteral("intersection-solved"));
+    lastField(kTravValueX, kTravRow3FromBottom, QStringLiteral("315"), QStringLiteral("intersection-solved"));
     ASSERT_NO_FATAL_FAILURE(store(QStringLiteral("21"), QStringLiteral("INT")));
     desktop.click(map, barX(map, kTravStoreX), map.height - sy(kTravCloseFromBottom)); // Close
     // Closed, the bar gives way to the page it was opened from.
@@ -586,6 +600,55 @@ TEST_F(CogoLineworkDay, ATraverseAndAnIntersectionPointStoredFromTheirBar)
     for (const auto& e : expected)
         EXPECT_TRUE(history.contains(QString::number(e.north, 'f', 3)) && history.contains(QString::number(e.east, 'f', 3)))
             << e.id << "\n" << history.toStdString();
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+// The first side of the fence divided in four from the line command bar,
+// which a tap on the side opens: three points are stored at the quarter
+// stations and the fence's figure runs through them, as the Shapefile
+// export shows.
+TEST_F(CogoLineworkDay, AFenceSideDividedIntoFourParts)
+{
+    const QString project = QStringLiteral("Lines");
+    ASSERT_NO_FATAL_FAILURE(keyInTheDaysFigures(project));
+    SCREEN(map, kMainWindow);
+    // The side from the first corner to the second, where the map shows it.
+    const QRect bar(map.x, map.y + map.height - sy(kLineCmdHeight), map.width, sy(kLineCmdHeight));
+    const QImage topoBar = desktop.grab(bar);
+    ASSERT_TRUE(tapUntil(map, kSideX, kSideY, [&] { return desktop.grab(bar) != topoBar; }))
+        << "the line command bar did not come";
+    shot(QStringLiteral("side-picked"));
+    const QImage commands = desktop.grab(bar);
+    ASSERT_TRUE(tapUntil(map, barX(map, kDivideX), map.height - sy(kDivideFromBottom),
+                         [&] { return desktop.grab(bar) != commands; }))
+        << "the partition bar did not come";
+    desktop.fill(map, barX(map, kPartsX), map.height - sy(kPartsFromBottom), QStringLiteral("4"));
+    desktop.key(QStringLiteral("Tab"));
+    shot(QStringLiteral("divide-in-four"));
+    const QString table = projectFile(project, project + QStringLiteral(".dbf"));
+    const qsizetype before = ogrRecords(table).size();
+    desktop.click(map, barX(map, kCreateX), map.height - sy(kCreateFromBottom));
+    ASSERT_TRUE(waitUntil([&] { return ogrRecords(table).size() == before + 3; })) << ogrRecords(table).size();
+    shot(QStringLiteral("divided"));
+
+    const Keyed& a = kFence[0];
+    const Keyed& b = kFence[1];
+    QList<QList<double>> fence;
+    fence.append({a.east, a.north});
+    for (int i = 1; i <= 3; ++i)
+        fence.append({a.east + (b.east - a.east) * i / 4, a.north + (b.north - a.north) * i / 4});
+    for (int i = 1; i < kFence.size(); ++i)
+        fence.append({kFence[i].east, kFence[i].north});
+    ASSERT_NO_FATAL_FAILURE(exportShapefiles());
+    const QList<OgrFeature> figures =
+        ogrFeatures(projectFile(project, QStringLiteral("Shapefile Export/") + project + QStringLiteral("_figures.shp")));
+    ASSERT_EQ(figures.size(), 2);
+    const OgrFeature* f = figureStartingAt(figures, a, [](const OgrFeature& f) { return f.vertices.value(0); });
+    ASSERT_TRUE(f) << "no figure starts at the fence's first corner";
+    QList<QList<double>> plan;
+    for (const QList<double>& v : f->vertices)
+        plan.append(v.mid(0, 2));
+    expectVertices(plan, fence, 1e-6);
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 
