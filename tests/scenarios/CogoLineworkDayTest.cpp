@@ -236,7 +236,7 @@ protected:
         ASSERT_GT(row, 0);
         desktop.click(chooser, sx(kTreeX), sy(kTreeTop) + row * sy(kTreeRow) + sy(kTreeRow) / 2);
         shot(QStringLiteral("import-folder"));
-        // Its one text file, the first row of the list.
+        // The export, the first of the folder's text files by name.
         desktop.click(chooser, chooser.width * 3 / 4, sy(kListFirstRowY));
         shot(QStringLiteral("import-file"));
         pressBottom(chooser, 0, 2); // Open
@@ -245,7 +245,7 @@ protected:
         shot(QStringLiteral("import-chosen"));
         const QList<unsigned long> open = shownIds();
         pressBottom(chosen, 0, 2); // Import
-        const Window told = nextScreen(QString(), open);
+        const Window told = nextScreen(QString(), open, true);
         ASSERT_TRUE(told);
         shot(QStringLiteral("imported"));
         desktop.key(QStringLiteral("Return"));

@@ -430,7 +430,8 @@ protected:
     }
 
     // An entry of the Import / Export page, index of its eleven, and the
-    // screen it opens (a dialog, a chooser or a message, by any title).
+    // screen it opens over the whole screen (a dialog, a chooser or a
+    // message, by any title).
     Window fromImportExport(int entry)
     {
         const Window page = importExportPage();
@@ -438,7 +439,7 @@ protected:
             return page;
         const QList<unsigned long> withPage = shownIds();
         pressMenuRow(page, entry, 11);
-        return nextScreen(QString(), withPage);
+        return nextScreen(QString(), withPage, true);
     }
 
     // The windows shown now, by their ids.
@@ -452,16 +453,18 @@ protected:
 
     // The window on top once it is none of those shown before (a chooser or
     // a message shares its dialog's title) and its title starts with title
-    // (any title when empty); empty with a failure when none came.
-    Window nextScreen(const QString& title, const QList<unsigned long>& before)
+    // (any title when empty); empty with a failure when none came. With
+    // wholeScreen only a window over the whole screen counts: a message, not
+    // the progress window of the work it tells of.
+    Window nextScreen(const QString& title, const QList<unsigned long>& before, bool wholeScreen = false)
     {
         Window next;
         const bool came = waitUntil([&] {
             const QList<Window> all = desktop.windows();
             next = !all.isEmpty() && !before.contains(all.last().id) && all.last().title.startsWith(title)
-                       ? all.last()
+                       ? desktop.measured(all.last())
                        : Window{};
-            return bool(next);
+            return next && (!wholeScreen || next.width >= m_screenWidth);
         });
         if (!came) {
             ADD_FAILURE() << "expected a new screen \"" << title.toStdString()
@@ -489,7 +492,7 @@ protected:
         pressBottom(chooser, 0, 2); // Save
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << path.toStdString() << "; shown: "
                                                                     << desktop.describe().toStdString();
-        const Window told = nextScreen(QString(), before);
+        const Window told = nextScreen(QString(), before, true);
         ASSERT_TRUE(told);
         shot(QStringLiteral("written-") + QFileInfo(name).suffix());
         desktop.key(QStringLiteral("Return")); // OK
