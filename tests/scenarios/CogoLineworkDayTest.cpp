@@ -1,9 +1,12 @@
 // A day of linework and COGO on the hand-held build. Points are keyed in
 // with the topo bar's line on, so that each code's run of points becomes a
-// figure; the job is exported as Shapefile, KML, DXF and LandXML through
-// the export screens and each file is read with a reader we did not write
-// (GDAL's ogrinfo, ezdxf, xmllint). The ASCII export is taken into a new
-// job by the ASCII import, and the COGO tools work on the points.
+// figure, and measured so with the robot; the job is exported as Shapefile,
+// KML, DXF and LandXML through the export screens and each file is read
+// with a reader we did not write (GDAL's ogrinfo with PROJ's cs2cs, ezdxf,
+// xmllint). The ASCII export, read with python's csv, is taken into a new
+// job by the ASCII import. The COGO tools work on the points: an inverse
+// chained round the yard (its area against shapely's), a traverse and an
+// intersection point, and a side of the fence divided into parts.
 
 #include "scenarios/RobotScenario.h"
 #include "support/Xmllint.h"
