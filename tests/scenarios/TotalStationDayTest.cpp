@@ -9,11 +9,9 @@
 // stakeout and reconnects as the surveyor would; another stores points on a
 // small disk of its own until the disk is full (as root only).
 
-#include "support/RobotStation.h"
-#include "scenarios/ScenarioFixture.h"
+#include "scenarios/RobotScenario.h"
 #include "support/TestSupport.h"
 
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -24,13 +22,6 @@
 using namespace scenario;
 
 namespace {
-
-// The controller's serial port the robot is on, beyond the make page's list
-// of ports; its profile is entered on the program's own pages (a new
-// profile, the port typed on its make page, the search mode the instrument
-// offers).
-constexpr int kRobotPort = 17;
-const QString kRobotProfile = QStringLiteral("Robot Sim");
 
 struct Shot
 {
@@ -68,10 +59,8 @@ const Shot kStaked{"P6", "FH", kStakeTarget.truth};
 const Shot kWallPoint{"WP1", "WALL", {1008.500, 2001.000, 101.200}};
 const LaserWorld kLaserRoom{kStation.elev, 0.0, 0.0, true, kStation.elev + 3.0, true, 1008.5, 2000.0, 0.0};
 
-// The main window's bars, in base pixels: the instrument bar's Measure and
-// measurement mode, and the stake bar's Measure and Store, in the
-// right-hand column (x from the right edge).
-constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
+// The stake bar's Measure and Store, in the right-hand column of the main
+// window, where the instrument bar's Measure is (base pixels).
 constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
 // The instrument bar, the right-hand column of the main window (base pixels
 // wide, on the whole height), and its Connect, from the bottom, when no
@@ -83,10 +72,10 @@ constexpr int kConnectFromBottom = 20;
 constexpr int kWakeUp = 111;
 const QString kConnectProblem = QStringLiteral("Connection Error");
 
-class TotalStationDay : public ScenarioTest
+class TotalStationDay : public RobotScenario
 {
 protected:
-    RobotStation robot{kStation, kInstrumentHeight, 0.0};
+    TotalStationDay() : RobotScenario(kStation, kInstrumentHeight) {}
 
     // The coordinate database's rows are as high as the scaled font with its
     // padding, under the header strip and the column titles.
@@ -96,13 +85,12 @@ protected:
 
     void SetUp() override
     {
-        ScenarioTest::SetUp();
+        RobotScenario::SetUp();
         for (const Shot& s : kControl)
             robot.AddPoint(QString::fromLatin1(s.id), s.truth);
         for (const Shot& s : kShots)
             robot.AddPoint(QString::fromLatin1(s.id), s.truth);
         robot.AddPoint(QStringLiteral("first stand"), kFirstStand);
-        program->connectPort(kRobotPort, robot.Path());
     }
 
     QString job(const QString& ext) const
@@ -110,60 +98,23 @@ protected:
         return program->projectsFolder() + QStringLiteral("/Day1/Day1") + ext;
     }
     // Lines of the raw file whose record code is one of codes.
-    QStringList rawLines(const QStringList& codes) const
-    {
-        QFile raw(job(QStringLiteral(".raw")));
-        QStringList out;
-        if (!raw.open(QIODevice::ReadOnly))
-            return out;
-        for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
-            if (codes.contains(line.section(u',', 0, 0)))
-                out.append(line.trimmed());
-        return out;
-    }
+    QStringList rawLines(const QStringList& codes) const { return rawLinesOf(job(QStringLiteral(".raw")), codes); }
     int rawRecords(const QString& code) const { return int(rawLines({code}).size()); }
     int jobOpenings() const { return rawRecords(QStringLiteral("JB")); }
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
-    // The coordinate database, from the map through the main menu.
-    ::scenario::Window pointsDatabase()
-    {
-        const ::scenario::Window menu = mainMenu();
-        if (!menu)
-            return menu;
-        pressMenuRow(menu, 8, 10); // Data Management
-        const ::scenario::Window data = screen(QStringLiteral("Data Management"));
-        if (!data)
-            return data;
-        pressMenuRow(data, 0, 3); // Points Database
-        return screen(QStringLiteral("Coordinate Database"));
-    }
-
     // The store screen's ID, code and coordinates typed in.
     void fillStoreScreen(const ::scenario::Window& store, const Shot& s)
     {
-        desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
-        desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
-        desktop.fill(store, 230, sy(78), QString::number(s.truth.north, 'f', 3));
-        desktop.fill(store, 230, sy(101), QString::number(s.truth.east, 'f', 3));
-        desktop.fill(store, 230, sy(124), QString::number(s.truth.elev, 'f', 3));
+        ScenarioTest::fillStoreScreen(store, QString::fromLatin1(s.id), QString::fromLatin1(s.code), s.truth.north,
+                                      s.truth.east, s.truth.elev);
     }
 
     // A point keyed into the coordinate database's store screen.
     void keyIn(const ::scenario::Window& db, const Shot& s)
     {
-        pressBottom(db, 3, 6); // Add
-        SCREEN(store, QStringLiteral("Store Point"));
-        fillStoreScreen(store, s);
-        pressBottom(store, 0, 2); // Store
-        // The store screen comes again for the next point; the surveyor is done.
-        ASSERT_TRUE(waitUntil([&] {
-            const ::scenario::Window next = desktop.find(QStringLiteral("Store Point"));
-            return next && next.id != store.id;
-        })) << desktop.describe().toStdString();
-        SCREEN(next, QStringLiteral("Store Point"));
-        pressBottom(next, 1, 2); // Cancel
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point")));
+        keyInPoint(db, QString::fromLatin1(s.id), QString::fromLatin1(s.code), s.truth.north, s.truth.east,
+                   s.truth.elev);
     }
 
     // First start: the language, then a new project in metres.
@@ -183,128 +134,15 @@ protected:
         for (const Shot& s : kControl)
             ASSERT_NO_FATAL_FAILURE(keyIn(db, s));
         shot(QStringLiteral("control-points"));
-        pressBottom(db, 5, 6); // close
-        SCREEN(dataAgain, QStringLiteral("Data Management"));
-        desktop.key(QStringLiteral("Escape"));
-        SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-        pressBottom(mainAgain, 0, 2); // Map
+        ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
         ASSERT_EQ(storedPoints(), 2);
-    }
-
-    // The instrument: chosen and connected over its serial port.
-    static int greenPixels(const QImage& image)
-    {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += c.green() > 120 && c.red() < 90 && c.blue() < 90;
-            }
-        return n;
-    }
-
-    // The robot's profile as the surveyor enters it on the instrument
-    // screen: New, its name, then Edit for the configuration menu. The make
-    // page offers the robot's make and model first; its port is typed (the
-    // controller maps the number to the instrument). The search page takes
-    // the mode the instrument searches in.
-    void enterRobotProfile(const ::scenario::Window& choice)
-    {
-        desktop.click(choice, 108, sy(153)); // New
-        SCREEN(name, QStringLiteral("New Profile"));
-        shot(QStringLiteral("new-profile"));
-        desktop.key(QStringLiteral("ctrl+a")); // the entry has the keys, its offer selected
-        desktop.type(kRobotProfile);
-        pressBottom(name, 0, 2); // OK
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("New Profile")));
-        SCREEN(back, QStringLiteral("Instrument"));
-        desktop.click(back, 528, sy(153)); // Edit
-        SCREEN(setup, QStringLiteral("Instrument Setup"));
-        pressMenuRow(setup, 0, 5); // Make and Port
-        SCREEN(make, QStringLiteral("Model and Communication"));
-        shot(QStringLiteral("make-page"));
-        const int shown = desktop.visibleCount();
-        desktop.click(make, 410, sy(78)); // the port list
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the port list did not open";
-        desktop.key(QStringLiteral("End"));
-        desktop.key(QStringLiteral("Return")); // COMXX
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; }));
-        desktop.fill(make, 606, sy(78), QString::number(kRobotPort)); // the typed port
-        desktop.key(QStringLiteral("Tab"));
-        shot(QStringLiteral("make-page-typed-port"));
-        pressBottom(make, 2, 3); // Back
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Model and Communication")));
-        SCREEN(setupAgain, QStringLiteral("Instrument Setup"));
-        pressMenuRow(setupAgain, 4, 5); // Search
-        SCREEN(search, QStringLiteral("Search Settings"));
-        const int before = desktop.visibleCount();
-        desktop.click(search, 440, sy(33)); // the mode list
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > before; })) << "the mode list did not open";
-        desktop.key(QStringLiteral("Home"));
-        desktop.key(QStringLiteral("Return")); // Range Search
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == before; }));
-        shot(QStringLiteral("search-page"));
-        pressBottom(search, 0, 1); // Back
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Search Settings")));
-        SCREEN(setupLast, QStringLiteral("Instrument Setup"));
-        desktop.key(QStringLiteral("Escape"));
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument Setup")));
-        SCREEN(choiceAgain, QStringLiteral("Instrument"));
-    }
-
-    void connectInstrument()
-    {
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 5, 10); // Connect Instrument
-        SCREEN(choice, QStringLiteral("Instrument"));
-        desktop.click(choice, sx(20), sy(53)); // Total Station
-        ASSERT_NO_FATAL_FAILURE(enterRobotProfile(choice));
-        shot(QStringLiteral("instrument"));
-        pressBottom(choice, 1, 2); // Connect
-        SCREEN(level, QStringLiteral("Electronic Level"));
-        // The level's bubble is drawn, green inside the tolerance, once the
-        // instrument's first tilt reading has come.
-        EXPECT_TRUE(waitUntil([&] { return greenPixels(desktop.grab(QRect(0, sy(20), sx(160), sy(160)))) > 20; }, 10000))
-            << "the level never showed the instrument's tilt";
-        shot(QStringLiteral("level"));
-        pressBottom(level, 0, 1); // Next
-        // The offer to store the occupied point as a new one: the station
-        // is known already.
-        SCREEN(offer, QStringLiteral("Tarvolin Setup"));
-        shot(QStringLiteral("setup-offer"));
-        pressBottom(offer, 1, 2); // No
     }
 
     // The set-up on STN with the backsight on BS.
     void setUpOnStation()
     {
-        SCREEN(map, kMainWindow);
-        shot(QStringLiteral("connected"));
-        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
-        SCREEN(modes, QStringLiteral("Station Set-up"));
-        pressMenuRow(modes, 0, 4); // Station Set-up
-        SCREEN(setup, QStringLiteral("Station Setup"));
-        desktop.fill(setup, 376, sy(33), QStringLiteral("STN"));
-        desktop.fill(setup, 376, sy(85), QStringLiteral("BS"));
-        desktop.fill(setup, 376, sy(163), QString::number(kInstrumentHeight, 'f', 3));
-        shot(QStringLiteral("setup"));
-        // The target button beside the target height: the manager opens on
-        // the backsight, and the surveyor keeps the target it shows.
-        desktop.click(setup, setup.width - sx(20), sy(190));
-        SCREEN(targets, QStringLiteral("Target Manager"));
-        shot(QStringLiteral("target-manager"));
-        pressBottom(targets, 0, 3); // OK
-        SCREEN(setupAgain, QStringLiteral("Station Setup"));
-        pressBottom(setup, 0, 2); // OK
-        SCREEN(backsight, kMainWindow);
-        robot.HoldPrismOn(QStringLiteral("BS"));
-        desktop.click(backsight, backsight.width - sx(kMeasureFromRight), sy(kMeasureY));
-        SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
-        shot(QStringLiteral("backsight"));
-        pressBottom(bsSummary, 0, 3); // Apply
-        // The set-up is applied once its backsight record is written.
-        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("BK")) == 1; }));
+        RobotScenario::setUpOnStation(QStringLiteral("STN"), QStringLiteral("BS"), kInstrumentHeight,
+                                      job(QStringLiteral(".raw")));
     }
 
     // Five points, each measured and stored with its code.
@@ -465,10 +303,7 @@ protected:
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Raw File Editor")));
         // Closing the editor comes back to the page it was opened from.
         SCREEN(modesAgain, QStringLiteral("Measurement Modes"));
-        desktop.key(QStringLiteral("Escape"));
-        SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-        pressBottom(mainAgain, 0, 2); // Map
-        SCREEN(map, kMainWindow);
+        ASSERT_NO_FATAL_FAILURE(pageToMap());
     }
 
     // A stored staked point ends the stakeout: the stake points dialog
@@ -491,41 +326,6 @@ protected:
         SCREEN(menu, QStringLiteral("Main Menu - "));
         pressBottom(menu, 0, 2); // Map
         SCREEN(back, kMainWindow);
-    }
-
-    // The points written by the program's ASCII export to file (in the
-    // project folder), through its options and file dialogs, in the
-    // options it offers (all points, three decimals, commas, standard
-    // format).
-    void exportAscii(const QString& file)
-    {
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 7, 10); // Import / Export
-        SCREEN(page, QStringLiteral("Import / Export"));
-        pressMenuRow(page, 1, 11); // Export ASCII
-        SCREEN(options, QStringLiteral("ASCII Export"));
-        shot(QStringLiteral("export-options"));
-        pressBottom(options, 0, 2); // OK
-        ::scenario::Window chooser;
-        ASSERT_TRUE(waitUntil([&] {
-            chooser = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
-            return chooser && chooser.id != options.id;
-        })) << desktop.describe().toStdString();
-        desktop.fill(chooser, 360, chooser.height - sy(46), file); // Name
-        shot(QStringLiteral("export-file"));
-        pressBottom(chooser, 0, 2); // Save
-        const QString path = program->projectsFolder() + QStringLiteral("/Day1/") + file;
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << desktop.describe().toStdString();
-        // The program tells what it wrote.
-        ::scenario::Window told;
-        ASSERT_TRUE(waitUntil([&] {
-            told = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
-            return told && told.id != options.id && told.id != chooser.id;
-        })) << desktop.describe().toStdString();
-        shot(QStringLiteral("exported"));
-        desktop.key(QStringLiteral("Return")); // OK
-        SCREEN(map, kMainWindow);
     }
 
     // Halfway through the stakeout the rodman walks out of the instrument's
@@ -655,11 +455,7 @@ protected:
             const ::scenario::Window db = pointsDatabase();
             ASSERT_TRUE(db);
             ASSERT_NO_FATAL_FAILURE(keyIn(db, kWallPoint));
-            pressBottom(db, 5, 6); // close
-            SCREEN(dataAgain, QStringLiteral("Data Management"));
-            desktop.key(QStringLiteral("Escape"));
-            SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-            pressBottom(mainAgain, 0, 2); // Map
+            ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
         }
         // The laser dot from now on, on the wall where the instrument points.
         robot.SetLaserWorld(kLaserRoom, Aim{90.0, 88.0});
@@ -918,7 +714,7 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
     ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());
     ASSERT_NO_FATAL_FAILURE(noteInTheRawFile());
-    ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1.csv")));
+    ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1"), QStringLiteral("Day1.csv")));
     ASSERT_NO_FATAL_FAILURE(closeAndReopen());
 
     ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));

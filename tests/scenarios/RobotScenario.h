@@ -1,0 +1,175 @@
+#pragma once
+// What the scenarios with the simulated robotic total station share: the
+// robot on a serial port of the controller, its profile entered and the
+// instrument connected on the program's own pages, and a station set up on
+// a known point with a backsight.
+
+#include "scenarios/ScenarioFixture.h"
+#include "support/RobotStation.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+
+namespace scenario {
+
+// The controller's serial port the robot is on, beyond the make page's list
+// of ports; its profile is entered on the program's own pages (a new
+// profile, the port typed on its make page, the search mode the instrument
+// offers).
+inline constexpr int kRobotPort = 17;
+inline const QString kRobotProfile = QStringLiteral("Robot Sim");
+
+// The instrument bar's Measure and measurement mode, in the right-hand
+// column of the main window (base pixels, x from the right edge).
+inline constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
+
+// Lines of a raw file whose record code is one of codes.
+inline QStringList rawLinesOf(const QString& rawFile, const QStringList& codes)
+{
+    QFile raw(rawFile);
+    QStringList out;
+    if (!raw.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
+        if (codes.contains(line.section(u',', 0, 0)))
+            out.append(line.trimmed());
+    return out;
+}
+
+class RobotScenario : public ScenarioTest
+{
+protected:
+    RobotScenario(const TruePoint& station, double instrumentHeight) : robot(station, instrumentHeight, 0.0) {}
+
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        program->connectPort(kRobotPort, robot.Path());
+    }
+
+    // Pixels of the level's green, the bubble inside its tolerance.
+    static int greenPixels(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > 120 && c.red() < 90 && c.blue() < 90;
+            }
+        return n;
+    }
+
+    // The robot's profile as the surveyor enters it on the instrument
+    // screen: New, its name, then Edit for the configuration menu. The make
+    // page offers the robot's make and model first; its port is typed (the
+    // controller maps the number to the instrument). The search page takes
+    // the mode the instrument searches in.
+    void enterRobotProfile(const Window& choice)
+    {
+        desktop.click(choice, 108, sy(153)); // New
+        SCREEN(name, QStringLiteral("New Profile"));
+        shot(QStringLiteral("new-profile"));
+        desktop.key(QStringLiteral("ctrl+a")); // the entry has the keys, its offer selected
+        desktop.type(kRobotProfile);
+        pressBottom(name, 0, 2); // OK
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("New Profile")));
+        SCREEN(back, QStringLiteral("Instrument"));
+        desktop.click(back, 528, sy(153)); // Edit
+        SCREEN(setup, QStringLiteral("Instrument Setup"));
+        pressMenuRow(setup, 0, 5); // Make and Port
+        SCREEN(make, QStringLiteral("Model and Communication"));
+        shot(QStringLiteral("make-page"));
+        const int shown = desktop.visibleCount();
+        desktop.click(make, 410, sy(78)); // the port list
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the port list did not open";
+        desktop.key(QStringLiteral("End"));
+        desktop.key(QStringLiteral("Return")); // COMXX
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; }));
+        desktop.fill(make, 606, sy(78), QString::number(kRobotPort)); // the typed port
+        desktop.key(QStringLiteral("Tab"));
+        shot(QStringLiteral("make-page-typed-port"));
+        pressBottom(make, 2, 3); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Model and Communication")));
+        SCREEN(setupAgain, QStringLiteral("Instrument Setup"));
+        pressMenuRow(setupAgain, 4, 5); // Search
+        SCREEN(search, QStringLiteral("Search Settings"));
+        const int before = desktop.visibleCount();
+        desktop.click(search, 440, sy(33)); // the mode list
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > before; })) << "the mode list did not open";
+        desktop.key(QStringLiteral("Home"));
+        desktop.key(QStringLiteral("Return")); // Range Search
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == before; }));
+        shot(QStringLiteral("search-page"));
+        pressBottom(search, 0, 1); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Search Settings")));
+        SCREEN(setupLast, QStringLiteral("Instrument Setup"));
+        desktop.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument Setup")));
+        SCREEN(choiceAgain, QStringLiteral("Instrument"));
+    }
+
+    // The instrument: chosen and connected over its serial port.
+    void connectInstrument()
+    {
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 5, 10); // Connect Instrument
+        SCREEN(choice, QStringLiteral("Instrument"));
+        desktop.click(choice, sx(20), sy(53)); // Total Station
+        ASSERT_NO_FATAL_FAILURE(enterRobotProfile(choice));
+        shot(QStringLiteral("instrument"));
+        pressBottom(choice, 1, 2); // Connect
+        SCREEN(level, QStringLiteral("Electronic Level"));
+        // The level's bubble is drawn, green inside the tolerance, once the
+        // instrument's first tilt reading has come.
+        EXPECT_TRUE(waitUntil([&] { return greenPixels(desktop.grab(QRect(0, sy(20), sx(160), sy(160)))) > 20; }, 10000))
+            << "the level never showed the instrument's tilt";
+        shot(QStringLiteral("level"));
+        pressBottom(level, 0, 1); // Next
+        // The offer to store the occupied point as a new one: the station
+        // is known already.
+        SCREEN(offer, QStringLiteral("Tarvolin Setup"));
+        shot(QStringLiteral("setup-offer"));
+        pressBottom(offer, 1, 2); // No
+    }
+
+    // The set-up on the station with the backsight, the instrument height
+    // typed; applied once the job's raw file holds one more backsight.
+    void setUpOnStation(const QString& station, const QString& backsight, double instrumentHeight,
+                        const QString& rawFile)
+    {
+        const int backsights = int(rawLinesOf(rawFile, {QStringLiteral("BK")}).size());
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("connected"));
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
+        SCREEN(modes, QStringLiteral("Station Set-up"));
+        pressMenuRow(modes, 0, 4); // Station Set-up
+        SCREEN(setup, QStringLiteral("Station Setup"));
+        desktop.fill(setup, 376, sy(33), station);
+        desktop.fill(setup, 376, sy(85), backsight);
+        desktop.fill(setup, 376, sy(163), QString::number(instrumentHeight, 'f', 3));
+        shot(QStringLiteral("setup"));
+        // The target button beside the target height: the manager opens on
+        // the backsight, and the surveyor keeps the target it shows.
+        desktop.click(setup, setup.width - sx(20), sy(190));
+        SCREEN(targets, QStringLiteral("Target Manager"));
+        shot(QStringLiteral("target-manager"));
+        pressBottom(targets, 0, 3); // OK
+        SCREEN(setupAgain, QStringLiteral("Station Setup"));
+        pressBottom(setup, 0, 2); // OK
+        SCREEN(measuring, kMainWindow);
+        robot.HoldPrismOn(backsight);
+        desktop.click(measuring, measuring.width - sx(kMeasureFromRight), sy(kMeasureY));
+        SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
+        shot(QStringLiteral("backsight"));
+        pressBottom(bsSummary, 0, 3); // Apply
+        // The set-up is applied once its backsight record is written.
+        ASSERT_TRUE(waitUntil([&] { return rawLinesOf(rawFile, {QStringLiteral("BK")}).size() == backsights + 1; }));
+    }
+
+    RobotStation robot;
+};
+
+} // namespace scenario
