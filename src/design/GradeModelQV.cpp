@@ -163,6 +163,11 @@ CrossSectSurfQV* GradeSurfaceQV::BuildCrossSectionAt(double s, int add, CrossSec
     if (!alignment) {
         return nullptr;
     }
+    // A road read from a file has no profile chosen yet; its sections lie on
+    // the one it is drawn on, not at elevation 0.
+    if (!alignment->GetCurrentProfile()) {
+        alignment->SelectFirstProfile();
+    }
     CrossSectsQV* set = alignment->GetCrossSects();
     CrossSectQV* section = set->FindAtStation(s);
     // A new section kept out of the alignment needs someone to own it.

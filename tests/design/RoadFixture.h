@@ -56,8 +56,10 @@ inline void AddStraight(AlignmentQV* a, double length)
     a->GetCoordGeoms()->GetFirst()->GeomList().append(line);
 }
 
-// A profile "FG" of plain PVIs (station, elevation), made current.
-inline ProfAlignQV* AddProfile(AlignmentQV* a, std::initializer_list<std::pair<double, double>> pvis)
+// A profile "FG" of plain PVIs (station, elevation), made current unless
+// the road is left as a file leaves it, with no profile chosen.
+inline ProfAlignQV* AddProfile(AlignmentQV* a, std::initializer_list<std::pair<double, double>> pvis,
+                               bool current = true)
 {
     auto* profile = new Profile(a->GetProfiles());
     profile->setName(QStringLiteral("P"));
@@ -71,7 +73,8 @@ inline ProfAlignQV* AddProfile(AlignmentQV* a, std::initializer_list<std::pair<d
         p->setElevation(e);
         v->PVIElements().append(p);
     }
-    a->SelectFirstProfile();
+    if (current)
+        a->SelectFirstProfile();
     return v;
 }
 

@@ -253,6 +253,25 @@ TEST_F(RoadTemplate, BuildingSectionsFromTheTemplate)
     EXPECT_EQ(t->BuildCrossSectionAt(1040, 1, nullptr), nullptr);
 }
 
+// A road as the LandXML reader leaves it has a profile but none chosen: the
+// sections built from its template lie on that profile, as its zones are
+// drawn, not at elevation 0.
+TEST_F(RoadTemplate, SectionsOfARoadWithoutAChosenProfileLieOnItsProfile)
+{
+    AddProfile(road, {{1020.0, designElev(1020.0)}, {1080.0, designElev(1080.0)}}, false);
+    ASSERT_EQ(road->GetCurrentProfile(), nullptr);
+    GradeSurfaceQV* t = addTemplate();
+    CrossSectQV* made = nullptr;
+    CrossSectSurfQV* s = t->BuildCrossSectionAt(1040, 0, &made);
+    std::unique_ptr<CrossSectQV> owned(made);
+    ASSERT_NE(s, nullptr);
+    const double E = designElev(1040);
+    const QList<double> want{-3.5, E - 0.07, 0.0, E, 3.5, E - 0.07};
+    ASSERT_EQ(s->getPntList2D()[0]->values().size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(s->getPntList2D()[0]->values()[i], want[i], 1e-9) << i;
+}
+
 TEST_F(RoadTemplate, ExtentsAndCopies)
 {
     GradeSurfaceQV* t = addTemplate();
