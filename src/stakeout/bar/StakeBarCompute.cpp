@@ -390,7 +390,7 @@ int CStakeBar::ComputeCatchPoint(const Pnt& position, Pnt* catchPoint)
     if (!m_alignment || !catchPoint)
         return 0;
     // The hinge lies on the road's current section (read or built from the
-    // template): its station. The slopes are the STAKING ones.
+    // template): its station.
     double station = m_targetStation;
     const CrossSectSurf* section = m_sectionSurface ? m_sectionSurface : m_alignment->RoadStaking().currentSection;
     if (const auto* x = section ? dynamic_cast<const CrossSect*>(section->getParent()) : nullptr; x && x->hasValue_Sta())
@@ -407,6 +407,12 @@ int CStakeBar::ComputeCatchPoint(const Pnt& position, Pnt* catchPoint)
     }
     if (m_slopeNeedsActivate == 1) {
         StkManager* s = stake();
+        // A section that carries slopes (a template's outer zone) sets the
+        // ones staked; the settings' slopes serve where it has none.
+        if (s && section && (section->getCutSlope() != 0.0 || section->getFillSlope() != 0.0)) {
+            s->SetCutSlope(section->getCutSlope());
+            s->SetFillSlope(section->getFillSlope());
+        }
         const double cut = s ? s->GetCutSlope() : 1.0, fill = s ? s->GetFillSlope() : 1.0;
         const double cutRatio = cut == 0.0 ? 99999999999.0 : 1.0 / cut;
         const double fillRatio = fill == 0.0 ? 99999999999.0 : 1.0 / fill;

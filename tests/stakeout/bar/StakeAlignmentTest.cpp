@@ -7,6 +7,7 @@
 #include "design/Alignments.h"
 #include "design/AlignmentsCollectionQV.h"
 #include "design/CoordGeomCollectionQV.h"
+#include "design/CrossSectsQV.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 #include "support/TestSupport.h"
@@ -245,5 +246,50 @@ TEST_F(StakeAlignment, CatchPointOfTheSlope)
     Pnt untouched("U", 1, 2, 3);
     EXPECT_EQ(bar->ComputeCatchPoint(Pnt("", 10.0, 0.0, 104.0), &untouched), 0);
     EXPECT_EQ(untouched, Pnt("U", 1, 2, 3));
+    slopestk_done();
+}
+
+// The road's section that carries slopes (a template's outer zone) gives the
+// slopes staked, over the settings'; a section without keeps the settings'.
+// A 3 m fall from the hinge: 9 m out at 3:1, 3 m at 1:1.
+TEST_F(StakeAlignment, TheSectionsSlopesAreTheOnesStaked)
+{
+    AlignmentQV* a = NewAlignment(0.0, 0.0, -100.0);
+    AddLine(a, 0.0, -100.0, 0.0, 100.0);
+    app->SetInstrumentType(4);
+    auto* x = new CrossSectQV(a->GetCrossSects());
+    x->setSta(100.0);
+    a->GetCrossSects()->GetCrossSectList().append(x);
+    auto* sloped = new CrossSectSurfQV(x);
+    sloped->setCutSlope(2.0);
+    sloped->setFillSlope(3.0);
+    x->GetSurfaceCollection()->append(sloped);
+    auto* plain = new CrossSectSurfQV(x);
+    x->GetSurfaceCollection()->append(plain);
+    const struct
+    {
+        const char* name;
+        CrossSectSurf* section;
+        double cut, fill, catchE;
+    } cases[] = {
+        {"the section's slopes", sloped, 2.0, 3.0, 9.0},
+        {"the settings' slopes", plain, 1.0, 1.0, 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stake->SetCutSlope(1.0);
+        stake->SetFillSlope(1.0);
+        const Pnt target("T", 0.0, 0.0, 100.0);
+        bar->StakePointOnLine(a, &target, 0, 100.0, 0.0, nullptr);
+        bar->m_sectionSurface = c.section;
+        bar->m_hingePnt = Pnt("H", 0.0, 0.0, 100.0);
+        bar->m_slopeNeedsActivate = 1;
+        Pnt catchPnt;
+        ASSERT_EQ(bar->ComputeCatchPoint(Pnt("", 12.0, 0.0, 97.0), &catchPnt), 1);
+        EXPECT_EQ(stake->GetCutSlope(), c.cut);
+        EXPECT_EQ(stake->GetFillSlope(), c.fill);
+        EXPECT_NEAR(catchPnt.GetX(), c.catchE, 1e-9);
+        EXPECT_NEAR(catchPnt.GetZ(), 97.0, 1e-9);
+    }
     slopestk_done();
 }
