@@ -11,14 +11,7 @@ using namespace scenario;
 
 namespace {
 
-// Where the bars' controls are (x in 400ths of a bar, y in base pixels from
-// the bottom) and the calculations menu's entries (two columns of rows
-// that scroll: x in parts of the width, y in base pixels).
-constexpr int kFromX = 150, kFieldsFromBottom = 43;
-constexpr int kHistoryX = 389, kHistoryFromBottom = 65;
-constexpr int kCloseX = 362, kCloseFromBottom = 17;
-constexpr int kInverseY = 38, kRotTransY = 109, kAreaY = 180;
-constexpr int kDoneX = 373, kDoneFromBottom = 20;
+// The rotate/translate/scale page's translate tab (base pixels).
 constexpr int kTranslateY = 32;
 
 class CogoDay : public ScenarioTest
@@ -32,19 +25,15 @@ TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
     const QString history = program->projectsFolder() + QStringLiteral("/Cogo/CogoCalcs.txt");
 
     // The inverse bar over the map.
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    pressMenuRow(menu, 3, 10); // Calculations
-    SCREEN(page, QStringLiteral("Calculations"));
+    const Window page = calculationsPage();
+    ASSERT_TRUE(page);
     shot(QStringLiteral("calculations"));
-    desktop.click(page, page.width / 4, sy(kInverseY));
-    SCREEN(map, kMainWindow);
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    const Window map = inverseBar(page);
+    ASSERT_TRUE(map);
     shot(QStringLiteral("inverse-bar"));
     // An id the job does not hold is told when the field is left, and the
     // field emptied.
-    desktop.fill(map, barX(map, kFromX), map.height - sy(kFieldsFromBottom), QStringLiteral("NOPE"));
-    desktop.key(QStringLiteral("Tab"));
+    inverseField(map, kFromX, QStringLiteral("NOPE"));
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
         << "no not-found message; shown: " << desktop.describe().toStdString();
     shot(QStringLiteral("inverse-unknown-point"));
@@ -82,10 +71,8 @@ TEST_F(CogoDay, RotateTranslateScaleFromTheCalculationsMenu)
 {
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("Moves")));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    pressMenuRow(menu, 3, 10); // Calculations
-    SCREEN(page, QStringLiteral("Calculations"));
+    const Window page = calculationsPage();
+    ASSERT_TRUE(page);
     shot(QStringLiteral("calculations"));
     desktop.click(page, page.width / 4, sy(kRotTransY));
     SCREEN(moves, QStringLiteral("Rotate / Translate"));

@@ -75,25 +75,7 @@ QByteArray roverProfile(int casterPort)
 // cs2cs: easting, northing, height; empty when the tool failed.
 QList<double> cs2cs(const TrueFix& p, int epsg)
 {
-    QProcess proj;
-    proj.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("EPSG:4326"),
-                                         QStringLiteral("EPSG:%1").arg(epsg)});
-    if (!proj.waitForStarted(10000))
-        return {};
-    proj.write(QStringLiteral("%1 %2 %3\n").arg(p.lat, 0, 'f', 10).arg(p.lon, 0, 'f', 10).arg(p.height, 0, 'f', 4).toLatin1());
-    proj.closeWriteChannel();
-    if (!proj.waitForFinished(30000) || proj.exitCode() != 0)
-        return {};
-    QList<double> out;
-    for (const QString& f : QString::fromLatin1(proj.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                                     Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double v = f.toDouble(&ok);
-        if (!ok)
-            return {};
-        out.append(v);
-    }
-    return out.size() == 3 ? out : QList<double>();
+    return scenario::cs2cs(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:%1").arg(epsg), {p.lat, p.lon, p.height}, 4);
 }
 
 class GnssDay : public ScenarioTest
@@ -126,28 +108,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
-
-    // The job's system as its raw file names it, and its EPSG code from the
-    // dictionary the program reads.
-    int jobSystemEpsg(QString* key) const
-    {
-        const QRegularExpressionMatch cs =
-            QRegularExpression(QStringLiteral("^CS,.*,ZN([^,\\r\\n]+)"), QRegularExpression::MultilineOption)
-                .match(QString::fromUtf8(raw()));
-        if (!cs.hasMatch())
-            return 0;
-        *key = cs.captured(1);
-        QFile systems(program->programFolder() + QStringLiteral("/Mapping/Systems.csd"));
-        if (!systems.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QString& block : QString::fromUtf8(systems.readAll()).split(QStringLiteral("[SYSTEM]"))) {
-            if (!block.contains(QStringLiteral("\nkey_nm=") + *key + u'\n'))
-                continue;
-            const QRegularExpressionMatch epsg = QRegularExpression(QStringLiteral("\nepsg=(\\d+)")).match(block);
-            return epsg.hasMatch() ? epsg.captured(1).toInt() : 0;
-        }
-        return 0;
-    }
 
     // The receiver chosen in the Instrument screen and connected.
     void connectReceiver()
@@ -255,7 +215,7 @@ protected:
     {
         SCOPED_TRACE(id.toStdString());
         QString system;
-        const int epsg = jobSystemEpsg(&system);
+        const int epsg = jobSystemEpsg(job(QStringLiteral(".raw")), &system);
         ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
         const QList<double> truth = cs2cs(mark, epsg);
         ASSERT_EQ(truth.size(), 3);

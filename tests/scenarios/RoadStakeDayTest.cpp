@@ -6,7 +6,7 @@
 // them is compared with the road computed by a python script of our own
 // from the LandXML file itself.
 
-#include "scenarios/RobotDay.h"
+#include "scenarios/RobotScenario.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,8 +21,18 @@ using namespace scenario;
 
 namespace {
 
-// The day's points, not the instrument's observations.
-using scenario::Shot;
+// The office's control: the point the robot stands on and its backsight,
+// keyed in before the instrument is connected.
+struct Control
+{
+    const char* id;
+    TruePoint truth;
+};
+const TruePoint kStation{1000.000, 2000.000, 100.000};
+const Control kControl[] = {
+    {"STN", kStation},
+    {"BS", {1000.000, 2100.000, 100.800}},
+};
 
 constexpr double kInstrumentHeight = 1.600;
 
@@ -204,10 +214,35 @@ constexpr int kPreviousX = 410, kNextX = 454;
 // The rodman holds the rod this much above the design: a cut to tell.
 constexpr double kAboveDesign = 0.150;
 
-class RoadStakeDay : public RobotDay
+class RoadStakeDay : public RobotScenario
 {
 protected:
-    RoadStakeDay() : RobotDay(QStringLiteral("Road"), kStation, kInstrumentHeight) {}
+    RoadStakeDay() : RobotScenario(kStation, kInstrumentHeight) {}
+
+    void SetUp() override
+    {
+        RobotScenario::SetUp();
+        // The rodman can hold the prism on the control points.
+        for (const Control& c : kControl)
+            robot.AddPoint(QString::fromLatin1(c.id), c.truth);
+    }
+
+    QString job(const QString& ext) const { return program->projectsFolder() + QStringLiteral("/Road/Road") + ext; }
+    QStringList rawLines(const QStringList& codes) const { return rawLinesOf(job(QStringLiteral(".raw")), codes); }
+    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
+
+    // The control points keyed into the coordinate database, from the map
+    // back to the map.
+    void keyInControlPoints()
+    {
+        const Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        for (const Control& c : kControl)
+            ASSERT_NO_FATAL_FAILURE(
+                keyInPoint(db, QString::fromLatin1(c.id), QStringLiteral("CTRL"), c.truth.north, c.truth.east, c.truth.elev));
+        shot(QStringLiteral("control-points"));
+        ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
+    }
 
     // Where the staking dialog stands: it opens on the start station and
     // the first break point, and keeps both between stakes.
@@ -263,13 +298,14 @@ protected:
     {
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(newProjectInMetres(QStringLiteral("Road")));
-        ASSERT_NO_FATAL_FAILURE(keyInPoints(QList<Shot>(std::begin(kControl), std::end(kControl))));
+        ASSERT_NO_FATAL_FAILURE(keyInControlPoints());
         ASSERT_EQ(storedPoints(), 2);
         ASSERT_EQ(exitThroughMenu(), 0);
         ASSERT_NO_FATAL_FAILURE(reopenWithDesignFile(QStringLiteral("Road"), QStringLiteral("road.xml"), kRoadXml));
         shot(QStringLiteral("reopened-with-road"));
         ASSERT_NO_FATAL_FAILURE(connectInstrument());
-        ASSERT_NO_FATAL_FAILURE(setUpOnStation(QStringLiteral("STN"), QStringLiteral("BS"), kInstrumentHeight));
+        ASSERT_NO_FATAL_FAILURE(
+            setUpOnStation(QStringLiteral("STN"), QStringLiteral("BS"), kInstrumentHeight, job(QStringLiteral(".raw"))));
     }
 
     // From the map to the road's staking dialog: the road manager, the road

@@ -22,6 +22,30 @@
 #include "scenarios/Desktop.h"
 #include "scenarios/FieldProgram.h"
 
+// The named screen on top with the keys, or the scenario ends here.
+#define SCREEN_WITH_KEYS(var, title)                                                                                   \
+    const ::scenario::Window var = screenWithKeys(title);                                                             \
+    if (!var)                                                                                                          \
+        return
+
+// The named screen on top, or the scenario ends here.
+#define SCREEN(var, title)                                                                                             \
+    const ::scenario::Window var = screen(title);                                                                     \
+    if (!var)                                                                                                          \
+        return
+
+// The same for a screen named by its whole title.
+#define SCREEN_NAMED(var, title)                                                                                       \
+    const ::scenario::Window var = namedScreen(title);                                                                \
+    if (!var)                                                                                                          \
+        return
+
+// The same for a dialog over the whole screen.
+#define SCREEN_DIALOG(var, title)                                                                                      \
+    const ::scenario::Window var = dialogScreen(title);                                                               \
+    if (!var)                                                                                                          \
+        return
+
 namespace scenario {
 
 // The main window's title, which the program's notices share.
@@ -30,48 +54,113 @@ inline const QString kMainWindow = QStringLiteral("Varnholt Tarvolin");
 // One record of a dBASE table as ogrinfo reads it: field name to text.
 using Record = QMap<QString, QString>;
 
+// One feature as GDAL's ogrinfo reads it: its fields and, for a layer with
+// geometry, its vertices (x, y and z when the layer has heights).
+struct OgrFeature
+{
+    Record fields;
+    QString geometry; // "POINT", "LINESTRING", ... ; empty without one
+    QList<QList<double>> vertices;
+};
+
+// The features of every layer of a data source read by GDAL's ogrinfo, a
+// reader we did not write; empty when it cannot read it.
+inline QList<OgrFeature> ogrFeatures(const QString& source)
+{
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), source});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<OgrFeature> out;
+    static const QRegularExpression field(QStringLiteral("^\\s+(\\w+) \\(\\w+\\) = (.*)$"));
+    static const QRegularExpression shape(QStringLiteral("^\\s+([A-Z]+)(?: Z| M| ZM)? \\((.*)\\)$"));
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("OGRFeature"))) {
+            out.append(OgrFeature());
+            continue;
+        }
+        if (out.isEmpty())
+            continue;
+        if (const QRegularExpressionMatch m = field.match(line); m.hasMatch()) {
+            out.last().fields.insert(m.captured(1), m.captured(2));
+        } else if (const QRegularExpressionMatch g = shape.match(line); g.hasMatch()) {
+            out.last().geometry = g.captured(1);
+            for (const QString& vertex : g.captured(2).split(u',')) {
+                QList<double> v;
+                for (const QString& c : vertex.trimmed().split(u' ', Qt::SkipEmptyParts))
+                    v.append(c.toDouble());
+                out.last().vertices.append(v);
+            }
+        }
+    }
+    return out;
+}
+
 // The records of a table read by GDAL's ogrinfo, a reader we did not write.
 inline QList<Record> ogrRecords(const QString& dbf)
 {
+    QList<Record> out;
+    for (const OgrFeature& f : ogrFeatures(dbf))
+        out.append(f.fields);
+    return out;
+}
+
+// What a python script (the system's python, which has the readers the
+// scenarios check with) writes as JSON on its output; a null document when
+// it failed.
+inline QJsonDocument pythonJson(const QString& script, const QStringList& args)
+{
     QProcess p;
-    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), dbf});
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
     if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
-    QList<Record> out;
-    static const QRegularExpression field(QStringLiteral("^\\s+(\\w+) \\(\\w+\\) = (.*)$"));
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
-        if (line.startsWith(QLatin1String("OGRFeature"))) {
-            out.append(Record());
-            continue;
-        }
-        const QRegularExpressionMatch m = field.match(line);
-        if (m.hasMatch() && !out.isEmpty())
-            out.last().insert(m.captured(1), m.captured(2));
-    }
-    return out;
+    return QJsonDocument::fromJson(p.readAllStandardOutput());
 }
 
 // The rows of a CSV file as python's csv module reads them, a reader we did
 // not write; empty when the file cannot be read.
 inline QList<QStringList> csvRows(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import csv, json, sys\n"
-                            "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                            "    json.dump(list(csv.reader(f)), sys.stdout)\n"),
-             path});
-    if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
+    const QJsonDocument doc = pythonJson(QStringLiteral("import csv, json, sys\n"
+                                                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                                        "    json.dump(list(csv.reader(f)), sys.stdout)\n"),
+                                         {path});
     QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue& row : doc.array()) {
         QStringList cells;
         for (const QJsonValue& cell : row.toArray())
             cells.append(cell.toString());
         rows.append(cells);
     }
     return rows;
+}
+
+// A position converted by PROJ's cs2cs, a converter we did not write, from
+// one system to another (each "EPSG:n"), the coordinates in the order the
+// systems take them, with decimals; empty when the tool failed.
+inline QList<double> cs2cs(const QString& from, const QString& to, const QList<double>& position, int decimals)
+{
+    QProcess proj;
+    proj.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.%1f").arg(decimals), from, to});
+    if (!proj.waitForStarted(10000))
+        return {};
+    QStringList in;
+    for (double v : position)
+        in << QString::number(v, 'f', 10);
+    proj.write((in.join(u' ') + u'\n').toLatin1());
+    proj.closeWriteChannel();
+    if (!proj.waitForFinished(30000) || proj.exitCode() != 0)
+        return {};
+    QList<double> out;
+    for (const QString& f :
+         QString::fromLatin1(proj.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = f.toDouble(&ok);
+        if (!ok)
+            return {};
+        out.append(v);
+    }
+    return out.size() == 3 ? out : QList<double>();
 }
 
 class ScenarioTest : public ::testing::Test
@@ -270,15 +359,242 @@ protected:
         return screen(QStringLiteral("Main Menu - "));
     }
 
-    // The Cut Sheet Reports dialog over the main menu's Import / Export page.
-    // An empty Window, with a failure added, when a screen did not come.
-    Window cutSheetReports()
+    // The coordinate database, from the map through the main menu. An empty
+    // Window, with a failure added, when a screen did not come.
+    Window pointsDatabase()
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return menu;
+        pressMenuRow(menu, 8, 10); // Data Management
+        const Window data = screen(QStringLiteral("Data Management"));
+        if (!data)
+            return data;
+        pressMenuRow(data, 0, 3); // Points Database
+        return screen(QStringLiteral("Coordinate Database"));
+    }
+
+    // The store screen's ID, code and coordinates typed in.
+    void fillStoreScreen(const Window& store, const QString& id, const QString& code, double north, double east,
+                         double elev) const
+    {
+        desktop.fill(store, 230, sy(32), id);
+        desktop.fill(store, 206, sy(55), code);
+        desktop.fill(store, 230, sy(78), QString::number(north, 'f', 3));
+        desktop.fill(store, 230, sy(101), QString::number(east, 'f', 3));
+        desktop.fill(store, 230, sy(124), QString::number(elev, 'f', 3));
+    }
+
+    // A point keyed into the coordinate database's store screen (Add).
+    void keyInPoint(const Window& db, const QString& id, const QString& code, double north, double east, double elev)
+    {
+        pressBottom(db, 3, 6); // Add
+        SCREEN(store, QStringLiteral("Store Point"));
+        fillStoreScreen(store, id, code, north, east, elev);
+        pressBottom(store, 0, 2); // Store
+        // The store screen comes again for the next point; the surveyor is done.
+        ASSERT_TRUE(waitUntil([&] {
+            const Window next = desktop.find(QStringLiteral("Store Point"));
+            return next && next.id != store.id;
+        })) << desktop.describe().toStdString();
+        SCREEN(next, QStringLiteral("Store Point"));
+        pressBottom(next, 1, 2); // Cancel
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point")));
+    }
+
+    // From a page of the main menu back to the map: the page left with
+    // Escape, then the menu's Map.
+    void pageToMap()
+    {
+        desktop.key(QStringLiteral("Escape"));
+        SCREEN(menu, QStringLiteral("Main Menu - "));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(map, kMainWindow);
+    }
+
+    // From the coordinate database back to the map, the way it was opened.
+    void leavePointsDatabase(const Window& db)
+    {
+        pressBottom(db, 5, 6); // close
+        SCREEN(data, QStringLiteral("Data Management"));
+        pageToMap();
+    }
+
+    // The main menu's Import / Export page.
+    Window importExportPage()
     {
         const Window menu = mainMenu();
         if (!menu)
             return menu;
         pressMenuRow(menu, 7, 10); // Import / Export
-        const Window page = screen(QStringLiteral("Import / Export"));
+        return screen(QStringLiteral("Import / Export"));
+    }
+
+    // An entry of the Import / Export page, index of its eleven, and the
+    // screen it opens over the whole screen (a dialog, a chooser or a
+    // message, by any title).
+    Window fromImportExport(int entry)
+    {
+        const Window page = importExportPage();
+        if (!page)
+            return page;
+        const QList<unsigned long> withPage = shownIds();
+        pressMenuRow(page, entry, 11);
+        return nextScreen(QString(), withPage, true);
+    }
+
+    // The windows shown now, by their ids.
+    QList<unsigned long> shownIds() const
+    {
+        QList<unsigned long> ids;
+        for (const Window& w : desktop.windows())
+            ids.append(w.id);
+        return ids;
+    }
+
+    // The window on top once it is none of those shown before (a chooser or
+    // a message shares its dialog's title) and its title starts with title
+    // (any title when empty); empty with a failure when none came. With
+    // wholeScreen only a window over the whole screen counts: a message, not
+    // the progress window of the work it tells of.
+    Window nextScreen(const QString& title, const QList<unsigned long>& before, bool wholeScreen = false)
+    {
+        Window next;
+        const bool came = waitUntil([&] {
+            const QList<Window> all = desktop.windows();
+            next = !all.isEmpty() && !before.contains(all.last().id) && all.last().title.startsWith(title)
+                       ? desktop.measured(all.last())
+                       : Window{};
+            return next && (!wholeScreen || next.width >= m_screenWidth);
+        });
+        if (!came) {
+            ADD_FAILURE() << "expected a new screen \"" << title.toStdString()
+                          << "\"; shown: " << desktop.describe().toStdString();
+            return {};
+        }
+        desktop.awaitDrawn(next);
+        return desktop.measured(next);
+    }
+
+    // Waits until the window is no longer shown.
+    bool waitClosed(const Window& w)
+    {
+        return waitUntil([&] { return !shownIds().contains(w.id); });
+    }
+
+    // On a file chooser that saves: the name typed and Save, the file
+    // written at path, and the program's word that it was (a message over
+    // the chooser) confirmed.
+    void saveAs(const Window& chooser, const QString& name, const QString& path)
+    {
+        desktop.fill(chooser, 360, chooser.height - sy(46), name); // Name
+        shot(QStringLiteral("save-") + QFileInfo(name).suffix());
+        const QList<unsigned long> before = shownIds();
+        pressBottom(chooser, 0, 2); // Save
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << path.toStdString() << "; shown: "
+                                                                    << desktop.describe().toStdString();
+        const Window told = nextScreen(QString(), before, true);
+        ASSERT_TRUE(told);
+        shot(QStringLiteral("written-") + QFileInfo(name).suffix());
+        desktop.key(QStringLiteral("Return")); // OK
+        ASSERT_TRUE(waitClosed(told)) << desktop.describe().toStdString();
+    }
+
+    // The points written by the program's ASCII export to file in the
+    // project's folder, through its options and file dialogs, in the
+    // options it offers (all points, three decimals, commas, standard
+    // format).
+    void exportAscii(const QString& project, const QString& file)
+    {
+        const Window options = fromImportExport(1); // Export ASCII
+        ASSERT_TRUE(options);
+        shot(QStringLiteral("export-options"));
+        pressBottom(options, 0, 2); // OK
+        const Window chooser = nextScreen(QStringLiteral("ASCII Export"), {options.id});
+        ASSERT_TRUE(chooser);
+        ASSERT_NO_FATAL_FAILURE(saveAs(chooser, file, program->projectsFolder() + u'/' + project + u'/' + file));
+        SCREEN(map, kMainWindow);
+    }
+
+    // The job's system as the job's raw file names it, and its EPSG code
+    // from the dictionary the program reads; 0 when either is missing.
+    int jobSystemEpsg(const QString& rawFile, QString* key) const
+    {
+        QFile raw(rawFile);
+        if (!raw.open(QIODevice::ReadOnly))
+            return 0;
+        const QRegularExpressionMatch cs =
+            QRegularExpression(QStringLiteral("^CS,.*,ZN([^,\\r\\n]+)"), QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(raw.readAll()));
+        if (!cs.hasMatch())
+            return 0;
+        *key = cs.captured(1);
+        QFile systems(program->programFolder() + QStringLiteral("/Mapping/Systems.csd"));
+        if (!systems.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QString& block : QString::fromUtf8(systems.readAll()).split(QStringLiteral("[SYSTEM]"))) {
+            if (!block.contains(QStringLiteral("\nkey_nm=") + *key + u'\n'))
+                continue;
+            const QRegularExpressionMatch epsg = QRegularExpression(QStringLiteral("\nepsg=(\\d+)")).match(block);
+            return epsg.hasMatch() ? epsg.captured(1).toInt() : 0;
+        }
+        return 0;
+    }
+
+    // The COGO bars' controls (x in 400ths of a bar, y in base pixels from
+    // the bottom: the inverse bar's fields, history and close, the area
+    // bar's Done) and the calculations menu's entries (two columns of rows
+    // that scroll: x in parts of the width, y in base pixels).
+    static constexpr int kFromX = 150, kToX = 350, kFieldsFromBottom = 43;
+    static constexpr int kHistoryX = 389, kHistoryFromBottom = 65;
+    static constexpr int kCloseX = 362, kCloseFromBottom = 17;
+    static constexpr int kInverseY = 38, kRotTransY = 109, kAreaY = 180;
+    static constexpr int kDoneX = 373, kDoneFromBottom = 20;
+
+    // The calculations page of the main menu.
+    Window calculationsPage()
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return menu;
+        pressMenuRow(menu, 3, 10); // Calculations
+        return screen(QStringLiteral("Calculations"));
+    }
+
+    // The inverse bar over the map, from the calculations page; an empty
+    // Window, with a failure added, when the map did not come alone.
+    Window inverseBar(const Window& page)
+    {
+        desktop.click(page, page.width / 4, sy(kInverseY));
+        const Window map = screen(kMainWindow);
+        if (!map)
+            return map;
+        if (!waitUntil([&] { return desktop.windows().size() == 1; })) {
+            ADD_FAILURE() << "the map is not alone: " << desktop.describe().toStdString();
+            return {};
+        }
+        return map;
+    }
+
+    // A point ID typed into one of the inverse bar's fields and the field left.
+    void inverseField(const Window& map, int x, const QString& id)
+    {
+        desktop.fill(map, barX(map, x), map.height - sy(kFieldsFromBottom), id);
+        desktop.key(QStringLiteral("Tab"));
+    }
+
+    // The COGO results the project keeps, as they stand.
+    QString cogoHistory(const QString& project) const
+    {
+        QFile f(program->projectsFolder() + u'/' + project + QStringLiteral("/CogoCalcs.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The Cut Sheet Reports dialog over the main menu's Import / Export page.
+    // An empty Window, with a failure added, when a screen did not come.
+    Window cutSheetReports()
+    {
+        const Window page = importExportPage();
         if (!page)
             return page;
         pressMenuRow(page, 10, 11); // Reports
@@ -324,6 +640,23 @@ protected:
             return false;
         // English and the module browse: no other language is installed.
         pressMenuRow(language, 0, 2); // English
+        return newProjectFromTheManager(name, refusedName);
+    }
+
+    // A new project in metres made from the main menu's Project item, the
+    // open one closed with it.
+    bool newProjectThroughTheMenu(const QString& name)
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return false;
+        pressMenuRow(menu, 0, 10); // Project
+        return newProjectFromTheManager(name);
+    }
+
+    // From the project manager through the wizard, as above.
+    bool newProjectFromTheManager(const QString& name, const QString& refusedName = QString())
+    {
         const Window manager = screen(QStringLiteral("Project Manager"));
         if (!manager)
             return false;
@@ -508,27 +841,3 @@ private:
 };
 
 } // namespace scenario
-
-// The named screen on top with the keys, or the scenario ends here.
-#define SCREEN_WITH_KEYS(var, title)                                                                                   \
-    const ::scenario::Window var = screenWithKeys(title);                                                             \
-    if (!var)                                                                                                          \
-        return
-
-// The named screen on top, or the scenario ends here.
-#define SCREEN(var, title)                                                                                             \
-    const ::scenario::Window var = screen(title);                                                                     \
-    if (!var)                                                                                                          \
-        return
-
-// The same for a screen named by its whole title.
-#define SCREEN_NAMED(var, title)                                                                                       \
-    const ::scenario::Window var = namedScreen(title);                                                                \
-    if (!var)                                                                                                          \
-        return
-
-// The same for a dialog over the whole screen.
-#define SCREEN_DIALOG(var, title)                                                                                      \
-    const ::scenario::Window var = dialogScreen(title);                                                               \
-    if (!var)                                                                                                          \
-        return

@@ -9,10 +9,9 @@
 // stakeout and reconnects as the surveyor would; another stores points on a
 // small disk of its own until the disk is full (as root only).
 
-#include "scenarios/RobotDay.h"
+#include "scenarios/RobotScenario.h"
 #include "support/TestSupport.h"
 
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -24,10 +23,21 @@ using namespace scenario;
 
 namespace {
 
-// The day's points, not the instrument's observations.
-using scenario::Shot;
+struct Shot
+{
+    const char* id;
+    const char* code;
+    TruePoint truth;
+};
 
+const TruePoint kStation{1000.000, 2000.000, 100.000};
+const TruePoint kBacksight{1000.000, 2100.000, 100.800};
 constexpr double kInstrumentHeight = 1.550;
+
+const Shot kControl[] = {
+    {"STN", "CTRL", kStation},
+    {"BS", "CTRL", kBacksight},
+};
 
 const Shot kShots[] = {
     {"P1", "TREE", {1030.125, 2040.250, 101.234}},
@@ -59,10 +69,10 @@ constexpr int kConnectFromBottom = 20;
 constexpr int kWakeUp = 111;
 const QString kConnectProblem = QStringLiteral("Connection Error");
 
-class TotalStationDay : public RobotDay
+class TotalStationDay : public RobotScenario
 {
 protected:
-    TotalStationDay() : RobotDay(QStringLiteral("Day1"), kStation, kInstrumentHeight) {}
+    TotalStationDay() : RobotScenario(kStation, kInstrumentHeight) {}
 
     // The coordinate database's rows are as high as the scaled font with its
     // padding, under the header strip and the column titles.
@@ -72,15 +82,37 @@ protected:
 
     void SetUp() override
     {
-        RobotDay::SetUp();
-        if (HasFatalFailure())
-            return;
+        RobotScenario::SetUp();
+        for (const Shot& s : kControl)
+            robot.AddPoint(QString::fromLatin1(s.id), s.truth);
         for (const Shot& s : kShots)
             robot.AddPoint(QString::fromLatin1(s.id), s.truth);
         robot.AddPoint(QStringLiteral("first stand"), kFirstStand);
     }
 
+    QString job(const QString& ext) const
+    {
+        return program->projectsFolder() + QStringLiteral("/Day1/Day1") + ext;
+    }
+    // Lines of the raw file whose record code is one of codes.
+    QStringList rawLines(const QStringList& codes) const { return rawLinesOf(job(QStringLiteral(".raw")), codes); }
+    int rawRecords(const QString& code) const { return int(rawLines({code}).size()); }
     int jobOpenings() const { return rawRecords(QStringLiteral("JB")); }
+    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
+
+    // The store screen's ID, code and coordinates typed in.
+    void fillStoreScreen(const ::scenario::Window& store, const Shot& s)
+    {
+        ScenarioTest::fillStoreScreen(store, QString::fromLatin1(s.id), QString::fromLatin1(s.code), s.truth.north,
+                                      s.truth.east, s.truth.elev);
+    }
+
+    // A point keyed into the coordinate database's store screen.
+    void keyIn(const ::scenario::Window& db, const Shot& s)
+    {
+        keyInPoint(db, QString::fromLatin1(s.id), QString::fromLatin1(s.code), s.truth.north, s.truth.east,
+                   s.truth.elev);
+    }
 
     // First start: the language, then a new project in metres.
     void startWithNewProject()
@@ -94,12 +126,21 @@ protected:
     // The control points, keyed in from the office's list.
     void keyInControlPoints()
     {
-        ASSERT_NO_FATAL_FAILURE(keyInPoints(QList<Shot>(std::begin(kControl), std::end(kControl))));
+        const ::scenario::Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        for (const Shot& s : kControl)
+            ASSERT_NO_FATAL_FAILURE(keyIn(db, s));
+        shot(QStringLiteral("control-points"));
+        ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
         ASSERT_EQ(storedPoints(), 2);
     }
 
     // The set-up on STN with the backsight on BS.
-    void setUpOnStation() { RobotDay::setUpOnStation(QStringLiteral("STN"), QStringLiteral("BS"), kInstrumentHeight); }
+    void setUpOnStation()
+    {
+        RobotScenario::setUpOnStation(QStringLiteral("STN"), QStringLiteral("BS"), kInstrumentHeight,
+                                      job(QStringLiteral(".raw")));
+    }
 
     // Five points, each measured and stored with its code.
     void measureFivePoints()
@@ -247,10 +288,7 @@ protected:
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Raw File Editor")));
         // Closing the editor comes back to the page it was opened from.
         SCREEN(modesAgain, QStringLiteral("Measurement Modes"));
-        desktop.key(QStringLiteral("Escape"));
-        SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-        pressBottom(mainAgain, 0, 2); // Map
-        SCREEN(map, kMainWindow);
+        ASSERT_NO_FATAL_FAILURE(pageToMap());
     }
 
     // A stored staked point ends the stakeout: the stake points dialog
@@ -273,41 +311,6 @@ protected:
         SCREEN(menu, QStringLiteral("Main Menu - "));
         pressBottom(menu, 0, 2); // Map
         SCREEN(back, kMainWindow);
-    }
-
-    // The points written by the program's ASCII export to file (in the
-    // project folder), through its options and file dialogs, in the
-    // options it offers (all points, three decimals, commas, standard
-    // format).
-    void exportAscii(const QString& file)
-    {
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 7, 10); // Import / Export
-        SCREEN(page, QStringLiteral("Import / Export"));
-        pressMenuRow(page, 1, 11); // Export ASCII
-        SCREEN(options, QStringLiteral("ASCII Export"));
-        shot(QStringLiteral("export-options"));
-        pressBottom(options, 0, 2); // OK
-        ::scenario::Window chooser;
-        ASSERT_TRUE(waitUntil([&] {
-            chooser = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
-            return chooser && chooser.id != options.id;
-        })) << desktop.describe().toStdString();
-        desktop.fill(chooser, 360, chooser.height - sy(46), file); // Name
-        shot(QStringLiteral("export-file"));
-        pressBottom(chooser, 0, 2); // Save
-        const QString path = program->projectsFolder() + QStringLiteral("/Day1/") + file;
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << desktop.describe().toStdString();
-        // The program tells what it wrote.
-        ::scenario::Window told;
-        ASSERT_TRUE(waitUntil([&] {
-            told = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
-            return told && told.id != options.id && told.id != chooser.id;
-        })) << desktop.describe().toStdString();
-        shot(QStringLiteral("exported"));
-        desktop.key(QStringLiteral("Return")); // OK
-        SCREEN(map, kMainWindow);
     }
 
     // Halfway through the stakeout the rodman walks out of the instrument's
@@ -437,11 +440,7 @@ protected:
             const ::scenario::Window db = pointsDatabase();
             ASSERT_TRUE(db);
             ASSERT_NO_FATAL_FAILURE(keyIn(db, kWallPoint));
-            pressBottom(db, 5, 6); // close
-            SCREEN(dataAgain, QStringLiteral("Data Management"));
-            desktop.key(QStringLiteral("Escape"));
-            SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-            pressBottom(mainAgain, 0, 2); // Map
+            ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
         }
         // The laser dot from now on, on the wall where the instrument points.
         robot.SetLaserWorld(kLaserRoom, Aim{90.0, 88.0});
@@ -700,7 +699,7 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
     ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());
     ASSERT_NO_FATAL_FAILURE(noteInTheRawFile());
-    ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1.csv")));
+    ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1"), QStringLiteral("Day1.csv")));
     ASSERT_NO_FATAL_FAILURE(closeAndReopen());
 
     ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));

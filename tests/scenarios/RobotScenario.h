@@ -1,148 +1,57 @@
 #pragma once
-// A day with the simulated robotic total station: points keyed into the
-// coordinate database, the robot's profile entered on the program's
-// instrument pages and connected, a set-up on a known point with a
-// backsight, and what the job's table and raw file hold afterwards.
+// What the scenarios with the simulated robotic total station share: the
+// robot on a serial port of the controller, its profile entered and the
+// instrument connected on the program's own pages, and a station set up on
+// a known point with a backsight.
+
+#include "scenarios/ScenarioFixture.h"
+#include "support/RobotStation.h"
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QRect>
 
-#include "scenarios/ScenarioFixture.h"
-#include "support/RobotStation.h"
-
 namespace scenario {
 
-// A point of the day: its ID, its code and where it truly is.
-struct Shot
+// The controller's serial port the robot is on, beyond the make page's list
+// of ports; its profile is entered on the program's own pages (a new
+// profile, the port typed on its make page, the search mode the instrument
+// offers).
+inline constexpr int kRobotPort = 17;
+inline const QString kRobotProfile = QStringLiteral("Robot Sim");
+
+// The instrument bar's Measure and measurement mode, in the right-hand
+// column of the main window (base pixels, x from the right edge).
+inline constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
+// The stake bar's Measure and Store, in the same column (base pixels).
+inline constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
+
+// Lines of a raw file whose record code is one of codes.
+inline QStringList rawLinesOf(const QString& rawFile, const QStringList& codes)
 {
-    const char* id;
-    const char* code;
-    TruePoint truth;
-};
+    QFile raw(rawFile);
+    QStringList out;
+    if (!raw.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
+        if (codes.contains(line.section(u',', 0, 0)))
+            out.append(line.trimmed());
+    return out;
+}
 
-// The office's control of the robot's days: the point the robot stands on
-// and its backsight, keyed in before the instrument is connected.
-inline const TruePoint kStation{1000.000, 2000.000, 100.000};
-inline const TruePoint kBacksight{1000.000, 2100.000, 100.800};
-inline const Shot kControl[] = {
-    {"STN", "CTRL", kStation},
-    {"BS", "CTRL", kBacksight},
-};
-
-// The main window's bars, in base pixels: the instrument bar's Measure and
-// measurement mode, and the stake bar's Measure and Store, in the
-// right-hand column (x from the right edge).
-constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
-constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
-
-class RobotDay : public ScenarioTest
+class RobotScenario : public ScenarioTest
 {
 protected:
-    // The robot stands over station, its trunnion axis instrumentHeight
-    // above it; the day's job is the project of that name.
-    RobotDay(const QString& project, const TruePoint& station, double instrumentHeight)
-        : robot(station, instrumentHeight, 0.0), m_project(project)
-    {
-    }
-
-    // The controller's serial port the robot is on, beyond the make page's
-    // list of ports; its profile is entered on the program's own pages (a
-    // new profile, the port typed on its make page, the search mode the
-    // instrument offers).
-    static constexpr int kRobotPort = 17;
-    static inline const QString kRobotProfile = QStringLiteral("Robot Sim");
-
-    RobotStation robot;
+    RobotScenario(const TruePoint& station, double instrumentHeight) : robot(station, instrumentHeight, 0.0) {}
 
     void SetUp() override
     {
         ScenarioTest::SetUp();
-        if (HasFatalFailure())
-            return;
         program->connectPort(kRobotPort, robot.Path());
-        // The rodman can hold the prism on the control points.
-        for (const Shot& s : kControl)
-            robot.AddPoint(QString::fromLatin1(s.id), s.truth);
     }
 
-    QString job(const QString& ext) const
-    {
-        return program->projectsFolder() + QStringLiteral("/%1/%1").arg(m_project) + ext;
-    }
-    // Lines of the raw file whose record code is one of codes.
-    QStringList rawLines(const QStringList& codes) const
-    {
-        QFile raw(job(QStringLiteral(".raw")));
-        QStringList out;
-        if (!raw.open(QIODevice::ReadOnly))
-            return out;
-        for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
-            if (codes.contains(line.section(u',', 0, 0)))
-                out.append(line.trimmed());
-        return out;
-    }
-    int rawRecords(const QString& code) const { return int(rawLines({code}).size()); }
-    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
-
-    // The coordinate database, from the map through the main menu.
-    Window pointsDatabase()
-    {
-        const Window menu = mainMenu();
-        if (!menu)
-            return menu;
-        pressMenuRow(menu, 8, 10); // Data Management
-        const Window data = screen(QStringLiteral("Data Management"));
-        if (!data)
-            return data;
-        pressMenuRow(data, 0, 3); // Points Database
-        return screen(QStringLiteral("Coordinate Database"));
-    }
-
-    // The store screen's ID, code and coordinates typed in.
-    void fillStoreScreen(const Window& store, const Shot& s)
-    {
-        desktop.fill(store, 230, sy(32), QString::fromLatin1(s.id));
-        desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
-        desktop.fill(store, 230, sy(78), QString::number(s.truth.north, 'f', 3));
-        desktop.fill(store, 230, sy(101), QString::number(s.truth.east, 'f', 3));
-        desktop.fill(store, 230, sy(124), QString::number(s.truth.elev, 'f', 3));
-    }
-
-    // A point keyed into the coordinate database's store screen.
-    void keyIn(const Window& db, const Shot& s)
-    {
-        pressBottom(db, 3, 6); // Add
-        SCREEN(store, QStringLiteral("Store Point"));
-        fillStoreScreen(store, s);
-        pressBottom(store, 0, 2); // Store
-        // The store screen comes again for the next point; the surveyor is done.
-        ASSERT_TRUE(waitUntil([&] {
-            const Window next = desktop.find(QStringLiteral("Store Point"));
-            return next && next.id != store.id;
-        })) << desktop.describe().toStdString();
-        SCREEN(next, QStringLiteral("Store Point"));
-        pressBottom(next, 1, 2); // Cancel
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point")));
-    }
-
-    // The office's points keyed in, from the map back to the map.
-    void keyInPoints(const QList<Shot>& points)
-    {
-        const Window db = pointsDatabase();
-        ASSERT_TRUE(db);
-        for (const Shot& s : points)
-            ASSERT_NO_FATAL_FAILURE(keyIn(db, s));
-        shot(QStringLiteral("control-points"));
-        pressBottom(db, 5, 6); // close
-        SCREEN(dataAgain, QStringLiteral("Data Management"));
-        desktop.key(QStringLiteral("Escape"));
-        SCREEN(mainAgain, QStringLiteral("Main Menu - "));
-        pressBottom(mainAgain, 0, 2); // Map
-        SCREEN(map, kMainWindow);
-    }
-
+    // Pixels of the level's green, the bubble inside its tolerance.
     static int greenPixels(const QImage& image)
     {
         int n = 0;
@@ -203,13 +112,17 @@ protected:
         SCREEN(choiceAgain, QStringLiteral("Instrument"));
     }
 
-    // The instrument: its profile entered, then connected over its serial
-    // port, through the level screen and past the offer to store the
-    // occupied point (the station is known already).
+    // The instrument: chosen and connected over its serial port.
     void connectInstrument()
     {
-        ASSERT_TRUE(ScenarioTest::connectInstrument(sx(20), sy(53), // Total Station
-                                                    [this](const Window& choice) { enterRobotProfile(choice); }));
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 5, 10); // Connect Instrument
+        SCREEN(choice, QStringLiteral("Instrument"));
+        desktop.click(choice, sx(20), sy(53)); // Total Station
+        ASSERT_NO_FATAL_FAILURE(enterRobotProfile(choice));
+        shot(QStringLiteral("instrument"));
+        pressBottom(choice, 1, 2); // Connect
         SCREEN(level, QStringLiteral("Electronic Level"));
         // The level's bubble is drawn, green inside the tolerance, once the
         // instrument's first tilt reading has come.
@@ -217,15 +130,19 @@ protected:
             << "the level never showed the instrument's tilt";
         shot(QStringLiteral("level"));
         pressBottom(level, 0, 1); // Next
+        // The offer to store the occupied point as a new one: the station
+        // is known already.
         SCREEN(offer, QStringLiteral("Tarvolin Setup"));
         shot(QStringLiteral("setup-offer"));
         pressBottom(offer, 1, 2); // No
     }
 
-    // The set-up on the station point with the backsight on another, the
-    // instrument height typed; applied once its backsight record is written.
-    void setUpOnStation(const QString& station, const QString& backsight, double instrumentHeight)
+    // The set-up on the station with the backsight, the instrument height
+    // typed; applied once the job's raw file holds one more backsight.
+    void setUpOnStation(const QString& station, const QString& backsight, double instrumentHeight,
+                        const QString& rawFile)
     {
+        const int backsights = int(rawLinesOf(rawFile, {QStringLiteral("BK")}).size());
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connected"));
         desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
@@ -244,14 +161,14 @@ protected:
         pressBottom(targets, 0, 3); // OK
         SCREEN(setupAgain, QStringLiteral("Station Setup"));
         pressBottom(setup, 0, 2); // OK
-        SCREEN(bsMap, kMainWindow);
-        const int backsights = rawRecords(QStringLiteral("BK"));
+        SCREEN(measuring, kMainWindow);
         robot.HoldPrismOn(backsight);
-        desktop.click(bsMap, bsMap.width - sx(kMeasureFromRight), sy(kMeasureY));
+        desktop.click(measuring, measuring.width - sx(kMeasureFromRight), sy(kMeasureY));
         SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
         shot(QStringLiteral("backsight"));
         pressBottom(bsSummary, 0, 3); // Apply
-        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("BK")) == backsights + 1; }));
+        // The set-up is applied once its backsight record is written.
+        ASSERT_TRUE(waitUntil([&] { return rawLinesOf(rawFile, {QStringLiteral("BK")}).size() == backsights + 1; }));
     }
 
     // The rodman on stand, measured from the stake bar; false, with a
@@ -282,8 +199,7 @@ protected:
         return report;
     }
 
-private:
-    QString m_project;
+    RobotStation robot;
 };
 
 } // namespace scenario
