@@ -43,39 +43,7 @@ protected:
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(newProjectInMetres(QStringLiteral("Street")));
         ASSERT_EQ(exitThroughMenu(), 0);
-        // The road file beside the job, named as the project's design file.
-        const QString folder = program->projectsFolder() + QStringLiteral("/Street/");
-        {
-            QFile f(roadFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(xml);
-        }
-        QString ini;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
-            QFile f(folder + name);
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("[FILES]"))
-                ini = folder + name;
-        }
-        ASSERT_FALSE(ini.isEmpty()) << "no project settings with a FILES section";
-        {
-            QFile f(ini);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QByteArray text = f.readAll();
-            f.close();
-            text.replace("[FILES]", "[FILES]\nLXML=road.xml");
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text);
-        }
-        // Started again on the project, the instrument choice that its start
-        // offers closed.
-        ASSERT_TRUE(program->start());
-        SCREEN(projects, QStringLiteral("Project Manager"));
-        desktop.click(projects, 200, sy(78)); // the project
-        pressBottom(projects, 3, 4);          // Open
-        SCREEN(choice, QStringLiteral("Instrument"));
-        pressBottom(choice, 0, 2); // close
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
-        SCREEN(map, kMainWindow);
+        ASSERT_NO_FATAL_FAILURE(reopenWithDesignFile(QStringLiteral("Street"), QStringLiteral("road.xml"), xml));
         shot(QStringLiteral("reopened-with-road"));
     }
     // Taps a menu button and waits for its menu, a window without a title,

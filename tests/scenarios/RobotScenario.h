@@ -24,6 +24,8 @@ inline const QString kRobotProfile = QStringLiteral("Robot Sim");
 // The instrument bar's Measure and measurement mode, in the right-hand
 // column of the main window (base pixels, x from the right edge).
 inline constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
+// The stake bar's Measure and Store, in the same column (base pixels).
+inline constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
 
 // Lines of a raw file whose record code is one of codes.
 inline QStringList rawLinesOf(const QString& rawFile, const QStringList& codes)
@@ -167,6 +169,34 @@ protected:
         pressBottom(bsSummary, 0, 3); // Apply
         // The set-up is applied once its backsight record is written.
         ASSERT_TRUE(waitUntil([&] { return rawLinesOf(rawFile, {QStringLiteral("BK")}).size() == backsights + 1; }));
+    }
+
+    // The rodman on stand, measured from the stake bar; false, with a
+    // failure added, when the instrument measured no distance.
+    bool measureStake(const Window& map, const QString& stand)
+    {
+        robot.HoldPrismOn(stand);
+        const int distances = robot.DistanceCount();
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeMeasureY));
+        if (waitUntil([&] { return robot.DistanceCount() > distances; }))
+            return true;
+        ADD_FAILURE() << "the stake measurement measured no distance";
+        return false;
+    }
+    // Store on the stake bar, tapped until the stake report of that title
+    // comes (the bar takes a moment to go live, and a tap before then does
+    // nothing, as a person sees); an empty Window, with a failure added,
+    // when it never does.
+    Window storeForReport(const Window& map, const QString& title)
+    {
+        Window report;
+        waitUntil([&] {
+            desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeStoreY));
+            return bool(report = desktop.waitOnTop(title, 1500));
+        });
+        if (!report)
+            ADD_FAILURE() << "no " << title.toStdString() << "; shown: " << desktop.describe().toStdString();
+        return report;
     }
 
     RobotStation robot;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -708,9 +709,9 @@ protected:
 
     // Main Menu, Connect Instrument: the kind of instrument chosen by its
     // radio button (a point of the Instrument screen), its profile as
-    // offered, then Connect. False, with a failure added, when a screen did
-    // not come.
-    bool connectInstrument(int kindX, int kindY)
+    // offered (or as profile, when given, makes it on the screen), then
+    // Connect. False, with a failure added, when a screen did not come.
+    bool connectInstrument(int kindX, int kindY, const std::function<void(const Window&)>& profile = {})
     {
         const Window menu = mainMenu();
         if (!menu)
@@ -720,6 +721,11 @@ protected:
         if (!choice)
             return false;
         desktop.click(choice, kindX, kindY);
+        if (profile) {
+            profile(choice);
+            if (HasFatalFailure())
+                return false;
+        }
         shot(QStringLiteral("instrument"));
         pressBottom(choice, 1, 2); // Connect
         return true;
@@ -781,6 +787,47 @@ protected:
         shot(QStringLiteral("reopened"));
         EXPECT_EQ(reopened.height, 480);
         return true;
+    }
+
+    // A design file written beside the job of a project made earlier (the
+    // program ended) and named as the project's design file in its
+    // settings; then the program started again on the project (the first of
+    // the list), the instrument choice that its start offers closed, to the
+    // map.
+    void reopenWithDesignFile(const QString& project, const QString& file, const QByteArray& xml)
+    {
+        const QString folder = program->projectsFolder() + u'/' + project + u'/';
+        {
+            QFile f(folder + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        QString ini;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("[FILES]"))
+                ini = folder + name;
+        }
+        ASSERT_FALSE(ini.isEmpty()) << "no project settings with a FILES section";
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            f.close();
+            text.replace("[FILES]", "[FILES]\nLXML=" + file.toUtf8());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        ASSERT_TRUE(program->start());
+        const Window projects = screen(QStringLiteral("Project Manager"));
+        ASSERT_TRUE(projects);
+        desktop.click(projects, 200, sy(78)); // the project
+        pressBottom(projects, 3, 4);          // Open
+        const Window choice = screen(QStringLiteral("Instrument"));
+        ASSERT_TRUE(choice);
+        pressBottom(choice, 0, 2); // close
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument")));
+        ASSERT_TRUE(screen(kMainWindow));
     }
 
     Desktop desktop;

@@ -59,9 +59,6 @@ const Shot kStaked{"P6", "FH", kStakeTarget.truth};
 const Shot kWallPoint{"WP1", "WALL", {1008.500, 2001.000, 101.200}};
 const LaserWorld kLaserRoom{kStation.elev, 0.0, 0.0, true, kStation.elev + 3.0, true, 1008.5, 2000.0, 0.0};
 
-// The stake bar's Measure and Store, in the right-hand column of the main
-// window, where the instrument bar's Measure is (base pixels).
-constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
 // The instrument bar, the right-hand column of the main window (base pixels
 // wide, on the whole height), and its Connect, from the bottom, when no
 // instrument is connected.
@@ -199,27 +196,15 @@ protected:
         const ::scenario::Window map = screen(kMainWindow);
         if (!map)
             return map;
-        robot.HoldPrismOn(stand);
-        const int distances = robot.DistanceCount();
-        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeMeasureY));
-        if (!waitUntil([&] { return robot.DistanceCount() > distances; })) {
-            ADD_FAILURE() << "the stake measurement measured no distance";
+        if (!measureStake(map, stand))
             return {};
-        }
         const bool onPoint = stand == QLatin1String(kStakeTarget.id);
         if (!waitUntil([&] { return mapPixelsOf(onPoint ? kTick : kCross) > 300; }, 10000))
             ADD_FAILURE() << "the stake view shows no " << (onPoint ? "ticks" : "crosses") << " over the map";
         if (onPoint)
             EXPECT_TRUE(waitUntil([&] { return mapPixelsOf(kCross) == 0; }, 10000)) << "a row is still crossed";
         shot(step.isEmpty() ? QStringLiteral("stake-view-on-point") : step);
-        ::scenario::Window report;
-        waitUntil([&] {
-            desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeStoreY));
-            return bool(report = desktop.waitOnTop(QStringLiteral("Point Stake Report"), 1500));
-        });
-        if (!report)
-            ADD_FAILURE() << "no stake report; shown: " << desktop.describe().toStdString();
-        return report;
+        return storeForReport(map, QStringLiteral("Point Stake Report"));
     }
 
     // The area once it has stopped changing (two grabs a poll apart alike):
