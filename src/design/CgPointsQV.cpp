@@ -228,13 +228,21 @@ void CgPointsQV::reportWriteFailure(const QString& name) const
     if (!name.isEmpty()) {
         lost << name;
     }
+    reportLost(withoutRecords(lost), m_db->ErrorText());
+}
+
+// The names given, then every point of the job without a record that is not
+// among them.
+QStringList CgPointsQV::withoutRecords(QStringList lost) const
+{
+    const QSet<QString> named(lost.cbegin(), lost.cend());
     for (Object* o : m_points.map()) {
         const QString n = static_cast<CgPoint*>(o)->getName();
-        if (n != name && !m_db->RecFind(n)) {
+        if (!named.contains(n) && !m_db->RecFind(n)) {
             lost << n;
         }
     }
-    reportLost(lost, m_db->ErrorText());
+    return lost;
 }
 
 void CgPointsQV::reportLost(const QStringList& lost, const QString& reason) const
@@ -250,24 +258,19 @@ int CgPointsQV::HoldWriteFailures(bool on)
     }
     // The refused ones that a later store of the same name did not bring
     // back, then the job's points without a record.
-    QStringList lost;
+    QStringList refused;
     QSet<QString> named;
     for (const QString& n : std::as_const(m_heldNames)) {
         if (!named.contains(n) && !m_points.map().contains(n)) {
             named.insert(n);
-            lost << n;
-        }
-    }
-    for (Object* o : m_points.map()) {
-        const QString n = static_cast<CgPoint*>(o)->getName();
-        if (!m_db->RecFind(n)) {
-            lost << n;
+            refused << n;
         }
     }
     const QString reason = m_heldReason;
     m_heldFailure = false;
     m_heldReason.clear();
     m_heldNames.clear();
+    const QStringList lost = withoutRecords(refused);
     if (lost.isEmpty()) {
         return 0;
     }

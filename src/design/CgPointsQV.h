@@ -306,6 +306,7 @@ private:
     CgPoint* lookupOtherSpelling(const QString& name, int lookupMode) const;
     void report(int titleId, const QString& text) const;
     void reportWriteFailure(const QString& name) const;
+    QStringList withoutRecords(QStringList lost) const;
     void reportLost(const QStringList& lost, const QString& reason) const;
 
     CgPointCollectionQV m_points;
