@@ -91,103 +91,147 @@ void shareTexts(JobPoint* p, const JobPoint* prev)
     }
 }
 
-// The point table's records as points, read in record order on a thread of
-// its own and handed over in batches. The table is the reader's alone until
-// Finish(); a point handed over is never touched by the reader again (the
-// last one read is held back until the next has taken its shared texts).
+// The point table's records as points, read in record order on threads of
+// their own and handed over in batches: a large table in two stretches read
+// at once, the second on a handle of its own. The table is the readers' alone
+// until Finish(); a point handed over is never touched by its reader again
+// (the last one read is held back until the next has taken its shared texts).
 class PointRecordReader
 {
 public:
-    PointRecordReader(CCgPointDB& db, Object* parent) : m_db(db), m_parent(parent)
+    PointRecordReader(CCgPointDB& db, Object* parent) : m_parent(parent)
     {
-        m_thread = std::thread([this] { run(); });
+        const int n = db.RecordSlots();
+        if (n >= kSplitAt) {
+            m_parts[1].reader = std::make_unique<CCgPointDB::Reader>(db, true);
+            if (m_parts[1].reader->IsOpen()) {
+                m_count = 2;
+            } else {
+                m_parts[1].reader.reset();
+            }
+        }
+        m_parts[0].reader = std::make_unique<CCgPointDB::Reader>(db, false);
+        m_parts[0].to = m_count == 2 ? n / 2 : n;
+        m_parts[1].from = m_parts[0].to;
+        m_parts[1].to = n;
+        for (int i = 0; i < m_count; ++i) {
+            m_parts[i].thread = std::thread([this, i] { run(m_parts[i]); });
+        }
     }
     ~PointRecordReader()
     {
         m_stop = true;
         Finish();
-        for (std::vector<JobPoint*>& batch : m_ready) {
-            for (JobPoint* p : batch) {
-                delete p;
+        for (Part& part : m_parts) {
+            for (std::vector<JobPoint*>& batch : part.ready) {
+                for (JobPoint* p : batch) {
+                    delete p;
+                }
             }
         }
     }
     // The next batch in record order; false once every record was handed
-    // over (the reading ended by an exception rethrows it here).
+    // over (the reading ended by an exception rethrows it here, after the
+    // points read before it).
     bool Next(std::vector<JobPoint*>& batch)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_wake.wait(lock, [this] { return !m_ready.empty() || m_done; });
-        if (m_ready.empty()) {
-            lock.unlock();
-            Finish();
-            if (m_error) {
-                std::rethrow_exception(std::exchange(m_error, nullptr));
+        for (; m_at < m_count; ++m_at) {
+            Part& part = m_parts[m_at];
+            std::unique_lock<std::mutex> lock(part.lock);
+            part.wake.wait(lock, [&part] { return !part.ready.empty() || part.done; });
+            if (!part.ready.empty()) {
+                batch = std::move(part.ready.front());
+                part.ready.pop_front();
+                return true;
             }
-            return false;
+            if (part.error) {
+                lock.unlock();
+                m_stop = true;
+                Finish();
+                std::rethrow_exception(std::exchange(part.error, nullptr));
+            }
         }
-        batch = std::move(m_ready.front());
-        m_ready.pop_front();
-        return true;
+        Finish();
+        return false;
     }
     void Finish()
     {
-        if (m_thread.joinable()) {
-            m_thread.join();
+        for (Part& part : m_parts) {
+            if (part.thread.joinable()) {
+                part.thread.join();
+            }
         }
     }
 
 private:
     static constexpr size_t kBatch = 512;
+    // Below this a second handle and thread save nothing.
+    static constexpr int kSplitAt = 2048;
 
-    void run()
+    struct Part
+    {
+        std::unique_ptr<CCgPointDB::Reader> reader;
+        int from = 0, to = 0;
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::vector<JobPoint*>> ready;
+        bool done = false;
+        std::exception_ptr error;
+        std::thread thread;
+    };
+
+    void run(Part& part)
     {
         std::vector<JobPoint*> batch;
         JobPoint* held = nullptr;
-        auto hand = [this](std::vector<JobPoint*>& b) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_ready.push_back(std::move(b));
+        JobPoint* p = nullptr;
+        auto hand = [&part](std::vector<JobPoint*>& b) {
+            std::lock_guard<std::mutex> guard(part.lock);
+            part.ready.push_back(std::move(b));
             b.clear();
-            m_wake.notify_one();
+            part.wake.notify_one();
         };
+        std::exception_ptr error;
         try {
             batch.reserve(kBatch);
-            for (int ok = m_db.RecFirst(); ok == 1 && !m_stop; ok = m_db.RecNext()) {
-                auto* p = new JobPoint(m_parent);
-                m_db.RecGet(p);
+            for (int r = part.from; r < part.to && !m_stop; ++r) {
+                if (!p) {
+                    p = new JobPoint(m_parent);
+                }
+                if (!part.reader->Get(r, p)) {
+                    continue;
+                }
                 shareTexts(p, held);
                 if (held) {
                     batch.push_back(held);
                 }
-                held = p;
+                held = std::exchange(p, nullptr);
                 if (batch.size() >= kBatch) {
                     hand(batch);
                     batch.reserve(kBatch);
                 }
             }
         } catch (...) {
-            m_error = std::current_exception();
+            error = std::current_exception();
         }
+        delete p;
         if (held) {
             batch.push_back(held);
         }
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::mutex> guard(part.lock);
         if (!batch.empty()) {
-            m_ready.push_back(std::move(batch));
+            part.ready.push_back(std::move(batch));
         }
-        m_done = true;
-        m_wake.notify_one();
+        part.error = error;
+        part.done = true;
+        part.wake.notify_one();
     }
 
-    CCgPointDB& m_db;
     Object* m_parent;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::vector<JobPoint*>> m_ready;
-    bool m_done = false;
+    Part m_parts[2];
+    int m_count = 1;
+    int m_at = 0;
     std::atomic<bool> m_stop{false};
-    std::exception_ptr m_error;
-    std::thread m_thread;
 };
 
 } // namespace

@@ -706,6 +706,38 @@ bool CDbfTable::Open(const QString& path, bool readOnly)
     return true;
 }
 
+bool CDbfTable::OpenBeside(const CDbfTable& table)
+{
+    Close();
+    m_error.clear();
+    if (!table.IsOpen()) {
+        m_error = QStringLiteral("The table is not open.");
+        return false;
+    }
+    t_libError.clear();
+    DBFHandle h = DBFOpenLL(QFile::encodeName(table.m_path).constData(), "rb", hooks());
+    if (!h) {
+        m_error = QStringLiteral("The table %1 cannot be opened%2.")
+                      .arg(table.m_path, t_libError.isEmpty() ? QString() : QStringLiteral(": ") + t_libError);
+        return false;
+    }
+    m_handle = h;
+    m_path = table.m_path;
+    m_readOnly = true;
+    m_deleted = table.m_deleted;
+    return true;
+}
+
+bool CDbfTable::FileHoldsAll() const
+{
+    if (!m_handle) {
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    const FileCtx* c = ctxOf(h->fp);
+    return !h->bCurrentRecordModified && c->pending.empty() && !c->failed;
+}
+
 bool CDbfTable::Create(const QString& path, const QList<Field>& fields)
 {
     Close();
@@ -1217,7 +1249,7 @@ void CDbfTable::countDeleted()
     // The marks straight from the file, a large block at a time, when the
     // file holds every record as the library sees it: loading each record
     // only to look at its first byte cost as much as reading the job.
-    if (!h->bCurrentRecordModified && c->pending.empty() && !c->failed && n > 0) {
+    if (FileHoldsAll() && n > 0) {
         const qint64 length = h->nRecordLength;
         const qint64 first = h->nHeaderLength;
         const qint64 perBlock = std::max<qint64>(1, (1 << 20) / length);

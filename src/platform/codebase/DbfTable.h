@@ -106,6 +106,13 @@ public:
     // file that is not a dBASE table, or one shorter than its header says;
     // such a file is left exactly as it was.
     bool Open(const QString& path, bool readOnly = false);
+    // The file of an open table again, read-only, for a reader on another
+    // thread; its deleted records are the ones the table counted.
+    bool OpenBeside(const CDbfTable& table);
+    // Whether the file holds every record as this handle sees it (nothing
+    // gathered or changed in memory only), so that a handle opened beside
+    // it reads the same table.
+    bool FileHoldsAll() const;
     // Makes a new empty table. Refuses a path where a file exists already.
     bool Create(const QString& path, const QList<Field>& fields);
     // Writes what is pending and closes; false when a write failed.

@@ -314,6 +314,25 @@ TEST_F(PointLoadThread, AJobOfManyBatchesLoadsAsAPlainReadingOfItsTable)
     EXPECT_GT(shared, 2900);
 }
 
+// A large table is read in two stretches at once, the second on a handle of
+// its own: a name repeated across the middle keeps its first record, and
+// deleted and blank records about the middle and at either end hold no
+// point.
+TEST_F(PointLoadThread, ALargeJobReadInTwoStretchesLoadsAsAPlainReadingOfItsTable)
+{
+    const int n = 5001; // the second stretch starts at record 2500
+    const Awkward awkward{{2501, 2502, 4000}, {2497}, {0, 2503, n - 1}};
+    const QString path = manyRecords(dir, n, awkward);
+    const std::map<QString, Row> want = plainReading(path);
+    ASSERT_EQ(want.at("2500").east, 1000.0 + 2499) << "record 2501 repeats the name of record 2499";
+    ASSERT_EQ(want.at("2501").east, 1000.0 + 2500) << "record 2502 repeats the name of record 2500";
+    ASSERT_EQ(want.count("1"), 0u);
+
+    open();
+    expectLoadedAsRead(*group, want);
+    EXPECT_EQ(group->GetPointCount(), int(want.size()));
+}
+
 TEST_F(PointLoadThread, LoadingAgainKeepsThePointsTheGroupHolds)
 {
     manyRecords(dir, 1500);
@@ -332,7 +351,7 @@ TEST_F(PointLoadThread, LoadingAgainKeepsThePointsTheGroupHolds)
 TEST_F(PointLoadThread, AFailureWhileDrawingEndsTheLoadAndItsReader)
 {
     manyRecords(dir, 2500);
-    for (int failAt : {1, 700, 2500}) {
+    for (int failAt : {1, 700, 1251, 2500}) { // 1251: the second stretch's first
         SCOPED_TRACE(failAt);
         delete group;
         group = new CgPointsQV;

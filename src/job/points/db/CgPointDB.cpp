@@ -332,11 +332,11 @@ void CCgPointDB::dropNames()
     }
 }
 
-const CCgPointDB::Read& CCgPointDB::readField(int r, int field, bool number) const
+const CCgPointDB::Read& CCgPointDB::readField(const CDbfTable& table, Read* kept, int r, int field, bool number) const
 {
-    Read& seen = m_read[field];
+    Read& seen = kept[field];
     int n = 0;
-    const char* s = m_table.FieldBytes(r, m_fields[field], n);
+    const char* s = table.FieldBytes(r, m_fields[field], n);
     if (!s) {
         static const Read none;
         return none;
@@ -346,9 +346,9 @@ const CCgPointDB::Read& CCgPointDB::readField(int r, int field, bool number) con
     }
     seen.bytes.assign(s, size_t(n));
     if (number) {
-        seen.number = m_table.ReadDouble(r, m_fields[field]);
+        seen.number = table.ReadDouble(r, m_fields[field]);
     } else {
-        seen.text = m_table.ReadString(r, m_fields[field]);
+        seen.text = table.ReadString(r, m_fields[field]);
     }
     seen.valid = true;
     return seen;
@@ -360,11 +360,45 @@ int CCgPointDB::RecGet(JobPoint* p) const
     if (!p || m_current < 0 || m_current >= m_table.RecordCount()) {
         return 0;
     }
-    const int r = int(m_current);
-    auto text = [&](int f) { return readField(r, f, false).text; };
-    auto num = [&](int f) { return readField(r, f, true).number; };
+    return fill(m_table, m_read, int(m_current), p);
+}
+
+struct CCgPointDB::ReadCache
+{
+    Read read[FieldCountV2];
+};
+
+CCgPointDB::Reader::Reader(const CCgPointDB& db, bool beside) : m_db(db), m_table(&db.m_table)
+{
+    db.settle();
+    if (beside) {
+        m_cache = std::make_unique<ReadCache>();
+        // A handle that sees fewer records (a header not yet rewritten)
+        // reads no stretch.
+        if (!db.m_table.FileHoldsAll() || !m_own.OpenBeside(db.m_table)
+            || m_own.RecordCount() != db.m_table.RecordCount()) {
+            m_own.Close();
+        }
+        m_table = &m_own;
+    }
+}
+
+CCgPointDB::Reader::~Reader() = default;
+
+int CCgPointDB::Reader::Get(int record, JobPoint* p)
+{
+    if (!p || record < 0 || record >= m_table->RecordCount() || m_table->IsDeleted(record)) {
+        return 0;
+    }
+    return m_db.fill(*m_table, m_cache ? m_cache->read : m_db.m_read, record, p);
+}
+
+int CCgPointDB::fill(const CDbfTable& table, Read* kept, int r, JobPoint* p) const
+{
+    auto text = [&](int f) { return readField(table, kept, r, f, false).text; };
+    auto num = [&](int f) { return readField(table, kept, r, f, true).number; };
     const QString* known = size_t(r) < m_names.size() ? &m_names[size_t(r)] : nullptr;
-    p->setName(known && !known->isEmpty() ? *known : m_table.ReadString(r, m_fields[FId]));
+    p->setName(known && !known->isEmpty() ? *known : table.ReadString(r, m_fields[FId]));
     const QString desc = text(FDesc);
     if (!desc.isEmpty()) {
         p->setDesc(desc);
@@ -374,14 +408,14 @@ int CCgPointDB::RecGet(JobPoint* p) const
         p->setCode(code);
     }
     double north = 0, east = 0, elev = 0;
-    if (!m_table.ReadNumber(r, m_fields[FNorth], north) || !m_table.ReadNumber(r, m_fields[FEast], east)) {
+    if (!table.ReadNumber(r, m_fields[FNorth], north) || !table.ReadNumber(r, m_fields[FEast], east)) {
         p->resetValue_Northing();
         p->resetValue_Easting();
     } else {
         p->setNorthing(north);
         p->setEasting(east);
     }
-    if (!m_table.ReadNumber(r, m_fields[FElev], elev)) {
+    if (!table.ReadNumber(r, m_fields[FElev], elev)) {
         p->resetValue_Elevation();
     } else {
         p->setElevation(elev);

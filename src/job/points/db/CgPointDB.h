@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,40 @@ public:
     QString RecName() const;
     // Fills the point from the current record.
     int RecGet(JobPoint* point) const;
+
+private:
+    struct ReadCache;
+
+public:
+    // Records read by number, for a load that reads stretches of the table
+    // on threads of their own: each reader beside the first has a handle of
+    // its own on the file. The table is the readers' alone while they read.
+    class Reader
+    {
+    public:
+        // On the table's own handle, or (beside) on one of its own; a reader
+        // beside needs a table whose file holds every record (IsOpen says
+        // whether it could be opened).
+        Reader(const CCgPointDB& db, bool beside);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        bool IsOpen() const { return m_table->IsOpen(); }
+        // Fills the point from the record; 0 for a deleted or bad record.
+        int Get(int record, JobPoint* point);
+
+    private:
+        const CCgPointDB& m_db;
+        CDbfTable m_own;
+        const CDbfTable* m_table;
+        std::unique_ptr<ReadCache> m_cache;
+    };
+    // Records in the table, deleted ones too.
+    int RecordSlots() const
+    {
+        settle();
+        return m_table.RecordCount();
+    }
     // Positions on the record of exactly this name.
     int RecFind(const QString& name, long* record = nullptr);
     // Rewrites the record of the point's name (the current one after RecFind).
@@ -216,8 +251,9 @@ private:
     };
     mutable Read m_read[FieldCountV2];
     // The field of the record as ReadString and ReadDouble give it, through
-    // m_read.
-    const Read& readField(int record, int field, bool number) const;
+    // the reads kept.
+    const Read& readField(const CDbfTable& table, Read* kept, int record, int field, bool number) const;
+    int fill(const CDbfTable& table, Read* kept, int record, JobPoint* point) const;
     // The names buildIndex read, by record, for the load that mostly
     // follows; dropped at the first write.
     std::vector<QString> m_names;
