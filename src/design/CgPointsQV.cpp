@@ -99,6 +99,11 @@ void shareTexts(JobPoint* p, const JobPoint* prev)
 class PointRecordReader
 {
 public:
+    struct Read
+    {
+        JobPoint* point;
+        int record;
+    };
     PointRecordReader(CCgPointDB& db, Object* parent) : m_parent(parent)
     {
         const int n = db.RecordSlots();
@@ -123,9 +128,9 @@ public:
         m_stop = true;
         Finish();
         for (Part& part : m_parts) {
-            for (std::vector<JobPoint*>& batch : part.ready) {
-                for (JobPoint* p : batch) {
-                    delete p;
+            for (std::vector<Read>& batch : part.ready) {
+                for (const Read& r : batch) {
+                    delete r.point;
                 }
             }
         }
@@ -133,7 +138,7 @@ public:
     // The next batch in record order; false once every record was handed
     // over (the reading ended by an exception rethrows it here, after the
     // points read before it).
-    bool Next(std::vector<JobPoint*>& batch)
+    bool Next(std::vector<Read>& batch)
     {
         for (; m_at < m_count; ++m_at) {
             Part& part = m_parts[m_at];
@@ -174,7 +179,7 @@ private:
         int from = 0, to = 0;
         std::mutex lock;
         std::condition_variable wake;
-        std::deque<std::vector<JobPoint*>> ready;
+        std::deque<std::vector<Read>> ready;
         bool done = false;
         std::exception_ptr error;
         std::thread thread;
@@ -182,10 +187,10 @@ private:
 
     void run(Part& part)
     {
-        std::vector<JobPoint*> batch;
-        JobPoint* held = nullptr;
+        std::vector<Read> batch;
+        Read held{nullptr, -1};
         JobPoint* p = nullptr;
-        auto hand = [&part](std::vector<JobPoint*>& b) {
+        auto hand = [&part](std::vector<Read>& b) {
             std::lock_guard<std::mutex> guard(part.lock);
             part.ready.push_back(std::move(b));
             b.clear();
@@ -201,11 +206,11 @@ private:
                 if (!part.reader->Get(r, p)) {
                     continue;
                 }
-                shareTexts(p, held);
-                if (held) {
+                shareTexts(p, held.point);
+                if (held.point) {
                     batch.push_back(held);
                 }
-                held = std::exchange(p, nullptr);
+                held = {std::exchange(p, nullptr), r};
                 if (batch.size() >= kBatch) {
                     hand(batch);
                     batch.reserve(kBatch);
@@ -215,7 +220,7 @@ private:
             error = std::current_exception();
         }
         delete p;
-        if (held) {
+        if (held.point) {
             batch.push_back(held);
         }
         std::lock_guard<std::mutex> guard(part.lock);
@@ -534,10 +539,12 @@ int CgPointsQV::LoadFromDatabase()
     if (!m_bound || !m_dbOpen) {
         return 0;
     }
-    if (m_db->RecCount() == 0) {
+    // Counted without the name look-up, which the load makes on its way
+    // when the table is new to it.
+    const long count = m_db->RecordSlots() - m_db->DeletedSlots();
+    if (count <= 0) {
         return 1;
     }
-    const long count = m_db->RecCount();
     CProgressWnd progress(nullptr, designText(27592), FALSE, FALSE);
     progress.SetRange(0, 100, 5);
     progress.SetText(designText(27591).arg(count));
@@ -550,10 +557,11 @@ int CgPointsQV::LoadFromDatabase()
     // the order they were stored, the order the map's insert expects).
     // A record without a name, or a later record of a name (or of one the
     // group holds already), stays in the file untouched but has no point.
+    const bool indexing = m_db->BeginIndexFromLoad();
     PointRecordReader reader(*m_db, this);
-    std::vector<JobPoint*> batch;
+    std::vector<PointRecordReader::Read> batch;
     while (reader.Next(batch)) {
-        for (JobPoint* p : batch) {
+        for (const auto& [p, record] : batch) {
             ++read;
             const int percent = int(double(read) / double(count) * 100.0);
             if (percent - lastPercent > 4) {
@@ -563,6 +571,9 @@ int CgPointsQV::LoadFromDatabase()
                 lastPercent = percent;
             }
             const QString& name = p->getName();
+            if (indexing) {
+                m_db->IndexRecord(name, record);
+            }
             const NameMap::const_iterator at = name.isEmpty() ? map.cend() : map.lowerBound(name);
             if (name.isEmpty() || (at != map.cend() && at.key() == name)) {
                 delete p;
@@ -575,6 +586,9 @@ int CgPointsQV::LoadFromDatabase()
             p->DrawCoord();
             map.insert(at, name, p);
         }
+    }
+    if (indexing) {
+        m_db->EndIndexFromLoad();
     }
     progress.Hide();
     // The look-up indexes are built over the whole job when first needed.

@@ -118,6 +118,37 @@ std::map<QString, Row> plainReading(const QString& path)
     return want;
 }
 
+// The table's record of each name as the plain reading finds it: the first
+// record that is not deleted.
+std::map<QString, long> firstRecords(const QString& path)
+{
+    std::map<QString, long> first;
+    CDbfTable t;
+    EXPECT_TRUE(t.Open(path, true));
+    const int names = t.FieldIndex(CCgPointDB::FieldName(CCgPointDB::FId));
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        const QString name = t.ReadString(r, names);
+        if (!t.IsDeleted(r) && !name.isEmpty())
+            first.emplace(name, r);
+    }
+    return first;
+}
+
+// The group's table finds each name at that record, and nothing else.
+void expectLookUpAsRead(CgPointsQV& group, const QString& path)
+{
+    CCgPointDB* db = group.GetDatabase();
+    ASSERT_NE(db, nullptr);
+    const std::map<QString, long> first = firstRecords(path);
+    EXPECT_EQ(db->RecCount(), long(first.size()));
+    for (const auto& [name, record] : first) {
+        long found = -1;
+        ASSERT_EQ(db->RecFind(name, &found), 1) << name.toStdString();
+        EXPECT_EQ(found, record) << name.toStdString();
+    }
+    EXPECT_EQ(db->RecFind(QStringLiteral("no such point")), 0);
+}
+
 // Overwrites a field of a record with these bytes, padded with blanks, as
 // another program might have left it.
 void patchField(const QString& path, int record, const char* fieldName, const QByteArray& bytes)
@@ -331,6 +362,8 @@ TEST_F(PointLoadThread, ALargeJobReadInTwoStretchesLoadsAsAPlainReadingOfItsTabl
     open();
     expectLoadedAsRead(*group, want);
     EXPECT_EQ(group->GetPointCount(), int(want.size()));
+    // The load made the table's look-up on its way.
+    expectLookUpAsRead(*group, path);
 }
 
 TEST_F(PointLoadThread, LoadingAgainKeepsThePointsTheGroupHolds)
@@ -363,6 +396,8 @@ TEST_F(PointLoadThread, AFailureWhileDrawingEndsTheLoadAndItsReader)
         EXPECT_THROW(group->LoadFromDatabase(), std::runtime_error);
         JobPoint::SetDrawer(&CgPointsQV::DrawPointMark);
         EXPECT_EQ(group->GetPointCount(), failAt - 1) << "the points drawn before the failure";
+        // The look-up the load began is made whole at its first use.
+        expectLookUpAsRead(*group, dir.file("job.dbf"));
         // The table is free again: the group stores and finds as ever.
         ASSERT_NE(add("after", 1.0, 2.0), nullptr);
         EXPECT_NE(group->Lookup("after", 0), nullptr);

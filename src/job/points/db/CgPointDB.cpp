@@ -86,8 +86,9 @@ int CCgPointDB::mapFields()
     return missing;
 }
 
-void CCgPointDB::buildIndex()
+void CCgPointDB::buildIndex() const
 {
+    m_indexPending = false;
     m_index.clear();
     for (Read& f : m_read) {
         f.valid = false;
@@ -111,6 +112,17 @@ void CCgPointDB::buildIndex()
             }
         }
     }
+}
+
+bool CCgPointDB::BeginIndexFromLoad()
+{
+    m_appender.Settle();
+    if (!m_indexPending) {
+        return false;
+    }
+    m_index.clear();
+    m_index.reserve(m_table.RecordCount() - m_table.DeletedCount());
+    return true;
 }
 
 int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
@@ -144,7 +156,10 @@ int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
             return 0;
         }
     }
-    buildIndex();
+    // Its first use makes the look-up, unless a load makes it first.
+    m_index.clear();
+    dropNames();
+    m_indexPending = true;
     m_current = -1;
     m_found = -1;
     status = 0;
@@ -236,6 +251,7 @@ void CCgPointDB::DBClose()
         m_table.Close();
     }
     m_index.clear();
+    m_indexPending = false;
     dropNames();
     m_current = -1;
     m_found = -1;
@@ -370,7 +386,8 @@ struct CCgPointDB::ReadCache
 
 CCgPointDB::Reader::Reader(const CCgPointDB& db, bool beside) : m_db(db), m_table(&db.m_table)
 {
-    db.settle();
+    // The look-up may wait for the load that reads with this.
+    db.m_appender.Settle();
     if (beside) {
         m_cache = std::make_unique<ReadCache>();
         // A handle that sees fewer records (a header not yet rewritten)

@@ -157,9 +157,33 @@ public:
     // Records in the table, deleted ones too.
     int RecordSlots() const
     {
-        settle();
+        m_appender.Settle();
         return m_table.RecordCount();
     }
+    int DeletedSlots() const
+    {
+        m_appender.Settle();
+        return m_table.DeletedCount();
+    }
+    // The name look-up is made at its first use after DBOpen, or by a load
+    // that reads every record anyway: BeginIndexFromLoad is true when it
+    // is still to be made, IndexRecord then takes each record that is not
+    // deleted in record order, and EndIndexFromLoad says it is whole. A
+    // load that ends before leaves it to be made at the first use.
+    bool BeginIndexFromLoad();
+    void IndexRecord(const QString& name, int record)
+    {
+        if (name.isEmpty()) {
+            return;
+        }
+        // A name stored twice by another program: the first record holds it.
+        const qsizetype before = m_index.size();
+        int& at = m_index[name];
+        if (m_index.size() != before) {
+            at = record;
+        }
+    }
+    void EndIndexFromLoad() { m_indexPending = false; }
     // Positions on the record of exactly this name.
     int RecFind(const QString& name, long* record = nullptr);
     // Rewrites the record of the point's name (the current one after RecFind).
@@ -222,10 +246,16 @@ private:
     int handOver(const JobPoint* point);
     // The table is this thread's again (see CDbfAppender::Settle); the
     // look-up then holds what the table does.
-    void settle() const { m_appender.Settle(); }
+    void settle() const
+    {
+        m_appender.Settle();
+        if (m_indexPending) {
+            buildIndex();
+        }
+    }
     // A refusal the thread met, into the error text; false when none.
     bool reportRefusal() { return m_appender.TakeRefusal(m_error); }
-    void buildIndex();
+    void buildIndex() const;
     void dropNames();
     int mapFields();
 
@@ -256,10 +286,12 @@ private:
     int fill(const CDbfTable& table, Read* kept, int record, JobPoint* point) const;
     // The names buildIndex read, by record, for the load that mostly
     // follows; dropped at the first write.
-    std::vector<QString> m_names;
+    mutable std::vector<QString> m_names;
     // name -> record; the writing thread's while it runs (it enters the
     // records it wrote), so every use settles first.
-    QHash<PointNameKey, int> m_index;
+    mutable QHash<PointNameKey, int> m_index;
+    // Still to be made from the table (see BeginIndexFromLoad).
+    mutable bool m_indexPending = false;
     long m_current = -1;
     // The writing thread of a bulk append, and what it was handed last.
     mutable CDbfAppender<Handed, TextCount> m_appender{[this](Handed& r, QString& e) { return writeHanded(r, e); },
