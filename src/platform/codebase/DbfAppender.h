@@ -338,7 +338,11 @@ private:
     Write m_write;
     std::function<void()> m_finished;
     std::function<void()> m_refused;
-    std::mutex m_mutex;
+    std::thread m_thread;
+    // Each side's own members on cache lines of their own, apart from the
+    // ones both use under the lock: the thread writing a line the caller
+    // reads at every record costs the caller a trip to memory each time.
+    alignas(64) std::mutex m_mutex;
     std::condition_variable m_wake; // the thread: records, a finish or the stop
     std::condition_variable m_done; // the caller: written, or room
     // Runs of records handed over, the number of records in them, and runs
@@ -346,17 +350,17 @@ private:
     std::vector<std::vector<Record>> m_queue;
     size_t m_waiting = 0;
     std::vector<std::vector<Record>> m_spare;
-    std::vector<Record> m_gathered; // the caller's, not yet handed over
     bool m_busy = false;   // the thread holds records it took
     bool m_finish = false;
     bool m_stop = false;
     // Set by the thread under the lock; the caller may look without it.
     std::atomic<bool> m_failed{false};
     QString m_error;
-    std::thread m_thread;
-    // The caller's side alone, but for m_held.
+    // The thread's alone.
+    alignas(64) CDbfTextHeld m_held[Texts > 0 ? Texts : 1];
+    // The caller's alone.
+    alignas(64) std::vector<Record> m_gathered; // not yet handed over
     CDbfTextHand m_hands[Texts > 0 ? Texts : 1];
-    CDbfTextHeld m_held[Texts > 0 ? Texts : 1];
     int m_next = 0;
     bool m_nextKnown = false;
     bool m_refusedKept = false;

@@ -289,9 +289,11 @@ private:
     mutable std::vector<QString> m_names;
     // name -> record; the writing thread's while it runs (it enters the
     // records it wrote), so every use settles first.
-    mutable QHash<PointNameKey, int> m_index;
+    // (A cache line of its own: the caller's members below change at every
+    // record.)
+    alignas(64) mutable QHash<PointNameKey, int> m_index;
     // Still to be made from the table (see BeginIndexFromLoad).
-    mutable bool m_indexPending = false;
+    alignas(64) mutable bool m_indexPending = false;
     long m_current = -1;
     // The writing thread of a bulk append, and what it was handed last.
     mutable CDbfAppender<Handed, TextCount> m_appender{[this](Handed& r, QString& e) { return writeHanded(r, e); },
