@@ -569,12 +569,8 @@ TEST_F(CogoLineworkDay, TheAreaDialogShowsTheYardsAreaAndPerimeter)
 
     const Window page = calculationsPage();
     ASSERT_TRUE(page);
-    desktop.click(page, page.width / 4, sy(kAreaY));
-    SCREEN(empty, QStringLiteral("Area Calculation"));
-    shot(QStringLiteral("area-empty"));
-    pressBottom(empty, 0, 2); // Define
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
-    SCREEN(map, kMainWindow);
+    const Window map = areaBar(page);
+    ASSERT_TRUE(map);
     for (const Keyed& k : yard) {
         desktop.fill(map, barX(map, kAreaPointX), map.height - sy(kAreaPointFromBottom), QString::fromLatin1(k.id));
         desktop.key(QStringLiteral("Return"));

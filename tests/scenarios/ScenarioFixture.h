@@ -578,6 +578,24 @@ protected:
         return map;
     }
 
+    // The area bar over the map, from the calculations page through the area
+    // dialog as it first shows (Define); an empty Window, with a failure
+    // added, when a screen did not come.
+    Window areaBar(const Window& page)
+    {
+        desktop.click(page, page.width / 4, sy(kAreaY));
+        const Window area = screen(QStringLiteral("Area Calculation"));
+        if (!area)
+            return area;
+        shot(QStringLiteral("area-empty"));
+        pressBottom(area, 0, 2); // Define
+        if (!desktop.waitGone(QStringLiteral("Area Calculation"))) {
+            ADD_FAILURE() << "the area dialog stayed: " << desktop.describe().toStdString();
+            return {};
+        }
+        return screen(kMainWindow);
+    }
+
     // A point ID typed into one of the inverse bar's fields and the field left.
     void inverseField(const Window& map, int x, const QString& id)
     {
