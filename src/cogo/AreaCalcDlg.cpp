@@ -1,5 +1,7 @@
 #include "cogo/AreaCalcDlg.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 #include "cogo/CogoHost.h"
@@ -137,13 +139,18 @@ void CAreaCalcDlg::OnPaint(CDC& dc)
     const int gap = DlgScaleX(4);
     const int row = DlgScaleY(22);
     const int labelWidth = std::min(DlgScaleX(90), rect.Width() / 3);
+    const int valueWidth = rect.Width() - 2 * gap - labelWidth;
     int y = rect.top + gap;
     for (int i = 0; i < 3; ++i) {
+        // A value longer than its row (the hint shown without a boundary)
+        // wraps onto lines of its own rather than running off the dialog.
+        QWidget* value = m_resultCtrl[i].GetWidget();
+        const int height = std::max(row, value ? value->heightForWidth(valueWidth) : row);
         m_label[i].MoveWindow(rect.left + gap, y, labelWidth, row);
-        m_resultCtrl[i].MoveWindow(rect.left + gap + labelWidth, y, rect.Width() - 2 * gap - labelWidth, row);
+        m_resultCtrl[i].MoveWindow(rect.left + gap + labelWidth, y, valueWidth, height);
         m_label[i].ShowWindow(SW_SHOW);
         m_resultCtrl[i].ShowWindow(SW_SHOW);
-        y += row + (i == 1 ? 2 * gap : gap);
+        y += height + (i == 1 ? 2 * gap : gap);
     }
     m_relayout = false;
 }

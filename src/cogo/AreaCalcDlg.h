@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "cogo/AreaElements.h"
-#include "platform/mfc/Controls.h"
+#include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/XGDialog.h"
 
 // The area calculation: the boundary that the area bar builds on the map,
@@ -52,7 +52,7 @@ private:
     double m_perimeter = 0.0;
     int m_valid = 0;
     QString m_results[3];
-    CStatic m_resultCtrl[3];
-    CStatic m_label[3];
+    CStaticEx m_resultCtrl[3];
+    CStaticEx m_label[3];
     bool m_relayout = false;
 };

@@ -1,6 +1,7 @@
 // The area boundary: joining, removing and reversing elements, areas with
 // arcs against the closed form and against shapely on the same ring, the
 // two area units, and the area dialog and bar in the running program.
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -332,4 +333,43 @@ TEST_F(AreaApp, TheBarBuildsTheBoundaryFromPointsAndFigureSegments)
     EXPECT_EQ(dlg->GetElementCount(), 0);
     bar->OnCommand(CAreaToolbar::IdClose);
     dlg->OnCancel();
+}
+
+// Every value shows whole beside its label: the hint shown without a
+// boundary, longer than a row at 640 x 480, wraps onto lines of its own
+// instead of running off the dialog, and the rows below make room for it.
+TEST_F(AreaApp, EveryResultShowsWholeBesideItsLabel)
+{
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, 640, 480));
+    const Pnt a = P("A", 0, 0), b = P("B", 100, 0), c = P("C", 100, 100);
+    const UINT values[3] = {CAreaCalcDlg::IdArea1, CAreaCalcDlg::IdArea2, CAreaCalcDlg::IdPerimeter};
+    const UINT labels[3] = {CAreaCalcDlg::IdAreaLabel, CAreaCalcDlg::IdOrLabel, CAreaCalcDlg::IdPerimeterLabel};
+    for (const bool boundary : {false, true}) {
+        SCOPED_TRACE(boundary ? "with a boundary" : "without a boundary");
+        dlg->ShowModeless(1);
+        dlg->ClearElements();
+        if (boundary) {
+            dlg->AddElement(&a, nullptr, nullptr, 0);
+            dlg->AddElement(&b, &c, nullptr, 0);
+        }
+        dlg->ComputeArea();
+        dlg->GetWidget()->grab(); // the paint lays the rows out
+        const QRect client = dlg->GetWidget()->rect();
+        int below = client.top();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            auto* value = qobject_cast<QLabel*>(dlg->GetDlgItem(values[i])->GetWidget());
+            const QWidget* label = dlg->GetDlgItem(labels[i])->GetWidget();
+            ASSERT_TRUE(value && label);
+            EXPECT_EQ(value->text(), dlg->GetResultText(i));
+            const bool oneLine = value->fontMetrics().horizontalAdvance(value->text()) <= value->contentsRect().width();
+            EXPECT_TRUE(oneLine || (value->wordWrap() && value->heightForWidth(value->width()) <= value->height()))
+                << value->text().toStdString() << " in " << value->width() << " x " << value->height();
+            EXPECT_TRUE(client.contains(value->geometry()));
+            EXPECT_EQ(label->y(), value->y());
+            EXPECT_GT(value->y(), below) << "overlaps the row above";
+            below = value->geometry().bottom();
+        }
+        dlg->OnCancel();
+    }
 }

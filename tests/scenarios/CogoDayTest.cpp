@@ -52,12 +52,8 @@ TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
     SCREEN(again, QStringLiteral("Calculations"));
 
     // The area: no boundary yet, Define to the bar, Done back, Cancel out.
-    desktop.click(again, again.width / 4, sy(kAreaY));
-    SCREEN(area, QStringLiteral("Area Calculation"));
-    shot(QStringLiteral("area-empty"));
-    pressBottom(area, 0, 2); // Define
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
-    SCREEN(picking, kMainWindow);
+    const Window picking = areaBar(again);
+    ASSERT_TRUE(picking);
     shot(QStringLiteral("area-bar"));
     desktop.click(picking, barX(picking, kDoneX), picking.height - sy(kDoneFromBottom));
     SCREEN(results2, QStringLiteral("Area Calculation"));

@@ -62,6 +62,9 @@ constexpr int kPartsX = 160, kPartsFromBottom = 12, kCreateX = 311, kCreateFromB
 // The file chooser's tree (its rows from the top, in base pixels) and the
 // first row of its list, under the list's column titles.
 constexpr int kTreeX = 60, kTreeTop = 21, kTreeRow = 16, kListFirstRowY = 45;
+// The area bar's point field, right of its mode switch (x in 400ths of the
+// bar, y in base pixels from the bottom).
+constexpr int kAreaPointX = 93, kAreaPointFromBottom = 21;
 
 // The instrument's station and backsight, keyed in as control, and a wall
 // across the yard whose corners the rodman holds the prism on.
@@ -275,6 +278,28 @@ protected:
                 EXPECT_NEAR(got[i][c], want[i][c], tolerance) << "vertex " << i << " coordinate " << c;
         }
     }
+    // The area and the perimeter of the polygon through the points, as
+    // shapely gives them.
+    struct Outline
+    {
+        double area, perimeter;
+    };
+    static std::optional<Outline> shapelyOutline(const QList<Keyed>& points)
+    {
+        QJsonArray ring;
+        for (const Keyed& k : points)
+            ring.append(QJsonArray{k.east, k.north});
+        const QJsonDocument got =
+            pythonJson(QStringLiteral("import json, sys\n"
+                                      "from shapely.geometry import Polygon\n"
+                                      "p = Polygon(json.loads(sys.argv[1]))\n"
+                                      "json.dump([p.area, p.length], sys.stdout)\n"),
+                       {QString::fromUtf8(QJsonDocument(ring).toJson(QJsonDocument::Compact))});
+        if (got.array().size() != 2)
+            return std::nullopt;
+        return Outline{got.array().at(0).toDouble(), got.array().at(1).toDouble()};
+    }
+
     // The figure of lines whose first vertex is the first point's; null
     // when none is.
     template <class Figure, class First>
@@ -377,7 +402,8 @@ TEST_F(CogoLineworkDay, KeyedLineworkExportedAsShapefileKmlDxfAndLandXml)
     // The points themselves, in the job's order.
     expectVertices(triples(dxf[QStringLiteral("points")].toArray()), vertices(all), 1e-6);
 
-    // LandXML: well formed, and its chains name the figures' points in order.
+    // LandXML: well formed (the tree has no LandXML schema to validate
+    // against), and its chains name the figures' points in order.
     ASSERT_NO_FATAL_FAILURE(
         exportThroughChooser(kLandXml, project, QStringLiteral("Lines.xml")));
     const QString xml = projectFile(project, QStringLiteral("Lines.xml"));
@@ -390,6 +416,52 @@ TEST_F(CogoLineworkDay, KeyedLineworkExportedAsShapefileKmlDxfAndLandXml)
         for (const Keyed& k : *run)
             ids << QString::fromLatin1(k.id);
         EXPECT_TRUE(chained.contains(ids.join(u' '))) << chained.toStdString();
+    }
+    // Its content as python's XML parser reads it: the job's points in its
+    // order, each with its code and its northing, easting and elevation,
+    // and one breakline chain per figure through its points.
+    const QJsonDocument land = pythonJson(QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                                                         "local = lambda e: e.tag.rsplit('}', 1)[-1]\n"
+                                                         "root = ET.parse(sys.argv[1]).getroot()\n"
+                                                         "points, chains = [], []\n"
+                                                         "for e in root.iter():\n"
+                                                         "    if local(e) == 'CgPoint':\n"
+                                                         "        points.append([e.get('name'), e.get('code'),\n"
+                                                         "                       [float(v) for v in e.text.split()]])\n"
+                                                         "    elif local(e) == 'Chain':\n"
+                                                         "        chains.append([e.get('DTMAttribute'), e.text.split()])\n"
+                                                         "json.dump({'points': points, 'chains': chains}, sys.stdout)\n"),
+                                          {xml});
+    ASSERT_TRUE(land.isObject()) << "python's XML parser could not read the file";
+    const QJsonArray cgPoints = land[QStringLiteral("points")].toArray();
+    ASSERT_EQ(cgPoints.size(), all.size());
+    for (int i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].id);
+        const QJsonArray p = cgPoints[i].toArray();
+        EXPECT_EQ(p[0].toString(), QString::fromLatin1(all[i].id));
+        EXPECT_EQ(p[1].toString(), QString::fromLatin1(all[i].code));
+        const QJsonArray at = p[2].toArray();
+        ASSERT_EQ(at.size(), 3);
+        EXPECT_NEAR(at[0].toDouble(), all[i].north, 1e-6);
+        EXPECT_NEAR(at[1].toDouble(), all[i].east, 1e-6);
+        EXPECT_NEAR(at[2].toDouble(), all[i].elev, 1e-6);
+    }
+    const QJsonArray chains = land[QStringLiteral("chains")].toArray();
+    ASSERT_EQ(chains.size(), 2);
+    for (const QList<Keyed>* run : {&kFence, &kEdge}) {
+        SCOPED_TRACE(run->first().code);
+        QStringList want;
+        for (const Keyed& k : *run)
+            want.append(QString::fromLatin1(k.id));
+        const auto chain = std::find_if(chains.begin(), chains.end(), [&](const QJsonValue& c) {
+            return c[1][0].toString() == want.first();
+        });
+        ASSERT_NE(chain, chains.end()) << "no chain starts at its first point";
+        EXPECT_EQ((*chain)[0].toString(), QStringLiteral("breakline"));
+        QStringList ids;
+        for (const QJsonValue& id : (*chain)[1].toArray())
+            ids.append(id.toString());
+        EXPECT_EQ(ids, want);
     }
     EXPECT_EQ(exitThroughMenu(), 0);
 }
@@ -468,19 +540,76 @@ TEST_F(CogoLineworkDay, AnInverseChainedRoundTheYardGivesItsArea)
         EXPECT_TRUE(text.contains(QString::number(d, 'f', 3))) << "leg " << a.id << "-" << b.id << ": " << d
                                                                 << "\n" << text.toStdString();
     }
-    QJsonArray ring;
-    for (const Keyed& k : yard)
-        ring.append(QJsonArray{k.east, k.north});
-    const QJsonDocument area = pythonJson(QStringLiteral("import json, sys\n"
-                                                         "from shapely.geometry import Polygon\n"
-                                                         "json.dump([Polygon(json.loads(sys.argv[1])).area], sys.stdout)\n"),
-                                          {QString::fromUtf8(QJsonDocument(ring).toJson(QJsonDocument::Compact))});
-    ASSERT_TRUE(area.isArray()) << "shapely gave no area";
-    const QString shapely = QString::number(area.array().at(0).toDouble(), 'f', 3);
+    const std::optional<Outline> outline = shapelyOutline(yard);
+    ASSERT_TRUE(outline) << "shapely gave no area";
+    const QString shapely = QString::number(outline->area, 'f', 3);
     EXPECT_TRUE(text.contains(shapely)) << "shapely's area " << shapely.toStdString() << "\n" << text.toStdString();
     desktop.click(map, barX(map, kCloseX), map.height - sy(kCloseFromBottom));
     SCREEN(again, QStringLiteral("Calculations"));
     ASSERT_NO_FATAL_FAILURE(pageToMap());
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+// The area calculation from the calculations menu, its boundary the yard's
+// corners typed into the area bar's point field one after another: closed,
+// the bar gives way to the area dialog, which shows the area (in square
+// metres and hectares) and the perimeter that shapely gives for the same
+// points, to the decimals it shows, as a screen reader reads the dialog.
+TEST_F(CogoLineworkDay, TheAreaDialogShowsTheYardsAreaAndPerimeter)
+{
+    ASSERT_NO_FATAL_FAILURE(readAloud());
+    if (IsSkipped())
+        return;
+    const QString project = QStringLiteral("Lines");
+    ASSERT_NO_FATAL_FAILURE(keyInTheDaysFigures(project));
+    const QList<Keyed> all = kFence + kEdge;
+    const QList<Keyed> yard = {all[0], all[1], all[2], all[5]};
+    const std::optional<Outline> outline = shapelyOutline(yard);
+    ASSERT_TRUE(outline) << "shapely gave no area";
+
+    const Window page = calculationsPage();
+    ASSERT_TRUE(page);
+    const Window map = areaBar(page);
+    ASSERT_TRUE(map);
+    for (const Keyed& k : yard) {
+        desktop.fill(map, barX(map, kAreaPointX), map.height - sy(kAreaPointFromBottom), QString::fromLatin1(k.id));
+        desktop.key(QStringLiteral("Return"));
+    }
+    shot(QStringLiteral("area-boundary"));
+    desktop.click(map, barX(map, kDoneX), map.height - sy(kDoneFromBottom));
+    SCREEN(results, QStringLiteral("Area Calculation"));
+    shot(QStringLiteral("area-results"));
+
+    // Each value the dialog shows, to its own decimals.
+    const QRegularExpression value(QStringLiteral("^\\s*(\\d+(?:\\.(\\d+))?)\\s*(\\S.*)?$"));
+    const struct
+    {
+        const char* what;
+        double expected;
+        QString unit;
+    } shown[] = {{"area", outline->area, QStringLiteral("m")},
+                 {"area in hectares", outline->area / 10000, QStringLiteral("ha")},
+                 {"perimeter", outline->perimeter, QStringLiteral("m")}};
+    QStringList texts;
+    ASSERT_TRUE(waitUntil([&] {
+        texts = reader->shownTexts(results.title);
+        return texts.contains(QStringLiteral("Area Calculation"));
+    })) << "the screen reader read nothing of the dialog: " << texts.join(u'|').toStdString();
+    QStringList values;
+    for (const QString& t : texts)
+        if (value.match(t).hasMatch())
+            values.append(t.trimmed());
+    ASSERT_EQ(values.size(), 3) << texts.join(u'|').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shown[i].what);
+        const QRegularExpressionMatch m = value.match(values[i]);
+        const int decimals = int(m.captured(2).size());
+        EXPECT_GE(decimals, 2) << values[i].toStdString();
+        EXPECT_EQ(m.captured(1), QString::number(shown[i].expected, 'f', decimals)) << values[i].toStdString();
+        EXPECT_TRUE(m.captured(3).startsWith(shown[i].unit)) << values[i].toStdString();
+    }
+    pressBottom(results, 1, 2); // Back
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "scenarios/Desktop.h"
 #include "scenarios/FieldProgram.h"
+#include "scenarios/ScreenReader.h"
 
 // The named screen on top with the keys, or the scenario ends here.
 #define SCREEN_WITH_KEYS(var, title)                                                                                   \
@@ -576,6 +578,24 @@ protected:
         return map;
     }
 
+    // The area bar over the map, from the calculations page through the area
+    // dialog as it first shows (Define); an empty Window, with a failure
+    // added, when a screen did not come.
+    Window areaBar(const Window& page)
+    {
+        desktop.click(page, page.width / 4, sy(kAreaY));
+        const Window area = screen(QStringLiteral("Area Calculation"));
+        if (!area)
+            return area;
+        shot(QStringLiteral("area-empty"));
+        pressBottom(area, 0, 2); // Define
+        if (!desktop.waitGone(QStringLiteral("Area Calculation"))) {
+            ADD_FAILURE() << "the area dialog stayed: " << desktop.describe().toStdString();
+            return {};
+        }
+        return screen(kMainWindow);
+    }
+
     // A point ID typed into one of the inverse bar's fields and the field left.
     void inverseField(const Window& map, int x, const QString& id)
     {
@@ -830,8 +850,24 @@ protected:
         ASSERT_TRUE(screen(kMainWindow));
     }
 
+    // A screen reader for the program started next, which reads aloud what
+    // its windows show; the scenario is skipped without the bus or python's
+    // GLib bindings it reads with (the caller returns when IsSkipped()).
+    void readAloud()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            GTEST_SKIP() << "dbus-daemon is missing: install dbus-daemon";
+        if (pythonJson(QStringLiteral("from gi.repository import Gio; print('[1]')"), {}).isNull())
+            GTEST_SKIP() << "python's GLib bindings are missing: install python3-gi";
+        reader = std::make_unique<ScreenReader>();
+        ASSERT_TRUE(reader->ok()) << reader->error().toStdString();
+        for (const auto& [name, value] : reader->environment().asKeyValueRange())
+            program->setEnvironment(name, value);
+    }
+
     Desktop desktop;
     std::unique_ptr<FieldProgram> program;
+    std::unique_ptr<ScreenReader> reader;
 
 private:
     int m_screenWidth;
