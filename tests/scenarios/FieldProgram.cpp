@@ -82,6 +82,9 @@ bool FieldProgram::start()
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("QV_PROGRAM_FOLDER"), programFolder());
+    // No session bus of the machine's: without an address the toolkit
+    // would have one started on the virtual screen, which outlives it.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-session-bus"));
     for (auto it = m_ports.cbegin(); it != m_ports.cend(); ++it)
         env.insert(QStringLiteral("QV_COM%1").arg(it.key()), it.value());
     for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
