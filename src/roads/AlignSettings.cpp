@@ -243,6 +243,8 @@ void CAlignSettings::ShowStartStation()
     m_stationText = roadtext::Station(station);
     writeControls();
     updateControls();
+    // A longer station takes room from the button beside it.
+    requestLayout();
 }
 
 void CAlignSettings::ResetAlignment()
@@ -850,8 +852,14 @@ void CAlignSettings::layout()
     };
     // Start station with its button, then the length with the alignment menu.
     m_stationLabel.MoveWindow(x0, y, caption, row);
-    const int startW = std::min(DlgScaleX(80), valueW / 2);
-    m_stationValue.MoveWindow(valueX, y, valueW - startW - gap, row);
+    // The station keeps the room its text needs ("1000.000m", not
+    // "1000.000r"); its button takes what is left, down to a third.
+    int stationW = valueW - std::min(DlgScaleX(80), valueW / 2) - gap;
+    if (const QWidget* w = m_stationValue.GetWidget())
+        stationW = std::max(stationW, w->fontMetrics().horizontalAdvance(m_stationValue.GetWindowText()) + gap);
+    stationW = std::min(stationW, valueW - gap - valueW / 3);
+    const int startW = valueW - stationW - gap;
+    m_stationValue.MoveWindow(valueX, y, stationW, row);
     m_startButton.MoveWindow(valueX + valueW - startW, y, startW, row);
     m_menuStart.MoveWindow(menuX, y, menuW, row);
     y += row + rowGap;

@@ -309,12 +309,12 @@ void CAlignStakeDlg::LoadControls()
         return;
     m_updating = true;
     const CAlignStakeCalc& c = m_calc;
-    m_totalOffset.SetWindowText(FormatLength(c.TotalOffset()));
-    m_offset.SetWindowText(FormatLength(c.Offset()));
-    m_designElev.SetWindowText(FormatLength(c.DesignElevation()));
-    m_interval.SetWindowText(FormatLength(c.Interval()));
-    m_extraOffset.SetWindowText(FormatLength(c.ExtraOffset()));
-    m_vertOffset.SetWindowText(FormatLength(c.VertOffset()));
+    Show(m_totalOffset, FormatLength(c.TotalOffset()));
+    Show(m_offset, FormatLength(c.Offset()));
+    Show(m_designElev, FormatLength(c.DesignElevation()));
+    Show(m_interval, FormatLength(c.Interval()));
+    Show(m_extraOffset, FormatLength(c.ExtraOffset()));
+    Show(m_vertOffset, FormatLength(c.VertOffset()));
     int side = TextOnLine;
     if (c.Offset() != 0.0)
         side = c.Side() > 0 ? TextRight : TextLeft;
@@ -329,11 +329,24 @@ void CAlignStakeDlg::ShowStation()
     AlignmentQV* a = m_calc.Alignment();
     m_updating = true;
     if (m_station.IsCreated())
-        m_station.SetWindowText(a && m_calc.Station() != NOVALUE
-                                    ? FormatStation(a->InternalToDisplayStation(m_calc.Station(), 0, nullptr))
-                                    : QString());
+        Show(m_station, a && m_calc.Station() != NOVALUE
+                            ? FormatStation(a->InternalToDisplayStation(m_calc.Station(), 0, nullptr))
+                            : QString());
     m_updating = false;
     LoadControls();
+}
+
+void CAlignStakeDlg::Show(CEditEx& field, const QString& text)
+{
+    field.SetWindowText(text);
+    m_shown[field.GetDlgCtrlID()] = text;
+}
+
+bool CAlignStakeDlg::IsTypedOver(UINT id)
+{
+    const auto shown = m_shown.constFind(int(id));
+    CWnd* field = GetDlgItem(id);
+    return shown == m_shown.constEnd() || !field || field->GetWindowText() != *shown;
 }
 
 void CAlignStakeDlg::UpdateControls()
@@ -585,8 +598,11 @@ LRESULT CAlignStakeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && !m_updating) {
         const UINT id = LOWORD(wParam);
         const int code = HIWORD(wParam);
-        auto onLeave = [code](void (CAlignStakeDlg::*handler)(), CAlignStakeDlg* self) {
-            if (code == EN_KILLFOCUS)
+        // A field left as the dialog filled it takes nothing: its text read
+        // back would turn a left offset, shown without its sign, to the
+        // right, and round the values it shows.
+        auto onLeave = [code, id](void (CAlignStakeDlg::*handler)(), CAlignStakeDlg* self) {
+            if (code == EN_KILLFOCUS && self->IsTypedOver(id))
                 (self->*handler)();
             return 0;
         };

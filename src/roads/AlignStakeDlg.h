@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -104,6 +105,10 @@ protected:
 
 private:
     void LoadControls();
+    // A field's text as the dialog shows it, and whether the user (or the
+    // keypad) has put another there since.
+    void Show(CEditEx& field, const QString& text);
+    bool IsTypedOver(UINT id);
     void ShowStation();
     void UpdateControls();
     void AfterChange();
@@ -134,4 +139,5 @@ private:
     double m_groundHalfWidth = 10.0;
     Box m_box;
     bool m_updating = false;
+    QHash<int, QString> m_shown;
 };

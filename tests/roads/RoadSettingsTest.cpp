@@ -896,6 +896,30 @@ TEST_F(RoadDialogsTest, EachMenuButtonOpensItsMenuAndEachEntryReachesItsCommand)
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 
+// At the font the running program shows, the start station is whole beside
+// its button ("1000.000m" was cut to "1000.000r"), for a short and a long
+// start station, and nothing overlaps.
+TEST_F(RoadDialogsTest, TheStartStationFitsBesideItsButtonAtTheProgramsFont)
+{
+    AddLine(100.0, 0.0);
+    const dlgtest::ProgramSizedFont font;
+    for (double start : {1000.0, 123456.789}) {
+        SCOPED_TRACE(start);
+        alignment->setStaStart(start);
+        Renew();
+        S* s = Open();
+        s->MoveWindow(0, 0, 640, 480);
+        dlgtest::Pump(30);
+        const QString station = roadtext::Station(start);
+        // The menu buttons' captions shrink their type to fit, the station
+        // cannot.
+        const QStringList clipped = dlgtest::ClippedLabels(s).filter(station);
+        EXPECT_EQ(clipped, QStringList()) << station.toStdString();
+        EXPECT_EQ(dlgtest::LayoutFaults(s), QStringList());
+        s->HideModeless();
+    }
+}
+
 TEST_F(RoadDialogsTest, Screenshots)
 {
     AddLine(100.0, 0.0);

@@ -186,6 +186,9 @@ int CStakeBar::ShowStakeResults(Pnt staked)
     viewer.SetButtonLayout(1);
     viewer.SetLeftButton(CLoadStr(23479), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     viewer.SetFooterCheckBox(report.within ? 1 : 0);
+    // A stake report is read from its first line (the slope and station
+    // come before the distances).
+    viewer.SetShowFromTop(true);
     const int end = viewer.ShowText(report.title, report.body, 1, report.within ? CLoadStr(15328) : QString());
     const bool ticked = report.within && viewer.GetFooterState() == 1;
     if (end == IDCANCEL)

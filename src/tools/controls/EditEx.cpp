@@ -8,6 +8,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <optional>
+#include <type_traits>
 
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/WidgetHooks.h"
@@ -27,11 +29,34 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         Base::focusInEvent(e);
+        // The focus back with its window (after a message, or the keys
+        // taken by another window for a moment): leaving the field
+        // meanwhile may have rewritten its text, which drops the selection
+        // and puts the caret at the end. The field takes up where the user
+        // was, so that ctrl+a then typing still replaces the text; a text
+        // the program changed meanwhile is selected whole.
+        if constexpr (std::is_same_v<Base, QLineEdit>) {
+            if (e->reason() == Qt::ActiveWindowFocusReason && m_left) {
+                if (this->text() != m_left->text)
+                    this->selectAll();
+                else if (m_left->length > 0)
+                    this->setSelection(m_left->start, m_left->length);
+                else
+                    this->setCursorPosition(m_left->cursor);
+            }
+            m_left.reset();
+        }
         if (m_owner)
             m_owner->OnFocusIn();
     }
     void focusOutEvent(QFocusEvent* e) override
     {
+        if constexpr (std::is_same_v<Base, QLineEdit>) {
+            m_left.reset();
+            if (e->reason() == Qt::ActiveWindowFocusReason)
+                m_left = Left{this->text(), this->selectionStart(), int(this->selectedText().size()),
+                              this->cursorPosition()};
+        }
         Base::focusOutEvent(e);
         if (m_owner)
             m_owner->OnFocusOut();
@@ -45,6 +70,13 @@ protected:
 
 private:
     CEditEx* m_owner;
+    // Where the user was when the focus went with the window.
+    struct Left
+    {
+        QString text;
+        int start, length, cursor;
+    };
+    std::optional<Left> m_left;
 };
 
 constexpr UINT kKeyEnter = 0x0D;

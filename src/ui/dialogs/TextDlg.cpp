@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
+#include <QStyle>
 
 #include "platform/mfc/MoreControls.h"
 #include "tools/base/QVBaseApp.h"
@@ -15,6 +17,26 @@ UINT TextTemplate()
 {
     CQVBaseApp* app = DlgBaseApp();
     return (app && app->IsLargeFont()) ? CTextDlg::TemplateLargeFont : CTextDlg::TemplateNormal;
+}
+
+// A check box draws its caption on one line: the footer is broken between
+// words into lines of the given width.
+QString wrapped(const QString& text, const QFontMetrics& fm, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -74,7 +96,7 @@ BOOL CTextDlg::OnInitDialog()
 
 void CTextDlg::ShowEnd()
 {
-    m_edit.SetSel(-1, int(m_edit.GetWindowText().size()));
+    m_edit.SetSel(-1, m_fromTop ? 0 : int(m_edit.GetWindowText().size()));
     m_edit.ScrollCaret();
 }
 
@@ -144,17 +166,27 @@ void CTextDlg::LayoutText()
     }
     int textH = 0;
     CWnd& footer = m_footerBox.IsCreated() ? static_cast<CWnd&>(m_footerBox) : m_footerCtrl;
+    QString shown = m_footer;
     if (QWidget* f = footer.GetWidget()) {
         const QFontMetrics fm(f->font());
-        const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));
-        textH = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_footer).height();
+        if (m_footerBox.IsCreated()) {
+            // "...within tolerance" whole on two lines, not cut at the edge.
+            const int mark = f->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, f)
+                             + f->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, f);
+            shown = wrapped(m_footer, fm, qMax(1, w - DlgScaleX(10) - mark - DlgScaleX(4)));
+            textH = fm.lineSpacing() * int(shown.count(u'\n') + 1);
+        } else {
+            const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));
+            textH = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_footer)
+                        .height();
+        }
     }
     const int footerH = textH + DlgScaleY(8);
     m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(3) - footerH);
     // A footer of more than one line still ends above the buttons.
     const int top = r.bottom - qMax(DlgScaleY(20), footerH);
     footer.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
-    footer.SetWindowText(m_footer);
+    footer.SetWindowText(shown);
     footer.ShowWindow(SW_SHOW);
 }
 

@@ -9,7 +9,8 @@
 
 // Shows a block of text read-only in a fixed-pitch font (reports,
 // instrument information) with an optional footer line. The end of a long
-// text is in view first; the text never keeps the focus.
+// text is in view first (its start, for a report read from the top); the
+// text never keeps the focus.
 class CTextDlg : public CXGDialog
 {
 public:
@@ -29,6 +30,8 @@ public:
     // caller reads afterwards (GetFooterState), for "do not show again".
     void SetFooterCheckBox(int on) { m_footerCheckBox = on ? 1 : 0; }
     int GetFooterState() const { return m_footerState; }
+    // Set before ShowText: the text opens at its first line, not its end.
+    void SetShowFromTop(bool on) { m_fromTop = on; }
     // Ticks or clears the footer's check box as a tap would.
     void SetFooterState(int state);
 
@@ -63,6 +66,7 @@ private:
     bool m_footerShown = false;
     int m_twoButtons = 1;
     bool m_textLayoutNeeded = true;
+    bool m_fromTop = false;
 };
 
 // Shows a text file in the window the dialog host gives for it (the

@@ -31,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QTest>
 #include <cmath>
 
 namespace {
@@ -219,6 +221,103 @@ TEST_F(AlignStaking, OffsetsSidesAndDesignElevationInTheFields)
 }
 
 // The parser's message, then the value stays as it was (never 0).
+// Typed as a person types on the controller: the field tapped, its text
+// selected with ctrl+a, the value typed over it and the focus moved on by a
+// tap into the next field, by Tab or by Enter. What is typed replaces what
+// the field held, for the station and the signed offset, time after time,
+// also when the map's window takes the keys for a moment after the tap and
+// after ctrl+a (leaving the field then rewrites its text, and the keys come
+// back to it): "1000.000m1020.000" was the station read then.
+TEST_F(AlignStaking, TypedStationsAndOffsetsReplaceWhatTheFieldsHeld)
+{
+    useTemplate();
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, 640, 480));
+    D* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    dlg->MoveWindow(CRect(0, 0, 640, 480));
+    dlg->GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg->GetWidget()));
+    enum Leave { TapNext, Tab, Enter };
+    struct Step
+    {
+        const char* typed;
+        bool station, away;
+        Leave leave;
+        double atStation, signedOffset;
+    } steps[] = {
+        {"1020", true, true, TapNext, 1020.0, -5.0},     {"-2.000", false, true, TapNext, 1020.0, -2.0},
+        {"1060.000", true, false, Tab, 1060.0, -2.0},    {"3.5", false, false, Tab, 1060.0, 3.5},
+        {"1090", true, true, Enter, 1090.0, 3.5},        {"-2.000", false, true, Enter, 1090.0, -2.0},
+        {"1040", true, false, TapNext, 1040.0, -2.0},    {"5", false, false, TapNext, 1040.0, 5.0},
+    };
+    auto tap = [](CEditEx& field) {
+        QWidget* w = field.GetWidget();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    };
+    // The keys to another window and back, as the window system tells the
+    // focused field: it loses the focus and gets it again with its window.
+    auto away = [] {
+        QWidget* w = QApplication::focusWidget();
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(w, &in);
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        CEditEx& field = s.station ? dlg->StationEdit() : dlg->OffsetEdit();
+        tap(field);
+        ASSERT_EQ(QApplication::focusWidget(), field.GetWidget());
+        if (s.away)
+            away();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        if (s.away)
+            away();
+        ASSERT_EQ(QApplication::focusWidget(), field.GetWidget());
+        QTest::keyClicks(QApplication::focusWidget(), s.typed);
+        EXPECT_EQ(field.GetWindowText(), QString::fromLatin1(s.typed)) << "the typed text replaces the field's";
+        switch (s.leave) {
+        case TapNext: tap(s.station ? dlg->OffsetEdit() : dlg->ExtraOffsetEdit()); break;
+        case Tab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); break;
+        case Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        }
+        QApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), field.GetWidget()) << "the focus moved on";
+        EXPECT_DOUBLE_EQ(dlg->Calc().Station(), s.atStation);
+        EXPECT_DOUBLE_EQ(dlg->Calc().SignedOffset(), s.signedOffset);
+    }
+}
+
+// Passing through a field without typing takes nothing from it: the offset
+// of a left break point, shown without its sign beside "Left", stays on the
+// left (it went over to the right), and a design elevation shown rounded
+// gives no vertical offset.
+TEST_F(AlignStaking, AFieldLeftAsItWasShownChangesNothing)
+{
+    useTemplate();
+    D* dlg = open();
+    enter(dlg, dlg->StationEdit(), "1033.3333");
+    ASSERT_EQ(dlg->Calc().HingeIndex(), 0);
+    ASSERT_DOUBLE_EQ(dlg->Calc().SignedOffset(), -5.0);
+    const double station = dlg->Calc().Station(), design = dlg->Calc().DesignElevation();
+    for (UINT id : {D::IdOffset, D::IdTotalOffset, D::IdDesignElev, D::IdVertOffset, D::IdExtraOffset, D::IdInterval,
+                    D::IdStation}) {
+        SCOPED_TRACE(id);
+        dlg->SendMessage(WM_COMMAND, MAKELONG(WORD(id), EN_KILLFOCUS), 0);
+        EXPECT_DOUBLE_EQ(dlg->Calc().SignedOffset(), -5.0);
+        EXPECT_EQ(dlg->SideEdit().GetWindowText(), CLoadStr(20244));
+        EXPECT_EQ(dlg->Calc().VertOffset(), 0.0);
+        EXPECT_EQ(dlg->Calc().ExtraOffset(), 0.0);
+        EXPECT_EQ(dlg->Calc().Station(), station);
+        EXPECT_EQ(dlg->Calc().DesignElevation(), design);
+    }
+    // What is typed is taken, the same figure with its sign too.
+    enter(dlg, dlg->OffsetEdit(), "5");
+    EXPECT_DOUBLE_EQ(dlg->Calc().SignedOffset(), 5.0);
+    enter(dlg, dlg->OffsetEdit(), "-5.000");
+    EXPECT_DOUBLE_EQ(dlg->Calc().SignedOffset(), -5.0);
+}
+
 TEST_F(AlignStaking, UnreadableTypedValuesKeepTheirValue)
 {
     D* dlg = open();

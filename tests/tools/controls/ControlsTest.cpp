@@ -1,6 +1,7 @@
 // The edit field, the image buttons, the progress window and the
 // off-screen bitmap, driven through their widgets.
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -164,6 +165,52 @@ TEST(EditEx, FocusRegistersTheFieldWithItsHost)
     EXPECT_EQ(f.parent.CountCommand(745, EN_KILLFOCUS), 1);
     EXPECT_EQ(host.CountCommand(745, EN_KILLFOCUS), 1);
     EXPECT_EQ(f.edit.GetClassName(), "Edit");
+}
+
+// The focus goes with the window and comes back while the user is about to
+// type; the program rewrote the field meanwhile (as leaving a field does),
+// which drops the selection and puts the caret at the end. Back with its
+// window, the field takes up where the user was: ctrl+a then typing still
+// replaces its text, a caret still inserts where it stood, and a text the
+// program changed is selected whole. Focus moved within the window, and the
+// window's first activation, leave the caret where it is.
+TEST(EditEx, FocusBackWithItsWindowTakesUpWhereTheUserWas)
+{
+    struct Case
+    {
+        const char* name;
+        int selStart, selEnd; // before the focus goes; (0, -1) all
+        bool leaves;          // the focus went with the window first
+        const char* rewritten;
+        Qt::FocusReason back;
+        bool multiLine;
+        QString expected;
+    } cases[] = {
+        {"all selected", 0, -1, true, "1000.000m", Qt::ActiveWindowFocusReason, false, "1020"},
+        {"caret", -1, 4, true, "1000.000m", Qt::ActiveWindowFocusReason, false, "10001020.000m"},
+        {"changed meanwhile", -1, 4, true, "1000.500m", Qt::ActiveWindowFocusReason, false, "1020"},
+        {"moved within the window", 0, -1, true, "1000.000m", Qt::OtherFocusReason, false, "1000.000m1020"},
+        {"first activation", 0, -1, false, "1000.000m", Qt::ActiveWindowFocusReason, false, "1000.000m1020"},
+        {"viewer", 0, -1, true, "1000.000m", Qt::ActiveWindowFocusReason, true, "1000.000m1020"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f(c.multiLine);
+        f.edit.SetWindowText("1000.000m");
+        f.edit.SetSel(c.selStart, c.selEnd);
+        QWidget* w = f.edit.GetWidget();
+        if (c.leaves) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(w, &out);
+        }
+        f.edit.SetWindowText(c.rewritten);
+        f.edit.SetSel(-1, -1);
+        QFocusEvent in(QEvent::FocusIn, c.back);
+        QCoreApplication::sendEvent(w, &in);
+        QTest::keyClicks(w, "1020");
+        EXPECT_EQ(f.edit.GetWindowText(), c.expected);
+        EXPECT_EQ(f.parent.CountCommand(744, EN_SETFOCUS), 1) << "the parent still hears of the focus";
+    }
 }
 
 TEST(EditEx, MultiLineShowsTheEndOfALongText)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -177,6 +178,64 @@ TEST_F(TextViewer, FooterSitsBetweenTheTextAndTheButtons)
         EXPECT_LE(footer.bottom(), buttons.top()) << "the footer ends above the buttons";
         EXPECT_GE(footer.height(), QFontMetrics(QApplication::font()).height());
     }
+}
+
+// A report read from its first line opens there, also after a tap in it.
+TEST_F(TextViewer, AReportShownFromTheTopOpensAtItsFirstLine)
+{
+    CTextDlg dlg;
+    dlg.SetShowFromTop(true);
+    int opened = -1, afterTap = -1;
+    bool firstLineShown = false;
+    Run(dlg, LongReport(), 1, QString(), [&](CTextDlg& d) {
+        QPlainTextEdit* t = Text(d);
+        ASSERT_GT(t->verticalScrollBar()->maximum(), 0) << "the report is longer than the viewer";
+        opened = t->verticalScrollBar()->value();
+        firstLineShown = t->textCursor().atStart() && t->viewport()->rect().contains(t->cursorRect());
+        t->setFocus(Qt::MouseFocusReason);
+        PumpUntil([&] { return QApplication::focusWidget() != t; }, 2000);
+        afterTap = t->verticalScrollBar()->value();
+        d.GetRightButton()->Click();
+    });
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(firstLineShown);
+    EXPECT_EQ(afterTap, 0);
+}
+
+// The footer's check box cannot wrap its caption: at the program's type on
+// a 640 x 480 screen "...when the stake is within tolerance" ran past the
+// right edge ("within to"). It is broken into lines that fit beside the
+// mark, every word kept, between the text and the buttons.
+TEST_F(TextViewer, AFooterCheckBoxShowsItsWholeCaption)
+{
+    const ProgramSizedFont font;
+    App().SetScreen(640, 480, false);
+    const QString footer = "Do not show this report when the stake is within tolerance";
+    CTextDlg dlg;
+    dlg.SetFooterCheckBox(1);
+    QStringList tooWide;
+    QString caption;
+    QRect text, box, buttons;
+    Run(dlg, "Station\r\n  Design: 1040.000m", 1, footer, [&](CTextDlg& d) {
+        QWidget* b = d.FooterCheckBox().GetWidget();
+        ASSERT_NE(b, nullptr);
+        caption = d.FooterCheckBox().GetWindowText();
+        const int room = b->width() - b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b)
+                         - b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+        for (const QString& line : caption.split(u'\n'))
+            if (b->fontMetrics().horizontalAdvance(line) > room)
+                tooWide << line;
+        text = d.TextEdit().GetWidget()->geometry();
+        box = b->geometry();
+        buttons = d.GetLeftButton()->GetWidget()->geometry();
+        d.GetWidget()->grab().toImage().save(ScreenshotFolder() + "/text_viewer_footer_check_box.png");
+        d.GetRightButton()->Click();
+    });
+    EXPECT_EQ(tooWide, QStringList());
+    EXPECT_EQ(caption.split(u'\n').join(u' '), footer);
+    EXPECT_GE(box.height(), QFontMetrics(QApplication::font()).lineSpacing() * int(caption.count(u'\n') + 1));
+    EXPECT_LE(text.bottom(), box.top());
+    EXPECT_LE(box.bottom(), buttons.top());
 }
 
 TEST_F(TextViewer, LargeFontSettingChoosesItsTemplate)
