@@ -1,0 +1,211 @@
+// A day on the controller mounted on the instrument: the robotic build
+// started by its launcher as the surveyor starts it, the total-station
+// build on its own. The instrument behind the controller's local service
+// measures a small world: the station is set up by azimuth on a new point,
+// a point keyed in is staked out and the staked point stored, and on the
+// scanning instrument a small scan is defined by aiming at three corners and
+// run through the wizard to its export. What the program leaves behind (the
+// job's table read by GDAL's ogrinfo, the raw file's records, the export
+// read by xmllint) is compared with the world's true positions and the
+// directions to them, computed here.
+
+#include "scenarios/OnboardScenario.h"
+#include "support/Xmllint.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cmath>
+
+using namespace scenario;
+
+namespace {
+
+struct Build
+{
+    const char* program;
+    const char* launcher; // empty: started on its own
+    bool scans;           // it learns the scanner and runs the scan wizard
+};
+
+const Build kBuilds[] = {
+    {"tessaline", "lumenquay", false},
+    {"corbilane", "", true},
+};
+
+// The point to stake, keyed in from the office's list, and the one the
+// staked shot is stored as: the next point ID and the code last used.
+const TruePoint kStakeTarget{5012.345, 5020.111, 100.777};
+const QString kStakeId = QStringLiteral("SP1");
+const QString kStakeCode = QStringLiteral("PEG");
+const QString kStakedId = QStringLiteral("SP2");
+
+// The scan area's corners: a small facade north-east of the station, its
+// two upper corners and a lower one between them.
+const TruePoint kCorners[] = {
+    {5005.209, 5029.544, 105.0},
+    {5019.284, 5022.981, 105.0},
+    {5012.679, 5027.189, 98.0},
+};
+
+class OnboardDay : public OnboardScenario, public ::testing::WithParamInterface<Build>
+{
+protected:
+    QString project() const { return QStringLiteral("Scan1"); }
+    QString job(const QString& ext) const
+    {
+        return program->projectsFolder() + u'/' + project() + u'/' + project() + ext;
+    }
+    QList<Record> table() const { return ogrRecords(job(QStringLiteral(".dbf"))); }
+
+    // The direction from the instrument's trunnion axis to a point, as a
+    // circle oriented to north reads it: azimuth and zenith angle, radians.
+    static void directionTo(const TruePoint& p, double* hz, double* ze)
+    {
+        const double de = p.east - kStation.east, dn = p.north - kStation.north;
+        const double dz = p.elev - (kStation.elev + kInstrumentHeight);
+        *hz = std::fmod(std::atan2(de, dn) + 2.0 * M_PI, 2.0 * M_PI);
+        *ze = std::atan2(std::hypot(de, dn), dz);
+    }
+    static double slopeDistance(const TruePoint& p)
+    {
+        return std::sqrt(std::pow(p.east - kStation.east, 2) + std::pow(p.north - kStation.north, 2)
+                         + std::pow(p.elev - kStation.elev - kInstrumentHeight, 2));
+    }
+
+    // A number field of a raw record (its two-letter tag, then the value).
+    static double rawField(const QString& line, const QString& tag)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(",%1 ?(-?[0-9.]+)").arg(QRegularExpression::escape(tag))).match(line);
+        return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+    }
+
+    // The point keyed in and staked from the coordinate database, the
+    // rodman on it; the staked point stored as the store screen names it.
+    void stakeThePoint()
+    {
+        robot.AddPoint(kStakeId, kStakeTarget);
+        {
+            const Window db = pointsDatabase();
+            ASSERT_TRUE(db);
+            ASSERT_NO_FATAL_FAILURE(
+                keyInPoint(db, kStakeId, kStakeCode, kStakeTarget.north, kStakeTarget.east, kStakeTarget.elev));
+            ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
+        }
+        ASSERT_NO_FATAL_FAILURE(stakeFromTheDatabase(1)); // SP1, before ST1
+        // An instrument that does not follow the prism is turned to the
+        // target first.
+        SCREEN(turn, QStringLiteral("Stake ") + kStakeId);
+        shot(QStringLiteral("turn-to-target"));
+        pressBottom(turn, 0, 3); // OK
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("stake-bar"));
+        ASSERT_TRUE(measureStake(map, kStakeId));
+        const Window report = storeForReport(map, QStringLiteral("Point Stake Report"));
+        ASSERT_TRUE(report);
+        shot(QStringLiteral("stake-report"));
+        ASSERT_NO_FATAL_FAILURE(storeFromTheReport(report, job(QStringLiteral(".dbf"))));
+        ASSERT_NO_FATAL_FAILURE(backToMapFromStakeMenu());
+        shot(QStringLiteral("staked"));
+    }
+
+    // The staked point in the table where the rodman stood, and the stake
+    // shot in the raw file with the distance the instrument measured.
+    void checkTheStakedPoint()
+    {
+        bool found = false;
+        for (const Record& r : table()) {
+            if (r.value(QStringLiteral("PNTID")) != kStakedId)
+                continue;
+            found = true;
+            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kStakeTarget.north, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kStakeTarget.east, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kStakeTarget.elev, 0.001);
+            EXPECT_EQ(r.value(QStringLiteral("CODE")), kStakeCode);
+        }
+        EXPECT_TRUE(found) << "no " << kStakedId.toStdString() << " in the table";
+        const QStringList stakes = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
+        ASSERT_EQ(stakes.size(), 1);
+        EXPECT_TRUE(stakes[0].startsWith(QStringLiteral("SK,OPST1,FP%1,").arg(kStakedId))) << stakes[0].toStdString();
+        EXPECT_NEAR(rawField(stakes[0], QStringLiteral("SD")), slopeDistance(kStakeTarget), 0.0001)
+            << stakes[0].toStdString();
+    }
+
+    // The scan, the instrument aimed at each corner in turn (the rodman's
+    // prism on it) to its export; the scan's records in the raw file and
+    // the export against the directions to the corners.
+    void scanTheFacade()
+    {
+        for (int i = 0; i < 3; ++i)
+            robot.AddPoint(QStringLiteral("corner %1").arg(i), kCorners[i]);
+        ASSERT_NO_FATAL_FAILURE(chooseScan());
+        const QString xml =
+            scanToTheExport(project(), [&](int corner) { robot.HoldPrismOn(QStringLiteral("corner %1").arg(corner)); });
+        ASSERT_FALSE(xml.isEmpty());
+        ASSERT_TRUE(QFile::exists(xml));
+
+        const QString raw = job(QStringLiteral(".raw"));
+        const QStringList sc = rawLinesOf(raw, {QStringLiteral("SC")});
+        ASSERT_EQ(sc.size(), 1);
+        EXPECT_TRUE(sc[0].startsWith(QStringLiteral("SC,TY1,FI\"\\SCANS\\SCAN0001.SDB\",NP-1,"))) << sc[0].toStdString();
+        const QStringList setup = rawLinesOf(raw, {QStringLiteral("--scan_setup")});
+        ASSERT_EQ(setup.size(), 1);
+        EXPECT_TRUE(setup[0].startsWith(QLatin1String("--scan_setup,PNST1,"))) << setup[0].toStdString();
+        EXPECT_NEAR(rawField(setup[0], QStringLiteral("N")), kStation.north, 0.0005) << setup[0].toStdString();
+        EXPECT_NEAR(rawField(setup[0], QStringLiteral("E")), kStation.east, 0.0005) << setup[0].toStdString();
+        EXPECT_NEAR(rawField(setup[0], QStringLiteral("EL")), kStation.elev, 0.0005) << setup[0].toStdString();
+        const QStringList dirs = rawLinesOf(raw, {QStringLiteral("--scan_def_dir")});
+        ASSERT_EQ(dirs.size(), 3) << dirs.join(u'\n').toStdString();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(dirs[i].toStdString());
+            double hz = 0, ze = 0;
+            directionTo(kCorners[i], &hz, &ze);
+            EXPECT_NEAR(rawField(dirs[i], QStringLiteral("HZ")), hz, 1e-5);
+            EXPECT_NEAR(rawField(dirs[i], QStringLiteral("ZE")), ze, 1e-5);
+        }
+
+        ASSERT_NO_FATAL_FAILURE(checkScanExport(xml, 3));
+        if (IsSkipped())
+            return;
+        // The export's corners in degrees, as the instrument saw them.
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            double hz = 0, ze = 0;
+            directionTo(kCorners[i], &hz, &ze);
+            const QString corner = QStringLiteral("%1/*[local-name()='ScanDefPoints'][%2]").arg(kScanDefinition).arg(i + 1);
+            QString horiz, zenith;
+            ASSERT_TRUE(qvtest::XmllintXPath(xml, QStringLiteral("string(%1/@horizAngle)").arg(corner), &horiz));
+            ASSERT_TRUE(qvtest::XmllintXPath(xml, QStringLiteral("string(%1/@zenithAngle)").arg(corner), &zenith));
+            EXPECT_NEAR(horiz.toDouble(), hz * 180.0 / M_PI, 0.0005) << horiz.toStdString();
+            EXPECT_NEAR(zenith.toDouble(), ze * 180.0 / M_PI, 0.0005) << zenith.toStdString();
+        }
+    }
+};
+
+TEST_P(OnboardDay, SetUpStakeAndScan)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        GTEST_SKIP() << "ogrinfo is not installed (Debian package gdal-bin)";
+    const Build& build = GetParam();
+    inTheWorld = true;
+    ASSERT_NO_FATAL_FAILURE(startOn(QLatin1String(build.program), QLatin1String(build.launcher)));
+    ASSERT_NO_FATAL_FAILURE(passTheStart());
+    ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
+    ASSERT_NO_FATAL_FAILURE(stakeThePoint());
+    ASSERT_NO_FATAL_FAILURE(checkTheStakedPoint());
+    if (build.scans) {
+        ASSERT_NO_FATAL_FAILURE(scanTheFacade());
+    } else {
+        // The robotic instrument scans no area.
+        ASSERT_NO_FATAL_FAILURE(pointScanningFromTheScanEntry());
+    }
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, OnboardDay, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                             return std::string(info.param.program);
+                         });
+
+} // namespace
