@@ -2,12 +2,14 @@
 // started by its launcher as the surveyor starts it, the total-station
 // build on its own. The instrument behind the controller's local service
 // measures a small world: the station is set up by azimuth on a new point,
-// a point keyed in is staked out and the staked point stored, and on the
-// scanning instrument a small scan is defined by aiming at three corners and
-// run through the wizard to its export. What the program leaves behind (the
-// job's table read by GDAL's ogrinfo, the raw file's records, the export
-// read by xmllint) is compared with the world's true positions and the
-// directions to them, computed here.
+// a point keyed in is staked out and the staked point stored, a point on a
+// wall is laid out from the staking menu's Wall Layout with the laser, and
+// on the scanning instrument a small scan is defined by aiming at three
+// corners and run through the wizard to its export (the robotic one opens
+// the point scanning from the same entry). What the program leaves behind
+// (the job's table read by GDAL's ogrinfo, the raw file's records, the
+// export read by xmllint) is compared with the world's true positions and
+// the directions to them, computed here.
 
 #include "scenarios/OnboardScenario.h"
 #include "support/Xmllint.h"
@@ -39,6 +41,14 @@ const TruePoint kStakeTarget{5012.345, 5020.111, 100.777};
 const QString kStakeId = QStringLiteral("SP1");
 const QString kStakeCode = QStringLiteral("PEG");
 const QString kStakedId = QStringLiteral("SP2");
+
+// The wall east of the station, running north, and the point on it laid
+// out with the laser: the telescope tilted to the point's height, the
+// turn sets its direction.
+const TruePoint kWallPoint{5008.5, 5001.0, 101.2};
+const QString kWallId = QStringLiteral("WP1");
+const QString kWallCode = QStringLiteral("WALL");
+const LaserWorld kRoom{95.0, 0.0, 0.0, true, 104.0, true, 5008.5, 5000.0, 0.0};
 
 // The scan area's corners: a small facade north-east of the station, its
 // two upper corners and a lower one between them.
@@ -126,10 +136,76 @@ protected:
         }
         EXPECT_TRUE(found) << "no " << kStakedId.toStdString() << " in the table";
         const QStringList stakes = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
-        ASSERT_EQ(stakes.size(), 1);
+        ASSERT_FALSE(stakes.isEmpty());
         EXPECT_TRUE(stakes[0].startsWith(QStringLiteral("SK,OPST1,FP%1,").arg(kStakedId))) << stakes[0].toStdString();
         EXPECT_NEAR(rawField(stakes[0], QStringLiteral("SD")), slopeDistance(kStakeTarget), 0.0001)
             << stakes[0].toStdString();
+    }
+
+    // The wall point keyed in and laid out from the staking menu's Wall
+    // Layout, the instrument measuring reflectorless onto the wall.
+    void layOutTheWallPoint()
+    {
+        {
+            const Window db = pointsDatabase();
+            ASSERT_TRUE(db);
+            ASSERT_NO_FATAL_FAILURE(
+                keyInPoint(db, kWallId, kWallCode, kWallPoint.north, kWallPoint.east, kWallPoint.elev));
+            ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
+        }
+        double hz = 0, ze = 0;
+        directionTo(kWallPoint, &hz, &ze);
+        robot.SetLaserWorld(kRoom, Aim{0.0, ze * 180.0 / M_PI});
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 6, 10); // Stakeout
+        SCREEN(page, QStringLiteral("Stakeout"));
+        shot(QStringLiteral("staking-menu"));
+        pressMenuRow(page, 1, 10); // Wall Layout
+        SCREEN(told, QStringLiteral("Staking"));
+        shot(QStringLiteral("wall-empty-stake-list"));
+        desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
+        pressBottom(told, 0, 1); // OK
+        SCREEN(turn, QStringLiteral("Stake "));
+        shot(QStringLiteral("wall-turn-to-target"));
+        pressBottom(turn, 0, 3); // OK
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("wall-stake-bar"));
+        const QRect column(map.width - sx(64), 0, sx(64), map.height);
+        const QImage staking = desktop.grab(column);
+        ASSERT_TRUE(measureStake(map, kWallId));
+        const Window report = storeForReport(map, QStringLiteral("Point Stake Report"));
+        ASSERT_TRUE(report);
+        shot(QStringLiteral("wall-report"));
+        ASSERT_NO_FATAL_FAILURE(storeFromTheReport(report, job(QStringLiteral(".dbf"))));
+        shot(QStringLiteral("wall-stored"));
+        // The stakeout ends on the map with the instrument bar.
+        SCREEN(left, kMainWindow);
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(column) != staking; }))
+            << "the stake bar stays after the wall point is stored";
+        robot.LeaveLaserWorld();
+        shot(QStringLiteral("wall-left"));
+    }
+
+    // The wall point stored where the laser dot met the wall: on the point
+    // the instrument was turned to, at the telescope's height.
+    void checkTheWallPoint()
+    {
+        bool found = false;
+        for (const Record& r : table()) {
+            if (r.value(QStringLiteral("CODE")) != kWallCode || r.value(QStringLiteral("PNTID")) == kWallId)
+                continue;
+            found = true;
+            SCOPED_TRACE(r.value(QStringLiteral("PNTID")).toStdString());
+            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kWallPoint.north, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kWallPoint.east, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kWallPoint.elev, 0.001);
+        }
+        EXPECT_TRUE(found) << "no laid-out wall point in the table";
+        const QStringList stakes = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
+        ASSERT_EQ(stakes.size(), 2);
+        EXPECT_NEAR(rawField(stakes[1], QStringLiteral("SD")), slopeDistance(kWallPoint), 0.0001)
+            << stakes[1].toStdString();
     }
 
     // The scan, the instrument aimed at each corner in turn (the rodman's
@@ -194,6 +270,8 @@ TEST_P(OnboardDay, SetUpStakeAndScan)
     ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
     ASSERT_NO_FATAL_FAILURE(stakeThePoint());
     ASSERT_NO_FATAL_FAILURE(checkTheStakedPoint());
+    ASSERT_NO_FATAL_FAILURE(layOutTheWallPoint());
+    ASSERT_NO_FATAL_FAILURE(checkTheWallPoint());
     if (build.scans) {
         ASSERT_NO_FATAL_FAILURE(scanTheFacade());
     } else {

@@ -123,6 +123,12 @@ public:
         m_room = world;
         m_aim = start;
     }
+    // Back to the prism: the rodman's pole is measured again.
+    void LeaveLaserWorld()
+    {
+        QMutexLocker l(&m_lock);
+        m_laser = false;
+    }
     // The instrument tells it has a laser pointer (and can lay out with it)
     // while it still measures to the prism; a laser world implies it.
     void OfferLaserPointer(bool on)
