@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextLayout>
 
 #include "platform/mfc/MoreControls.h"
 #include "tools/base/QVBaseApp.h"
@@ -129,6 +130,28 @@ void CTextDlg::OnPaint(CDC& dc)
         LayoutText();
 }
 
+namespace {
+
+// The text broken into the lines that fit width in the font: a check box
+// does not wrap its label as a label does.
+QString WrappedLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 void CTextDlg::LayoutText()
 {
     m_textLayoutNeeded = false;
@@ -144,17 +167,20 @@ void CTextDlg::LayoutText()
     }
     int textH = 0;
     CWnd& footer = m_footerBox.IsCreated() ? static_cast<CWnd&>(m_footerBox) : m_footerCtrl;
+    QString shown = m_footer;
     if (QWidget* f = footer.GetWidget()) {
         const QFontMetrics fm(f->font());
         const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));
         textH = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_footer).height();
+        if (m_footerBox.IsCreated())
+            shown = WrappedLines(m_footer, f->font(), width);
     }
     const int footerH = textH + DlgScaleY(8);
     m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(3) - footerH);
     // A footer of more than one line still ends above the buttons.
     const int top = r.bottom - qMax(DlgScaleY(20), footerH);
     footer.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
-    footer.SetWindowText(m_footer);
+    footer.SetWindowText(shown);
     footer.ShowWindow(SW_SHOW);
 }
 
