@@ -156,16 +156,9 @@ protected:
         double hz = 0, ze = 0;
         directionTo(kWallPoint, &hz, &ze);
         robot.SetLaserWorld(kRoom, Aim{0.0, ze * 180.0 / M_PI});
-        const Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 6, 10); // Stakeout
-        SCREEN(page, QStringLiteral("Stakeout"));
-        shot(QStringLiteral("staking-menu"));
-        pressMenuRow(page, 1, 10); // Wall Layout
-        SCREEN(told, QStringLiteral("Staking"));
-        shot(QStringLiteral("wall-empty-stake-list"));
-        desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
-        pressBottom(told, 0, 1); // OK
+        // The stake list is empty: the surveyor turns its use off, and the
+        // nearest point, the wall's, is offered.
+        ASSERT_NO_FATAL_FAILURE(layoutEntryWithoutAList(1, true)); // Wall Layout
         SCREEN(turn, QStringLiteral("Stake "));
         shot(QStringLiteral("wall-turn-to-target"));
         pressBottom(turn, 0, 3); // OK
@@ -259,7 +252,7 @@ protected:
     }
 };
 
-TEST_P(OnboardDay, SetUpStakeAndScan)
+TEST_P(OnboardDay, SetUpStakeAPointLayOutAWallPointAndScan)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (Debian package gdal-bin)";

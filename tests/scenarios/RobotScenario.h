@@ -222,6 +222,24 @@ protected:
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
     }
 
+    // A layout entry of the staking menu (index of its ten) with the stake
+    // list empty: the program says so, and the surveyor turns the list's
+    // use off (the box ticked) or leaves it on for the list to open.
+    void layoutEntryWithoutAList(int entry, bool turnTheListOff)
+    {
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 6, 10); // Stakeout
+        SCREEN(page, QStringLiteral("Stakeout"));
+        shot(QStringLiteral("staking-menu"));
+        pressMenuRow(page, entry, 10);
+        SCREEN(told, QStringLiteral("Staking"));
+        shot(QStringLiteral("empty-stake-list"));
+        if (turnTheListOff)
+            desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
+        pressBottom(told, 0, 1); // OK
+    }
+
     // On the stake report: the staked point stored under the name and code
     // the store screen suggests, once it is in the job's table (dbf).
     void storeFromTheReport(const Window& report, const QString& dbf)

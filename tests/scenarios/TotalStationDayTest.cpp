@@ -398,17 +398,8 @@ protected:
         // The laser dot from now on, on the wall where the instrument points.
         robot.SetLaserWorld(kLaserRoom, Aim{90.0, 88.0});
         const int stored = storedPoints();
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 6, 10); // Stakeout
-        SCREEN(page, QStringLiteral("Stakeout"));
-        shot(QStringLiteral("laser-staking-menu"));
-        pressMenuRow(page, 1, 10); // Wall Layout
         // The stake list is empty: the surveyor turns its use off.
-        SCREEN(told, QStringLiteral("Staking"));
-        shot(QStringLiteral("laser-empty-stake-list"));
-        desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
-        pressBottom(told, 0, 1); // OK
+        ASSERT_NO_FATAL_FAILURE(layoutEntryWithoutAList(1, true)); // Wall Layout
         // The wall dialog offers the nearest point; the surveyor types the
         // wall point and lets the run measure the wall.
         SCREEN(wall, QStringLiteral("Point on Wall"));
