@@ -91,6 +91,19 @@ protected:
         return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
     }
 
+    // An instrument that does not follow the prism is turned to the target
+    // first: OK on the dialog that offers it, once the map shows again.
+    void turnToTheTarget(const QString& id, const QString& step)
+    {
+        SCREEN(turn, QStringLiteral("Stake ") + id);
+        shot(step);
+        const QRect strip(0, 0, turn.width, sy(20));
+        const QImage offer = desktop.grab(strip);
+        pressBottom(turn, 0, 3); // OK
+        SCREEN(map, kMainWindow);
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(strip) != offer; })) << "the turn's dialog stays on the screen";
+    }
+
     // The point keyed in and staked from the coordinate database, the
     // rodman on it; the staked point stored as the store screen names it.
     void stakeThePoint()
@@ -104,11 +117,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
         }
         ASSERT_NO_FATAL_FAILURE(stakeFromTheDatabase(1)); // SP1, before ST1
-        // An instrument that does not follow the prism is turned to the
-        // target first.
-        SCREEN(turn, QStringLiteral("Stake ") + kStakeId);
-        shot(QStringLiteral("turn-to-target"));
-        pressBottom(turn, 0, 3); // OK
+        ASSERT_NO_FATAL_FAILURE(turnToTheTarget(kStakeId, QStringLiteral("turn-to-target")));
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("stake-bar"));
         ASSERT_TRUE(measureStake(map, kStakeId));
@@ -159,9 +168,7 @@ protected:
         // The stake list is empty: the surveyor turns its use off, and the
         // nearest point, the wall's, is offered.
         ASSERT_NO_FATAL_FAILURE(layoutEntryWithoutAList(1, true)); // Wall Layout
-        SCREEN(turn, QStringLiteral("Stake "));
-        shot(QStringLiteral("wall-turn-to-target"));
-        pressBottom(turn, 0, 3); // OK
+        ASSERT_NO_FATAL_FAILURE(turnToTheTarget(kWallId, QStringLiteral("wall-turn-to-target")));
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("wall-stake-bar"));
         const QRect column(map.width - sx(64), 0, sx(64), map.height);
