@@ -48,6 +48,7 @@ const QString kStakedId = QStringLiteral("SP2");
 const TruePoint kWallPoint{5008.5, 5001.0, 101.2};
 const QString kWallId = QStringLiteral("WP1");
 const QString kWallCode = QStringLiteral("WALL");
+const QString kLaidOutId = QStringLiteral("WP2"); // the next ID after the wall point
 const LaserWorld kRoom{95.0, 0.0, 0.0, true, 104.0, true, 5008.5, 5000.0, 0.0};
 
 // The scan area's corners: a small facade north-east of the station, its
@@ -193,10 +194,10 @@ protected:
     {
         bool found = false;
         for (const Record& r : table()) {
-            if (r.value(QStringLiteral("CODE")) != kWallCode || r.value(QStringLiteral("PNTID")) == kWallId)
+            if (r.value(QStringLiteral("PNTID")) != kLaidOutId)
                 continue;
             found = true;
-            SCOPED_TRACE(r.value(QStringLiteral("PNTID")).toStdString());
+            EXPECT_EQ(r.value(QStringLiteral("CODE")), kWallCode);
             EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kWallPoint.north, 0.001);
             EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kWallPoint.east, 0.001);
             EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kWallPoint.elev, 0.001);
@@ -244,6 +245,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(checkScanExport(xml, 3));
         if (IsSkipped())
             return;
+        // The job's points in it where the world has them: the staked and
+        // the laid-out point (north, east, elevation).
+        for (const auto& [id, truth] : {std::pair{kStakedId, kStakeTarget}, std::pair{kLaidOutId, kWallPoint}}) {
+            SCOPED_TRACE(id.toStdString());
+            QString text;
+            ASSERT_TRUE(qvtest::XmllintXPath(
+                xml, QStringLiteral("string(//*[local-name()='CgPoint'][@name='%1'])").arg(id), &text));
+            const QStringList neh = text.split(u' ', Qt::SkipEmptyParts);
+            ASSERT_EQ(neh.size(), 3) << text.toStdString();
+            EXPECT_NEAR(neh[0].toDouble(), truth.north, 0.001);
+            EXPECT_NEAR(neh[1].toDouble(), truth.east, 0.001);
+            EXPECT_NEAR(neh[2].toDouble(), truth.elev, 0.001);
+        }
         // The export's corners in degrees, as the instrument saw them.
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
