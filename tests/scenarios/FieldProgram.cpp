@@ -168,7 +168,7 @@ bool FieldProgram::startThroughLauncher(const QString& launcher)
     return m_launched > 0;
 }
 
-bool FieldProgram::reapLaunched(bool block)
+bool FieldProgram::reapLaunched(bool block) const
 {
     if (m_launchedEnded)
         return true;
@@ -184,7 +184,7 @@ bool FieldProgram::reapLaunched(bool block)
 bool FieldProgram::running() const
 {
     if (m_launched > 0)
-        return !const_cast<FieldProgram*>(this)->reapLaunched(false);
+        return !reapLaunched(false);
     return m_process.state() == QProcess::Running;
 }
 

@@ -75,13 +75,14 @@ private:
     // The program the launcher started, a child of ours once the launcher
     // has ended; 0 when the program was started directly.
     pid_t m_launched = 0;
-    int m_launchedExit = -1;
-    bool m_launchedEnded = false;
+    // Its end, once it has been reaped (a look whether it runs reaps it).
+    mutable int m_launchedExit = -1;
+    mutable bool m_launchedEnded = false;
     // The program's environment and output, for a start of it or of its
     // launcher (which hands on the program folder itself).
     void prepareProcess(bool withFolder);
     // Reaps the launched program when it has ended; whether it has.
-    bool reapLaunched(bool block);
+    bool reapLaunched(bool block) const;
 };
 
 } // namespace scenario
