@@ -209,6 +209,8 @@ protected:
         if (!done)
             return {};
         shot(QStringLiteral("scan-complete"));
+        const QRect strip(0, 0, done.width, sy(20));
+        const QImage completion = desktop.grab(strip);
         pressBottom(done, 0, 1); // OK: the export it offers
         if (!desktop.waitGone(QStringLiteral("Scan Complete"))) {
             ADD_FAILURE() << "the completion stays; shown: " << desktop.describe().toStdString();
@@ -216,10 +218,12 @@ protected:
         }
         if (!screen(kMainWindow))
             return {};
-        shot(QStringLiteral("after-scan"));
         const QString xml = program->projectsFolder() + u'/' + project + u'/' + project + QStringLiteral("_Scan.xml");
         if (!waitUntil([&] { return QFile::exists(xml); }))
             ADD_FAILURE() << "no export " << xml.toStdString();
+        // The map is drawn again once the export is written.
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(strip) != completion; })) << "the completion stays drawn";
+        shot(QStringLiteral("after-scan"));
         return xml;
     }
 
