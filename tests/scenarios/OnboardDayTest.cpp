@@ -130,26 +130,26 @@ protected:
         shot(QStringLiteral("staked"));
     }
 
-    // The staked point in the table where the rodman stood, and the stake
-    // shot in the raw file with the distance the instrument measured.
-    void checkTheStakedPoint()
+    // A staked point in the table where the world has it, with the code the
+    // store screen gave it, and its stake shot (the stakes-th of the day) in
+    // the raw file with the distance the instrument measured.
+    void checkTheStakedPoint(const QString& id, const QString& code, const TruePoint& truth, int stakes)
     {
         bool found = false;
         for (const Record& r : table()) {
-            if (r.value(QStringLiteral("PNTID")) != kStakedId)
+            if (r.value(QStringLiteral("PNTID")) != id)
                 continue;
             found = true;
-            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kStakeTarget.north, 0.001);
-            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kStakeTarget.east, 0.001);
-            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kStakeTarget.elev, 0.001);
-            EXPECT_EQ(r.value(QStringLiteral("CODE")), kStakeCode);
+            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), truth.north, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), truth.east, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), truth.elev, 0.001);
+            EXPECT_EQ(r.value(QStringLiteral("CODE")), code);
         }
-        EXPECT_TRUE(found) << "no " << kStakedId.toStdString() << " in the table";
-        const QStringList stakes = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
-        ASSERT_FALSE(stakes.isEmpty());
-        EXPECT_TRUE(stakes[0].startsWith(QStringLiteral("SK,OPST1,FP%1,").arg(kStakedId))) << stakes[0].toStdString();
-        EXPECT_NEAR(rawField(stakes[0], QStringLiteral("SD")), slopeDistance(kStakeTarget), 0.0001)
-            << stakes[0].toStdString();
+        EXPECT_TRUE(found) << "no " << id.toStdString() << " in the table";
+        const QStringList sk = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
+        ASSERT_EQ(sk.size(), stakes);
+        EXPECT_TRUE(sk.last().startsWith(QStringLiteral("SK,OPST1,FP%1,").arg(id))) << sk.last().toStdString();
+        EXPECT_NEAR(rawField(sk.last(), QStringLiteral("SD")), slopeDistance(truth), 0.0001) << sk.last().toStdString();
     }
 
     // The wall point keyed in and laid out from the staking menu's Wall
@@ -186,27 +186,6 @@ protected:
             << "the stake bar stays after the wall point is stored";
         robot.LeaveLaserWorld();
         shot(QStringLiteral("wall-left"));
-    }
-
-    // The wall point stored where the laser dot met the wall: on the point
-    // the instrument was turned to, at the telescope's height.
-    void checkTheWallPoint()
-    {
-        bool found = false;
-        for (const Record& r : table()) {
-            if (r.value(QStringLiteral("PNTID")) != kLaidOutId)
-                continue;
-            found = true;
-            EXPECT_EQ(r.value(QStringLiteral("CODE")), kWallCode);
-            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kWallPoint.north, 0.001);
-            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kWallPoint.east, 0.001);
-            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kWallPoint.elev, 0.001);
-        }
-        EXPECT_TRUE(found) << "no laid-out wall point in the table";
-        const QStringList stakes = rawLinesOf(job(QStringLiteral(".raw")), {QStringLiteral("SK")});
-        ASSERT_EQ(stakes.size(), 2);
-        EXPECT_NEAR(rawField(stakes[1], QStringLiteral("SD")), slopeDistance(kWallPoint), 0.0001)
-            << stakes[1].toStdString();
     }
 
     // The scan, the instrument aimed at each corner in turn (the rodman's
@@ -283,9 +262,11 @@ TEST_P(OnboardDay, SetUpStakeAPointLayOutAWallPointAndScan)
     ASSERT_NO_FATAL_FAILURE(passTheStart());
     ASSERT_NO_FATAL_FAILURE(setUpByAzimuth());
     ASSERT_NO_FATAL_FAILURE(stakeThePoint());
-    ASSERT_NO_FATAL_FAILURE(checkTheStakedPoint());
+    ASSERT_NO_FATAL_FAILURE(checkTheStakedPoint(kStakedId, kStakeCode, kStakeTarget, 1));
     ASSERT_NO_FATAL_FAILURE(layOutTheWallPoint());
-    ASSERT_NO_FATAL_FAILURE(checkTheWallPoint());
+    // The laser dot met the wall on the point the instrument was turned to,
+    // at the telescope's height.
+    ASSERT_NO_FATAL_FAILURE(checkTheStakedPoint(kLaidOutId, kWallCode, kWallPoint, 2));
     if (build.scans) {
         ASSERT_NO_FATAL_FAILURE(scanTheFacade());
     } else {
