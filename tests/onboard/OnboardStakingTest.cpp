@@ -466,6 +466,43 @@ TEST_F(OnboardStaking, WallStakeoutOnTheOnboardFrame)
     frame->ShowStakeTargetBar(0, nullptr);
 }
 
+// Wall and pipe skip the stake points dialog, and without the automatic
+// layout the laser layout stays off: leaving the bar (as its end after a
+// store does) hands back to the menus instead of bringing the bar back for
+// the next target, or for none, which nothing would leave again.
+TEST_F(OnboardStaking, WallAndPipeStakeoutsAreLeftForTheMenus)
+{
+    FakeInstrument inst{"\n"};
+    T2* t = ConnectRobot(inst);
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->IsLaserLayoutMode());
+    Station(Pnt("ST", 100.0, 200.0, 5.0));
+    stake->UseStakeList = 0;
+    stake->ShowPointLayoutDlg = 1; // Exit asks for the next point, not the menu
+    const Pnt target("W1", 110.0, 205.0, 6.0);
+    JobPoint(target);
+    CMenuApp* menu = app->GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    for (const int mode : {int(StkManager::ModeWall), int(StkManager::ModePipe)}) {
+        SCOPED_TRACE(mode);
+        stake->SetPointStakeMode(mode);
+        frame->ShowStakeTargetBar(1, &target);
+        ASSERT_EQ(frame->GetActiveBar(), bar);
+        QStringList shown;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            shown << (dynamic_cast<CMenu1Dlg*>(d) ? QStringLiteral("menu") : QStringLiteral("other"));
+            return IDCANCEL;
+        });
+        menu->ClearPages();
+        menu->PushPage(MenuPageStaking);
+        bar->OnExit();
+        ModalScript::Clear();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("menu")});
+        EXPECT_NE(frame->GetActiveBar(), bar) << "the stake bar is left";
+        frame->ShowStakeTargetBar(0, nullptr);
+    }
+}
+
 // The layout entries of the staking page with nothing to stake: each one
 // checks the stake list and says so, as point staking does, and opens the
 // list; none opens a stake bar that waits for a target that never comes.

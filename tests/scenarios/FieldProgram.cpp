@@ -4,6 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace scenario {
 
@@ -38,6 +45,41 @@ FieldProgram::FieldProgram(const Desktop& desktop, const QString& program) : m_d
     CopyRuntimeFiles(programFolder());
 }
 
+namespace {
+
+// A program file of the build placed in an installation folder: linked
+// where the file system lets us (the same file, no copy of its size), else
+// copied.
+bool InstallProgramFile(const QString& program, const QString& folder)
+{
+    const QString from = QStringLiteral(QV_BIN_DIR "/") + program;
+    const QString to = folder + QLatin1Char('/') + program;
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner);
+}
+
+// Our child whose program file is path, 0 when there is none.
+pid_t ChildRunning(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QString parent = QStringLiteral("PPid:\t%1\n").arg(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly) || !QString::fromLatin1(status.readAll()).contains(parent))
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted)
+            return pid_t(pid);
+    }
+    return 0;
+}
+
+} // namespace
+
 FieldProgram::~FieldProgram()
 {
     if (running())
@@ -66,7 +108,7 @@ void FieldProgram::installLocalService(int port) const
         f.write("[INSTRUMENT_LINK]\r\nLocalServicePort=" + QByteArray::number(port) + "\r\n");
 }
 
-bool FieldProgram::start()
+void FieldProgram::prepareProcess(bool withFolder)
 {
     // Nothing of the test process's own set-up reaches the program: it
     // finds its folders as an installed program does.
@@ -81,7 +123,8 @@ bool FieldProgram::start()
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("QV_PROGRAM_FOLDER"), programFolder());
+    if (withFolder)
+        env.insert(QStringLiteral("QV_PROGRAM_FOLDER"), programFolder());
     // No session bus of the machine's: without an address the toolkit
     // would have one started on the virtual screen, which outlives it.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-session-bus"));
@@ -95,12 +138,72 @@ bool FieldProgram::start()
     // pipe would stall the program.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(root + QStringLiteral("/program.log"));
+}
+
+bool FieldProgram::start()
+{
+    m_launched = 0;
+    prepareProcess(true);
     m_process.start(QStringLiteral(QV_BIN_DIR "/") + m_program, {});
     return m_process.waitForStarted(30000);
 }
 
+bool FieldProgram::startThroughLauncher(const QString& launcher)
+{
+    if (!InstallProgramFile(launcher, programFolder()) || !InstallProgramFile(m_program, programFolder()))
+        return false;
+    m_launched = 0;
+    m_launchedEnded = false;
+    m_launchedExit = -1;
+    // The program folder is the one the launcher hands its program; the
+    // launcher's wait after the start only lengthens the scenario.
+    m_environment.insert(QStringLiteral("QV_LAUNCHER_WAIT_MS"), QStringLiteral("0"));
+    prepareProcess(false);
+    // The program outlives the launcher: it comes to us, so that its end
+    // and exit code are ours to see, as for a program we start ourselves.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    m_process.start(programFolder() + QLatin1Char('/') + launcher, {});
+    const bool ended = m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit
+                       && m_process.exitCode() == 0;
+    if (ended)
+        m_launched = ChildRunning(programFolder() + QLatin1Char('/') + m_program);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    return m_launched > 0;
+}
+
+bool FieldProgram::reapLaunched(bool block) const
+{
+    if (m_launchedEnded)
+        return true;
+    int status = 0;
+    const pid_t got = ::waitpid(m_launched, &status, block ? 0 : WNOHANG);
+    if (got != m_launched)
+        return false;
+    m_launchedEnded = true;
+    m_launchedExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+bool FieldProgram::running() const
+{
+    if (m_launched > 0)
+        return !reapLaunched(false);
+    return m_process.state() == QProcess::Running;
+}
+
 int FieldProgram::stop(int ms)
 {
+    if (m_launched > 0) {
+        if (!reapLaunched(false)) {
+            ::kill(m_launched, SIGTERM);
+            if (waitForEnd(ms) == -1 && !m_launchedEnded) {
+                ::kill(m_launched, SIGKILL);
+                reapLaunched(true);
+                return -1;
+            }
+        }
+        return m_launchedExit;
+    }
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     m_process.terminate();
@@ -114,6 +217,12 @@ int FieldProgram::stop(int ms)
 
 int FieldProgram::waitForEnd(int ms)
 {
+    if (m_launched > 0) {
+        QDeadlineTimer deadline(ms);
+        while (!reapLaunched(false) && !deadline.hasExpired())
+            QThread::msleep(15);
+        return m_launchedEnded ? m_launchedExit : -1;
+    }
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 #include "scenarios/Desktop.h"
 
 namespace scenario {
@@ -48,7 +50,12 @@ public:
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     bool start();
-    bool running() const { return m_process.state() == QProcess::Running; }
+    // As a person starts it on an instrument-mounted controller: through
+    // its launcher (a program file of the build), installed beside the
+    // program in the installation's folder, which the launcher hands on.
+    // True once the launcher has ended and the program it started runs.
+    bool startThroughLauncher(const QString& launcher);
+    bool running() const;
     // Ends the program as the system does at power-off (SIGTERM runs its
     // orderly shut-down) and waits for it, ms at most; its exit code, -1
     // when it had to be killed.
@@ -65,6 +72,17 @@ private:
     QMap<int, QString> m_ports;
     QMap<QString, QString> m_environment;
     QProcess m_process;
+    // The program the launcher started, a child of ours once the launcher
+    // has ended; 0 when the program was started directly.
+    pid_t m_launched = 0;
+    // Its end, once it has been reaped (a look whether it runs reaps it).
+    mutable int m_launchedExit = -1;
+    mutable bool m_launchedEnded = false;
+    // The program's environment and output, for a start of it or of its
+    // launcher (which hands on the program folder itself).
+    void prepareProcess(bool withFolder);
+    // Reaps the launched program when it has ended; whether it has.
+    bool reapLaunched(bool block) const;
 };
 
 } // namespace scenario

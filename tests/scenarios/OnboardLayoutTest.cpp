@@ -16,15 +16,7 @@ class OnboardLayout : public OnboardScenario
 TEST_F(OnboardLayout, PipeLayoutWithNothingToStakeOpensTheStakeList)
 {
     ASSERT_NO_FATAL_FAILURE(readyOnAnOrientedStation(QStringLiteral("corbilane")));
-    const Window menu = mainMenu();
-    ASSERT_TRUE(menu);
-    pressMenuRow(menu, 6, 10); // Staking
-    SCREEN(staking, QStringLiteral("Stakeout"));
-    shot(QStringLiteral("staking"));
-    pressMenuRow(staking, 2, 10); // Pipe Layout
-    SCREEN(told, QStringLiteral("Staking"));
-    shot(QStringLiteral("nothing-to-stake"));
-    pressBottom(told, 0, 1); // OK, the box left clear
+    ASSERT_NO_FATAL_FAILURE(layoutEntryWithoutAList(2, false)); // Pipe Layout, the box left clear
     SCREEN(list, QStringLiteral("Stake List"));
     shot(QStringLiteral("stake-list"));
     pressBottom(list, 3, 4); // Back

@@ -199,6 +199,82 @@ protected:
         return report;
     }
 
+    // The coordinate database's rows are as high as the scaled font with its
+    // padding, under the header strip and the column titles.
+    static constexpr int kDbRowHeight = 33;
+
+    // From the map towards the stake bar: the target chosen in the
+    // coordinate database by its row (sorted by point ID; the column titles
+    // are row 0), up to the map or what the staking asks first.
+    void stakeFromTheDatabase(int row)
+    {
+        const Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        desktop.click(db, 30, sy(20) + row * kDbRowHeight + kDbRowHeight / 2);
+        pressBottom(db, 0, 6); // the other buttons
+        shot(QStringLiteral("stake-choice"));
+        pressBottom(db, 1, 6); // Stake
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Coordinate Database")));
+        // The stake points dialog: the point itself, no offset.
+        shot(QStringLiteral("stake-points"));
+        SCREEN(points, QStringLiteral("Stake Points"));
+        pressBottom(points, 0, 2); // Stake
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
+    }
+
+    // A layout entry of the staking menu (index of its ten) with the stake
+    // list empty: the program says so, and the surveyor turns the list's
+    // use off (the box ticked) or leaves it on for the list to open.
+    void layoutEntryWithoutAList(int entry, bool turnTheListOff)
+    {
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 6, 10); // Stakeout
+        SCREEN(page, QStringLiteral("Stakeout"));
+        shot(QStringLiteral("staking-menu"));
+        pressMenuRow(page, entry, 10);
+        SCREEN(told, QStringLiteral("Staking"));
+        shot(QStringLiteral("empty-stake-list"));
+        if (turnTheListOff)
+            desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
+        pressBottom(told, 0, 1); // OK
+    }
+
+    // On the stake report: the staked point stored under the name and code
+    // the store screen suggests, once it is in the job's table (dbf).
+    void storeFromTheReport(const Window& report, const QString& dbf)
+    {
+        const qsizetype stored = ogrRecords(dbf).size();
+        pressBottom(report, 0, 2); // Store
+        SCREEN(store, QStringLiteral("Store Point"));
+        shot(QStringLiteral("stake-store"));
+        pressBottom(store, 0, 2); // Store
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return ogrRecords(dbf).size() == stored + 1; }));
+    }
+
+    // A stored staked point ends the stakeout: the stake points dialog
+    // offers the next point, the surveyor leaves it for the menus (the one
+    // staking was started from, when it comes) and goes back to the map.
+    void backToMapFromStakeMenu()
+    {
+        SCREEN(points, QStringLiteral("Stake Points"));
+        shot(QStringLiteral("stake-next-point"));
+        pressBottom(points, 1, 2); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
+        auto onTop = [&](const char* title) {
+            const QList<Window> all = desktop.windows();
+            return !all.isEmpty() && all.last().title.startsWith(QLatin1String(title));
+        };
+        ASSERT_TRUE(waitUntil([&] { return onTop("Data Management") || onTop("Main Menu - "); }))
+            << desktop.describe().toStdString();
+        if (onTop("Data Management"))
+            desktop.key(QStringLiteral("Escape"));
+        SCREEN(menu, QStringLiteral("Main Menu - "));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(back, kMainWindow);
+    }
+
     RobotStation robot;
 };
 

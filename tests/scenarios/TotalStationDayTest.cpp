@@ -74,10 +74,6 @@ class TotalStationDay : public RobotScenario
 protected:
     TotalStationDay() : RobotScenario(kStation, kInstrumentHeight) {}
 
-    // The coordinate database's rows are as high as the scaled font with its
-    // padding, under the header strip and the column titles.
-    static constexpr int kDbRowHeight = 33;
-
     QRect instrumentBar() const { return QRect(640 - sx(kInstrumentBarWidth), 0, sx(kInstrumentBarWidth), 480); }
 
     void SetUp() override
@@ -167,24 +163,9 @@ protected:
         shot(QStringLiteral("measured"));
     }
 
-    // From the map to the stake bar: the target chosen in the coordinate
-    // database (rows sorted by point ID: BS, P1, P2, P3...).
-    void openStakeout()
-    {
-        const ::scenario::Window db = pointsDatabase();
-        ASSERT_TRUE(db);
-        desktop.click(db, 30, sy(20) + 4 * kDbRowHeight + kDbRowHeight / 2); // the row of P3
-        pressBottom(db, 0, 6);              // the other buttons
-        shot(QStringLiteral("stake-choice"));
-        pressBottom(db, 1, 6); // Stake
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Coordinate Database")));
-        // The stake points dialog: the point itself, no offset.
-        shot(QStringLiteral("stake-points"));
-        SCREEN(points, QStringLiteral("Stake Points"));
-        pressBottom(points, 0, 2); // Stake
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
-        SCREEN(map, kMainWindow);
-    }
+    // From the map to the stake bar on P3 (rows sorted by point ID: BS, P1,
+    // P2, P3...).
+    void openStakeout() { stakeFromTheDatabase(4); }
 
     // The rodman stands at the world point stand; the surveyor measures and
     // taps Store until the stake report comes (the bar takes a moment to
@@ -251,16 +232,10 @@ protected:
     // store screen suggests, and the surveyor leaves the stakeout.
     void stakeOnPointAndStore()
     {
-        const int stored = storedPoints();
         const ::scenario::Window report = measureAndReport(QString::fromLatin1(kStakeTarget.id));
         ASSERT_TRUE(report);
         shot(QStringLiteral("stake-within-tolerance"));
-        pressBottom(report, 0, 2); // Store
-        SCREEN(store, QStringLiteral("Store Point"));
-        shot(QStringLiteral("stake-store"));
-        pressBottom(store, 0, 2); // Store
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; }));
+        ASSERT_NO_FATAL_FAILURE(storeFromTheReport(report, job(QStringLiteral(".dbf"))));
         ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("SK")) == 1; }));
         ASSERT_NO_FATAL_FAILURE(backToMapFromStakeMenu());
         shot(QStringLiteral("staked"));
@@ -289,28 +264,6 @@ protected:
         // Closing the editor comes back to the page it was opened from.
         SCREEN(modesAgain, QStringLiteral("Measurement Modes"));
         ASSERT_NO_FATAL_FAILURE(pageToMap());
-    }
-
-    // A stored staked point ends the stakeout: the stake points dialog
-    // offers the next point, the surveyor leaves it for the menus (the one
-    // staking was started from, when it comes) and goes back to the map.
-    void backToMapFromStakeMenu()
-    {
-        SCREEN(points, QStringLiteral("Stake Points"));
-        shot(QStringLiteral("stake-next-point"));
-        pressBottom(points, 1, 2); // Back
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
-        auto onTop = [&](const char* title) {
-            const QList<::scenario::Window> all = desktop.windows();
-            return !all.isEmpty() && all.last().title.startsWith(QLatin1String(title));
-        };
-        ASSERT_TRUE(waitUntil([&] { return onTop("Data Management") || onTop("Main Menu - "); }))
-            << desktop.describe().toStdString();
-        if (onTop("Data Management"))
-            desktop.key(QStringLiteral("Escape"));
-        SCREEN(menu, QStringLiteral("Main Menu - "));
-        pressBottom(menu, 0, 2); // Map
-        SCREEN(back, kMainWindow);
     }
 
     // Halfway through the stakeout the rodman walks out of the instrument's
@@ -445,17 +398,8 @@ protected:
         // The laser dot from now on, on the wall where the instrument points.
         robot.SetLaserWorld(kLaserRoom, Aim{90.0, 88.0});
         const int stored = storedPoints();
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 6, 10); // Stakeout
-        SCREEN(page, QStringLiteral("Stakeout"));
-        shot(QStringLiteral("laser-staking-menu"));
-        pressMenuRow(page, 1, 10); // Wall Layout
         // The stake list is empty: the surveyor turns its use off.
-        SCREEN(told, QStringLiteral("Staking"));
-        shot(QStringLiteral("laser-empty-stake-list"));
-        desktop.click(told, sx(12), told.height - sy(50)); // Turn off 'Use Layout List'
-        pressBottom(told, 0, 1); // OK
+        ASSERT_NO_FATAL_FAILURE(layoutEntryWithoutAList(1, true)); // Wall Layout
         // The wall dialog offers the nearest point; the surveyor types the
         // wall point and lets the run measure the wall.
         SCREEN(wall, QStringLiteral("Point on Wall"));

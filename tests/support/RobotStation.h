@@ -20,6 +20,8 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "support/FakeInstrument.h"
 
@@ -61,6 +63,14 @@ public:
         m_instrument.Start();
     }
     QString Path() const { return m_instrument.Path(); }
+    // An instrument of another kind in the same world: the overlay's answer
+    // to a request, where it gives one, goes out in place of the world's.
+    using Overlay = std::function<std::optional<QList<QByteArray>>(const QByteArray& command)>;
+    void SetOverlay(Overlay overlay)
+    {
+        QMutexLocker l(&m_lock);
+        m_overlay = std::move(overlay);
+    }
     FakeInstrument& Instrument() { return m_instrument; }
 
     void AddPoint(const QString& id, const TruePoint& p)
@@ -112,6 +122,12 @@ public:
         m_laser = true;
         m_room = world;
         m_aim = start;
+    }
+    // Back to the prism: the rodman's pole is measured again.
+    void LeaveLaserWorld()
+    {
+        QMutexLocker l(&m_lock);
+        m_laser = false;
     }
     // The instrument tells it has a laser pointer (and can lay out with it)
     // while it still measures to the prism; a laser world implies it.
@@ -237,11 +253,20 @@ private:
         const int call = head.split(':').first().toInt();
         const int colon = cmd.indexOf(':');
         const QByteArray args = colon >= 0 ? cmd.mid(colon + 1).trimmed() : QByteArray();
-        QMutexLocker l(&m_lock);
-        if (m_linkDown) {
-            ++m_unheard[call];
-            return {};
+        Overlay overlay;
+        {
+            QMutexLocker l(&m_lock);
+            if (m_linkDown) {
+                ++m_unheard[call];
+                return {};
+            }
+            overlay = m_overlay;
         }
+        // Outside the lock: the overlay may ask the world in turn.
+        if (overlay)
+            if (std::optional<QList<QByteArray>> own = overlay(cmd))
+                return *own;
+        QMutexLocker l(&m_lock);
         ++m_calls[call];
         double hz = 0, v = 0, sd = 0;
         observe(&hz, &v, &sd);
@@ -302,6 +327,7 @@ private:
     }
 
     mutable QMutex m_lock;
+    Overlay m_overlay;
     TruePoint m_station;
     double m_hi, m_hr;
     QMap<QString, TruePoint> m_world;

@@ -484,10 +484,17 @@ void CStakeBar::EndStaking(int toMenu)
         const bool plainPoint = m_byStationOffset == 0 && m_pointStakeout == 1 && m_targetKind == StakeTarget::Point
                                 && m_offsetStake == 0;
         T2* t2 = app() ? app()->GetT2() : nullptr;
+        // Wall and pipe skip the stake points dialog: where no automatic
+        // layout switched the laser layout on with them, the next point
+        // would bring back this bar, and one without a target could never
+        // be left.
+        const bool wallOrPipeAlone = !stakeHost().HasAutoLayout()
+                                         && (s->IsPointStakeMode(StkManager::ModeWall)
+                                             || s->IsPointStakeMode(StkManager::ModePipe));
         if (plainPoint) {
             // The next point goes through the stake points dialog when it is
             // wanted, where the user may also leave staking.
-            if ((t2 && t2->IsLaserLayoutMode()) || toMenu != 0) {
+            if ((t2 && t2->IsLaserLayoutMode()) || toMenu != 0 || wallOrPipeAlone) {
                 if (CMenuApp* menu = app() ? app()->GetMenuApp() : nullptr)
                     menu->Show();
             } else {

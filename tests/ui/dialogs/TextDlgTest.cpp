@@ -1,6 +1,7 @@
 // The read-only text viewer: end of a long text first, the text never keeps
 // the focus, the button forms and their results, the footer's place.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -236,6 +237,42 @@ TEST_F(TextViewer, AFooterCheckBoxShowsItsWholeCaption)
     EXPECT_GE(box.height(), QFontMetrics(QApplication::font()).lineSpacing() * int(caption.count(u'\n') + 1));
     EXPECT_LE(text.bottom(), box.top());
     EXPECT_LE(box.bottom(), buttons.top());
+}
+
+// A check box wraps no label of its own: the footer's lines are broken for
+// it, each within the box, and the words are the footer's.
+TEST_F(TextViewer, ACheckBoxFooterIsBrokenIntoLinesThatFit)
+{
+    const QString footers[] = {
+        QStringLiteral("Do not show this report when the stake is within tolerance: it comes again with the "
+                       "first stake outside it, and the settings can bring it back at any time"),
+        QStringLiteral("Short"),
+    };
+    App().SetScreen(640, 480, false);
+    for (const QString& text : footers) {
+        SCOPED_TRACE(text.toStdString());
+        CTextDlg dlg;
+        dlg.SetFooterCheckBox(1);
+        QString shown;
+        QSize hint, size;
+        QRect footer, buttons;
+        Run(dlg, LongReport(), 1, text, [&](CTextDlg& d) {
+            auto* box = qobject_cast<QCheckBox*>(d.FooterCheckBox().GetWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            hint = box->sizeHint();
+            size = box->size();
+            footer = box->geometry();
+            buttons = d.GetLeftButton()->GetWidget()->geometry();
+            if (text.size() > 20)
+                d.GetWidget()->grab().toImage().save(ScreenshotFolder() + QStringLiteral("/text_viewer_footer_check_box.png"));
+            d.GetRightButton()->Click();
+        });
+        EXPECT_EQ(QString(shown).replace(u'\n', u' '), text);
+        EXPECT_LE(hint.width(), size.width()) << "the label is cut off at the right";
+        EXPECT_LE(hint.height(), size.height()) << "the label is cut off at the bottom";
+        EXPECT_LE(footer.bottom(), buttons.top());
+    }
 }
 
 TEST_F(TextViewer, LargeFontSettingChoosesItsTemplate)
