@@ -33,15 +33,8 @@ const TrueFix kMark2{34.0524861037, -117.1929153320, 351.907};
 
 // The NMEA receiver on serial port 2 at 38400 baud, its antenna (the
 // user-defined one, the only one a generic receiver has) 2 m up a pole.
-const ReceiverEntry kRover{QStringLiteral("NMEA"), QStringLiteral("NMEA Generic"), 2, QStringLiteral("38400"),
+const ReceiverEntry kRover{QStringLiteral("NMEA"), QStringLiteral("NMEA Generic"), false, 2, QStringLiteral("38400"),
                            QStringLiteral("User Defined"), kAntennaHeight};
-
-// Grid coordinates of a WGS 84 position in a system of EPSG code, by PROJ's
-// cs2cs: easting, northing, height; empty when the tool failed.
-QList<double> cs2cs(const TrueFix& p, int epsg)
-{
-    return scenario::cs2cs(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:%1").arg(epsg), {p.lat, p.lon, p.height}, 4);
-}
 
 class GnssDay : public GnssScenario
 {
@@ -53,17 +46,6 @@ protected:
             return;
         program->connectPort(kRover.port, receiver.Path());
     }
-
-    QString job(const QString& ext) const
-    {
-        return program->projectsFolder() + QStringLiteral("/Gnss1/Gnss1") + ext;
-    }
-    QByteArray raw() const
-    {
-        QFile f(job(QStringLiteral(".raw")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
     // The receiver chosen in the Instrument screen and connected; the first
     // time its make, port and antenna are entered on the profile's pages.
@@ -78,48 +60,6 @@ protected:
             << desktop.describe().toStdString();
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connect"));
-    }
-
-    // The correction link from the GNSS task menu: the profile's internet
-    // link started, then its mountpoint connected.
-    void startNtrip()
-    {
-        SCREEN(map, kMainWindow);
-        desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
-        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
-        pressMenuRow(tasks, 2, 7); // Correction Link
-        SCREEN(link, QStringLiteral("Correction Link"));
-        shot(QStringLiteral("correction-link"));
-        pressBottom(link, 0, 2); // Start
-        SCREEN(ntrip, QStringLiteral("NTRIP"));
-        shot(QStringLiteral("ntrip"));
-        pressMenuRow(ntrip, 1, 2); // Connect to the profile's mountpoint
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
-    }
-
-    // Measure on the bar, the averaging screen until Store is offered (once
-    // enough fixed epochs are averaged), then the store screen with the
-    // point's ID and code; the job then holds count points.
-    void measureAndStore(const QString& id, const QString& code, int count)
-    {
-        SCREEN(map, kMainWindow);
-        desktop.click(map, map.width - sx(33), sy(202)); // Measure
-        SCREEN(measure, QStringLiteral("GNSS Measurement"));
-        shot(QStringLiteral("measuring"));
-        // The surveyor waits for the status to say the occupation is
-        // complete: the five epochs of the tolerance, and as many again.
-        const int epochs = receiver.FixedEpochs();
-        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
-        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
-                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
-            << desktop.describe().toStdString();
-        SCREEN(store, QStringLiteral("Store Point"));
-        shot(QStringLiteral("store-point"));
-        desktop.fill(store, 230, sy(32), id);
-        desktop.fill(store, 206, sy(55), code);
-        pressBottom(store, 0, 2); // Store
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
     }
 
     // Main Menu, Measurement Modes, a row of the rover's modes page.
@@ -169,26 +109,6 @@ protected:
         chooseRoverMode(0); // Measure Point
     }
 
-    // The stored point as GDAL reads it, against PROJ on the true position
-    // in the job's own system moved by (east, north, up), to 1 mm.
-    void expectStoredAt(const QString& id, const TrueFix& mark, double east = 0, double north = 0, double up = 0)
-    {
-        SCOPED_TRACE(id.toStdString());
-        QString system;
-        const int epsg = jobSystemEpsg(job(QStringLiteral(".raw")), &system);
-        ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
-        const QList<double> truth = cs2cs(mark, epsg);
-        ASSERT_EQ(truth.size(), 3);
-        Record found;
-        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
-            if (r.value(QStringLiteral("PNTID")) == id)
-                found = r;
-        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0] + east, 0.001) << system.toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1] + north, 0.001);
-        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2] + up, 0.001);
-    }
-
     // Corrections reach the receiver and it reports a fixed solution again.
     bool fixed(int frames)
     {
@@ -201,7 +121,7 @@ protected:
 TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
 {
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(newProjectInMetres(kJob));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     connectReceiver();
     ASSERT_FALSE(HasFailure());
@@ -215,7 +135,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= seen + 10; }));
     shot(QStringLiteral("gnss-status"));
 
-    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    measureAndStore(receiver, QStringLiteral("G1"), QStringLiteral("MARK"), 1);
     ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored"));
 
@@ -261,7 +181,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     const int again = receiver.FixedEpochs();
     ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= again + 10; }));
     shot(QStringLiteral("gnss-status-reopened"));
-    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 3);
+    measureAndStore(receiver, QStringLiteral("G2"), QStringLiteral("MARK"), 3);
     ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored-reopened"));
     expectStoredAt(QStringLiteral("G1"), kMark);
@@ -275,14 +195,14 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
 TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
 {
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(newProjectInMetres(kJob));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     connectReceiver();
     ASSERT_FALSE(HasFailure());
     startNtrip();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(0)) << receiver.Frames() << " frames";
-    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    measureAndStore(receiver, QStringLiteral("G1"), QStringLiteral("MARK"), 1);
     ASSERT_FALSE(HasFailure());
 
     // On to the second mark; the caster goes down on the way.
@@ -341,7 +261,7 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(frames)) << receiver.Frames() << " frames";
     shot(QStringLiteral("reconnected"));
-    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    measureAndStore(receiver, QStringLiteral("G2"), QStringLiteral("MARK"), 2);
     ASSERT_FALSE(HasFailure());
     expectStoredAt(QStringLiteral("G1"), kMark);
     expectStoredAt(QStringLiteral("G2"), kMark2);

@@ -4,8 +4,11 @@
 // controller's network profile as the office left it (its caster, user and
 // password, no receiver yet), and the receiver entered on the program's own
 // pages: its make and model and the controller's port on the receiver page,
-// its antenna and height on the antenna page.
+// its antenna and height on the antenna page. Then the steps of a day: the
+// NTRIP link started from the task menu, an averaged point measured and
+// stored, and the stored point checked against PROJ's cs2cs on the truth.
 
+#include "scenarios/NmeaReceiver.h"
 #include "scenarios/NtripCaster.h"
 #include "scenarios/ScenarioFixture.h"
 
@@ -27,15 +30,20 @@ inline const QString kCasterMount = QStringLiteral("GMSD7");
 inline const QString kRoverProfile = QStringLiteral("Rover Sim");
 
 // A receiver as the surveyor picks it: the make and model as the lists show
-// them, the controller's serial port (COM1 to COM10), the baud rate as
-// listed, the antenna as listed and its height in metres.
+// them, whether the page offers the receiver's own ports (a row of its own,
+// left at the first), the controller's serial port (COM1 to COM10), the baud
+// rate as listed, the antenna as listed and its height in metres.
 struct ReceiverEntry
 {
     QString make, model;
+    bool receiverPorts = false;
     int port = 2;
     QString baud;
     QString antenna;
     double antennaHeight = 0;
+    // The correction format as the correction-link page lists it; empty
+    // for a receiver that lists none (it takes what comes).
+    QString format;
 };
 
 // The controller's GNSS profile: RTK-fixed tolerances, corrections from the
@@ -69,6 +77,13 @@ inline QByteArray networkProfile(int casterPort)
         .arg(casterPort)
         .arg(kCasterUser, kCasterPassword, kCasterMount)
         .toUtf8();
+}
+
+// Grid coordinates of a WGS 84 position in a system of EPSG code, by PROJ's
+// cs2cs: easting, northing, height; empty when the tool failed.
+inline QList<double> cs2cs(const TrueFix& p, int epsg)
+{
+    return scenario::cs2cs(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:%1").arg(epsg), {p.lat, p.lon, p.height}, 4);
 }
 
 class GnssScenario : public ScenarioTest
@@ -136,8 +151,10 @@ protected:
         shot(QStringLiteral("receiver-page"));
         ASSERT_NO_FATAL_FAILURE(pickFromList(page, page.width / 4, sy(kListsY), rx.make));
         ASSERT_NO_FATAL_FAILURE(pickFromList(page, page.width * 3 / 4, sy(kListsY), rx.model));
-        ASSERT_NO_FATAL_FAILURE(pickFromList(page, page.width / 2, sy(kPortY), QStringLiteral("COM%1").arg(rx.port)));
-        ASSERT_NO_FATAL_FAILURE(pickFromList(page, page.width * 7 / 10, sy(kBaudY), rx.baud));
+        const int below = rx.receiverPorts ? sy(kRowPitch) : 0;
+        ASSERT_NO_FATAL_FAILURE(
+            pickFromList(page, page.width / 2, sy(kPortY) + below, QStringLiteral("COM%1").arg(rx.port)));
+        ASSERT_NO_FATAL_FAILURE(pickFromList(page, page.width * 7 / 10, sy(kBaudY) + below, rx.baud));
         shot(QStringLiteral("receiver-entered"));
         pressBottom(page, 1, 2); // Back
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Receiver")));
@@ -173,6 +190,94 @@ protected:
         return connectInstrument(sx(20), sy(93), [&](const Window& choice) { enterReceiver(choice, rx); });
     }
 
+    // The day's project, made through the wizard, and its files.
+    static inline const QString kJob = QStringLiteral("Gnss1");
+    QString job(const QString& ext) const
+    {
+        return program->projectsFolder() + QStringLiteral("/%1/%1").arg(kJob) + ext;
+    }
+    QByteArray raw() const
+    {
+        QFile f(job(QStringLiteral(".raw")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
+
+    // The correction link from the GNSS task menu: the profile's internet
+    // link started, then its mountpoint connected.
+    void startNtrip(const QString& format = QString())
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
+        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
+        pressMenuRow(tasks, 2, 7); // Correction Link
+        startLink(format);
+    }
+
+    // On the correction-link page (from the task menu, or as a receiver
+    // that takes corrections in several formats offers it on connecting):
+    // the caster's format chosen where the receiver lists formats, Start,
+    // then the profile's mountpoint connected.
+    void startLink(const QString& format = QString())
+    {
+        SCREEN(link, QStringLiteral("Correction Link"));
+        shot(QStringLiteral("correction-link"));
+        if (!format.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(pickFromList(link, link.width * 3 / 4, sy(kFormatY), format));
+            shot(QStringLiteral("correction-format"));
+        }
+        pressBottom(link, 0, 2); // Start
+        SCREEN(ntrip, QStringLiteral("NTRIP"));
+        shot(QStringLiteral("ntrip"));
+        pressMenuRow(ntrip, 1, 2); // Connect to the profile's mountpoint
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
+    }
+
+    // Measure on the bar, the averaging screen until Store is offered (once
+    // enough fixed epochs are averaged), then the store screen with the
+    // point's ID and code; the job then holds count points.
+    void measureAndStore(const NmeaReceiver& receiver, const QString& id, const QString& code, int count)
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, map.width - sx(33), sy(202)); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        shot(QStringLiteral("measuring"));
+        // The surveyor waits for the status to say the occupation is
+        // complete: the five epochs of the tolerance, and as many again.
+        const int epochs = receiver.FixedEpochs();
+        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
+                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
+            << desktop.describe().toStdString();
+        SCREEN(store, QStringLiteral("Store Point"));
+        shot(QStringLiteral("store-point"));
+        desktop.fill(store, 230, sy(32), id);
+        desktop.fill(store, 206, sy(55), code);
+        pressBottom(store, 0, 2); // Store
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
+    }
+
+    // The stored point as GDAL reads it, against PROJ on the true position
+    // in the job's own system moved by (east, north, up), to 1 mm.
+    void expectStoredAt(const QString& id, const TrueFix& mark, double east = 0, double north = 0, double up = 0)
+    {
+        SCOPED_TRACE(id.toStdString());
+        QString system;
+        const int epsg = jobSystemEpsg(job(QStringLiteral(".raw")), &system);
+        ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
+        const QList<double> truth = cs2cs(mark, epsg);
+        ASSERT_EQ(truth.size(), 3);
+        Record found;
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
+            if (r.value(QStringLiteral("PNTID")) == id)
+                found = r;
+        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0] + east, 0.001) << system.toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1] + north, 0.001);
+        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2] + up, 0.001);
+    }
+
     std::unique_ptr<NtripCaster> caster;
 
 private:
@@ -180,8 +285,10 @@ private:
     // tolerance modes, the tolerance choice, antenna, automatic recording.
     static constexpr int kConfigurationItems = 7;
     // Rows of the receiver and antenna pages (base pixels).
-    static constexpr int kListsY = 52, kPortY = 74, kBaudY = 95;
+    static constexpr int kListsY = 52, kPortY = 74, kBaudY = 95, kRowPitch = 21;
     static constexpr int kAntennaY = 36, kHeightY = 81;
+    // The message format's row on the correction-link page (base pixels).
+    static constexpr int kFormatY = 115;
 };
 
 } // namespace scenario

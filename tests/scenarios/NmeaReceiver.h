@@ -6,6 +6,8 @@
 // stop it falls back to a float, then a differential, then an autonomous
 // solution, each off the mark by more, so a point stored without
 // corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
+// A receiver that takes commands (a family's own set beside its NMEA
+// output) answers each command line through the answer it is given.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -34,15 +37,31 @@ struct TrueFix
 class NmeaReceiver
 {
 public:
+    // A command line (its line end cut off) to the receiver's reply, sent
+    // as it is; empty for none.
+    using Answer = std::function<QByteArray(const QByteArray& line)>;
+
     // The antenna stands antennaHeight above the mark.
-    NmeaReceiver(const TrueFix& mark, double antennaHeight)
-        : m_mark(mark), m_antenna(antennaHeight), m_port(QByteArray("\xD3", 1))
+    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {})
+        : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)),
+          m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
     {
-        m_port.SetScript([this](const QByteArray&) {
-            ++m_frames;
-            QMutexLocker l(&m_lock);
-            m_sinceCorrection.start();
-            return QList<QByteArray>();
+        m_port.SetScript([this](const QByteArray& bytes) {
+            if (bytes.endsWith('\xD3')) {
+                ++m_frames;
+                QMutexLocker l(&m_lock);
+                m_sinceCorrection.start();
+                return QList<QByteArray>();
+            }
+            // A command follows the last byte of a correction frame before it.
+            QByteArray line = bytes.trimmed();
+            for (qsizetype i = line.size() - 1; i >= 0; --i)
+                if (static_cast<unsigned char>(line[i]) < 0x20 || static_cast<unsigned char>(line[i]) > 0x7E) {
+                    line = line.mid(i + 1);
+                    break;
+                }
+            const QByteArray reply = line.isEmpty() || !m_answer ? QByteArray() : m_answer(line);
+            return reply.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{reply};
         });
         m_port.Start();
         m_epochs = std::thread([this] { run(); });
@@ -66,6 +85,15 @@ public:
     {
         QMutexLocker l(&m_lock);
         m_mark = mark;
+    }
+    // What the controller sent but correction frames, for failure messages.
+    QByteArray Heard() const
+    {
+        QByteArray out;
+        for (const QByteArray& c : m_port.Commands())
+            if (!c.endsWith('\xD3'))
+                out += c;
+        return out;
     }
     // Correction frames heard so far.
     int Frames() const { return m_frames.load(); }
@@ -164,6 +192,7 @@ private:
 
     TrueFix m_mark;
     double m_antenna;
+    Answer m_answer;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;
