@@ -26,6 +26,10 @@
 
 #include "support/FakeInstrument.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace scenario {
 
 // A geodetic position on WGS 84: degrees and the ellipsoidal height.
@@ -41,9 +45,22 @@ public:
     // as it is; empty for none.
     using Answer = std::function<QByteArray(const QByteArray& line)>;
 
+    // An epoch's solution as a family's own position message carries it:
+    // the antenna's position (ellipsoidal height), the GGA quality, the
+    // correction age (s), the deviation (m) and the time.
+    struct Epoch
+    {
+        double lat = 0, lon = 0, height = 0;
+        int quality = 1;
+        double age = 0, sd = 0;
+        QDateTime utc;
+    };
+    // What the receiver sends after each epoch's sentences; empty for none.
+    using Extra = std::function<QByteArray(const Epoch&)>;
+
     // The antenna stands antennaHeight above the mark.
-    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {})
-        : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)),
+    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {})
+        : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)), m_extra(std::move(extra)),
           m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
     {
         m_port.SetScript([this](const QByteArray& bytes) {
@@ -63,6 +80,7 @@ public:
             const QByteArray reply = line.isEmpty() || !m_answer ? QByteArray() : m_answer(line);
             return reply.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{reply};
         });
+        quietLine();
         m_port.Start();
         m_epochs = std::thread([this] { run(); });
     }
@@ -104,6 +122,22 @@ public:
 
 private:
     static constexpr double kMetresPerDegree = 111320.0;
+
+    // A receiver's serial line echoes nothing back. A pseudo-terminal does
+    // until the program opens it raw, and its echo of the epochs would run
+    // into the first command the program sends.
+    void quietLine()
+    {
+        const int fd = ::open(m_port.Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        termios tio{};
+        if (::tcgetattr(fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd, TCSANOW, &tio);
+        }
+        ::close(fd);
+    }
 
     static QByteArray sentence(const QByteArray& body)
     {
@@ -171,6 +205,8 @@ private:
                         QByteArray::number(sd * 1.8, 'f', 3));
         out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
         out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
+        if (m_extra)
+            out += m_extra(Epoch{lat, mark.lon, mark.height + m_antenna, quality, age, sd, now});
         m_port.Send(out);
         m_quality = quality;
         if (quality == 4)
@@ -193,6 +229,7 @@ private:
     TrueFix m_mark;
     double m_antenna;
     Answer m_answer;
+    Extra m_extra;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;

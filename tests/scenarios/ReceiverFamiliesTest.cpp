@@ -6,8 +6,15 @@
 
 #include "scenarios/GnssScenario.h"
 #include "scenarios/NmeaReceiver.h"
+#include "support/HemisphereReceiver.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QTime>
+#include <QTimeZone>
+
+#include <algorithm>
 
 #include <functional>
 #include <ostream>
@@ -21,13 +28,41 @@ namespace {
 const TrueFix kMark{34.0521379125, -117.1934627418, 352.418};
 
 // A rover of a family: its entry on the pages and its simulator, which
-// answers the family's commands beside its NMEA output.
+// answers the family's commands and sends its position messages beside its
+// NMEA output.
 struct Family
 {
     const char* name;
     ReceiverEntry entry;
-    std::function<NmeaReceiver::Answer()> answer;
+    std::function<std::unique_ptr<NmeaReceiver>(const TrueFix&, double)> rover;
 };
+
+// A rover of the Hemisphere family: its "$J" commands answered, its
+// position in binary message 1 (the driver reads no other), each epoch's
+// solution as the receiver's navigation mode.
+std::unique_ptr<NmeaReceiver> hemisphereRover(const TrueFix& mark, double antennaHeight)
+{
+    auto receiver = std::make_shared<hemisphere::Receiver>();
+    const auto answer = [receiver](const QByteArray& line) {
+        const QByteArray reply = receiver->respond(line);
+        return reply.isEmpty() ? reply : reply + "\r\n";
+    };
+    const auto position = [](const NmeaReceiver::Epoch& e) {
+        hemisphere::Bin1 b;
+        // GPS time: weeks and seconds from its epoch, 18 leap seconds ahead.
+        const qint64 gps = QDateTime(QDate(1980, 1, 6), QTime(0, 0), QTimeZone::utc()).msecsTo(e.utc) + 18000;
+        b.week = int(gps / 604800000);
+        b.seconds = double(gps % 604800000) / 1000.0;
+        b.lat = e.lat;
+        b.lon = e.lon;
+        b.height = float(e.height);
+        b.mode = e.quality == 4 ? 6 : e.quality == 5 ? 5 : e.quality == 2 ? 4 : 2;
+        b.age = e.quality == 1 ? 0 : std::max(1, int(e.age + 0.5));
+        b.satellites = 12;
+        return hemisphere::bin1(b);
+    };
+    return std::make_unique<NmeaReceiver>(mark, antennaHeight, answer, position);
+}
 
 void PrintTo(const Family& f, std::ostream* os)
 {
@@ -40,7 +75,14 @@ const Family kFamilies[] = {
     {"BinaryLogNmea",
      {QStringLiteral("Emlid"), QStringLiteral("Emlid NMEA"), false, 3, QStringLiteral("115200"),
       QStringLiteral("User Defined"), 1.800},
-     [] { return NmeaReceiver::Answer(); }},
+     [](const TrueFix& mark, double height) { return std::make_unique<NmeaReceiver>(mark, height); }},
+    // Further families: a Hemisphere receiver of the second class ("$J"
+    // commands, "$>" answers); the first takes corrections by SBAS and
+    // L-band alone.
+    {"OtherHemisphere",
+     {QStringLiteral("Hemisphere"), QStringLiteral("Hemisphere GNSS 3"), false, 4, QStringLiteral("19200"),
+      QStringLiteral("User Defined"), 2.150, QStringLiteral("RTCM 3")},
+     hemisphereRover},
 };
 
 class ReceiverFamilies : public GnssScenario, public ::testing::WithParamInterface<Family>
@@ -52,7 +94,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         const Family& f = GetParam();
-        rover = std::make_unique<NmeaReceiver>(kMark, f.entry.antennaHeight, f.answer());
+        rover = f.rover(kMark, f.entry.antennaHeight);
         program->connectPort(f.entry.port, rover->Path());
     }
 
