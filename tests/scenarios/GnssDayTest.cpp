@@ -1,7 +1,8 @@
 // A surveyor's day with a GNSS rover: a new project through the wizard (its
-// projected system as the wizard offers it), the NMEA receiver chosen and
-// connected over its serial port, the NTRIP link started with the user and
-// password of the receiver's profile, and an averaged point measured and
+// projected system as the wizard offers it), the NMEA receiver's make, port
+// and antenna entered on the profile's receiver and antenna pages and the
+// receiver connected over its serial port, the NTRIP link started with the
+// user and password of the profile, and an averaged point measured and
 // stored with an RTK-fixed solution. The caster is RTKLIB's str2str serving
 // a recorded RTCM 3 stream; the stored grid coordinates are checked against
 // PROJ's cs2cs on the receiver's true position in the job's system, and the
@@ -9,15 +10,13 @@
 // has the caster go down while the surveyor measures: the program says so,
 // keeps what is stored, and the surveyor starts the link again and finishes.
 
+#include "scenarios/GnssScenario.h"
 #include "scenarios/NmeaReceiver.h"
-#include "scenarios/NtripCaster.h"
-#include "scenarios/ScenarioFixture.h"
 
 #include <QFile>
 #include <cmath>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "support/TestSupport.h"
 
@@ -25,9 +24,6 @@ using namespace scenario;
 
 namespace {
 
-const QString kUser = QStringLiteral("rover7");
-const QString kPassword = QStringLiteral("Kx9-tide-4417");
-const QString kMount = QStringLiteral("GMSD7");
 constexpr double kAntennaHeight = 2.000;
 
 // The mark the rover stands on (WGS 84, ellipsoidal height) and a second
@@ -35,131 +31,35 @@ constexpr double kAntennaHeight = 2.000;
 const TrueFix kMark{34.0521379125, -117.1934627418, 352.418};
 const TrueFix kMark2{34.0524861037, -117.1929153320, 351.907};
 
-// The controller's GNSS profile: the NMEA receiver on serial port 2, its
-// antenna 2 m up a pole, RTK-fixed tolerances, corrections from the
-// controller's internet link as an NTRIP client of the caster.
-QByteArray roverProfile(int casterPort)
-{
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
-<KSettings Version="2.2">
-    <GNSS_Profiles>
-        <Selected_Rover>0</Selected_Rover>
-        <Profile00>
-            <Description>Rover Sim</Description>
-            <Model>4194305</Model>
-            <Mode>4</Mode>
-            <Port><Port>2</Port><Baud>38400</Baud></Port>
-            <Antenna><Model>100</Model><Height>%1</Height></Antenna>
-            <Tolerances><Selected_Tolerance>2</Selected_Tolerance></Tolerances>
-            <Correction><Mode>1024</Mode></Correction>
-            <Internet><DataPort>0</DataPort><Mode>8</Mode></Internet>
-            <NTRIP>
-                <Description>Sim caster</Description>
-                <IPAddress>127.0.0.1</IPAddress>
-                <Port>%2</Port>
-                <Username>%3</Username>
-                <Password>%4</Password>
-                <CasterMountpoint>%5</CasterMountpoint>
-            </NTRIP>
-        </Profile00>
-    </GNSS_Profiles>
-</KSettings>
-)")
-        .arg(kAntennaHeight, 0, 'f', 3)
-        .arg(casterPort)
-        .arg(kUser, kPassword, kMount)
-        .toUtf8();
-}
+// The NMEA receiver on serial port 2 at 38400 baud, its antenna (the
+// user-defined one, the only one a generic receiver has) 2 m up a pole.
+const ReceiverEntry kRover{QStringLiteral("NMEA"), QStringLiteral("NMEA Generic"), false, 2, QStringLiteral("38400"),
+                           QStringLiteral("User Defined"), kAntennaHeight};
 
-// Grid coordinates of a WGS 84 position in a system of EPSG code, by PROJ's
-// cs2cs: easting, northing, height; empty when the tool failed.
-QList<double> cs2cs(const TrueFix& p, int epsg)
-{
-    return scenario::cs2cs(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:%1").arg(epsg), {p.lat, p.lon, p.height}, 4);
-}
-
-class GnssDay : public ScenarioTest
+class GnssDay : public GnssScenario
 {
 protected:
     void SetUp() override
     {
-        ScenarioTest::SetUp();
-        if (HasFatalFailure())
+        GnssScenario::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        for (const char* tool : {"str2str", "cs2cs", "ogrinfo"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        QFile rtcm(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-        if (!rtcm.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "the shared RTCM 3 recording gnss-logs/GMSD7_20121014.rtcm3 is absent";
-        caster = std::make_unique<NtripCaster>(rtcm.readAll(), kUser, kPassword, kMount);
-        ASSERT_TRUE(caster->Start()) << "str2str did not serve as a caster";
-        program->installSettings(roverProfile(caster->Port()));
-        program->connectPort(2, receiver.Path());
+        program->connectPort(kRover.port, receiver.Path());
     }
 
-    QString job(const QString& ext) const
+    // The receiver chosen in the Instrument screen and connected; the first
+    // time its make, port and antenna are entered on the profile's pages.
+    void connectReceiver(bool enter = true)
     {
-        return program->projectsFolder() + QStringLiteral("/Gnss1/Gnss1") + ext;
-    }
-    QByteArray raw() const
-    {
-        QFile f(job(QStringLiteral(".raw")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
-
-    // The receiver chosen in the Instrument screen and connected.
-    void connectReceiver()
-    {
-        ASSERT_TRUE(connectInstrument(sx(20), sy(93))); // GNSS Rover
+        if (enter)
+            ASSERT_TRUE(connectRover(kRover));
+        else
+            ASSERT_TRUE(connectInstrument(sx(20), sy(93))); // GNSS Rover
         // The connection is noted in the raw file once the receiver talks.
         ASSERT_TRUE(waitUntil([&] { return raw().contains("--Instrument Selected: Type=GNSS"); }))
             << desktop.describe().toStdString();
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connect"));
-    }
-
-    // The correction link from the GNSS task menu: the profile's internet
-    // link started, then its mountpoint connected.
-    void startNtrip()
-    {
-        SCREEN(map, kMainWindow);
-        desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
-        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
-        pressMenuRow(tasks, 2, 7); // Correction Link
-        SCREEN(link, QStringLiteral("Correction Link"));
-        shot(QStringLiteral("correction-link"));
-        pressBottom(link, 0, 2); // Start
-        SCREEN(ntrip, QStringLiteral("NTRIP"));
-        shot(QStringLiteral("ntrip"));
-        pressMenuRow(ntrip, 1, 2); // Connect to the profile's mountpoint
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
-    }
-
-    // Measure on the bar, the averaging screen until Store is offered (once
-    // enough fixed epochs are averaged), then the store screen with the
-    // point's ID and code; the job then holds count points.
-    void measureAndStore(const QString& id, const QString& code, int count)
-    {
-        SCREEN(map, kMainWindow);
-        desktop.click(map, map.width - sx(33), sy(202)); // Measure
-        SCREEN(measure, QStringLiteral("GNSS Measurement"));
-        shot(QStringLiteral("measuring"));
-        // The surveyor waits for the status to say the occupation is
-        // complete: the five epochs of the tolerance, and as many again.
-        const int epochs = receiver.FixedEpochs();
-        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
-        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
-                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
-            << desktop.describe().toStdString();
-        SCREEN(store, QStringLiteral("Store Point"));
-        shot(QStringLiteral("store-point"));
-        desktop.fill(store, 230, sy(32), id);
-        desktop.fill(store, 206, sy(55), code);
-        pressBottom(store, 0, 2); // Store
-        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
     }
 
     // Main Menu, Measurement Modes, a row of the rover's modes page.
@@ -209,26 +109,6 @@ protected:
         chooseRoverMode(0); // Measure Point
     }
 
-    // The stored point as GDAL reads it, against PROJ on the true position
-    // in the job's own system moved by (east, north, up), to 1 mm.
-    void expectStoredAt(const QString& id, const TrueFix& mark, double east = 0, double north = 0, double up = 0)
-    {
-        SCOPED_TRACE(id.toStdString());
-        QString system;
-        const int epsg = jobSystemEpsg(job(QStringLiteral(".raw")), &system);
-        ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
-        const QList<double> truth = cs2cs(mark, epsg);
-        ASSERT_EQ(truth.size(), 3);
-        Record found;
-        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
-            if (r.value(QStringLiteral("PNTID")) == id)
-                found = r;
-        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0] + east, 0.001) << system.toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1] + north, 0.001);
-        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2] + up, 0.001);
-    }
-
     // Corrections reach the receiver and it reports a fixed solution again.
     bool fixed(int frames)
     {
@@ -236,13 +116,12 @@ protected:
     }
 
     NmeaReceiver receiver{kMark, kAntennaHeight};
-    std::unique_ptr<NtripCaster> caster;
 };
 
 TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
 {
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(newProjectInMetres(kJob));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     connectReceiver();
     ASSERT_FALSE(HasFailure());
@@ -256,7 +135,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= seen + 10; }));
     shot(QStringLiteral("gnss-status"));
 
-    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    measureAndStore(receiver, QStringLiteral("G1"), QStringLiteral("MARK"), 1);
     ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored"));
 
@@ -277,14 +156,14 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     QFile settings(program->programFolder() + QStringLiteral("/Settings.xml"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray xml = settings.readAll();
-    EXPECT_FALSE(xml.contains(kPassword.toUtf8()));
-    EXPECT_FALSE(xml.contains(kPassword.toUtf8().toBase64()));
+    EXPECT_FALSE(xml.contains(kCasterPassword.toUtf8()));
+    EXPECT_FALSE(xml.contains(kCasterPassword.toUtf8().toBase64()));
     const QRegularExpressionMatch sealed =
         QRegularExpression(QStringLiteral("<NTRIP>\\s*<Description>Sim caster</Description>.*?<Username>([^<]*)</Username>\\s*<Password>([^<]*)</Password>"),
                            QRegularExpression::DotMatchesEverythingOption)
             .match(QString::fromUtf8(xml));
     ASSERT_TRUE(sealed.hasMatch());
-    EXPECT_EQ(sealed.captured(1), kUser);
+    EXPECT_EQ(sealed.captured(1), kCasterUser);
     EXPECT_TRUE(sealed.captured(2).startsWith(QLatin1String("enc1:"))) << sealed.captured(2).toStdString();
 
     // Next morning on a second mark: the program started again, the project
@@ -292,7 +171,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     // password; the reopened job still converts to its grid.
     receiver.MoveTo(kMark2);
     ASSERT_TRUE(reopenFirstProject());
-    connectReceiver();
+    connectReceiver(false);
     ASSERT_FALSE(HasFailure());
     const int frames = receiver.Frames();
     startNtrip();
@@ -302,7 +181,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     const int again = receiver.FixedEpochs();
     ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= again + 10; }));
     shot(QStringLiteral("gnss-status-reopened"));
-    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 3);
+    measureAndStore(receiver, QStringLiteral("G2"), QStringLiteral("MARK"), 3);
     ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored-reopened"));
     expectStoredAt(QStringLiteral("G1"), kMark);
@@ -316,14 +195,14 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
 TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
 {
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(newProjectInMetres(kJob));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     connectReceiver();
     ASSERT_FALSE(HasFailure());
     startNtrip();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(0)) << receiver.Frames() << " frames";
-    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    measureAndStore(receiver, QStringLiteral("G1"), QStringLiteral("MARK"), 1);
     ASSERT_FALSE(HasFailure());
 
     // On to the second mark; the caster goes down on the way.
@@ -382,7 +261,7 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(frames)) << receiver.Frames() << " frames";
     shot(QStringLiteral("reconnected"));
-    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    measureAndStore(receiver, QStringLiteral("G2"), QStringLiteral("MARK"), 2);
     ASSERT_FALSE(HasFailure());
     expectStoredAt(QStringLiteral("G1"), kMark);
     expectStoredAt(QStringLiteral("G2"), kMark2);

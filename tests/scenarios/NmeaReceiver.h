@@ -6,6 +6,8 @@
 // stop it falls back to a float, then a differential, then an autonomous
 // solution, each off the mark by more, so a point stored without
 // corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
+// A receiver that takes commands (a family's own set beside its NMEA
+// output) answers each command line through the answer it is given.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,10 +20,15 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "support/FakeInstrument.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace scenario {
 
@@ -34,16 +41,46 @@ struct TrueFix
 class NmeaReceiver
 {
 public:
-    // The antenna stands antennaHeight above the mark.
-    NmeaReceiver(const TrueFix& mark, double antennaHeight)
-        : m_mark(mark), m_antenna(antennaHeight), m_port(QByteArray("\xD3", 1))
+    // A command line (its line end cut off) to the receiver's reply, sent
+    // as it is; empty for none.
+    using Answer = std::function<QByteArray(const QByteArray& line)>;
+
+    // An epoch's solution as a family's own position message carries it:
+    // the antenna's position (ellipsoidal height), the GGA quality, the
+    // correction age (s), the deviation (m) and the time.
+    struct Epoch
     {
-        m_port.SetScript([this](const QByteArray&) {
-            ++m_frames;
-            QMutexLocker l(&m_lock);
-            m_sinceCorrection.start();
-            return QList<QByteArray>();
+        double lat = 0, lon = 0, height = 0;
+        int quality = 1;
+        double age = 0, sd = 0;
+        QDateTime utc;
+    };
+    // What the receiver sends after each epoch's sentences; empty for none.
+    using Extra = std::function<QByteArray(const Epoch&)>;
+
+    // The antenna stands antennaHeight above the mark.
+    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {})
+        : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)), m_extra(std::move(extra)),
+          m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
+    {
+        m_port.SetScript([this](const QByteArray& bytes) {
+            if (bytes.endsWith('\xD3')) {
+                ++m_frames;
+                QMutexLocker l(&m_lock);
+                m_sinceCorrection.start();
+                return QList<QByteArray>();
+            }
+            // A command follows the last byte of a correction frame before it.
+            QByteArray line = bytes.trimmed();
+            for (qsizetype i = line.size() - 1; i >= 0; --i)
+                if (static_cast<unsigned char>(line[i]) < 0x20 || static_cast<unsigned char>(line[i]) > 0x7E) {
+                    line = line.mid(i + 1);
+                    break;
+                }
+            const QByteArray reply = line.isEmpty() || !m_answer ? QByteArray() : m_answer(line);
+            return reply.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{reply};
         });
+        quietLine();
         m_port.Start();
         m_epochs = std::thread([this] { run(); });
     }
@@ -67,6 +104,15 @@ public:
         QMutexLocker l(&m_lock);
         m_mark = mark;
     }
+    // What the controller sent but correction frames, for failure messages.
+    QByteArray Heard() const
+    {
+        QByteArray out;
+        for (const QByteArray& c : m_port.Commands())
+            if (!c.endsWith('\xD3'))
+                out += c;
+        return out;
+    }
     // Correction frames heard so far.
     int Frames() const { return m_frames.load(); }
     // The GGA quality of the last epoch sent (4 fixed, 5 float, 2 DGPS, 1).
@@ -76,6 +122,22 @@ public:
 
 private:
     static constexpr double kMetresPerDegree = 111320.0;
+
+    // A receiver's serial line echoes nothing back. A pseudo-terminal does
+    // until the program opens it raw, and its echo of the epochs would run
+    // into the first command the program sends.
+    void quietLine()
+    {
+        const int fd = ::open(m_port.Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        termios tio{};
+        if (::tcgetattr(fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd, TCSANOW, &tio);
+        }
+        ::close(fd);
+    }
 
     static QByteArray sentence(const QByteArray& body)
     {
@@ -143,6 +205,8 @@ private:
                         QByteArray::number(sd * 1.8, 'f', 3));
         out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
         out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
+        if (m_extra)
+            out += m_extra(Epoch{lat, mark.lon, mark.height + m_antenna, quality, age, sd, now});
         m_port.Send(out);
         m_quality = quality;
         if (quality == 4)
@@ -164,6 +228,8 @@ private:
 
     TrueFix m_mark;
     double m_antenna;
+    Answer m_answer;
+    Extra m_extra;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;

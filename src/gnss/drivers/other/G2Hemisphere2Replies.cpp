@@ -131,6 +131,9 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
         }
     m_Working.m_LBand.m_TrackingState = text;
     pos.m_ReceiverSolution = mode;
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    pos.SetTilt(0.0, 0.0, 0, 0.0);
     PublishPosition(1, 0);
     return 0;
 }

@@ -278,6 +278,19 @@ TEST(Hemisphere2Replies, NmeaFillsDeviationsSatellitesAndTheBaseId)
     EXPECT_EQ(d.m_Working.m_Satellites.m_Vdop, 1.5);
 }
 
+// Without a tilt sensor no epoch may be refused for tilt: a position left at
+// its defaults counts as tilted over the limit, and no point could be
+// averaged.
+TEST(Hemisphere2Binary, PositionIsNotHeldToATiltLimit)
+{
+    Two d;
+    d.feed(bin1(Bin1()));
+    const G2Data p = d.published();
+    EXPECT_EQ(p.m_Position.m_Geod.m_Lat, Bin1().lat);
+    EXPECT_EQ(p.m_Position.m_TiltEnabled, 0);
+    EXPECT_EQ(p.m_Position.m_TiltOverLimit, 0);
+}
+
 TEST(Hemisphere2Binary, NavigationModesGiveSolutionAndText)
 {
     struct Case
