@@ -63,7 +63,7 @@ TEST_F(CoveredFrame, AnActivationOfTheFrameLeavesTheKeysWithTheDialog)
     dlg.ShowModeless(1);
     QWidget* dialog = dlg.GetWidget();
     ASSERT_TRUE(qvtest::PumpUntil([&] { return QApplication::activeWindow() == dialog; }, 5000));
-    ASSERT_TRUE(dialog->geometry().contains(main->geometry())) << "the dialog does not cover the frame: " << dialog->geometry().x() << "," << dialog->geometry().y() << " " << dialog->width() << "x" << dialog->height() << " over " << main->geometry().x() << "," << main->geometry().y() << " " << main->width() << "x" << main->height();
+    ASSERT_TRUE(dialog->geometry().contains(main->geometry())) << "the dialog does not cover the frame";
     auto* edit = qobject_cast<QLineEdit*>(dlg.field.GetWidget());
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
@@ -89,6 +89,16 @@ TEST_F(CoveredFrame, AnActivationOfTheFrameLeavesTheKeysWithTheDialog)
         EXPECT_TRUE(apptest::RunTool("import", {"-window", "root", shot}));
     }
     dlg.HideModeless();
+
+    // Uncovered, an activation is the frame's own: full screen is applied
+    // again and the frame comes to the front.
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->isVisible(); }, 5000));
+    const int before = frameActivations.count;
+    const QVariant uncoveredSerial = main->property("qvFrontSerial");
+    main->activateWindow();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frameActivations.count > before; }, 5000));
+    EXPECT_NE(main->property("qvFrontSerial"), uncoveredSerial) << "full screen was not applied again";
+    EXPECT_EQ(QApplication::activeWindow(), main);
 }
 
 TEST(CoveredFrameOnX, OnAnXServer)
