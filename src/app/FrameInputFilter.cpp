@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "frame/HotKeys.h"
 #include "platform/mfc/VirtualKeys.h"
+#include "platform/mfc/WindowStack.h"
 
 bool CFrameInputFilter::eventFilter(QObject* obj, QEvent* e)
 {
@@ -78,8 +79,20 @@ bool CFrameInputFilter::eventFilter(QObject* obj, QEvent* e)
         return true;
     }
     case QEvent::WindowActivate:
-        if (w == frameWidget)
+        if (w == frameWidget) {
+            // Under a dialog that covers it the frame never has the focus
+            // on the controller: the window system's activation is handed
+            // straight back, without the move and the raise of full screen
+            // that would bring the frame up and the dialog after it.
+            if (WindowSystemStacks()) {
+                QWidget* keys = RaiseDialogsOverMain(frameWidget, false);
+                if (keys != frameWidget) {
+                    GiveKeysTo(keys);
+                    return false;
+                }
+            }
             m_frame->SetFullScreen(1);
+        }
         return false;
     default:
         return false;

@@ -191,18 +191,21 @@ json.dump(out, sys.stdout)
 )py";
 
 // A station and signed offset staked, and the name its point is stored
-// under (the store screen's offer is typed over).
+// under (the store screen's offer is typed over); set on the staking dialog
+// with its step buttons, or typed over its fields.
 struct Stake
 {
     double station, offset;
     const char* id;
+    bool typed = false;
 };
-// On the line at the lane's edge right of it and left of it, on the curve at
-// the shoulder's edge right of it (inside the curve).
+// On the line at the lane's edge right of it, typed over the fresh dialog's
+// start station and first break point, and left of it, stepped to; on the
+// curve in the left lane (outside the curve), typed.
 const Stake kStakes[] = {
-    {1020.0, 3.5, "S1"},
+    {1020.0, 3.5, "S1", true},
     {1060.0, -3.5, "S2"},
-    {1090.0, 5.0, "S3"},
+    {1090.0, -2.0, "S3", true},
 };
 // The break points of the template's section, left to right, and the
 // staking dialog's station interval.
@@ -211,6 +214,8 @@ constexpr double kInterval = 10.0;
 // The staking dialog's step buttons, left and right of the station and of
 // the offset.
 constexpr int kPreviousX = 410, kNextX = 454;
+// Where its station and offset fields are tapped.
+constexpr int kFieldX = 200;
 // The rodman holds the rod this much above the design: a cut to tell.
 constexpr double kAboveDesign = 0.150;
 
@@ -335,6 +340,7 @@ protected:
         const int stationSteps = int(std::lround((s.station - m_station) / kInterval));
         const qsizetype hinge = std::find(std::begin(kHinges), std::end(kHinges), s.offset) - std::begin(kHinges);
         ASSERT_LT(hinge, qsizetype(std::size(kHinges))) << s.offset << " is no break point";
+        ASSERT_GE(m_hinge, 0) << "the offset was typed between break points";
         const int hingeSteps = int(hinge) - m_hinge;
         for (const auto& [steps, y] : {std::pair{stationSteps, sy(32)}, std::pair{hingeSteps, sy(55)}})
             for (int i = 0; i < std::abs(steps); ++i)
@@ -342,6 +348,22 @@ protected:
                 desktop.click(stake, (steps > 0 ? kNextX : kPreviousX) + i % 2, y);
         m_station = s.station;
         m_hinge = int(hinge);
+        shot(QStringLiteral("road-staking-%1").arg(QLatin1String(s.id)));
+    }
+
+    // The station and offset typed over what the staking dialog's fields
+    // hold, each ended with Enter, which moves on to the next field.
+    void typeStationAndOffset(const Window& stake, const Stake& s)
+    {
+        desktop.fill(stake, kFieldX, sy(32), QString::number(s.station, 'f', 3));
+        desktop.key(QStringLiteral("Return"));
+        desktop.fill(stake, kFieldX, sy(55), QString::number(s.offset, 'f', 3));
+        desktop.key(QStringLiteral("Return"));
+        m_station = s.station;
+        // An offset typed on a break point steps on from it.
+        m_hinge = int(std::find(std::begin(kHinges), std::end(kHinges), s.offset) - std::begin(kHinges));
+        if (m_hinge == int(std::size(kHinges)))
+            m_hinge = -1;
         shot(QStringLiteral("road-staking-%1").arg(QLatin1String(s.id)));
     }
 
@@ -362,13 +384,17 @@ protected:
         shot(QStringLiteral("road-staked-%1").arg(QLatin1String(s.id)));
     }
 
-    // One station and offset typed on the staking dialog, staked with the
+    // One station and offset set on the staking dialog, staked with the
     // rodman on the design point (kAboveDesign over it), measured, and the
     // staked point stored under its name; back on the staking dialog.
     void stakeAndStore(const Stake& s, const TruePoint& design)
     {
+        SCOPED_TRACE(s.id);
         SCREEN(stake, QStringLiteral("Stake CL"));
-        ASSERT_NO_FATAL_FAILURE(stepToStationAndOffset(stake, s));
+        if (s.typed)
+            ASSERT_NO_FATAL_FAILURE(typeStationAndOffset(stake, s));
+        else
+            ASSERT_NO_FATAL_FAILURE(stepToStationAndOffset(stake, s));
         const QString stand = QStringLiteral("stand %1").arg(QLatin1String(s.id));
         robot.AddPoint(stand, {design.east, design.north, design.elev + kAboveDesign});
         pressBottom(stake, 0, 4); // Stake
