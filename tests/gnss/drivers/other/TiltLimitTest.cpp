@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "GrilTestSupport.h"
 #include "HemisphereTestSupport.h"
 #include "PyrloTestSupport.h"
 #include "ThalesTestSupport.h"
 #include "gnss/core/G2BaseHelpers.h"
+#include "support/TiltLimitCases.h"
 
 namespace {
 
@@ -39,17 +38,11 @@ G2Data publishedAfter(const QByteArray& pending, const QList<QByteArray>& frames
     return d.published();
 }
 
-struct Case
-{
-    const char* driver;
-    std::function<G2Data()> position;
-};
-
 } // namespace
 
 TEST(SensorlessReceivers, APositionIsNotHeldToATiltLimit)
 {
-    const Case cases[] = {
+    ExpectTiltLimits({
         {"Hemisphere, GGA", [] { return publishedAfter<hemisphere::Parser<G2Hemisphere>>({}, {kGga, kGst}); }},
         {"Hemisphere 2, binary position",
          [] { return publishedAfter<hemisphere::Parser<G2Hemisphere2>>({}, {hemisphere::bin1(hemisphere::Bin1())}); }},
@@ -62,13 +55,5 @@ TEST(SensorlessReceivers, APositionIsNotHeldToATiltLimit)
                  "$PASHQ,POS\r\n",
                  {"$PASHR,POS,3,10,123519.00,4807.038,N,01131.000,W,547.4,,45.0,1.0,,1.2,0.8,0.9*00"}, thales::kProMark);
          }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver);
-        const G2Data data = c.position();
-        const G2DataPosition& p = data.m_Position;
-        ASSERT_NE(p.m_Geod.m_Lat, 0.0) << "no position came through";
-        EXPECT_EQ(p.m_TiltEnabled, 0);
-        EXPECT_EQ(p.m_TiltOverLimit, 0);
-    }
+    });
 }
