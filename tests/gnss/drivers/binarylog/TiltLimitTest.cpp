@@ -14,6 +14,7 @@
 #include "ZorventBench.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
+#include "gnss/drivers/binarylog/G2QARN.h"
 #include "support/ParserDriver.h"
 #include "support/TiltLimitCases.h"
 
@@ -94,6 +95,17 @@ G2Data zorventRover(std::uint32_t model, const QByteArray& position)
     return d.published();
 }
 
+// A QARN rover without a sensor whose NovAtel board logs its positions.
+G2Data qarnBoardLog()
+{
+    CGPSConfig config;
+    TiltCheckedRover(config.WorkingProfile, 0x20008);
+    oem::ParserOf<G2QARN> d(&config);
+    d.m_boardKind = 2;
+    d.feed(bestPosLog());
+    return d.published();
+}
+
 } // namespace
 
 TEST(BinaryLogReceivers, OnlyAReportedTiltHoldsAPositionToTheLimit)
@@ -107,6 +119,7 @@ TEST(BinaryLogReceivers, OnlyAReportedTiltHoldsAPositionToTheLimit)
         {"u-blox, NAV-PVT", ubloxPvt, 0},
         {"Zorvent without a sensor, BESTPOS", [] { return zorventRover(kZorventPlain, bestPosLog()); }, 0},
         {"Zorvent without a sensor, GSOF position", [] { return zorventRover(kZorventPlain, gsofPage()); }, 0},
+        {"QARN without a sensor, BESTPOS", qarnBoardLog, 0},
         {"Zorvent with a sensor, GSOF position", [] { return zorventRover(kZorventTilt, gsofPage()); }, 1},
     });
 }
