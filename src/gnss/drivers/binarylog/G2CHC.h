@@ -110,6 +110,8 @@ protected:
     int readFrame(QByteArrayView frame, QByteArrayView name, QByteArrayView data, int* verdict);
     void takeStream(QByteArrayView data);
     void decodeMessage(QByteArrayView message);
+    // A new position: published without a tilt limit.
+    void publishEpoch();
     void readNovatelLog(QByteArrayView message);
     void readNmea(QByteArrayView sentence);
     int readIdentification(QByteArrayView data, int* verdict);

@@ -221,12 +221,20 @@ void G2CHC::takeStream(QByteArrayView data)
     }
 }
 
+void G2CHC::publishEpoch()
+{
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
+    PublishPosition(1, 0);
+}
+
 void G2CHC::decodeMessage(QByteArrayView m)
 {
     switch (u8(m, 0)) {
     case 0x02:
         if (m_gsofPages.Take(m) == gsof::PageBuffer::Complete) {
-            gsof::ApplyRecords(m_gsofPages.Records(), m_Working, antennaHeight(), [this] { PublishPosition(1, 0); });
+            gsof::ApplyRecords(m_gsofPages.Records(), m_Working, antennaHeight(), [this] { publishEpoch(); });
             m_gsofPages.Clear();
         }
         break;
@@ -249,7 +257,7 @@ void G2CHC::readNovatelLog(QByteArrayView m)
         novatel::BestPos pos;
         if (novatel::DecodeBestPos(f, &pos)) {
             novatel::StoreBestPos(f, pos, antennaHeight(), m_Working);
-            PublishPosition(1, 0);
+            publishEpoch();
         }
         break;
     }

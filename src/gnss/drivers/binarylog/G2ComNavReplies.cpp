@@ -297,6 +297,9 @@ int G2ComNav::readLog(QByteArrayView bytes, const QByteArray& pending, int* verd
         novatel::BestPos pos;
         if (novatel::DecodeBestPos(f, &pos)) {
             novatel::StoreBestPos(f, pos, antennaHeight(), m_Working);
+            // The receiver has no tilt sensor: its epochs are not held to a tilt
+            // limit, which a position's defaults would fail every one of.
+            m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
             PublishPosition(1, 0);
         }
         return 1;

@@ -381,6 +381,9 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
             }
         }
         *verdict = kAccepted;
+        // The receiver has no tilt sensor: its epochs are not held to a tilt
+        // limit, which a position's defaults would fail every one of.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         PublishPosition(1, 0);
         handled = 1;
     }

@@ -189,6 +189,9 @@ void G2Novatel5::readBinary(const char* frame, int length)
         if (!novatel::DecodeBestPos(f, &b))
             return;
         novatel::StoreBestPos(f, b, antennaHeight(), m_Working);
+        // The receiver has no tilt sensor: its epochs are not held to a tilt
+        // limit, which a position's defaults would fail every one of.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         PublishPosition(1, 0);
         return;
     }
@@ -259,6 +262,9 @@ void G2Novatel5::readBestPos(const LogLine& line)
         if (GetFieldDouble(s, 13, &age) == 1)
             m_Working.m_Correction.m_Age = age == 0 ? -1 : age;
     }
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    pos.SetTilt(0.0, 0.0, 0, 0.0);
     PublishPosition(1, 0);
 }
 

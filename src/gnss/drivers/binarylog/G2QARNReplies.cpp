@@ -318,8 +318,10 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
     novatel::BinaryFrame f;
     if (!novatel::ReadFrame(message, &f))
         return 0;
-    if (board::StoreBoardLog(f, antennaHeight(1), m_Working) == novatel::kMsgBestPos)
+    if (board::StoreBoardLog(f, antennaHeight(1), m_Working) == novatel::kMsgBestPos) {
+        ReleaseUnusedTilt(*this, m_Working.m_Position);
         PublishPosition(1, 0);
+    }
     novatel::RefStationInfo r;
     if (f.messageId != novatel::kMsgRefStationInfo || !novatel::DecodeRefStationInfo(f, &r))
         return 0;

@@ -574,6 +574,7 @@ int G2Zorvent::ParseNovatelLog(const char* bytes, int length, int*)
         return 0;
     switch (board::StoreBoardLog(f, antennaHeight(1), m_Working)) {
     case novatel::kMsgBestPos:
+        ReleaseUnusedTilt(*this, m_Working.m_Position);
         PublishPosition(1, 0);
         m_Working.m_Satellites.EndEpoch();
         return 0;

@@ -413,6 +413,9 @@ void G2ublox::handlePvt(const unsigned char* p)
     pos.m_Speed = i32(p, 60) * 0.001;
     pos.m_Course = i32(p, 64) * 1e-5;
     m_Working.m_Satellites.m_SatsUsed = p[23];
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    pos.SetTilt(0.0, 0.0, 0, 0.0);
     PublishPosition(1, 0);
 }
 

@@ -18,15 +18,33 @@ void StoreSensorTilt(G2Base& driver, G2DataPosition& pos, double tiltX, double t
     driver.PublishPosition(0, 1);
 }
 
+namespace {
+
+bool SensorTiltInUse(G2Base& driver)
+{
+    const structProfileG2* p = driver.GetProfile();
+    return driver.HasTiltSensor() == 1 && p && p->ElectronicBubble.Enable == 1 && driver.IsTiltSuppressedMode() == 0;
+}
+
+} // namespace
+
+void ReleaseUnusedTilt(G2Base& driver, G2DataPosition& pos)
+{
+    if (!SensorTiltInUse(driver))
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
+}
+
 void ApplyPositionTilt(G2Base& driver, G2DataPosition& pos)
 {
     pos.m_TiltCorrected = 0;
     const structProfileG2* p = driver.GetProfile();
-    if (driver.HasTiltSensor() == 1 && p && p->ElectronicBubble.Enable == 1 && driver.IsTiltSuppressedMode() == 0) {
+    if (SensorTiltInUse(driver)) {
         pos.m_ApplyDeclination = driver.AppliesDeclinationItself() == 0 ? 1 : 0;
         pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
         pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
         pos.ApplyTiltCorrection(driver.HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0,
                                 0.0);
+    } else {
+        ReleaseUnusedTilt(driver, pos);
     }
 }

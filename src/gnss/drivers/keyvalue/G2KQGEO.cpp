@@ -424,6 +424,9 @@ void G2KQGEO::onGga(const QString& s)
         pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
         const int compensate = HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0;
         pos.ApplyTiltCorrection(compensate, separation - antenna);
+    } else {
+        // No tilt in this epoch: it must not be refused as over the limit.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
     }
     PublishPosition(1, 0);
     m_Working.m_Satellites.EndEpoch();

@@ -189,7 +189,13 @@ void G2TBD900::ApplyGsof()
     gsof::Effects effects;
     effects.correctionAge = true;
     effects.baselineLength = true;
-    gsof::ApplyRecords(m_Gsof.Records(), m_Working, AntennaHeight(), [this] { PublishPosition(1, 0); }, effects);
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    const auto publish = [this] {
+        m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
+        PublishPosition(1, 0);
+    };
+    gsof::ApplyRecords(m_Gsof.Records(), m_Working, AntennaHeight(), publish, effects);
     m_Gsof.Clear();
 }
 

@@ -203,6 +203,9 @@ void G2Hemisphere::ParseNmea(const QString& s)
         const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
         ApplyGgaEpoch(s, m_DateText, antenna, m_Working);
         GetFieldDouble(s, 9, &m_Working.m_Satellites.m_Hdop);
+        // The receiver has no tilt sensor: its epochs are not held to a tilt
+        // limit, which a position's defaults would fail every one of.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         PublishPosition(0, 0);
     } else if (id == u"$GPGST" && CountFields(s) == 10) {
         GetFieldDouble(s, 7, &pos.m_Geod.m_SdLat);

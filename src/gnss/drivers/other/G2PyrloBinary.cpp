@@ -353,6 +353,9 @@ void G2Pyrlo::Pvt(QByteArrayView p, QByteArrayView)
     const double vn = Int24(p, 26) / 1024.0, ve = Int24(p, 29) / 1024.0;
     pos.m_Speed = std::sqrt(vn * vn + ve * ve);
     pos.m_Course = angles::course(vn, ve);
+    // The receiver has no tilt sensor: its epochs are not held to a tilt
+    // limit, which a position's defaults would fail every one of.
+    pos.SetTilt(0.0, 0.0, 0, 0.0);
     PublishPosition(1, 0);
 }
 

@@ -550,6 +550,9 @@ void Replies::Position(QString f, CGPSConfig* config)
         p.m_Course = v;
     if (H::GetFieldDouble(f, 26, &v))
         w.m_Correction.m_Age = v;
+    // These receivers have no tilt sensor: their epochs are not held to a
+    // tilt limit, which a position's defaults would fail every one of.
+    p.SetTilt(0.0, 0.0, 0, 0.0);
     m_Driver.PublishPosition(1, 0);
 }
 

@@ -27,15 +27,7 @@ namespace {
 
 using Old = oem::ParserOf<G2Novatel3>;
 using Lines = QList<QByteArray>;
-
-// $PRTKA with its 19 data fields: satellites, fix status (16), ambiguity
-// state (17) and solution kind (18); empty texts leave a field out.
-QByteArray prtka(const char* sats, const char* status, const char* ambiguity, const char* kind)
-{
-    return oem::nmea(QByteArray("$PRTKA,1530,345600.00,2.5,") + sats +
-                     ",0,0,51.11635910984,-114.03833105168,1063.842,0,0,0.012,0.009,0.021," + status + "," +
-                     ambiguity + "," + kind + ",0,117");
-}
+using oem::prtka;
 
 struct Epochs
 {

@@ -39,6 +39,15 @@ inline QByteArray nmea(const QByteArray& body)
     return s.trimmed();
 }
 
+// $PRTKA with its 19 data fields: satellites, fix status (16), ambiguity
+// state (17) and solution kind (18); empty texts leave a field out.
+inline QByteArray prtka(const char* sats, const char* status, const char* ambiguity, const char* kind)
+{
+    return oem::nmea(QByteArray("$PRTKA,1530,345600.00,2.5,") + sats +
+                     ",0,0,51.11635910984,-114.03833105168,1063.842,0,0,0.012,0.009,0.021," + status + "," +
+                     ambiguity + "," + kind + ",0,117");
+}
+
 inline const QByteArray kBestPosData =
     "SOL_COMPUTED,NARROW_INT,51.11635910984,-114.03833105168,1063.8416,-16.2712,WGS84,0.0135,0.0084,0.0172,"
     "\"AAAA\",1.000,0.000,12,12,12,12,0,01,0,33";

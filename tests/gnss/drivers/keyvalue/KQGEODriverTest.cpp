@@ -12,8 +12,17 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/keyvalue/G2KQGEO.h"
 #include "gnss/drivers/keyvalue/KeyValueDrivers.h"
+#include "KQGEOTestSupport.h"
 
 namespace {
+
+using kqtest::ack;
+using kqtest::frame;
+using kqtest::gga;
+using kqtest::nmea;
+using kqtest::putDouble;
+using kqtest::putFloat;
+using kqtest::sensor;
 
 class Kq : public G2KQGEO
 {
@@ -45,51 +54,6 @@ public:
         return d;
     }
 };
-
-QByteArray frame(int command, const QByteArray& payload)
-{
-    return kqgeo::BuildFrame(command, payload);
-}
-QByteArray ack(int command)
-{
-    return frame(command, QByteArray(1, '\0'));
-}
-
-QByteArray nmea(const QByteArray& body)
-{
-    QByteArray s = "$" + body;
-    unsigned char x = 0;
-    for (char c : body)
-        x ^= static_cast<unsigned char>(c);
-    return s + "*" + QByteArray::number(x, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
-QByteArray gga(const char* quality, const char* altitude = "100.0", const char* separation = "-30.5")
-{
-    return nmea(QByteArray("GNGGA,123519.00,4807.038,N,01131.000,E,") + quality + ",08,0.9," + altitude + ",M," +
-                separation + ",M,1.5,0117");
-}
-
-void putFloat(QByteArray& b, int at, float v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-void putDouble(QByteArray& b, int at, double v)
-{
-    std::memcpy(b.data() + at, &v, 8);
-}
-
-QByteArray sensor(float heading, float tiltX, float tiltY)
-{
-    QByteArray p(40, '\0');
-    putDouble(p, 0, 48.1);
-    putDouble(p, 8, 11.5);
-    putFloat(p, 16, 520.25f);
-    putFloat(p, 20, tiltX);
-    putFloat(p, 24, tiltY);
-    putFloat(p, 28, heading);
-    return frame(130, p);
-}
 
 // A board packet of the 0x02/0x40 kind with its 8-bit sum.
 QByteArray boardPacket(const QByteArray& data, bool goodSum = true)

@@ -14,15 +14,6 @@ using namespace tolvaneline;
 
 constexpr int kNotTaken = -1, kNone = 2;
 
-// A TPV reply of 27 fields (the checksum counts as one) with the given
-// latency, position type and invalid flag.
-QByteArray tpv(int latency, int type = 2, int invalid = 0, const QByteArray& tail = ",0,0,0,14")
-{
-    return "$PTVQR,TPV,123519,141012," + QByteArray::number(latency) + ",0,0," + QByteArray::number(type) + ",0," +
-           QByteArray::number(invalid) + ",0,0,4807.5000,-01131.2500,514.250,0.010,0.012,0.020,10.0,45.5,0.6,0.8" +
-           tail;
-}
-
 G2Data published(G2Tolvane& d)
 {
     G2Data out;

@@ -113,6 +113,9 @@ void PorvikCallbackHandler::ExtendedPositionCallback(PRV7SDK::MPI::ExtendedPosit
         case 3: pos.m_SolutionType = G2SolRtkFixed; break;
         default: pos.m_SolutionType = G2SolNone; break;
         }
+        // The receiver has no tilt sensor: its epochs are not held to a tilt
+        // limit, which a position's defaults would fail every one of.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         // Either the time since the last correction or the corrections' own
         // spacing, whichever is longer: a late correction shows at once.
         w->m_Correction.m_Age = last != 0 && previous != 0

@@ -55,6 +55,21 @@ struct Direct
     }
 };
 
+// The receiver has no tilt sensor: no position of any solution may be held
+// to a tilt limit (a position's defaults count as over it).
+TEST(PorvikCallbacks, PositionsAreNotHeldToATiltLimit)
+{
+    for (const int solution : {0, 1, 2, 3}) {
+        SCOPED_TRACE(solution);
+        Direct d;
+        d.position(solution);
+        const G2Data p = d.published();
+        ASSERT_NEAR(p.m_Position.m_Geod.m_Lat, 47.0, 1e-9);
+        EXPECT_EQ(p.m_Position.m_TiltEnabled, 0);
+        EXPECT_EQ(p.m_Position.m_TiltOverLimit, 0);
+    }
+}
+
 TEST(PorvikCallbacks, CorrectionAgeOnTheClock)
 {
     struct Step
