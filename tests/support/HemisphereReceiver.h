@@ -11,6 +11,9 @@
 #include <cstring>
 #include <type_traits>
 #include <mutex>
+#include <optional>
+
+#include "support/ScriptedLineReplies.h"
 
 namespace hemisphere {
 
@@ -78,28 +81,16 @@ inline QByteArray bin1(const Bin1& p)
 // receiver reports; replies set per command win ("" leaves it unanswered).
 // Relayed commands are answered behind the same prefix.
 // Set replies before the receiver starts, or through set() once it runs.
-struct Receiver
+struct Receiver : ScriptedLineReplies
 {
-    QMap<QByteArray, QByteArray> replies;
     QByteArray port = "PORTA";
-    mutable std::mutex lock;
-
-    void set(const QByteArray& line, const QByteArray& reply)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        replies[QByteArray(line.constData(), line.size())] = QByteArray(reply.constData(), reply.size());
-    }
 
     QByteArray respond(const QByteArray& line) const
     {
         if (line.isEmpty())
             return {};
-        {
-            std::lock_guard<std::mutex> g(lock);
-            const auto it = replies.constFind(line);
-            if (it != replies.constEnd())
-                return QByteArray(it->constData(), it->size());
-        }
+        if (std::optional<QByteArray> reply = scripted(line))
+            return *reply;
         static const QByteArray kRelay = "$JRELAY,PORTC,$";
         if (line.startsWith(kRelay))
             return "$JRELAY,PORTC,$>" + line.mid(kRelay.size());

@@ -9,6 +9,9 @@
 #include <QMap>
 
 #include <mutex>
+#include <optional>
+
+#include "support/ScriptedLineReplies.h"
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
@@ -33,28 +36,16 @@ inline bool isCycleQuery(const QByteArray& l)
 
 // Replies set per command win ("" leaves the command unanswered); a reply of
 // several lines is joined with CR LF.
-struct Receiver
+struct Receiver : ScriptedLineReplies
 {
     std::uint32_t model = kProMark;
-    QMap<QByteArray, QByteArray> replies;
-    mutable std::mutex lock;
-
-    void set(const QByteArray& line, const QByteArray& reply)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        replies[QByteArray(line.constData(), line.size())] = QByteArray(reply.constData(), reply.size());
-    }
 
     QByteArray respond(const QByteArray& line) const
     {
         if (line.isEmpty())
             return {};
-        {
-            std::lock_guard<std::mutex> g(lock);
-            const auto it = replies.constFind(line);
-            if (it != replies.constEnd())
-                return QByteArray(it->constData(), it->size());
-        }
+        if (std::optional<QByteArray> reply = scripted(line))
+            return *reply;
         const bool sp80 = model == kSP80;
         if (line.startsWith("$PASHS,"))
             return "$PASHR,ACK*3D";
