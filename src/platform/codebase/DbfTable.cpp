@@ -689,19 +689,12 @@ bool CDbfTable::Open(const QString& path, bool readOnly)
     if (!checkFile(path)) {
         return false;
     }
-    t_libError.clear();
-    DBFHandle h = DBFOpenLL(QFile::encodeName(path).constData(), readOnly ? "rb" : "rb+", hooks());
-    if (!h) {
-        m_error = QStringLiteral("The table %1 cannot be opened%2.")
-                      .arg(path, t_libError.isEmpty() ? QString() : QStringLiteral(": ") + t_libError);
+    if (!openHandle(path, readOnly)) {
         if (!readOnly && QFileInfo(path).exists() && !QFileInfo(path).isWritable()) {
             m_error = QStringLiteral("The table %1 is read-only.").arg(path);
         }
         return false;
     }
-    m_handle = h;
-    m_path = path;
-    m_readOnly = readOnly;
     countDeleted();
     return true;
 }
@@ -714,17 +707,25 @@ bool CDbfTable::OpenBeside(const CDbfTable& table)
         m_error = QStringLiteral("The table is not open.");
         return false;
     }
+    if (!openHandle(table.m_path, true)) {
+        return false;
+    }
+    m_deleted = table.m_deleted;
+    return true;
+}
+
+bool CDbfTable::openHandle(const QString& path, bool readOnly)
+{
     t_libError.clear();
-    DBFHandle h = DBFOpenLL(QFile::encodeName(table.m_path).constData(), "rb", hooks());
+    DBFHandle h = DBFOpenLL(QFile::encodeName(path).constData(), readOnly ? "rb" : "rb+", hooks());
     if (!h) {
         m_error = QStringLiteral("The table %1 cannot be opened%2.")
-                      .arg(table.m_path, t_libError.isEmpty() ? QString() : QStringLiteral(": ") + t_libError);
+                      .arg(path, t_libError.isEmpty() ? QString() : QStringLiteral(": ") + t_libError);
         return false;
     }
     m_handle = h;
-    m_path = table.m_path;
-    m_readOnly = true;
-    m_deleted = table.m_deleted;
+    m_path = path;
+    m_readOnly = readOnly;
     return true;
 }
 

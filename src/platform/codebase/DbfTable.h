@@ -245,6 +245,8 @@ private:
     // the next flush to report).
     void endSyncBehind();
     void recover();
+    // The library's handle on the file, with the error text when it fails.
+    bool openHandle(const QString& path, bool readOnly);
     void countDeleted();
 
     void* m_handle = nullptr; // DBFHandle

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QStringList>
 #include <QStyle>
 
 #include "platform/mfc/MoreControls.h"
+#include "tools/TextLines.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
@@ -17,26 +17,6 @@ UINT TextTemplate()
 {
     CQVBaseApp* app = DlgBaseApp();
     return (app && app->IsLargeFont()) ? CTextDlg::TemplateLargeFont : CTextDlg::TemplateNormal;
-}
-
-// A check box draws its caption on one line: the footer is broken between
-// words into lines of the given width.
-QString wrapped(const QString& text, const QFontMetrics& fm, int width)
-{
-    QStringList lines;
-    QString line;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + u' ' + word;
-        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines.join(u'\n');
 }
 
 } // namespace
@@ -173,7 +153,9 @@ void CTextDlg::LayoutText()
             // "...within tolerance" whole on two lines, not cut at the edge.
             const int mark = f->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, f)
                              + f->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, f);
-            shown = wrapped(m_footer, fm, qMax(1, w - DlgScaleX(10) - mark - DlgScaleX(4)));
+            // A check box draws its caption on one line: the footer goes to it
+            // broken into lines of its room.
+            shown = BreakIntoLines(m_footer, fm, qMax(1, w - DlgScaleX(10) - mark - DlgScaleX(4))).join(u'\n');
             textH = fm.lineSpacing() * int(shown.count(u'\n') + 1);
         } else {
             const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));

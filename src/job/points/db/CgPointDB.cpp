@@ -100,17 +100,8 @@ void CCgPointDB::buildIndex() const
         if (m_table.IsDeleted(r)) {
             continue;
         }
-        QString name = m_table.ReadString(r, m_fields[FId]);
-        m_names[size_t(r)] = name;
-        // A name stored twice by another program: the first record holds
-        // it. One look-up a record: the slot is made, and filled if new.
-        if (!name.isEmpty()) {
-            const qsizetype before = m_index.size();
-            int& record = m_index[std::move(name)];
-            if (m_index.size() != before) {
-                record = r;
-            }
-        }
+        m_names[size_t(r)] = m_table.ReadString(r, m_fields[FId]);
+        indexName(m_names[size_t(r)], r);
     }
 }
 

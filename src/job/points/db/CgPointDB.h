@@ -171,18 +171,7 @@ public:
     // deleted in record order, and EndIndexFromLoad says it is whole. A
     // load that ends before leaves it to be made at the first use.
     bool BeginIndexFromLoad();
-    void IndexRecord(const QString& name, int record)
-    {
-        if (name.isEmpty()) {
-            return;
-        }
-        // A name stored twice by another program: the first record holds it.
-        const qsizetype before = m_index.size();
-        int& at = m_index[name];
-        if (m_index.size() != before) {
-            at = record;
-        }
-    }
+    void IndexRecord(const QString& name, int record) { indexName(name, record); }
     void EndIndexFromLoad() { m_indexPending = false; }
     // Positions on the record of exactly this name.
     int RecFind(const QString& name, long* record = nullptr);
@@ -256,6 +245,20 @@ private:
     // A refusal the thread met, into the error text; false when none.
     bool reportRefusal() { return m_appender.TakeRefusal(m_error); }
     void buildIndex() const;
+    // The record into the look-up under its name, unless empty; a name
+    // stored twice by another program: the first record holds it.
+    void indexName(const QString& name, int record) const
+    {
+        if (name.isEmpty()) {
+            return;
+        }
+        // One look-up a record: the slot is made, and filled if new.
+        const qsizetype before = m_index.size();
+        int& at = m_index[name];
+        if (m_index.size() != before) {
+            at = record;
+        }
+    }
     void dropNames();
     int mapFields();
 
