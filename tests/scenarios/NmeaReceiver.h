@@ -84,11 +84,16 @@ public:
     {
         m_port.SetScript([this](const QByteArray& heard) {
             QByteArray bytes = heard;
-            if (m_unwrap ? m_unwrap(bytes).contains('\xD3') : bytes.endsWith('\xD3')) {
-                ++m_frames;
+            const bool corrections = m_unwrap ? m_unwrap(bytes).contains('\xD3') : bytes.endsWith('\xD3');
+            {
                 QMutexLocker l(&m_lock);
-                m_sinceCorrection.start();
+                if (corrections)
+                    m_sinceCorrection.start();
+                if (m_unwrap)
+                    m_text += bytes;
             }
+            if (corrections)
+                ++m_frames;
             if (!m_unwrap && bytes.endsWith('\xD3'))
                 return QList<QByteArray>();
             // A command follows the last byte of a correction frame before it.
@@ -128,6 +133,10 @@ public:
     // What the controller sent but correction frames, for failure messages.
     QByteArray Heard() const
     {
+        if (m_unwrap) {
+            QMutexLocker l(&m_lock);
+            return QByteArray(m_text.constData(), m_text.size());
+        }
         QByteArray out;
         for (const QByteArray& c : m_port.Commands())
             if (!c.endsWith('\xD3'))
@@ -261,6 +270,7 @@ private:
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;
+    QByteArray m_text; // what the controller sent but its correction frames
     std::atomic<int> m_frames{0};
     std::atomic<int> m_quality{0};
     std::atomic<int> m_fixed{0};
