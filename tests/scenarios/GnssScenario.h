@@ -246,6 +246,7 @@ protected:
         // complete: the five epochs of the tolerance, and as many again.
         const int epochs = receiver.FixedEpochs();
         ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        shot(QStringLiteral("averaging"));
         ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
             << desktop.describe().toStdString();

@@ -7,14 +7,19 @@
 // solution, each off the mark by more, so a point stored without
 // corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
 // A receiver that takes commands (a family's own set beside its NMEA
-// output) answers each command line through the answer it is given.
+// output) answers each command line through the answer it is given; one
+// that takes corrections in frames of its own unwraps them first, and one
+// that sends only the messages asked of it sends those sentences alone.
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QTime>
+#include <QTimeZone>
 
 #include <atomic>
 #include <chrono>
@@ -54,22 +59,43 @@ public:
         int quality = 1;
         double age = 0, sd = 0;
         QDateTime utc;
+        // GPS time, ms from its epoch: 18 leap seconds ahead of UTC.
+        qint64 gpsMs() const
+        {
+            return QDateTime(QDate(1980, 1, 6), QTime(0, 0), QTimeZone::utc()).msecsTo(utc) + 18000;
+        }
     };
     // What the receiver sends after each epoch's sentences; empty for none.
     using Extra = std::function<QByteArray(const Epoch&)>;
+    // Takes the whole correction frames of a family's own out of the bytes
+    // heard (leaving the text around them) and gives the corrections they
+    // carried.
+    using Unwrap = std::function<QByteArray(QByteArray& bytes)>;
+    // Whether a sentence ("GGA", "GST", "GSA", "ZDA") goes out with the
+    // epoch of time t; every one does when none is given.
+    using Logged = std::function<bool(const QByteArray& sentence, const QDateTime& t)>;
 
     // The antenna stands antennaHeight above the mark.
-    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {})
+    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {}, Unwrap unwrap = {},
+                 Logged logged = {})
         : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)), m_extra(std::move(extra)),
+          m_unwrap(std::move(unwrap)), m_logged(std::move(logged)),
           m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
     {
-        m_port.SetScript([this](const QByteArray& bytes) {
-            if (bytes.endsWith('\xD3')) {
-                ++m_frames;
+        m_port.SetScript([this](const QByteArray& heard) {
+            QByteArray bytes = heard;
+            const bool corrections = m_unwrap ? m_unwrap(bytes).contains('\xD3') : bytes.endsWith('\xD3');
+            {
                 QMutexLocker l(&m_lock);
-                m_sinceCorrection.start();
-                return QList<QByteArray>();
+                if (corrections)
+                    m_sinceCorrection.start();
+                if (m_unwrap)
+                    m_text += bytes;
             }
+            if (corrections)
+                ++m_frames;
+            if (!m_unwrap && bytes.endsWith('\xD3'))
+                return QList<QByteArray>();
             // A command follows the last byte of a correction frame before it.
             QByteArray line = bytes.trimmed();
             for (qsizetype i = line.size() - 1; i >= 0; --i)
@@ -107,6 +133,10 @@ public:
     // What the controller sent but correction frames, for failure messages.
     QByteArray Heard() const
     {
+        if (m_unwrap) {
+            QMutexLocker l(&m_lock);
+            return QByteArray(m_text.constData(), m_text.size());
+        }
         QByteArray out;
         for (const QByteArray& c : m_port.Commands())
             if (!c.endsWith('\xD3'))
@@ -197,14 +227,19 @@ private:
         const QByteArray ageText = quality == 1 ? QByteArray() : QByteArray::number(age, 'f', 1);
         const QByteArray station = quality == 1 ? QByteArray() : QByteArray("0007");
         QByteArray out;
-        out += sentence("GPGGA," + time + ',' + angle(lat, 2, 'N', 'S') + ',' + angle(mark.lon, 3, 'E', 'W') + ',' +
-                        QByteArray::number(quality) + ",12,0.8," + QByteArray::number(altitude, 'f', 4) + ",M," +
-                        QByteArray::number(separation, 'f', 3) + ",M," + ageText + ',' + station);
+        const auto logged = [&](const char* name) { return !m_logged || m_logged(name, now); };
+        if (logged("GGA"))
+            out += sentence("GPGGA," + time + ',' + angle(lat, 2, 'N', 'S') + ',' + angle(mark.lon, 3, 'E', 'W') + ',' +
+                            QByteArray::number(quality) + ",12,0.8," + QByteArray::number(altitude, 'f', 4) + ",M," +
+                            QByteArray::number(separation, 'f', 3) + ",M," + ageText + ',' + station);
         const QByteArray dev = QByteArray::number(sd, 'f', 3);
-        out += sentence("GPGST," + time + ",0.5," + dev + ',' + dev + ",0.0," + dev + ',' + dev + ',' +
-                        QByteArray::number(sd * 1.8, 'f', 3));
-        out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
-        out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
+        if (logged("GST"))
+            out += sentence("GPGST," + time + ",0.5," + dev + ',' + dev + ",0.0," + dev + ',' + dev + ',' +
+                            QByteArray::number(sd * 1.8, 'f', 3));
+        if (logged("GSA"))
+            out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
+        if (logged("ZDA"))
+            out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
         if (m_extra)
             out += m_extra(Epoch{lat, mark.lon, mark.height + m_antenna, quality, age, sd, now});
         m_port.Send(out);
@@ -230,9 +265,12 @@ private:
     double m_antenna;
     Answer m_answer;
     Extra m_extra;
+    Unwrap m_unwrap;
+    Logged m_logged;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;
+    QByteArray m_text; // what the controller sent but its correction frames
     std::atomic<int> m_frames{0};
     std::atomic<int> m_quality{0};
     std::atomic<int> m_fixed{0};

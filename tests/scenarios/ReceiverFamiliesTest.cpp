@@ -6,13 +6,10 @@
 
 #include "scenarios/GnssScenario.h"
 #include "scenarios/NmeaReceiver.h"
+#include "scenarios/PellagoRover.h"
 #include "support/HemisphereReceiver.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
-#include <QTime>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -49,8 +46,7 @@ std::unique_ptr<NmeaReceiver> hemisphereRover(const TrueFix& mark, double antenn
     };
     const auto position = [](const NmeaReceiver::Epoch& e) {
         hemisphere::Bin1 b;
-        // GPS time: weeks and seconds from its epoch, 18 leap seconds ahead.
-        const qint64 gps = QDateTime(QDate(1980, 1, 6), QTime(0, 0), QTimeZone::utc()).msecsTo(e.utc) + 18000;
+        const qint64 gps = e.gpsMs();
         b.week = int(gps / 604800000);
         b.seconds = double(gps % 604800000) / 1000.0;
         b.lat = e.lat;
@@ -83,6 +79,15 @@ const Family kFamilies[] = {
      {QStringLiteral("Hemisphere"), QStringLiteral("Hemisphere GNSS 3"), false, 4, QStringLiteral("19200"),
       QStringLiteral("User Defined"), 2.150, QStringLiteral("RTCM 3")},
      hemisphereRover},
+    // Key-value family: a Pellago receiver of the binary-output models
+    // (SET/GET lines, "@GNSS" answers, BESTPOS logs), corrections handed to
+    // it in its own frames over its Bluetooth link. Its own antenna, whose
+    // phase centre lies 62.2 mm above the reference point the receiver's
+    // output refers to: a height taken to the phase centre shows.
+    {"KeyValuePellago",
+     {QStringLiteral("Pellago"), QStringLiteral("Pellago GNSS 1"), false, 5, QStringLiteral("115200"),
+      QStringLiteral("Pellago GA10"), 1.623, QStringLiteral("RTCM 3")},
+     pellagoRover},
 };
 
 class ReceiverFamilies : public GnssScenario, public ::testing::WithParamInterface<Family>

@@ -1,9 +1,9 @@
 #pragma once
 
-// What a Pellago receiver writes: its binary logs with their CRC-32 and its
-// NMEA sentences, and the driver with a command set as if just sent; the
-// driver against a receiver scripted on a pseudo-terminal, with the
-// correction frames that receiver took.
+// Beside the shared Pellago receiver: its reference-station log and NMEA
+// sentences, the driver with a command set as if just sent, and the driver
+// against the receiver scripted on a pseudo-terminal, with the correction
+// frames that receiver took.
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +25,7 @@
 #include "gnss/drivers/keyvalue/G2Pellago.h"
 #include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "platform/io/SerialPort.h"
+#include "support/PellagoReceiver.h"
 #include "support/ScriptedReceiver.h"
 
 namespace pellago {
@@ -63,117 +64,6 @@ protected:
         polls += polled ? 1 : 0;
         checked.notify_all();
     }
-};
-
-// The receiver's side: every command accepted with its echo, GET answered
-// from the values, GETALL with every value; replies set per command win
-// ("" leaves a command unanswered).
-struct Receiver
-{
-    QMap<QByteArray, QByteArray> values;  // key -> value
-    QMap<QByteArray, QByteArray> replies; // command -> reply
-
-    QByteArray respond(const QByteArray& line) const
-    {
-        if (line.isEmpty())
-            return {};
-        if (replies.contains(line))
-            return replies.value(line);
-        if (line == "GETALL") {
-            QList<QByteArray> out;
-            for (auto it = values.begin(); it != values.end(); ++it)
-                out.append("@GNSS,GET," + it.key() + ",OK," + it.value());
-            return out.isEmpty() ? QByteArray("@GNSS,GET,DEVICE.INFO.SERIAL,OK,1") : out.join("\r\n");
-        }
-        if (line == "UNLOGALL")
-            return "@GNSS,UNLOGALL,OK";
-        if (line == "SET,NETWORK.RESET")
-            return "@SET,NETWORK.RESET,OK";
-        if (line.startsWith("GET,")) {
-            const QByteArray key = line.mid(4);
-            return "@GNSS,GET," + key + ",OK," + values.value(key, "0");
-        }
-        return "@GNSS," + line + ",OK,0";
-    }
-};
-
-// The 0xCC 0x33 frames the receiver took, in order; the text between them
-// goes on to the line script.
-class FrameTaker
-{
-public:
-    struct Frame
-    {
-        QByteArray data;
-        std::uint32_t crc = 0;
-        QByteArray whole;
-    };
-    // Called by the receiver's thread with the bytes not yet taken.
-    void take(QByteArray& pending)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_buffer += pending;
-        pending.clear();
-        for (;;) {
-            const qsizetype at = m_buffer.indexOf(char(0xCC));
-            if (at < 0) {
-                pending = m_buffer;
-                m_buffer.clear();
-                return;
-            }
-            pending += m_buffer.left(at);
-            m_buffer.remove(0, at);
-            if (m_buffer.size() < 8)
-                return;
-            const int n = static_cast<unsigned char>(m_buffer[6]) | (static_cast<unsigned char>(m_buffer[7]) << 8);
-            if (m_buffer.size() < 8 + n + 4)
-                return;
-            Frame f;
-            f.whole = m_buffer.left(8 + n + 4);
-            f.data = m_buffer.mid(8, n);
-            f.crc = G2BaseHelpers::ReadUInt32(m_buffer, 8 + n, ByteOrder::Little);
-            m_buffer.remove(0, 8 + n + 4);
-            m_frames.append(f);
-            m_bytes += n;
-            m_seen.notify_all();
-        }
-    }
-    QList<Frame> frames() const
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_frames;
-    }
-    QByteArray data() const
-    {
-        QByteArray out;
-        for (const Frame& f : frames())
-            out += f.data;
-        return out;
-    }
-    // Until the frames carried at least n data bytes, or ms passed.
-    bool waitBytes(qsizetype n, int ms)
-    {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_seen.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_bytes >= n; });
-    }
-    bool waitFrames(int n, int ms)
-    {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_seen.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_frames.size() >= n; });
-    }
-    // The bytes still held: an incomplete frame.
-    qsizetype held() const
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_buffer.size();
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_seen;
-    QByteArray m_buffer;
-    QList<Frame> m_frames;
-    qsizetype m_bytes = 0;
 };
 
 struct Bench
@@ -418,63 +308,16 @@ inline QByteArray vxrtcm(int number, const QByteArray& payload)
            "," + payload + "*00\r\n";
 }
 
-// Sync, a 28-byte header, the body and its CRC-32.
-inline QByteArray frame(int id, int week, std::uint32_t ms, const QByteArray& body)
-{
-    using H = G2BaseHelpers;
-    QByteArray f(28, '\0');
-    f[0] = char(0xAA);
-    f[1] = char(0x44);
-    f[2] = char(0x12);
-    f[3] = char(28);
-    H::WriteUInt16(f, 4, unsigned(id), ByteOrder::Little);
-    H::WriteUInt16(f, 8, unsigned(body.size()), ByteOrder::Little);
-    H::WriteUInt16(f, 14, unsigned(week), ByteOrder::Little);
-    H::WriteUInt32(f, 16, ms, ByteOrder::Little);
-    f += body;
-    QByteArray crc;
-    H::WriteUInt32(crc, 0, H::Crc32(f), ByteOrder::Little);
-    return f + crc;
-}
-
-inline void putFloat(QByteArray& b, qsizetype at, float v)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    G2BaseHelpers::WriteUInt32(b, at, bits, ByteOrder::Little);
-}
-
-inline QByteArray bestPos(std::uint32_t status, std::uint32_t type, double lat, double lon, double height,
-                          float undulation, int satellites, int week, std::uint32_t ms, float age)
-{
-    using H = G2BaseHelpers;
-    QByteArray b(72, '\0');
-    H::WriteUInt32(b, 0, status, ByteOrder::Little);
-    H::WriteUInt32(b, 4, type, ByteOrder::Little);
-    H::WriteDouble(b, 8, lat, ByteOrder::Little);
-    H::WriteDouble(b, 16, lon, ByteOrder::Little);
-    H::WriteDouble(b, 24, height, ByteOrder::Little);
-    putFloat(b, 32, undulation);
-    putFloat(b, 40, 0.01f);
-    putFloat(b, 44, 0.02f);
-    putFloat(b, 48, 0.03f);
-    putFloat(b, 56, age);
-    b[64] = char(satellites);
-    b[65] = char(satellites);
-    return frame(42, week, ms, b);
-}
-
 inline QByteArray refStation(std::uint32_t status, double x, double y, double z, std::uint32_t health,
                              std::uint32_t type, const char* id)
 {
-    using H = G2BaseHelpers;
     QByteArray b(44, '\0');
-    H::WriteUInt32(b, 0, status, ByteOrder::Little);
-    H::WriteDouble(b, 4, x, ByteOrder::Little);
-    H::WriteDouble(b, 12, y, ByteOrder::Little);
-    H::WriteDouble(b, 20, z, ByteOrder::Little);
-    H::WriteUInt32(b, 28, health, ByteOrder::Little);
-    H::WriteUInt32(b, 32, type, ByteOrder::Little);
+    qvtest::putLittle(b, 0, status, 4);
+    qvtest::putBits(b, 4, x);
+    qvtest::putBits(b, 12, y);
+    qvtest::putBits(b, 20, z);
+    qvtest::putLittle(b, 28, health, 4);
+    qvtest::putLittle(b, 32, type, 4);
     std::memcpy(b.data() + 36, id, std::min<std::size_t>(std::strlen(id), 5));
     return frame(175, 2000, 0, b);
 }
