@@ -302,13 +302,14 @@ void CProgressWnd::PlaceOverParent()
     if (!w)
         return;
     w->adjustSize();
-    QRect area;
-    if (const QWidget* over = w->parentWidget()) {
-        area = over->frameGeometry();
-    } else if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget() && main->GetWidget()->isVisible()) {
+    CWnd* main = AfxGetMainWnd();
+    const QWidget* mainWidget = main ? main->GetWidget() : nullptr;
+    const QWidget* over = w->parentWidget();
+    QRect area = over ? over->frameGeometry() : QRect();
+    if ((!over || over == mainWidget) && mainWidget && mainWidget->isVisible()) {
         // Over the main window's map, clear of its bars: a measurement's
         // window must leave the buttons that stop or follow it in sight.
-        area = main->GetWidget()->frameGeometry();
+        area = mainWidget->frameGeometry();
         const auto* frame = dynamic_cast<const CFrameWnd*>(main);
         const CView* view = frame ? frame->GetActiveView() : nullptr;
         if (const QWidget* map = view ? view->GetWidget() : nullptr; map && map->isVisible() && !map->rect().isEmpty())

@@ -316,40 +316,53 @@ TEST_F(StakeBarApp, BothWaysUpOnAScaledScreenEveryButtonFits)
     frame->ShowStakeBarFree(0);
 }
 
-// The instrument's progress window of a measurement taken from the bar (made
-// as the driver makes it, with no parent) lies over the map and covers none
-// of the buttons of the bars around it, either way up.
+// A progress window over the main window (the driver's own, made with no
+// parent, or one made over the main window, with or without its cancel
+// button) lies over the map and covers none of the buttons of the bars
+// around it, either way up: a measurement taken from the bar leaves them in
+// sight.
 TEST_F(StakeBarApp, TheMeasuringWindowLeavesEveryButtonInSight)
 {
     app->SetInstrumentType(2);
     app->ProjectShown = 1; // the map's controls show with a project
     const Pnt target("P3", 2000.0, 1000.0, 100.0);
-    CProgressWnd progress;
+    struct Case
+    {
+        const char* name;
+        bool overTheMainWindow;
+        bool withCancel;
+    };
+    const Case cases[] = {{"the driver's", false, false},
+                          {"the driver's with a cancel button", false, true},
+                          {"over the main window", true, true}};
     for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(w).arg(h).toStdString());
         ASSERT_NO_FATAL_FAILURE(StakeOnScreen(w, h, target, true));
         ASSERT_TRUE(frame->GetBar(FrameBar::ViewControl)->IsBarShown());
-        if (!progress.GetWidget())
-            ASSERT_TRUE(progress.Create(nullptr, QStringLiteral("Instrument"), FALSE, FALSE));
-        progress.SetText(QStringLiteral("Measuring..."));
-        progress.Show();
-        const QWidget* window = progress.GetWidget();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->isVisible());
-        const QRect covered = window->frameGeometry();
-        const QWidget* mainWindow = frame->GetWidget();
-        EXPECT_TRUE(QRect(mainWindow->mapToGlobal(QPoint(0, 0)), mainWindow->size()).contains(covered))
-            << covered.x() << "," << covered.y() << " " << covered.width() << "x" << covered.height();
-        int buttons = 0;
-        for (const QAbstractButton* b : mainWindow->findChildren<QAbstractButton*>()) {
-            if (!b->isVisibleTo(mainWindow))
-                continue;
-            ++buttons;
-            const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
-            EXPECT_FALSE(covered.intersects(r)) << b->text().toStdString() << " at " << r.x() << "," << r.y();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CProgressWnd progress;
+            ASSERT_TRUE(progress.Create(c.overTheMainWindow ? frame : nullptr, QStringLiteral("Instrument"), FALSE,
+                                        c.withCancel ? TRUE : FALSE));
+            progress.SetText(QStringLiteral("Measuring..."));
+            progress.Show();
+            const QWidget* window = progress.GetWidget();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->isVisible());
+            const QRect covered = window->frameGeometry();
+            const QWidget* mainWindow = frame->GetWidget();
+            EXPECT_TRUE(QRect(mainWindow->mapToGlobal(QPoint(0, 0)), mainWindow->size()).contains(covered))
+                << covered.x() << "," << covered.y() << " " << covered.width() << "x" << covered.height();
+            int buttons = 0;
+            for (const QAbstractButton* b : mainWindow->findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(mainWindow) || window->isAncestorOf(b))
+                    continue; // its own cancel button is no bar's
+                ++buttons;
+                const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_FALSE(covered.intersects(r)) << b->text().toStdString() << " at " << r.x() << "," << r.y();
+            }
+            EXPECT_GT(buttons, 3) << "the bars show their buttons";
         }
-        EXPECT_GT(buttons, 3) << "the bars show their buttons";
-        progress.Hide();
     }
     frame->ShowStakeBarFree(0);
 }
