@@ -552,6 +552,35 @@ double AlignmentQV::GetStationLabelAngle(double station) const
     }
 }
 
+namespace {
+
+// Every label stays in the scene; at a scale where they would run into each
+// other the map leaves out those that overlap one drawn before them (the
+// start first, then in station order), so zoomed in each station shows.
+void declutterStationLabels(hk::Key scene)
+{
+    if (!hk::IsValidKey(scene)) {
+        return;
+    }
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment(QStringLiteral("workarea"));
+    hk::OpenSegment(QStringLiteral("markers"));
+    for (const int kind : {kStartMarker, kStationMarker}) {
+        for (const QString& side : {QString::number(kind), QStringLiteral("%1L").arg(kind)}) {
+            if (hk::SegmentExists(side)) {
+                hk::OpenSegment(side);
+                hk::SetRenderingOptions(QStringLiteral("text declutter=stations"));
+                hk::CloseSegment();
+            }
+        }
+    }
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::CloseSegment();
+}
+
+} // namespace
+
 int AlignmentQV::DrawStationLabels(int mode)
 {
     if (!m_geoms || m_geoms->list().isEmpty()) {
@@ -628,6 +657,7 @@ int AlignmentQV::DrawStationLabels(int mode)
             }
         }
     }
+    declutterStationLabels(model->GetSceneKey());
     return geometries;
 }
 

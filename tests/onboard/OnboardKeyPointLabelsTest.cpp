@@ -5,67 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
-#include <QTextItem>
 
 #include "app/BuildProfile.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/bar/StakeBarFixture.h"
 #include "support/OrientedStation.h"
+#include "support/TextRecorder.h"
 #include "ui/units/COrientate.h"
 #include "view/NDCView.h"
 
 namespace {
-
-// A paint device that keeps the texts drawn on it, nothing else.
-class TextRecorder : public QPaintDevice
-{
-public:
-    TextRecorder() : m_engine(this) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    QStringList texts;
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 640;
-        case PdmHeight: return 480;
-        case PdmWidthMM: return 169;
-        case PdmHeightMM: return 127;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 1 << 24;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine
-    {
-    public:
-        explicit Engine(TextRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), m_owner(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { m_owner->texts << item.text(); }
-        Type type() const override { return QPaintEngine::User; }
-
-    private:
-        TextRecorder* m_owner;
-    };
-    mutable Engine m_engine;
-};
 
 class OnboardKeyPoints : public StakeBarFixture
 {
@@ -107,8 +59,9 @@ protected:
             QPainter painter(&device);
             viewServices().drawDesignLabels(painter, QSize(640, 480), labelMode);
         }
-        device.texts.sort();
-        return device.texts;
+        QStringList texts = device.texts();
+        texts.sort();
+        return texts;
     }
     void SetUpOn(bool held)
     {

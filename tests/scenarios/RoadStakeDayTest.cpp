@@ -384,6 +384,18 @@ protected:
         shot(QStringLiteral("road-staked-%1").arg(QLatin1String(s.id)));
     }
 
+    // While the instrument measures, the buttons that stop or follow the
+    // stake stay in sight: the window that tells of it lies over the map,
+    // between the map's controls above, the stake bar below and the
+    // instrument's column.
+    void expectOverTheMapOnly(const Window& map, const Window& shown)
+    {
+        const QRect between(0, sy(83), map.width - sx(64), sy(170) - sy(83));
+        const QRect covered(shown.x - map.x, shown.y - map.y, shown.width, shown.height);
+        EXPECT_TRUE(between.contains(covered)) << "the measuring window at " << covered.x() << "," << covered.y()
+                                               << " " << covered.width() << "x" << covered.height() << " covers a bar";
+    }
+
     // One station and offset set on the staking dialog, staked with the
     // rodman on the design point (kAboveDesign over it), measured, and the
     // staked point stored under its name; back on the staking dialog.
@@ -400,7 +412,10 @@ protected:
         pressBottom(stake, 0, 4); // Stake
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake CL"))) << desktop.describe().toStdString();
         SCREEN(map, kMainWindow);
-        ASSERT_TRUE(measureStake(map, stand));
+        const Window measuring =
+            measureStakeWatched(map, stand, QStringLiteral("road-measuring-%1").arg(QLatin1String(s.id)));
+        ASSERT_TRUE(measuring);
+        expectOverTheMapOnly(map, measuring);
         shot(QStringLiteral("road-stake-bar-%1").arg(QLatin1String(s.id)));
         const Window report = storeForReport(map, QStringLiteral("Station/Offset Stake Report"));
         ASSERT_TRUE(report);
@@ -526,7 +541,9 @@ protected:
         pressBottom(stake, 1, 4); // Slope
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake CL"))) << desktop.describe().toStdString();
         SCREEN(map, kMainWindow);
-        ASSERT_TRUE(measureStake(map, QStringLiteral("catch")));
+        const Window measuring = measureStakeWatched(map, QStringLiteral("catch"), QStringLiteral("road-slope-measuring"));
+        ASSERT_TRUE(measuring);
+        expectOverTheMapOnly(map, measuring);
         shot(QStringLiteral("road-slope-bar"));
         const Window report = storeForReport(map, QStringLiteral("Slope Stake Report"));
         ASSERT_TRUE(report);

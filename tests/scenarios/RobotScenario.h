@@ -26,6 +26,8 @@ inline const QString kRobotProfile = QStringLiteral("Robot Sim");
 inline constexpr int kMeasureFromRight = 33, kMeasureY = 202, kModeY = 148;
 // The stake bar's Measure and Store, in the same column (base pixels).
 inline constexpr int kStakeMeasureY = 213, kStakeStoreY = 159;
+// The title of the window the instrument shows while it measures.
+inline const QString kMeasuringTitle = QStringLiteral("Measuring");
 
 // Lines of a raw file whose record code is one of codes.
 inline QStringList rawLinesOf(const QString& rawFile, const QStringList& codes)
@@ -182,6 +184,31 @@ protected:
             return true;
         ADD_FAILURE() << "the stake measurement measured no distance";
         return false;
+    }
+    // The rodman on stand, measured from the stake bar while the instrument
+    // takes its time over the distance: the window that tells of the
+    // measurement, as it shows on top of the map meanwhile (its screenshot
+    // taken as step), then the distance measured. An empty Window, with a
+    // failure added, when no such window showed or no distance came.
+    Window measureStakeWatched(const Window& map, const QString& stand, const QString& step)
+    {
+        robot.HoldPrismOn(stand);
+        robot.HoldDistances(true);
+        const int asked = robot.DistancesAsked(), distances = robot.DistanceCount();
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kStakeMeasureY));
+        Window progress;
+        if (waitUntil([&] { return robot.DistancesAsked() > asked; }))
+            progress = desktop.measured(desktop.waitOnTop(kMeasuringTitle, 10000));
+        if (progress)
+            shot(step);
+        else
+            ADD_FAILURE() << "no measuring window; shown: " << desktop.describe().toStdString();
+        robot.HoldDistances(false);
+        if (!waitUntil([&] { return robot.DistanceCount() > distances; })) {
+            ADD_FAILURE() << "the stake measurement measured no distance";
+            return {};
+        }
+        return progress;
     }
     // Store on the stake bar, tapped until the stake report of that title
     // comes (the bar takes a moment to go live, and a tap before then does

@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QWaitCondition>
 
 #include <cmath>
 #include <functional>
@@ -62,6 +63,11 @@ public:
         m_instrument.SetScript([this](const QByteArray& cmd) { return answer(cmd); });
         m_instrument.Start();
     }
+    // A distance held back is let go, or the instrument's thread would wait
+    // for it for ever.
+    ~RobotStation() { HoldDistances(false); }
+    RobotStation(const RobotStation&) = delete;
+    RobotStation& operator=(const RobotStation&) = delete;
     QString Path() const { return m_instrument.Path(); }
     // An instrument of another kind in the same world: the overlay's answer
     // to a request, where it gives one, goes out in place of the world's.
@@ -135,6 +141,21 @@ public:
     {
         QMutexLocker l(&m_lock);
         m_laserPointer = on;
+    }
+    // The instrument takes its time: a distance request is heard (counted by
+    // DistancesAsked) and answered only once the hold ends, so what the
+    // program shows while it measures stays on the screen meanwhile.
+    void HoldDistances(bool hold)
+    {
+        QMutexLocker l(&m_lock);
+        m_holdDistances = hold;
+        if (!hold)
+            m_released.wakeAll();
+    }
+    int DistancesAsked() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_asked;
     }
     // The distance requests go unanswered (the instrument falls silent).
     void SetSilent(bool silent)
@@ -295,6 +316,9 @@ private:
         case 2107: values = "," + num(hz, 10) + "," + num(v, 10); break;
         case 2108:
         case 2117:
+            ++m_asked;
+            while (m_holdDistances)
+                m_released.wait(&m_lock);
             if (m_silent)
                 return {};
             ++m_distances;
@@ -334,6 +358,9 @@ private:
     QString m_target;
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
+    int m_asked = 0;
+    bool m_holdDistances = false;
+    QWaitCondition m_released;
     bool m_linkDown = false;
     bool m_laser = false, m_silent = false, m_laserPointer = false;
     int m_refuseTurns = 0;

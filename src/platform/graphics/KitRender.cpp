@@ -138,6 +138,8 @@ struct Net
     bool modelId = true;
     int proj = -1;
     QString userOptions;
+    // texts of one group leave out those that would overlap one drawn
+    QString declutter;
     std::shared_ptr<Resolved> res;
 };
 
@@ -173,6 +175,10 @@ static void ApplyOne(Net& n, const Attrs& a, bool withModelling)
         n.userOptions = JoinOptions(a.userOptions);
     if (a.renderingOptions && a.renderingOptions->value(QStringLiteral("attribute lock")).contains(QLatin1String("col")))
         n.lock = true;
+    if (a.renderingOptions && a.renderingOptions->contains(QStringLiteral("text declutter"))) {
+        const QString group = a.renderingOptions->value(QStringLiteral("text declutter"));
+        n.declutter = group == QLatin1String("off") ? QString() : group;
+    }
     if (withModelling && a.modelling) {
         n.model = n.model * *a.modelling;
         n.modelId = n.model.IsIdentity();
@@ -300,6 +306,8 @@ struct Walk
     int hlAll = 0;
     QColor hlColour;
     double hlMarker = 1, hlWeight = 1;
+    // the boxes of the texts drawn so far, by declutter group
+    QHash<QString, std::vector<QPolygonF>> drawnTexts;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -751,6 +759,25 @@ static void DrawTurnedText(Walk& w, QPointF p, double angle, const QRectF& box, 
     w.havePen = false;
 }
 
+// Whether a text of a declutter group may show: its box, turned about its
+// anchor p, must not overlap the box of a text of the group already drawn in
+// this picture; then the box is taken. A text turned to read from left to
+// right keeps its box, which is symmetric about its middle.
+static bool ClaimTextBox(Walk& w, const Net& n, QPointF p, double angle, const QRectF& box)
+{
+    QTransform t;
+    t.translate(p.x(), p.y());
+    t.rotate(angle);
+    const QPolygonF mine = t.map(QPolygonF(box));
+    const QRectF bounds = mine.boundingRect();
+    std::vector<QPolygonF>& drawn = w.drawnTexts[n.declutter];
+    for (const QPolygonF& other : drawn)
+        if (other.boundingRect().intersects(bounds) && other.intersects(mine))
+            return false;
+    drawn.push_back(mine);
+    return true;
+}
+
 // The font of a label sized in pixels or points.
 static void ReadyFont(const Net& n, Resolved& r)
 {
@@ -879,11 +906,15 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 angle = std::atan2(q.y() - p.y(), q.x() - p.x()) * 180 / M_PI;
         }
         if (w.picking) {
+            if (!n.declutter.isEmpty() && !ClaimTextBox(w, n, p, angle, QRectF(off, sz)))
+                return;
             PickRect(w, g, QRectF(p + off, sz));
             return;
         }
         if (angle == 0 ? !QRectF(p + off, sz).adjusted(-2, -2, 2, 2).intersects(w.cull)
                        : !NearWindow(w, p, std::hypot(off.x(), off.y()) + sz.width() + sz.height()))
+            return;
+        if (!n.declutter.isEmpty() && !ClaimTextBox(w, n, p, angle, QRectF(off, sz)))
             return;
         SetPen(w, r.col[ChText], 1, Qt::SolidLine);
         if (w.fontKey != fontKey) {
@@ -1214,6 +1245,7 @@ static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true, 
     }
     str(n.cbM);
     str(n.cbP);
+    str(n.declutter);
     num(n.lock);
     add(n.model.m.data(), sizeof(double) * 16);
     const Camera& c = w.projs[size_t(n.proj)].cam;

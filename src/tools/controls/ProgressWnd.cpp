@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/mfc/App.h"
+#include "platform/mfc/DocView.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -281,16 +283,44 @@ void CProgressWnd::Clear()
     RequestRefresh();
 }
 
+namespace {
+
+// Centred over the area, and made smaller where the area is, so none of the
+// window lies outside it.
+QRect PlaceWithin(const QRect& area, QSize size)
+{
+    const QSize fitted = size.boundedTo(area.size());
+    return QRect(area.left() + (area.width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2,
+                 fitted.width(), fitted.height());
+}
+
+} // namespace
+
 void CProgressWnd::PlaceOverParent()
 {
     QWidget* w = GetWidget();
     if (!w)
         return;
     w->adjustSize();
+    CWnd* main = AfxGetMainWnd();
+    const QWidget* mainWidget = main ? main->GetWidget() : nullptr;
     const QWidget* over = w->parentWidget();
-    const QRect area = over ? over->frameGeometry() : QRect();
-    if (area.isValid())
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    QRect area = over ? over->frameGeometry() : QRect();
+    if ((!over || over == mainWidget) && mainWidget && mainWidget->isVisible()) {
+        // Over the main window's map, clear of its bars: a measurement's
+        // window must leave the buttons that stop or follow it in sight.
+        area = mainWidget->frameGeometry();
+        const auto* frame = dynamic_cast<const CFrameWnd*>(main);
+        const CView* view = frame ? frame->GetActiveView() : nullptr;
+        if (const QWidget* map = view ? view->GetWidget() : nullptr; map && map->isVisible() && !map->rect().isEmpty())
+            area = QRect(map->mapToGlobal(QPoint(0, 0)), map->size());
+    }
+    if (!area.isValid())
+        return;
+    const QRect placed = PlaceWithin(area, w->size());
+    if (placed.size() != w->size())
+        w->resize(placed.size());
+    w->move(placed.topLeft());
 }
 
 void CProgressWnd::Show()

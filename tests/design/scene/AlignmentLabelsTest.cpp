@@ -1,6 +1,7 @@
 // The work-area alignment's highlight and station labels, read back from the
 // scene: interval labels per region, equation and element labels, and
-// nothing for an alignment that is not the work area.
+// nothing for an alignment that is not the work area; on the map, labels
+// that would run into each other thin out as it zooms out.
 
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomCollectionQV.h"
@@ -15,11 +16,14 @@
 #include "tools/lx/StaEquationCollection.h"
 #include "tools/lx/Start.h"
 #include "view/NDCModel.h"
+#include "view/NDCView.h"
 #include "view/SceneAccess.h"
+#include "support/TextRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -185,4 +189,60 @@ TEST_F(AlignmentLabels, OnlyTheWorkAreaAlignmentIsLabelled)
     AlignmentQV none;
     EXPECT_EQ(none.DrawStationLabels(0), 0);
     EXPECT_EQ(a.DrawStationLabels(1), 1);
+}
+
+// A 100 m line north labelled every 20 m, seen on a 640 x 480 map from far
+// off, where the labels would run into each other, and from close by: far off
+// no two labels drawn overlap and the start keeps its label, close by every
+// station has its label.
+TEST_F(AlignmentLabels, OnTheMapLabelsThatWouldOverlapThinOutAndZoomedInAllShow)
+{
+    struct Case
+    {
+        const char* name;
+        int angleMode; // 0 square to the line, 1 east, 2 north (along it), 3 at 45 degrees
+        double field;  // metres across the map
+        bool all;      // every label drawn
+    };
+    const Case cases[] = {
+        {"square to it, far off", 0, 1500.0, false}, {"square to it, close by", 0, 160.0, true},
+        {"along it, far off", 2, 1500.0, false},     {"along it, close by", 2, 160.0, true},
+        {"at 45 degrees, far off", 3, 1500.0, false}, {"at 45 degrees, close by", 3, 160.0, true},
+    };
+    const QStringList every{"1000.000", "1020.000", "1040.000", "1060.000", "1080.000"};
+    NDCView view(&model);
+    view.Init();
+    view.SetWindowSize(QSize(640, 480));
+    AlignmentQV a;
+    build(a, 1000.0, 100.0);
+    host.workArea = &a;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.options.angleMode = c.angleMode;
+        a.DrawWorkArea(1);
+        hk::OpenSegmentByKey(view.GetSceneKey());
+        hk::SetCameraTarget(0, 50, 0);
+        hk::SetCameraPosition(0, 50, 1000);
+        hk::SetCameraUpVector(0, 1, 0);
+        hk::SetCameraField(c.field, c.field * 0.75);
+        hk::CloseSegment();
+        TextRecorder device(QSize(640, 480));
+        {
+            QPainter painter(&device);
+            hk::RenderInto(view.GetViewKey(), painter, QSize(640, 480));
+        }
+        QStringList drawn;
+        for (QString t : device.texts())
+            drawn << t.trimmed();
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(device.overlaps(), QStringList());
+        if (c.all) {
+            drawn.sort();
+            EXPECT_EQ(drawn, every);
+        } else {
+            EXPECT_EQ(drawn.first(), QStringLiteral("1000.000"));
+            EXPECT_LT(drawn.size(), every.size());
+        }
+    }
+    host.workArea = nullptr;
 }

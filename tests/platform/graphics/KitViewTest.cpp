@@ -5,6 +5,7 @@
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "support/TestSupport.h"
+#include "support/TextRecorder.h"
 
 #include <QDir>
 #include <QPainter>
@@ -286,6 +287,80 @@ TEST_F(KitView, SceneDrawsEachKindWhereTheCameraPutsIt)
     const QString out = QStringLiteral(QV_BIN_DIR "/../test-output");
     QDir().mkpath(out);
     img.save(out + "/kit-scene.png");
+}
+
+// Labels of a declutter group drawn at the camera's scale: one that would
+// run into a label of its group drawn before it is left out; a label of no
+// group or of another group is drawn wherever it lies, and a subsegment can
+// leave its owner's group.
+TEST_F(KitView, TextsOfADeclutterGroupLeaveOutThoseThatWouldOverlap)
+{
+    struct Label
+    {
+        float x, y;
+        const char* text;
+        const char* segment; // under the scene, a segment each or one below another
+        const char* group;   // set on that segment: "" none, "off" leaves the group
+    };
+    struct Case
+    {
+        const char* name;
+        double halfField; // the camera shows -halfField..halfField
+        bool upright;     // the texts run up the screen
+        std::vector<Label> labels;
+        QStringList drawn;
+        bool overlapping = false; // those drawn lie over each other
+    };
+    const Case cases[] = {
+        {"apart", 100, false, {{-90, 0, "AAA", "a", "g"}, {0, 0, "BBB", "b", "g"}, {-90, 50, "CCC", "c", "g"}},
+         {"AAA", "BBB", "CCC"}},
+        {"the second runs into the first", 100, false,
+         {{-90, 0, "AAA", "a", "g"}, {-85, 0, "BBB", "b", "g"}, {0, 0, "CCC", "c", "g"}},
+         {"AAA", "CCC"}},
+        {"checked against every label drawn", 100, false,
+         {{-90, 0, "AAA", "a", "g"}, {0, 0, "BBB", "b", "g"}, {-88, 2, "CCC", "c", "g"}},
+         {"AAA", "BBB"}},
+        {"one segment", 100, false, {{-90, 0, "AAA", "a", "g"}, {-85, 0, "BBB", "a", "g"}}, {"AAA"}},
+        {"zoomed out they run together", 100, false, {{-4.5f, 0, "AAA", "a", "g"}, {0.5f, 0, "BBB", "b", "g"}},
+         {"AAA"}},
+        {"zoomed in they part", 5, false, {{-4.5f, 0, "AAA", "a", "g"}, {0.5f, 0, "BBB", "b", "g"}},
+         {"AAA", "BBB"}},
+        {"turned side by side", 100, true,
+         {{0, 0, "AAA", "a", "g"}, {3, 0, "BBB", "b", "g"}, {60, 0, "CCC", "c", "g"}},
+         {"AAA", "CCC"}},
+        {"no group, another group, out of the group", 100, false,
+         {{-90, 0, "AAA", "a", "g"}, {-88, 0, "BBB", "a/x", "off"}, {-86, 0, "CCC", "b", ""},
+          {-84, 0, "DDD", "c", "h"}},
+         {"AAA", "BBB", "CCC", "DDD"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hk::OpenSegmentByKey(win);
+        hk::SetCameraByVolume("orthographic", -c.halfField, c.halfField, -c.halfField, c.halfField);
+        hk::CloseSegment();
+        hk::OpenSegmentByKey(scene);
+        hk::FlushContents(".", "everything");
+        hk::SetTextFont("name=sans, size=24px");
+        if (c.upright)
+            hk::SetTextPath(0, 1, 0);
+        for (const Label& l : c.labels) {
+            hk::OpenSegment(QLatin1String(l.segment));
+            if (*l.group)
+                hk::SetRenderingOptions(QStringLiteral("text declutter=%1").arg(QLatin1String(l.group)));
+            hk::InsertText(l.x, l.y, 0, QLatin1String(l.text));
+            hk::CloseSegment();
+        }
+        hk::CloseSegment();
+
+        TextRecorder device(QSize(200, 200));
+        {
+            QPainter painter(&device);
+            hk::RenderInto(win, painter, QSize(200, 200));
+        }
+        EXPECT_EQ(device.texts(), c.drawn);
+        EXPECT_EQ(device.overlaps().isEmpty(), !c.overlapping) << device.overlaps().join(u',').toStdString();
+    }
 }
 
 TEST_F(KitView, ColourIndicesUseTheInheritedMapAndTexturesMapOntoShells)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QAbstractButton>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/controls/Btn.h"
+#include "tools/controls/ProgressWnd.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
@@ -60,6 +62,27 @@ protected:
     void GoLive()
     {
         ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->IsActive() == 1; }, 5000));
+    }
+    // The bar staking target on a screen of w x h, laid out along its
+    // bottom edge; over the map (with its controls above it) rather than
+    // the graphical stake view when onTheMap.
+    void StakeOnScreen(int w, int h, const Pnt& target, bool onTheMap)
+    {
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->ScreenWidth = w;
+        app->ScreenHeight = h;
+        app->Landscape = w > h ? 1 : 0;
+        screenscale::Apply(app.get(), w, h);
+        frame->ShowStakeBarFree(1);
+        bar->StakePoint(&target);
+        if (onTheMap)
+            frame->ShowStakeView(0, QString());
+        frame->RecalcLayout();
+        frame->GetWidget()->show();
+        bar->LayOut();
+        ASSERT_TRUE(qvtest::PumpUntil([&] {
+            return bar->IsBarShown() && !bar->LayoutDirty() && bar->GetWidget()->geometry().bottom() == h - 1;
+        }));
     }
     std::vector<UINT> Shown() const
     {
@@ -271,19 +294,7 @@ TEST_F(StakeBarApp, BothWaysUpOnAScaledScreenEveryButtonFits)
     const Pnt target("P3", 2000.0, 1000.0, 100.0);
     for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(w).arg(h).toStdString());
-        frame->MoveWindow(CRect(0, 0, w, h));
-        app->ScreenWidth = w;
-        app->ScreenHeight = h;
-        app->Landscape = w > h ? 1 : 0;
-        screenscale::Apply(app.get(), w, h);
-        frame->ShowStakeBarFree(1);
-        bar->StakePoint(&target);
-        frame->RecalcLayout();
-        frame->GetWidget()->show();
-        bar->LayOut();
-        ASSERT_TRUE(qvtest::PumpUntil([&] {
-            return bar->IsBarShown() && !bar->LayoutDirty() && bar->GetWidget()->geometry().bottom() == h - 1;
-        }));
+        ASSERT_NO_FATAL_FAILURE(StakeOnScreen(w, h, target, false));
         const QRect barRect = bar->GetWidget()->geometry();
         EXPECT_GE(barRect.left(), 0);
         EXPECT_LE(barRect.right(), w - 1);
@@ -301,6 +312,57 @@ TEST_F(StakeBarApp, BothWaysUpOnAScaledScreenEveryButtonFits)
         }
         EXPECT_FALSE(shown.empty());
         bar->GetWidget()->grab().toImage().save(QStringLiteral("%1/stake-bar-%2x%3.png").arg(dir).arg(w).arg(h));
+    }
+    frame->ShowStakeBarFree(0);
+}
+
+// A progress window over the main window (the driver's own, made with no
+// parent, or one made over the main window, with or without its cancel
+// button) lies over the map and covers none of the buttons of the bars
+// around it, either way up: a measurement taken from the bar leaves them in
+// sight.
+TEST_F(StakeBarApp, TheMeasuringWindowLeavesEveryButtonInSight)
+{
+    app->SetInstrumentType(2);
+    app->ProjectShown = 1; // the map's controls show with a project
+    const Pnt target("P3", 2000.0, 1000.0, 100.0);
+    struct Case
+    {
+        const char* name;
+        bool overTheMainWindow;
+        bool withCancel;
+    };
+    const Case cases[] = {{"the driver's", false, false},
+                          {"the driver's with a cancel button", false, true},
+                          {"over the main window", true, true}};
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(w).arg(h).toStdString());
+        ASSERT_NO_FATAL_FAILURE(StakeOnScreen(w, h, target, true));
+        ASSERT_TRUE(frame->GetBar(FrameBar::ViewControl)->IsBarShown());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CProgressWnd progress;
+            ASSERT_TRUE(progress.Create(c.overTheMainWindow ? frame : nullptr, QStringLiteral("Instrument"), FALSE,
+                                        c.withCancel ? TRUE : FALSE));
+            progress.SetText(QStringLiteral("Measuring..."));
+            progress.Show();
+            const QWidget* window = progress.GetWidget();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->isVisible());
+            const QRect covered = window->frameGeometry();
+            const QWidget* mainWindow = frame->GetWidget();
+            EXPECT_TRUE(QRect(mainWindow->mapToGlobal(QPoint(0, 0)), mainWindow->size()).contains(covered))
+                << covered.x() << "," << covered.y() << " " << covered.width() << "x" << covered.height();
+            int buttons = 0;
+            for (const QAbstractButton* b : mainWindow->findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(mainWindow) || window->isAncestorOf(b))
+                    continue; // its own cancel button is no bar's
+                ++buttons;
+                const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_FALSE(covered.intersects(r)) << b->text().toStdString() << " at " << r.x() << "," << r.y();
+            }
+            EXPECT_GT(buttons, 3) << "the bars show their buttons";
+        }
     }
     frame->ShowStakeBarFree(0);
 }
