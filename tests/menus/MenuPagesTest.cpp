@@ -216,6 +216,10 @@ void ExpectItems(CMenu1Dlg& m, const std::vector<Item>& want)
         EXPECT_FALSE(m.GetItemLabel(k).isEmpty());
         EXPECT_EQ(m.GetItemId(k), want[k].id);
         EXPECT_EQ(m.GetItemBitmap(k), want[k].bitmap);
+        // A picture the program does not ship leaves its button blank.
+        if (want[k].bitmap != 0)
+            EXPECT_TRUE(QFile::exists(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(want[k].bitmap)))
+                << "no picture " << want[k].bitmap;
         EXPECT_EQ(m.GetItemSubMenu(k), want[k].sub);
         EXPECT_EQ(m.GetItemEnabled(k), 1);
     }
