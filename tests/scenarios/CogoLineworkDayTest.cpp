@@ -178,8 +178,10 @@ protected:
         desktop.click(map, map.width - sx(kMeasureFromRight), sy(kMeasureY));
         SCREEN(store, QStringLiteral("Store Point"));
         desktop.fill(store, 230, sy(32), QString::fromLatin1(k.id));
-        if (!step.isEmpty())
+        if (!step.isEmpty()) {
+            settled(QRect(store.x, store.y, store.width, store.height));
             shot(step);
+        }
         pressBottom(store, button, 3);
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
         ASSERT_TRUE(waitUntil([&] { return ogrRecords(table).size() == stored + 1; })) << k.id;
