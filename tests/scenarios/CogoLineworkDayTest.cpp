@@ -1030,12 +1030,23 @@ TEST_F(CogoLineworkDay, AMeasuredTraverseClosesOnAKnownPoint)
     // (below its fold: the page is scrolled down to it), and its closure.
     const Window page = calculationsPage();
     ASSERT_TRUE(page);
-    const QRect entries(page.x, page.y + sy(20), page.width, page.height - sy(54));
-    const QImage top = settled(entries);
-    ASSERT_TRUE(tapUntil(page, page.width - sx(kScrollFromRight), page.height - sy(kScrollFromBottom),
-                         [&] { return desktop.grab(entries) != top; }))
-        << "the page did not scroll";
-    settled(entries);
+    // At the page's end the last entry stands alone in its row: the right
+    // column beside it is empty (one colour across, where an entry has its
+    // borders).
+    const QRect beside(page.x + page.width / 2 + sx(5), page.y + page.height - sy(kLastEntryFromBottom),
+                       page.width / 2 - sx(20), 1);
+    auto atTheEnd = [&] {
+        const QImage line = desktop.grab(beside);
+        if (line.isNull())
+            return false;
+        for (int x = 1; x < line.width(); ++x)
+            if (line.pixel(x, 0) != line.pixel(0, 0))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(tapUntil(page, page.width - sx(kScrollFromRight), page.height - sy(kScrollFromBottom), atTheEnd))
+        << "the page did not scroll to its end";
+    settled(QRect(page.x, page.y, page.width, page.height));
     shot(QStringLiteral("calculations-traverse-closure"));
     desktop.click(page, page.width / 4, page.height - sy(kLastEntryFromBottom));
     SCREEN_NAMED(definition, QStringLiteral("Traverse"));
