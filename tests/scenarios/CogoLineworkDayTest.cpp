@@ -104,6 +104,9 @@ constexpr int kScrollFromRight = 4, kScrollFromBottom = 45, kLastEntryFromBottom
 // The traverse definition's Closing point choice, second of its three
 // (base pixels).
 constexpr int kClosingPointRadioX = 8, kClosingPointRadioY = 112;
+// The closure's adjustment buttons, above its bottom row (base pixels from
+// the bottom).
+constexpr int kAdjustFromBottom = 45;
 
 // A traverse of three legs from the station, each leg level from the
 // instrument to the prism (every slope distance is the horizontal one, and
@@ -364,6 +367,12 @@ protected:
             for (int c = 0; c < want[i].size(); ++c)
                 EXPECT_NEAR(got[i][c], want[i][c], tolerance) << "vertex " << i << " coordinate " << c;
         }
+    }
+    // A dialog's value as a screen reader reads it: the text after its
+    // caption.
+    static QString valueAfter(const QStringList& texts, const QString& caption)
+    {
+        return texts.value(texts.indexOf(caption) + 1).trimmed();
     }
     // A length the screen shows (its number first, a unit after it) against
     // the one worked out here, to the decimals shown.
@@ -990,7 +999,9 @@ TEST_F(CogoLineworkDay, GroupCodesMeasuredAcrossTheRoadBuildTheirFigures)
 // page proposes that point, and its closure shows the traverse's length
 // and legs, the misclosure with its direction and parts, and the
 // precisions, as a screen reader reads them: each as the geometry of the
-// true world and the keyed point gives it, to the decimals shown.
+// true world and the keyed point gives it, to the decimals shown. Adjusted
+// by the compass rule, the job's traverse points (read by ogrinfo) move by
+// their shares of the correction and the closure shows none left.
 TEST_F(CogoLineworkDay, AMeasuredTraverseClosesOnAKnownPoint)
 {
     ASSERT_NO_FATAL_FAILURE(readAloud());
@@ -1079,8 +1090,7 @@ TEST_F(CogoLineworkDay, AMeasuredTraverseClosesOnAKnownPoint)
 
     const QStringList texts = readOnceShown(closure, {QStringLiteral("Traverse Closure"), QStringLiteral("Legs")});
     ASSERT_FALSE(texts.isEmpty());
-    // Each caption's value is the text read after it.
-    auto after = [&](const QString& caption) { return texts.value(texts.indexOf(caption) + 1).trimmed(); };
+    auto after = [&](const QString& caption) { return valueAfter(texts, caption); };
     const QString all = texts.join(u'|');
     SCOPED_TRACE(all.toStdString());
     expectShown(after(QStringLiteral("Length")), length);
@@ -1104,11 +1114,55 @@ TEST_F(CogoLineworkDay, AMeasuredTraverseClosesOnAKnownPoint)
     EXPECT_EQ(after(QStringLiteral("Vert. precision")),
               QStringLiteral("1:%1").arg(std::round(length / std::fabs(dZ)), 0, 'f', 0));
 
-    pressBottom(closure, 0, 1); // Back
+    // The compass rule, confirmed: each traverse point moves by the share of
+    // the correction (known minus observed) its distance along the traverse
+    // gives, the last onto the known point; the closure then shows none.
+    const QList<unsigned long> open = shownIds();
+    desktop.click(closure, closure.width / 6, closure.height - sy(kAdjustFromBottom)); // Compass
+    const Window ask = nextScreen(QStringLiteral("Traverse Adjustment"), open);
+    ASSERT_TRUE(ask);
+    shot(QStringLiteral("compass-rule-asked"));
+    pressBottom(ask, 0, 2); // Yes
+    ASSERT_TRUE(waitClosed(ask));
+    SCREEN_NAMED(adjusted, QStringLiteral("Traverse Closure"));
+    const QStringList now = readOnceShown(adjusted, {QStringLiteral("Traverse Closure"), QStringLiteral("Exact")});
+    ASSERT_FALSE(now.isEmpty());
+    shot(QStringLiteral("compass-rule-applied"));
+    QMap<QString, Record> byId;
+    for (const Record& r : ogrRecords(projectFile(project, project + QStringLiteral(".dbf"))))
+        byId.insert(r.value(QStringLiteral("PNTID")), r);
+    double along = 0, adjustedLength = 0;
+    at = kStation;
+    Keyed adjustedAt = kStation;
+    for (const Leg& leg : kTraverse) {
+        SCOPED_TRACE(leg.to.id);
+        along += std::hypot(leg.to.east - at.east, leg.to.north - at.north);
+        at = leg.to;
+        const double north = leg.to.north - dN * along / length, east = leg.to.east - dE * along / length;
+        adjustedLength += std::hypot(east - adjustedAt.east, north - adjustedAt.north);
+        adjustedAt.north = north;
+        adjustedAt.east = east;
+        const Record r = byId.value(QString::fromLatin1(leg.to.id));
+        EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), north, 0.0002);
+        EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), east, 0.0002);
+        EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), leg.to.elev, 0.0002) << "the rule moves no heights";
+    }
+    auto afterAdjusting = [&](const QString& caption) { return valueAfter(now, caption); };
+    expectShown(afterAdjusting(QStringLiteral("Length")), adjustedLength);
+    expectShown(afterAdjusting(QStringLiteral("Misclosure")), 0.0);
+    EXPECT_EQ(afterAdjusting(QStringLiteral("Precision")), QStringLiteral("Exact"));
+    expectShown(afterAdjusting(QStringLiteral("Vertical")), dZ);
+    const Record last = byId.value(QString::fromLatin1(kTraverse.last().to.id));
+    EXPECT_NEAR(last.value(QStringLiteral("NORTH")).toDouble(), kClosingPoint.north, 0.0002);
+    EXPECT_NEAR(last.value(QStringLiteral("EAST")).toDouble(), kClosingPoint.east, 0.0002);
+
+    pressBottom(adjusted, 0, 1); // Back
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Traverse Closure"))) << desktop.describe().toStdString();
-    // Closed, the closure leaves its report in the raw file; the definition
-    // stays until it is closed in turn, which brings the page back.
-    EXPECT_EQ(rawLinesOf(raw, {QStringLiteral("--Traverse Closure")}).size(), 1);
+    // The closure leaves its report in the raw file before the adjustment
+    // and again as it closes; the definition stays until it is closed in
+    // turn, which brings the page back.
+    EXPECT_EQ(rawLinesOf(raw, {QStringLiteral("--Traverse Closure")}).size(), 2);
+    EXPECT_EQ(rawLinesOf(raw, {QStringLiteral("--Traverse adjusted by the compass rule")}).size(), 1);
     SCREEN_NAMED(definitionAgain, QStringLiteral("Traverse"));
     pressBottom(definitionAgain, 1, 2); // Cancel
     SCREEN(pageAgain, QStringLiteral("Calculations"));
