@@ -254,6 +254,10 @@ TEST_F(EditPoints, TraverseStoresAsStoreDoesAndTellsATraversePoint)
                 else
                     Click(*dlg.GetMiddleButton());
             }
+            // A last press that stored nothing leaves the screen up: it is
+            // cancelled so that the run ends.
+            if (!store->FindPoint(id))
+                dlg.OnCancel();
         });
         EXPECT_EQ(dlg.EditPoint(&pnt, CDlgEditPnts::FlagKeepIdAndCode | CDlgEditPnts::FlagTraverseOffered, &shot,
                                 nullptr, QString()),
