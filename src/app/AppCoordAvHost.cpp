@@ -76,6 +76,10 @@ void InstallCoordAvHost(CQuorvexApp* app, CCoordAv_CollectionManager* manager)
     manager->SetHost(&host);
 }
 
+// The controller's offer and the screen's flag are one bit: neither side
+// includes the other.
+static_assert(TraverseCtrl::StoreFlagTraverseOffered == CDlgEditPnts::FlagTraverseOffered);
+
 int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper,
                          const QString& caption)
 {
@@ -88,11 +92,9 @@ int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, in
     // whatever mode flags the measuring flow passed.
     if (helper)
         flags |= CDlgEditPnts::FlagAveragingAllowed;
-    // The store screen closes with OK or Cancel alone (it has no traverse-point
-    // command), so a point it stores is a side shot.
-    if (sideShot)
-        *sideShot = 1;
     const int result = dialog.EditPoint(&point, flags, shot, nullptr, caption);
+    if (sideShot)
+        *sideShot = dialog.IsSideShot();
     if (result != 1 || !helper || !dialog.IsAverageRequested())
         return result;
     Pnt observed;

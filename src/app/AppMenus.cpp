@@ -161,6 +161,11 @@ public:
     }
     void ShowRawFileView() override { m_app->ShowRawFileView(); }
     int AddRawComment() override { return CRawToolbar::AddComment() ? 1 : 0; }
+    void RunTraverseDefinition() override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->RunTraverseDefine();
+    }
     void RunMeasurementMode(int mode, const QString& caption) override
     {
         if (CT2DialogBar* bar = QVGetInstrumentBar())

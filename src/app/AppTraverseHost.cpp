@@ -111,6 +111,10 @@ void InstallTraverseHost(CQuorvexApp* app)
             codes->AdvanceAfterStore();
         CGroupCodeToolbar::RefreshAfterStore();
     };
+    host.groupCodeAdvances = [app] {
+        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+        return codes ? codes->AdvanceCount() : 0;
+    };
     // State 2 would follow a point-state flag of the code's feature, but the
     // feature definitions carry no such field (none of the feature-code
     // file's fields is one), so every quick-stored point gets state 1.
@@ -128,11 +132,10 @@ void InstallTraverseHost(CQuorvexApp* app)
     };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
         CDlgEditPnts dialog(app->GetMainFrame());
-        // The store screen closes with OK or Cancel alone (it has no traverse-point
-        // command), so a point it stores is a side shot.
+        const int result = dialog.EditPoint(&point, flags, shot, nullptr, title);
         if (sideShot)
-            *sideShot = 1;
-        return dialog.EditPoint(&point, flags, shot, nullptr, title);
+            *sideShot = dialog.IsSideShot();
+        return result;
     };
     host.storeWithHelper = [app](Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper) {
         return StorePointWithHelper(app, point, flags, shot, sideShot, helper);

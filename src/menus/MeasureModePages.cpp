@@ -34,6 +34,12 @@ const QString kModesHelp = QStringLiteral("measurement_modes.htm");
 constexpr int kScanMode = 28;
 const CMenuApp::Item kScanItem{93660, kScanMode, 3381};
 
+// The bar's group-code mode (stored through the store screen) under the
+// caption and picture the bar itself shows for it: the only way to the
+// group-code bar, which opens with that mode and with no other.
+constexpr int kGroupCodeMode = 44;
+const CMenuApp::Item kGroupCodeItem{16411, kGroupCodeMode, 385};
+
 } // namespace
 
 bool CMenuApp::IsLaserModel()
@@ -96,8 +102,8 @@ std::vector<CMenuApp::Item> CMenuApp::MeasurementModesItems() const
     const bool laser = IsLaserModel();
     std::vector<Item> items{{16489, 1001, laser ? 3616 : 3441, 1}, {15558, 0, laser ? 3634 : 2819},
                             {28432, 2, laser ? 3630 : 2823},      {15559, 1, laser ? 3631 : 2824},
-                            {20461, 1003, 2839, 1},               {16490, 1004, 2831, 1},
-                            {24886, 1002, 637, 1}};
+                            kGroupCodeItem,                       {20461, 1003, 2839, 1},
+                            {16490, 1004, 2831, 1},               {24886, 1002, 637, 1}};
     if (!laser)
         items.push_back({16484, 1005, 2830, 1});
     if (!laser && GetDialogHost().IsOnboardShell() != 0)

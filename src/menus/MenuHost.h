@@ -71,6 +71,9 @@ public:
     // closes) and the raw-file comment prompt (1 when a comment was written).
     virtual void ShowRawFileView() {}
     virtual int AddRawComment() { return 0; }
+    // The traverse definition with its closure (modal; the main menu comes
+    // back when it closes).
+    virtual void RunTraverseDefinition() {}
 
     // Settings page. The modal ones give 1 when the user went through.
     virtual void ShowSettingsDlg(int mode) { (void)mode; }

@@ -23,6 +23,11 @@ bool IsRover(int type)
     return type == 4 || type == 32;
 }
 
+// The traverse measured with the total station, defined and closed on a
+// known point: the tree has no survey page, and the closure is a
+// calculation.
+constexpr int kTraverseClosure = 14;
+
 } // namespace
 
 int CMenuApp::RunPageMenu(const Frame& frame, const std::vector<Item>& items, int* chosenId, QString* label)
@@ -86,7 +91,8 @@ std::vector<CMenuApp::Item> CMenuApp::CalculationsItems() const
 {
     return {{19015, 0, 2923},    {19019, 1, 2926},  {19017, 2, 2924},  {19042, 10, 2928},
             {20462, 4, 3067, 1}, {20412, 11, 3061, 1}, {20411, 13, 3056}, {20464, 5, 3068},
-            {20466, 6, 2930},    {20468, 7, 2929},  {20472, 9, 2925},  {20413, 12, 3062}};
+            {20466, 6, 2930},    {20468, 7, 2929},  {20472, 9, 2925},  {20413, 12, 3062},
+            {20392, kTraverseClosure, 3704}};
 }
 
 void CMenuApp::CalculationsPage()
@@ -110,6 +116,7 @@ void CMenuApp::CalculationsPage()
     case 7: RunAction(MenuAction::Leave, Void([&host] { host.ShowTriangleDlg(); })); break;
     case 9: RunAction(MenuAction::Stay, Void([&host] { host.RunCalculator(); })); break;
     case 12: RunAction(MenuAction::ClearThenFeature, Void([&host] { host.ShowPatternToolbar(); })); break;
+    case kTraverseClosure: RunAction(MenuAction::Leave, Void([&host] { host.RunTraverseDefinition(); })); break;
     default: break;
     }
 }

@@ -169,11 +169,12 @@ int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* 
     const double measuredTh = shot.GetTH();
     point.SetDesc(call(g_host.currentCode));
     point.SetIdTxt(id.isEmpty() ? m_nextPointId : id);
-    const int flags = kind == MK_AngleOffsetVertical || kind == MK_VerticalPlane ? 273 : 17;
+    const int flags = (kind == MK_AngleOffsetVertical || kind == MK_VerticalPlane ? 273 : 17) | StoreFlagTraverseOffered;
 
     Shot edited = shot;
     int sideShot = 1;
     int result = 0;
+    const int advancesBefore = g_host.groupCodeAdvances ? g_host.groupCodeAdvances() : -1;
     if (g_host.storeWithHelper) {
         // The helper writes this shot's records later if the user averages
         // it with an existing point; then nothing is written here.
@@ -200,7 +201,8 @@ int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* 
             *outPoint = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
         }
         WriteShotRecords(kind, edited, measuredTh, point, sideShot);
-        if (callInt(g_host.groupCodingOn) && g_host.advanceGroupCodes)
+        const bool advanced = advancesBefore >= 0 && g_host.groupCodeAdvances() != advancesBefore;
+        if (callInt(g_host.groupCodingOn) && g_host.advanceGroupCodes && !advanced)
             g_host.advanceGroupCodes();
         stored = 1;
     }

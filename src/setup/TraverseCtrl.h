@@ -35,6 +35,9 @@ public:
     // Results of CheckPointStored-style stores from the application's store
     // routine: the shot went to averaging, nothing stored here.
     static constexpr int StoredToAveraging = 123456;
+    // Added to the store screen's mode flags of a measured shot: the screen
+    // offers to store it as a traverse point beside the side shot.
+    static constexpr int StoreFlagTraverseOffered = 0x20000;
     // Set-up steps of RunStationSetup.
     enum SetupStep : int
     {

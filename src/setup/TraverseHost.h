@@ -40,6 +40,10 @@ struct TraverseCtrlHost
     std::function<int()> groupCodingOn;
     std::function<QString()> groupCode;
     std::function<void()> advanceGroupCodes;
+    // How often the group codes have moved on so far: the store screen moves
+    // them on for a new point itself, which a shot stored through it must
+    // not do a second time.
+    std::function<int()> groupCodeAdvances;
     // Point state of a quick-stored point for its code: 2 when the code's
     // feature asks for it, else 1.
     std::function<int(const QString& code)> pointStateForCode;

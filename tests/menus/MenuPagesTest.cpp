@@ -138,6 +138,7 @@ public:
     QV_FEATURE(StorePointsLoop)
     QV_FEATURE(StartStationSetup)
     QV_FEATURE(ShowRawFileView)
+    QV_FEATURE(RunTraverseDefinition)
     QV_FEATURE_INT(AddRawComment)
 #undef QV_FEATURE
 #undef QV_FEATURE_INT
@@ -215,6 +216,10 @@ void ExpectItems(CMenu1Dlg& m, const std::vector<Item>& want)
         EXPECT_FALSE(m.GetItemLabel(k).isEmpty());
         EXPECT_EQ(m.GetItemId(k), want[k].id);
         EXPECT_EQ(m.GetItemBitmap(k), want[k].bitmap);
+        // A picture the program does not ship leaves its button blank.
+        if (want[k].bitmap != 0)
+            EXPECT_TRUE(QFile::exists(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(want[k].bitmap)))
+                << "no picture " << want[k].bitmap;
         EXPECT_EQ(m.GetItemSubMenu(k), want[k].sub);
         EXPECT_EQ(m.GetItemEnabled(k), 1);
     }
@@ -240,7 +245,7 @@ TEST_F(MenuPages, ItemsOfEachPageByTheState)
         {"calculations", 3, {}, 20342, "calculations_menu.htm", 2,
          {{19015, 0, 2923}, {19019, 1, 2926}, {19017, 2, 2924}, {19042, 10, 2928}, {20462, 4, 3067, 1},
           {20412, 11, 3061, 1}, {20411, 13, 3056}, {20464, 5, 3068}, {20466, 6, 2930}, {20468, 7, 2929},
-          {20472, 9, 2925}, {20413, 12, 3062}}},
+          {20472, 9, 2925}, {20413, 12, 3062}, {20392, 14, 3704}}},
         {"staking, GNSS rover", 4, rover, 19026, "staking_menu.htm", 2,
          {{19027, 0, 2943}, {19028, 1, 2946}, {19029, 6, 3229}, {24759, 3, 3075}, {20364, 2, 3074}, {20366, 4, 3076}}},
         {"staking, rover demo even when the driver would auto-locate", 4,
@@ -295,11 +300,13 @@ TEST_F(MenuPages, ItemsOfEachPageByTheState)
          {{28441, 32, 3242}, {28442, 35, 3243}, {28443, 34, 3244}, {24886, 1002, 637, 1}, {28459, 26, 3245},
           {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, total station", 8, {}, 28404, "measurement_modes.htm", 2,
-         {{16489, 1001, 3441, 1}, {15558, 0, 2819}, {28432, 2, 2823}, {15559, 1, 2824}, {20461, 1003, 2839, 1},
-          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {16484, 1005, 2830, 1}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
+         {{16489, 1001, 3441, 1}, {15558, 0, 2819}, {28432, 2, 2823}, {15559, 1, 2824}, {16411, 44, 385},
+          {20461, 1003, 2839, 1}, {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {16484, 1005, 2830, 1},
+          {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, laser meter", 8, {.type = 256, .model = kLaser}, 28404, "measurement_modes.htm", 2,
-         {{16489, 1001, 3616, 1}, {15558, 0, 3634}, {28432, 2, 3630}, {15559, 1, 3631}, {20461, 1003, 2839, 1},
-          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
+         {{16489, 1001, 3616, 1}, {15558, 0, 3634}, {28432, 2, 3630}, {15559, 1, 3631}, {16411, 44, 385},
+          {20461, 1003, 2839, 1}, {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {22656, 2001, 3702},
+          {22654, 2002, 3703}}},
         {"page 9, oriented laser", 9, {.type = 256, .model = kLaser2, .oriented = 1}, 16489, "measurement_modes.htm",
          2,
          {{16554, 22, 3616}, {16580, 18, 3621}, {28411, 4, 3628}, {16602, 21, 3626}, {16582, 30, 3654},
@@ -406,6 +413,8 @@ TEST_F(MenuPages, EveryItemStartsItsFeatureAndTreatsTheStackByItsKind)
         {3, 7, {}, {}, {"ShowTriangleDlg() @2"}, {0, 3}, 0, 0},
         {3, 9, {}, {}, {"RunCalculator() @2"}, {0, 3}},
         {3, 12, {}, {}, {"ShowPatternToolbar() @0"}, {}},
+        // The traverse definition is modal and brings the menu back itself.
+        {3, 14, {}, {}, {"RunTraverseDefinition() @2"}, {0, 3}, 0, 0},
         // Staking: every item empties the stack first.
         {4, 0, {}, {}, {"ResetPointStakeMode() @0", "StakePoint() @0"}, {}},
         {4, 7, {.autoLocate = 1}, {}, {"SetPointStakeMode(4) @0", "StakePoint() @0"}, {}},
@@ -457,6 +466,8 @@ TEST_F(MenuPages, EveryItemStartsItsFeatureAndTreatsTheStackByItsKind)
         {8, 1005, {}, {}, {}, {0, 8, 12}},
         {8, 0, {}, {}, {"Mode(0, \"\") @0"}, {}},
         {8, 2, {}, {}, {"Mode(2, \"\") @0"}, {}},
+        {8, 44, {}, {}, {"Mode(44, \"\") @0"}, {}},
+        {8, 44, laser, {}, {"Mode(44, \"\") @0"}, {}},
         {8, 1, laser, {}, {"Mode(1, \"\") @0"}, {}},
         {8, 32, rover, {}, {"Mode(32, \"\") @0"}, {}},
         {8, 35, rover, {}, {"Mode(35, \"\") @0"}, {}},

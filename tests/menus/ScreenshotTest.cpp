@@ -138,9 +138,9 @@ TEST_F(MenuScreenshots, SettingsAndMeasurementModesPages)
                 const QImage img = Shoot(m, QString("menu_%1_%2").arg(p.name, s.name));
                 EXPECT_EQ(img.size(), QSize(s.w, s.h));
                 items = m.GetItemCount();
-                // Landscape holds five rows of two; more scroll. Portrait fits them all.
+                // Landscape holds five rows of two, portrait six; more scroll.
                 const bool scrolling = m.GetSurface()->GetLayout().layout == MenuGrid::Layout::TwoColumnsScrolling;
-                EXPECT_EQ(scrolling, items > 10 && s.landscape == 1) << items << " items";
+                EXPECT_EQ(scrolling, items > (s.landscape == 1 ? 10 : 12)) << items << " items";
                 ExpectButtonsWhole(m, scrolling);
                 m.OnCancel();
                 return 2;

@@ -65,6 +65,12 @@ constexpr int kTreeX = 60, kTreeTop = 21, kTreeRow = 16, kListFirstRowY = 45;
 // The area bar's point field, right of its mode switch (x in 400ths of the
 // bar, y in base pixels from the bottom).
 constexpr int kAreaPointX = 93, kAreaPointFromBottom = 21;
+// The group-code bar's editor and close buttons, first and last of its
+// tools row (x in 400ths of the bar, y in base pixels from the bottom), and
+// the group list at the top of the editor (base pixels from the top).
+constexpr int kGroupEditorX = 28, kGroupCloseX = 297, kGroupToolsFromBottom = 16, kGroupListY = 40;
+// The group-code bar's height with its code row, above the bottom edge.
+constexpr int kGroupBarHeight = 64;
 
 // The instrument's station and backsight, keyed in as control, and a wall
 // across the yard whose corners the rodman holds the prism on.
@@ -79,6 +85,42 @@ TruePoint truthOf(const Keyed& k)
 {
     return {k.east, k.north, k.elev};
 }
+
+// A road running north, measured across with the group codes of a two-lane
+// cross-section and back again: each code's points make one figure along
+// the road. The codes are the ones the group gives in turn (it walks its
+// five codes forward, then back from the last).
+const QList<Keyed> kRoad = {{"11", "E/ASPH", 5010.000, 3010.000, 100.120}, {"12", "FL", 5010.100, 3012.000, 100.020},
+                            {"13", "C/L", 5010.000, 3015.000, 100.210}, {"14", "FL", 5009.900, 3018.000, 100.030},
+                            {"15", "E/ASPH", 5010.000, 3020.000, 100.110}, {"16", "E/ASPH", 5020.000, 3020.250, 100.310},
+                            {"17", "FL", 5020.050, 3018.250, 100.220}, {"18", "C/L", 5020.000, 3015.250, 100.400},
+                            {"19", "FL", 5019.950, 3012.250, 100.210}, {"20", "E/ASPH", 5020.000, 3010.250, 100.330}};
+// The measurement modes page of a total station: its Group Codes among its
+// eleven entries.
+constexpr int kModesCount = 11, kModesGroupCodes = 4;
+// The calculations page's scroll bar, low on its right edge, and its last
+// entry once scrolled down (base pixels from the right and the bottom).
+constexpr int kScrollFromRight = 4, kScrollFromBottom = 45, kLastEntryFromBottom = 52;
+// The traverse definition's Closing point choice, second of its three
+// (base pixels).
+constexpr int kClosingPointRadioX = 8, kClosingPointRadioY = 112;
+// The closure's adjustment buttons, above its bottom row (base pixels from
+// the bottom).
+constexpr int kAdjustFromBottom = 45;
+
+// A traverse of three legs from the station, each leg level from the
+// instrument to the prism (every slope distance is the horizontal one, and
+// a whole number of metres), the last closing on a known point. The known
+// point is keyed in a few millimetres from where the rodman finds it.
+struct Leg
+{
+    Keyed to;
+    double instrumentHeight; // at the leg's start
+};
+const QList<Leg> kTraverse = {{{"T1", "TRAV", 5030.000, 3050.000, 101.550}, 1.550},
+                              {{"T2", "TRAV", 5060.000, 3090.000, 103.050}, 1.500},
+                              {{"T3", "TRAV", 5046.000, 3138.000, 104.650}, 1.600}};
+const Keyed kClosingPoint{"200", "CTRL", 5046.004, 3137.997, 104.656};
 
 // The robot stands by on its port in every test; only the measured figure
 // connects it.
@@ -101,8 +143,56 @@ protected:
             if (pythonJson(QStringLiteral("import %1; print('[1]')").arg(QLatin1String(module)), {}).isNull())
                 GTEST_SKIP() << "python's " << module << " is missing: install " << package;
         robot.AddPoint(QString::fromLatin1(kBacksight.id), truthOf(kBacksight));
-        for (const Keyed& k : kWall)
-            robot.AddPoint(QString::fromLatin1(k.id), truthOf(k));
+        robot.AddPoint(QString::fromLatin1(kStation.id), truthOf(kStation));
+        for (const QList<Keyed>* run : {&kWall, &kRoad})
+            for (const Keyed& k : *run)
+                robot.AddPoint(QString::fromLatin1(k.id), truthOf(k));
+        for (const Leg& leg : kTraverse)
+            robot.AddPoint(QString::fromLatin1(leg.to.id), truthOf(leg.to));
+    }
+
+    // A new project with the given points keyed in, the robot connected and
+    // set up on the station with its backsight.
+    void setUpTheDay(const QString& project, const QList<Keyed>& keyed)
+    {
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(newProjectInMetres(project));
+        const Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        for (const Keyed& k : keyed)
+            ASSERT_NO_FATAL_FAILURE(keyInPoint(db, QString::fromLatin1(k.id), QString::fromLatin1(k.code), k.north,
+                                               k.east, k.elev));
+        ASSERT_NO_FATAL_FAILURE(leavePointsDatabase(db));
+        ASSERT_NO_FATAL_FAILURE(connectInstrument());
+        ASSERT_NO_FATAL_FAILURE(setUpOnStation(QString::fromLatin1(kStation.id), QString::fromLatin1(kBacksight.id),
+                                               kInstrumentHeight, projectFile(project, project + QStringLiteral(".raw"))));
+    }
+
+    // The rodman on a point, measured, and stored under its ID with a
+    // button of the store screen's three (Store, Traverse, Cancel), with
+    // the code the screen offers; the code it offered goes to offered.
+    void measureAndStore(const QString& project, const Keyed& k, int button, const QString& step,
+                         QString* offered = nullptr)
+    {
+        SCREEN(map, kMainWindow);
+        const QString table = projectFile(project, project + QStringLiteral(".dbf"));
+        const int stored = int(ogrRecords(table).size());
+        robot.HoldPrismOn(QString::fromLatin1(k.id));
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kMeasureY));
+        SCREEN(store, QStringLiteral("Store Point"));
+        desktop.fill(store, 230, sy(32), QString::fromLatin1(k.id));
+        if (!step.isEmpty()) {
+            settled(QRect(store.x, store.y, store.width, store.height));
+            shot(step);
+        }
+        pressBottom(store, button, 3);
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return ogrRecords(table).size() == stored + 1; })) << k.id;
+        if (offered) {
+            for (const Record& r : ogrRecords(table))
+                if (r.value(QStringLiteral("PNTID")) == QLatin1String(k.id))
+                    *offered = r.value(QStringLiteral("CODE"));
+        }
     }
 
     QString projectFile(const QString& project, const QString& name) const
@@ -179,7 +269,7 @@ protected:
             desktop.fill(store, 230, sy(32), QString::fromLatin1(k.id));
             desktop.fill(store, 206, sy(55), QString::fromLatin1(k.code));
             shot(QStringLiteral("measured-") + QString::fromLatin1(k.id));
-            pressBottom(store, 0, 2); // Store
+            pressBottom(store, 0, 3); // Store (of Store, Traverse, Cancel)
             ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
             ASSERT_TRUE(waitUntil([&] { return ogrRecords(table).size() == stored + 1; })) << k.id;
         }
@@ -278,6 +368,48 @@ protected:
                 EXPECT_NEAR(got[i][c], want[i][c], tolerance) << "vertex " << i << " coordinate " << c;
         }
     }
+    // A dialog's value as a screen reader reads it: the text after its
+    // caption.
+    static QString valueAfter(const QStringList& texts, const QString& caption)
+    {
+        return texts.value(texts.indexOf(caption) + 1).trimmed();
+    }
+    // A length the screen shows (its number first, a unit after it) against
+    // the one worked out here, to the decimals shown.
+    static void expectShown(const QString& shown, double expected)
+    {
+        static const QRegularExpression number(QStringLiteral("^-?\\d+(?:\\.(\\d+))?"));
+        const QRegularExpressionMatch m = number.match(shown.trimmed());
+        ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+        const int decimals = int(m.captured(1).size());
+        EXPECT_GE(decimals, 3) << shown.toStdString();
+        EXPECT_EQ(m.captured(0), QString::number(expected, 'f', decimals)) << shown.toStdString();
+    }
+    // A direction shown in degrees, minutes and seconds (or decimal
+    // degrees) against the one worked out here, to the last place shown.
+    static void expectAngleShown(const QString& shown, double degrees)
+    {
+        static const QRegularExpression number(QStringLiteral("\\d+(?:\\.(\\d+))?"));
+        QStringList parts;
+        int decimals = 0;
+        for (auto it = number.globalMatch(shown); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            parts << m.captured(0);
+            decimals = int(m.captured(1).size());
+        }
+        if (parts.size() == 1) {
+            EXPECT_EQ(parts[0], QString::number(degrees, 'f', decimals)) << shown.toStdString();
+            return;
+        }
+        ASSERT_EQ(parts.size(), 3) << shown.toStdString();
+        const double scale = std::pow(10.0, decimals);
+        const double seconds = std::round(degrees * 3600.0 * scale) / scale;
+        const int d = int(seconds / 3600.0), m = int((seconds - d * 3600.0) / 60.0);
+        EXPECT_EQ(parts[0].toInt(), d) << shown.toStdString();
+        EXPECT_EQ(parts[1].toInt(), m) << shown.toStdString();
+        EXPECT_EQ(parts[2], QString::number(seconds - d * 3600.0 - m * 60.0, 'f', decimals)) << shown.toStdString();
+    }
+
     // The area and the perimeter of the polygon through the points, as
     // shapely gives them.
     struct Outline
@@ -303,11 +435,12 @@ protected:
     // The figure of lines whose first vertex is the first point's; null
     // when none is.
     template <class Figure, class First>
-    static const Figure* figureStartingAt(const QList<Figure>& figures, const Keyed& start, First first)
+    static const Figure* figureStartingAt(const QList<Figure>& figures, const Keyed& start, First first,
+                                          double tolerance = 1e-6)
     {
         for (const Figure& f : figures) {
             const QList<double> v = first(f);
-            if (v.size() >= 2 && std::abs(v[0] - start.east) < 1e-6 && std::abs(v[1] - start.north) < 1e-6)
+            if (v.size() >= 2 && std::abs(v[0] - start.east) < tolerance && std::abs(v[1] - start.north) < tolerance)
                 return &f;
         }
         return nullptr;
@@ -590,11 +723,8 @@ TEST_F(CogoLineworkDay, TheAreaDialogShowsTheYardsAreaAndPerimeter)
     } shown[] = {{"area", outline->area, QStringLiteral("m")},
                  {"area in hectares", outline->area / 10000, QStringLiteral("ha")},
                  {"perimeter", outline->perimeter, QStringLiteral("m")}};
-    QStringList texts;
-    ASSERT_TRUE(waitUntil([&] {
-        texts = reader->shownTexts(results.title);
-        return texts.contains(QStringLiteral("Area Calculation"));
-    })) << "the screen reader read nothing of the dialog: " << texts.join(u'|').toStdString();
+    const QStringList texts = readOnceShown(results, {QStringLiteral("Area Calculation")});
+    ASSERT_FALSE(texts.isEmpty());
     QStringList values;
     for (const QString& t : texts)
         if (value.match(t).hasMatch())
@@ -781,6 +911,262 @@ TEST_F(CogoLineworkDay, AFenceSideDividedIntoFourParts)
     for (const QList<double>& v : f->vertices)
         plan.append(v.mid(0, 2));
     expectVertices(plan, fence, 1e-6);
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+// Group codes from the measurement modes: the group-code bar opens with
+// them; the surveyor picks the two-lane road group in its editor and
+// measures across the road and back, storing each point with the code the
+// screen offers. The codes come in the group's order, forward and back, and
+// each code's points make one figure along the road: the Shapefile export,
+// read by ogrinfo, holds the five figures, each with its points in the
+// order measured, within a millimetre of the rodman's marks.
+TEST_F(CogoLineworkDay, GroupCodesMeasuredAcrossTheRoadBuildTheirFigures)
+{
+    const QString project = QStringLiteral("Road");
+    ASSERT_NO_FATAL_FAILURE(setUpTheDay(project, {kStation, kBacksight}));
+    const Window modes = measurementModes();
+    ASSERT_TRUE(modes);
+    shot(QStringLiteral("measurement-modes"));
+    pressMenuRow(modes, kModesGroupCodes, kModesCount);
+    SCREEN(map, kMainWindow);
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("group-code-bar"));
+    // The editor from the bar's tools row; the road group is the first of
+    // its list.
+    desktop.click(map, barX(map, kGroupEditorX), map.height - sy(kGroupToolsFromBottom));
+    SCREEN(editor, QStringLiteral("Group Codes"));
+    shot(QStringLiteral("group-code-editor"));
+    const int shown = desktop.visibleCount();
+    desktop.click(editor, editor.width / 3, sy(kGroupListY));
+    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the group list did not open";
+    desktop.key(QStringLiteral("Home"));
+    desktop.key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; }));
+    shot(QStringLiteral("road-group"));
+    pressBottom(editor, 0, 2); // OK
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Group Codes"))) << desktop.describe().toStdString();
+    SCREEN(back, kMainWindow);
+    shot(QStringLiteral("road-group-on-the-bar"));
+
+    for (const Keyed& k : kRoad) {
+        QString code;
+        ASSERT_NO_FATAL_FAILURE(measureAndStore(project, k, 0, k.id == kRoad.first().id ? QStringLiteral("road-store")
+                                                                                         : QString(), &code));
+        EXPECT_EQ(code, QString::fromLatin1(k.code)) << k.id;
+    }
+    shot(QStringLiteral("road-measured"));
+    // The bar closed by its own button: the topo bar, and the main menu's
+    // button beside it, come back.
+    {
+        SCREEN(measured, kMainWindow);
+        const QRect bars(measured.x, measured.y + measured.height - sy(kGroupBarHeight), measured.width,
+                         sy(kGroupBarHeight));
+        const QImage codes = desktop.grab(bars);
+        // The instrument bar's mode button, which names the group codes.
+        const QRect mode(measured.x + measured.width - sx(kMeasureFromRight) - sx(28), measured.y + sy(kModeY) - sy(12),
+                         sx(56), sy(24));
+        const QImage groupMode = desktop.grab(mode);
+        ASSERT_TRUE(tapUntil(measured, barX(measured, kGroupCloseX), measured.height - sy(kGroupToolsFromBottom),
+                             [&] { return desktop.grab(bars) != codes; }))
+            << "the group-code bar did not close";
+        // Its mode goes back to the one it had before.
+        EXPECT_TRUE(waitUntil([&] { return desktop.grab(mode) != groupMode; }, 5000))
+            << "the instrument bar stays in its group-code mode";
+        shot(QStringLiteral("group-code-bar-closed"));
+    }
+    ASSERT_NO_FATAL_FAILURE(exportShapefiles());
+    const QList<OgrFeature> figures =
+        ogrFeatures(projectFile(project, QStringLiteral("Shapefile Export/") + project + QStringLiteral("_figures.shp")));
+    ASSERT_EQ(figures.size(), kRoad.size() / 2);
+    for (int i = 0; i < kRoad.size() / 2; ++i) {
+        const QList<Keyed> along = {kRoad[i], kRoad[kRoad.size() - 1 - i]};
+        SCOPED_TRACE(along.first().id);
+        const OgrFeature* f =
+            figureStartingAt(figures, along.first(), [](const OgrFeature& f) { return f.vertices.value(0); }, 0.001);
+        ASSERT_TRUE(f) << "no figure starts at the code's first point";
+        EXPECT_EQ(f->geometry, QStringLiteral("LINESTRING"));
+        expectVertices(f->vertices, vertices(along), 0.001);
+    }
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+// A traverse measured forward: from the station with its backsight, each
+// traverse point stored with the store screen's Traverse, the set-up moved
+// forward onto it (the set-up offers the point as the station and the last
+// station as the backsight), the last leg closing on a known point keyed in
+// a few millimetres off. The traverse definition from the calculations
+// page proposes that point, and its closure shows the traverse's length
+// and legs, the misclosure with its direction and parts, and the
+// precisions, as a screen reader reads them: each as the geometry of the
+// true world and the keyed point gives it, to the decimals shown. Adjusted
+// by the compass rule, the job's traverse points (read by ogrinfo) move by
+// their shares of the correction and the closure shows none left.
+TEST_F(CogoLineworkDay, AMeasuredTraverseClosesOnAKnownPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(readAloud());
+    if (IsSkipped())
+        return;
+    const QString project = QStringLiteral("Traverse");
+    const QString raw = projectFile(project, project + QStringLiteral(".raw"));
+    ASSERT_NO_FATAL_FAILURE(setUpTheDay(project, {kStation, kBacksight, kClosingPoint}));
+    Keyed from = kStation;
+    for (int i = 0; i < kTraverse.size(); ++i) {
+        const Leg& leg = kTraverse[i];
+        SCOPED_TRACE(leg.to.id);
+        if (i > 0) {
+            // The instrument carried forward onto the last traverse point.
+            robot.SetUpOn(truthOf(from), leg.instrumentHeight);
+            const Keyed back = i == 1 ? kStation : kTraverse[i - 2].to;
+            ASSERT_NO_FATAL_FAILURE(setUpAgain(leg.instrumentHeight, QString::fromLatin1(back.id), raw));
+            const QStringList stations = rawLinesOf(raw, {QStringLiteral("OC")});
+            ASSERT_FALSE(stations.isEmpty());
+            EXPECT_TRUE(stations.last().startsWith(QStringLiteral("OC,OP%1,").arg(QLatin1String(from.id))))
+                << stations.last().toStdString();
+            const QStringList backsights = rawLinesOf(raw, {QStringLiteral("BK")});
+            EXPECT_TRUE(backsights.last().startsWith(
+                QStringLiteral("BK,OP%1,BP%2,").arg(QLatin1String(from.id), QLatin1String(back.id))))
+                << backsights.last().toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(measureAndStore(project, leg.to, 1, i == 0 ? QStringLiteral("traverse-store") : QString()));
+        const QStringList legs = rawLinesOf(raw, {QStringLiteral("TR")});
+        ASSERT_EQ(legs.size(), i + 1);
+        EXPECT_TRUE(legs.last().startsWith(QStringLiteral("TR,OP%1,FP%2,").arg(QLatin1String(from.id), QLatin1String(leg.to.id))))
+            << legs.last().toStdString();
+        from = leg.to;
+    }
+    EXPECT_TRUE(rawLinesOf(raw, {QStringLiteral("SS")}).isEmpty()) << "a traverse point stored as a side shot";
+
+    // The traverse definition, the last entry of the calculations page
+    // (below its fold: the page is scrolled down to it), and its closure.
+    const Window page = calculationsPage();
+    ASSERT_TRUE(page);
+    // At the page's end the last entry stands alone in its row: the right
+    // column beside it is empty (one colour across, where an entry has its
+    // borders).
+    const QRect beside(page.x + page.width / 2 + sx(5), page.y + page.height - sy(kLastEntryFromBottom),
+                       page.width / 2 - sx(20), 1);
+    auto atTheEnd = [&] {
+        const QImage line = desktop.grab(beside);
+        if (line.isNull())
+            return false;
+        for (int x = 1; x < line.width(); ++x)
+            if (line.pixel(x, 0) != line.pixel(0, 0))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(tapUntil(page, page.width - sx(kScrollFromRight), page.height - sy(kScrollFromBottom), atTheEnd))
+        << "the page did not scroll to its end";
+    settled(QRect(page.x, page.y, page.width, page.height));
+    shot(QStringLiteral("calculations-traverse-closure"));
+    desktop.click(page, page.width / 4, page.height - sy(kLastEntryFromBottom));
+    SCREEN_NAMED(definition, QStringLiteral("Traverse"));
+    // The traverse closes on a point: the definition proposes the known
+    // point nearest the last foresight as it.
+    const QRect choice(definition.x, definition.y + sy(kClosingPointRadioY - 10), sx(20), sy(20));
+    const QImage unchosen = desktop.grab(choice);
+    ASSERT_TRUE(tapUntil(definition, sx(kClosingPointRadioX), sy(kClosingPointRadioY),
+                         [&] { return desktop.grab(choice) != unchosen; }))
+        << "the closing point was not chosen";
+    shot(QStringLiteral("traverse-definition"));
+    pressBottom(definition, 0, 2); // Closure
+    SCREEN_NAMED(closure, QStringLiteral("Traverse Closure"));
+    shot(QStringLiteral("traverse-closure"));
+
+    // The closure worked out here from the true world: the legs' lengths
+    // and the misclosure from the known point to the last traverse point.
+    double length = 0;
+    Keyed at = kStation;
+    for (const Leg& leg : kTraverse) {
+        length += std::hypot(leg.to.east - at.east, leg.to.north - at.north);
+        at = leg.to;
+    }
+    const double dN = at.north - kClosingPoint.north, dE = at.east - kClosingPoint.east;
+    const double dZ = kClosingPoint.elev - at.elev;
+    const double misclosure = std::hypot(dN, dE);
+    double azimuth = std::atan2(dE, dN) * 180.0 / M_PI;
+    if (azimuth < 0)
+        azimuth += 360.0;
+
+    const QStringList texts = readOnceShown(closure, {QStringLiteral("Traverse Closure"), QStringLiteral("Legs")});
+    ASSERT_FALSE(texts.isEmpty());
+    auto after = [&](const QString& caption) { return valueAfter(texts, caption); };
+    const QString all = texts.join(u'|');
+    SCOPED_TRACE(all.toStdString());
+    expectShown(after(QStringLiteral("Length")), length);
+    EXPECT_EQ(after(QStringLiteral("Legs")), QString::number(kTraverse.size()));
+    const QStringList mis = after(QStringLiteral("Misclosure")).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(mis.size(), 2);
+    expectShown(mis[0], misclosure);
+    expectAngleShown(mis.mid(1).join(u' '), azimuth);
+    // The misclosure's parts, on a line of their own.
+    const QRegularExpression deltas(QStringLiteral("^dN (\\S+)\\s+dE (\\S+)$"));
+    QRegularExpressionMatch parts;
+    for (const QString& t : texts)
+        if (const QRegularExpressionMatch m = deltas.match(t.trimmed()); m.hasMatch())
+            parts = m;
+    ASSERT_TRUE(parts.hasMatch());
+    expectShown(parts.captured(1), dN);
+    expectShown(parts.captured(2), dE);
+    EXPECT_EQ(after(QStringLiteral("Angular")), QStringLiteral("No angle closure"));
+    EXPECT_EQ(after(QStringLiteral("Precision")), QStringLiteral("1:%1").arg(std::round(length / misclosure), 0, 'f', 0));
+    expectShown(after(QStringLiteral("Vertical")), dZ);
+    EXPECT_EQ(after(QStringLiteral("Vert. precision")),
+              QStringLiteral("1:%1").arg(std::round(length / std::fabs(dZ)), 0, 'f', 0));
+
+    // The compass rule, confirmed: each traverse point moves by the share of
+    // the correction (known minus observed) its distance along the traverse
+    // gives, the last onto the known point; the closure then shows none.
+    const QList<unsigned long> open = shownIds();
+    desktop.click(closure, closure.width / 6, closure.height - sy(kAdjustFromBottom)); // Compass
+    const Window ask = nextScreen(QStringLiteral("Traverse Adjustment"), open);
+    ASSERT_TRUE(ask);
+    shot(QStringLiteral("compass-rule-asked"));
+    pressBottom(ask, 0, 2); // Yes
+    ASSERT_TRUE(waitClosed(ask));
+    SCREEN_NAMED(adjusted, QStringLiteral("Traverse Closure"));
+    const QStringList now = readOnceShown(adjusted, {QStringLiteral("Traverse Closure"), QStringLiteral("Exact")});
+    ASSERT_FALSE(now.isEmpty());
+    shot(QStringLiteral("compass-rule-applied"));
+    QMap<QString, Record> byId;
+    for (const Record& r : ogrRecords(projectFile(project, project + QStringLiteral(".dbf"))))
+        byId.insert(r.value(QStringLiteral("PNTID")), r);
+    double along = 0, adjustedLength = 0;
+    at = kStation;
+    Keyed adjustedAt = kStation;
+    for (const Leg& leg : kTraverse) {
+        SCOPED_TRACE(leg.to.id);
+        along += std::hypot(leg.to.east - at.east, leg.to.north - at.north);
+        at = leg.to;
+        const double north = leg.to.north - dN * along / length, east = leg.to.east - dE * along / length;
+        adjustedLength += std::hypot(east - adjustedAt.east, north - adjustedAt.north);
+        adjustedAt.north = north;
+        adjustedAt.east = east;
+        const Record r = byId.value(QString::fromLatin1(leg.to.id));
+        EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), north, 0.0002);
+        EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), east, 0.0002);
+        EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), leg.to.elev, 0.0002) << "the rule moves no heights";
+    }
+    auto afterAdjusting = [&](const QString& caption) { return valueAfter(now, caption); };
+    expectShown(afterAdjusting(QStringLiteral("Length")), adjustedLength);
+    expectShown(afterAdjusting(QStringLiteral("Misclosure")), 0.0);
+    EXPECT_EQ(afterAdjusting(QStringLiteral("Precision")), QStringLiteral("Exact"));
+    expectShown(afterAdjusting(QStringLiteral("Vertical")), dZ);
+    const Record last = byId.value(QString::fromLatin1(kTraverse.last().to.id));
+    EXPECT_NEAR(last.value(QStringLiteral("NORTH")).toDouble(), kClosingPoint.north, 0.0002);
+    EXPECT_NEAR(last.value(QStringLiteral("EAST")).toDouble(), kClosingPoint.east, 0.0002);
+
+    pressBottom(adjusted, 0, 1); // Back
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Traverse Closure"))) << desktop.describe().toStdString();
+    // The closure leaves its report in the raw file before the adjustment
+    // and again as it closes; the definition stays until it is closed in
+    // turn, which brings the page back.
+    EXPECT_EQ(rawLinesOf(raw, {QStringLiteral("--Traverse Closure")}).size(), 2);
+    EXPECT_EQ(rawLinesOf(raw, {QStringLiteral("--Traverse adjusted by the compass rule")}).size(), 1);
+    SCREEN_NAMED(definitionAgain, QStringLiteral("Traverse"));
+    pressBottom(definitionAgain, 1, 2); // Cancel
+    SCREEN(pageAgain, QStringLiteral("Calculations"));
+    ASSERT_NO_FATAL_FAILURE(pageToMap());
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 

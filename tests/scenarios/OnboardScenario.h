@@ -143,13 +143,13 @@ protected:
     }
 
     // Measurement Modes from the bar's mode button, its Scan entry (the
-    // ninth of eleven).
+    // tenth of twelve).
     void chooseScan()
     {
         ASSERT_NO_FATAL_FAILURE(openModes(QStringLiteral("Measurement Modes")));
         SCREEN(modes, QStringLiteral("Measurement Modes"));
         shot(QStringLiteral("measurement-modes"));
-        pressMenuRow(modes, 8, 11);
+        pressMenuRow(modes, 9, 12);
     }
 
     // On an instrument that is no scanner the scan entry opens the point

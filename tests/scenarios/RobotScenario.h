@@ -144,15 +144,51 @@ protected:
     void setUpOnStation(const QString& station, const QString& backsight, double instrumentHeight,
                         const QString& rawFile)
     {
-        const int backsights = int(rawLinesOf(rawFile, {QStringLiteral("BK")}).size());
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connected"));
         desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY)); // the measurement mode
         SCREEN(modes, QStringLiteral("Station Set-up"));
         pressMenuRow(modes, 0, 4); // Station Set-up
+        ASSERT_NO_FATAL_FAILURE(fillStationSetup(station, backsight, instrumentHeight, rawFile));
+    }
+
+    // The measurement modes page from the instrument bar's mode button, once
+    // the station is oriented.
+    Window measurementModes()
+    {
+        const Window map = screen(kMainWindow);
+        if (!map)
+            return map;
+        desktop.click(map, map.width - sx(kMeasureFromRight), sy(kModeY));
+        return screen(QStringLiteral("Measurement Modes"));
+    }
+
+    // A new set-up while one stands: the measurement modes, their station
+    // set-up page and its first entry; the station and backsight as the
+    // set-up offers them (a traverse point stored last moves it forward),
+    // the instrument height typed.
+    void setUpAgain(double instrumentHeight, const QString& backsight, const QString& rawFile)
+    {
+        const Window modes = measurementModes();
+        ASSERT_TRUE(modes);
+        pressMenuRow(modes, 0, 11); // Station Set-up
+        SCREEN(page, QStringLiteral("Station Set-up"));
+        pressMenuRow(page, 0, 6); // Station Setup
+        ASSERT_NO_FATAL_FAILURE(fillStationSetup(QString(), backsight, instrumentHeight, rawFile, false));
+    }
+
+    // The set-up dialog: station and backsight typed where given (typed
+    // false: only the prism is held on the backsight), the instrument
+    // height typed, the target kept, the backsight measured and applied.
+    void fillStationSetup(const QString& station, const QString& backsight, double instrumentHeight,
+                          const QString& rawFile, bool typed = true)
+    {
+        const int backsights = int(rawLinesOf(rawFile, {QStringLiteral("BK")}).size());
         SCREEN(setup, QStringLiteral("Station Setup"));
-        desktop.fill(setup, 376, sy(33), station);
-        desktop.fill(setup, 376, sy(85), backsight);
+        if (typed) {
+            desktop.fill(setup, 376, sy(33), station);
+            desktop.fill(setup, 376, sy(85), backsight);
+        }
         desktop.fill(setup, 376, sy(163), QString::number(instrumentHeight, 'f', 3));
         shot(QStringLiteral("setup"));
         // The target button beside the target height: the manager opens on

@@ -865,6 +865,38 @@ protected:
             program->setEnvironment(name, value);
     }
 
+    // The area once it has stopped changing (two grabs a poll apart alike):
+    // a screen caught halfway through its redraw is like no state of it.
+    QImage settled(const QRect& area) const
+    {
+        QImage last = desktop.grab(area);
+        waitUntil(
+            [&] {
+                const QImage now = desktop.grab(area);
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            5000);
+        return last;
+    }
+
+    // What the screen reader reads of the window once it reads every one of
+    // must (its title at least); empty, with a failure naming what it read
+    // last, when it never does.
+    QStringList readOnceShown(const Window& w, const QStringList& must)
+    {
+        QStringList texts;
+        const bool read = waitUntil([&] {
+            texts = reader->shownTexts(w.title);
+            return std::all_of(must.begin(), must.end(), [&](const QString& t) { return texts.contains(t); });
+        });
+        if (!read)
+            ADD_FAILURE() << "the screen reader did not read " << must.join(u'|').toStdString() << " of "
+                          << w.title.toStdString() << ": " << texts.join(u'|').toStdString();
+        return read ? texts : QStringList();
+    }
+
     Desktop desktop;
     std::unique_ptr<FieldProgram> program;
     std::unique_ptr<ScreenReader> reader;

@@ -153,7 +153,7 @@ protected:
             desktop.fill(store, 206, sy(55), QString::fromLatin1(s.code));
             if (s.id == kShots[0].id)
                 shot(QStringLiteral("measuring"));
-            pressBottom(store, 0, 2); // Store
+            pressBottom(store, 0, 3); // Store (of Store, Traverse, Cancel)
             ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
             // The point is in the job's table before the rodman walks on.
             ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; })) << s.id;
@@ -186,22 +186,6 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return mapPixelsOf(kCross) == 0; }, 10000)) << "a row is still crossed";
         shot(step.isEmpty() ? QStringLiteral("stake-view-on-point") : step);
         return storeForReport(map, QStringLiteral("Point Stake Report"));
-    }
-
-    // The area once it has stopped changing (two grabs a poll apart alike):
-    // a bar caught halfway through its redraw is like no state of it.
-    QImage settled(const QRect& area) const
-    {
-        QImage last = desktop.grab(area);
-        waitUntil(
-            [&] {
-                const QImage now = desktop.grab(area);
-                const bool same = now == last;
-                last = now;
-                return same;
-            },
-            5000);
-        return last;
     }
 
     // Pixels of exactly one colour on the map's part of the screen, where
@@ -250,13 +234,13 @@ protected:
         pressMenuRow(menu, 2, 10); // Measure Modes
         SCREEN(modes, QStringLiteral("Measurement Modes"));
         shot(QStringLiteral("measurement-modes"));
-        pressMenuRow(modes, 9, 10); // Add Comment
+        pressMenuRow(modes, 10, 11); // Add Comment
         SCREEN(prompt, QStringLiteral("Raw File Comment"));
         desktop.type(QStringLiteral("Fence corner"));
         desktop.key(QStringLiteral("Return"));
         ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("--Fence corner")) == 1; }));
         SCREEN(again, QStringLiteral("Measurement Modes"));
-        pressMenuRow(again, 8, 10); // Raw File View
+        pressMenuRow(again, 9, 11); // Raw File View
         SCREEN(editor, QStringLiteral("Raw File Editor"));
         shot(QStringLiteral("raw-file-editor"));
         desktop.key(QStringLiteral("Escape"));
@@ -613,7 +597,7 @@ protected:
     {
         const qsizetype withStore = desktop.windows().size();
         const int before = storedPoints();
-        pressBottom(store, 0, 2); // Store
+        pressBottom(store, 0, 3); // Store (of Store, Traverse, Cancel)
         bool stored = false, message = false;
         waitUntil([&] {
             message = desktop.windows().size() > withStore;

@@ -144,8 +144,10 @@ TEST_F(Controller, StoreShotOffersTheScreenWithItsFlags)
         int kind;
         int flags;
     };
-    const Case cases[] = {{MK_Plain, 17}, {MK_AngleOffsetVertical, 273}, {MK_VerticalPlane, 273},
-                          {MK_DistanceOffset, 17}};
+    // Every measured shot may be stored as a traverse point.
+    constexpr int traverse = TraverseCtrl::StoreFlagTraverseOffered;
+    const Case cases[] = {{MK_Plain, 17 | traverse}, {MK_AngleOffsetVertical, 273 | traverse},
+                          {MK_VerticalPlane, 273 | traverse}, {MK_DistanceOffset, 17 | traverse}};
     orient();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -166,6 +168,49 @@ TEST_F(Controller, StoreShotOffersTheScreenWithItsFlags)
     EXPECT_EQ(edited[0].GetY(), NOVALUE);
     EXPECT_EQ(edited[0].GetIdTxt(), "40");
     EXPECT_EQ(edited[0].GetDesc(), "TREE");
+}
+
+// With group coding on the codes move on once for each stored shot: by the
+// store screen when it moves them itself, else by the controller; nothing
+// moves them for a shot that was not stored.
+TEST_F(Controller, GroupCodesMoveOnOnceForEachStoredShot)
+{
+    connect();
+    orient();
+    struct Case
+    {
+        const char* what;
+        bool screenAdvances;
+        int answer; // of the store screen: 0 cancelled
+        int advances;
+    };
+    const Case cases[] = {
+        {"the screen moves them on", true, 1, 1},
+        {"the screen leaves them", false, 1, 1},
+        {"cancelled", true, 0, 0},
+    };
+    int advances = 0;
+    TraverseCtrlHost& h = traverseHost();
+    h.groupCodingOn = [] { return 1; };
+    h.advanceGroupCodes = [&advances] { ++advances; };
+    h.groupCodeAdvances = [&advances] { return advances; };
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto store = h.editPoint;
+        h.editPoint = [&, store](Pnt& p, int flags, Shot* shot, const QString& title, int* side) {
+            const int r = store(p, flags, shot, title, side);
+            if (c.screenAdvances && r == 1)
+                ++advances;
+            return r;
+        };
+        storeAnswer = c.answer;
+        advances = 0;
+        ctrl->SetNextPointId(QString::number(id++), 0, 0);
+        EXPECT_EQ(ctrl->StoreShot(Shot(45, 90, 10, 1.5), MK_Plain), c.answer);
+        EXPECT_EQ(advances, c.advances);
+        h.editPoint = store;
+    }
 }
 
 TEST_F(Controller, RecordsOfEachKindInOrder)

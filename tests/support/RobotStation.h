@@ -84,6 +84,14 @@ public:
         QMutexLocker l(&m_lock);
         m_world.insert(id, p);
     }
+    // The instrument carried to another station and set up there, its
+    // trunnion axis instrumentHeight above it (a traverse moving forward).
+    void SetUpOn(const TruePoint& station, double instrumentHeight)
+    {
+        QMutexLocker l(&m_lock);
+        m_station = station;
+        m_hi = instrumentHeight;
+    }
     // The rodman holds the prism on a known point.
     void HoldPrismOn(const QString& id)
     {

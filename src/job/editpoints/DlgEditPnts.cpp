@@ -81,6 +81,7 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, int flags, Shot* shot, G2DataPosition* gns
     m_nFlags = flags;
     m_bInitialised = 0;
     m_bOverwriteConfirmed = 0;
+    m_bSideShot = 1;
     m_pStoredPoint = nullptr;
     m_point = *pnt;
     if (!m_point.HasZ())
@@ -180,6 +181,12 @@ void CDlgEditPnts::AcceptFocusedEntry()
 
 void CDlgEditPnts::OnOK()
 {
+    Store(1);
+}
+
+void CDlgEditPnts::Store(int sideShot)
+{
+    m_bSideShot = sideShot;
     AcceptFocusedEntry();
     DoDataExchange(true);
     CEditPointsHost& host = editPointsHost();

@@ -46,6 +46,9 @@ public:
         FlagNoCoordinates = 0x4000,
         FlagIdAndCodeReadOnly = 0x8000,
         FlagAveragingAllowed = 0x10000,
+        // An observation the instrument bar stores: the screen offers
+        // Traverse beside Store.
+        FlagTraverseOffered = 0x20000,
     };
     // Store modes: store, store (offered for a GNSS record), hand to averaging.
     enum : int
@@ -98,6 +101,7 @@ public:
     static constexpr int TextPointIdLabel = 21244;
     static constexpr int TextDescriptionLabel = 21245;
     static constexpr int TextStore = 21248;
+    static constexpr int TextTraverse = 21249;
     static constexpr int TextGisAttributes = 21250;
     static constexpr int TextCodeLookup = 21251;
     static constexpr int TextNote = 21252;
@@ -145,6 +149,9 @@ public:
                                       CWnd* parent = nullptr);
 
     int GetStoreMode() const { return m_nStoreMode; }
+    // 1 when the point was stored with Store (a side shot), 0 with Traverse
+    // (a traverse point).
+    int IsSideShot() const { return m_bSideShot; }
     int IsAverageRequested() const { return m_bAverageRequested; }
     // The working point, and where it came from: 2 an observation, 1 a GNSS
     // record, 0 neither. 0 when either pointer is null.
@@ -224,6 +231,8 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    // OK's checks and store; sideShot says which button asked for it.
+    void Store(int sideShot);
     void CreateControls();
     void LayoutScreen();
     void ShowMessage(const QString& text, const QString& checkCaption = QString(), int* checked = nullptr);
@@ -240,6 +249,7 @@ private:
     QString m_title;
     int m_bInitialised = 0;
     int m_bOverwriteConfirmed = 0;
+    int m_bSideShot = 1;
     // Carried over from call to call.
     int m_nStoreMode = StoreModeStore;
     int m_bAverageRequested = 0;

@@ -81,8 +81,10 @@ BOOL CDlgEditPnts::OnInitDialog()
             SetLeftButton((m_nFlags & FlagNoCoordinates) ? GetAltLeftButtonText() : CLoadStr(TextStore), -1, -1);
         }
     } else {
-        SetButtonLayout(1);
+        SetButtonLayout((m_nFlags & FlagTraverseOffered) ? 3 : 1);
         SetLeftButton(CLoadStr(TextStore), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
+        if (m_nFlags & FlagTraverseOffered)
+            SetMiddleButton(CLoadStr(TextTraverse), -1, -1);
     }
     CreateControls();
     CXGDialog::OnInitDialog();
@@ -565,6 +567,10 @@ BOOL CDlgEditPnts::OnCommand(UINT id)
     }
     case IdDetails:
     case IdAveragingInfo: return TRUE;
+    case XGDlg::IdMiddle:
+        if (m_pShot && (m_nFlags & FlagTraverseOffered) && !(m_nFlags & FlagPlainLeftButton))
+            Store(0);
+        return TRUE;
     default: return CXGDialog::OnCommand(id);
     }
 }

@@ -218,6 +218,58 @@ TEST_F(EditPoints, AFailedOkLeavesTheLiveScreenUp)
     EXPECT_EQ(store->GetPointCount(), 0);
 }
 
+// A measured shot offered as a traverse point: Traverse stores it as Store
+// does and tells the caller it is no side shot; a Traverse refused by the
+// checks tells nothing, and the Store that follows is a side shot again.
+TEST_F(EditPoints, TraverseStoresAsStoreDoesAndTellsATraversePoint)
+{
+    struct Case
+    {
+        const char* what;
+        QList<int> presses; // the first ones fail on an empty ID
+        int sideShot;
+    };
+    const Case cases[] = {
+        {"store", {IDOK}, 1},
+        {"traverse", {int(XGDlg::IdMiddle)}, 0},
+        {"traverse refused, then store", {int(XGDlg::IdMiddle), IDOK}, 1},
+        {"store refused, then traverse", {IDOK, int(XGDlg::IdMiddle)}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QString::number(30 + n++);
+        dlgtest::RealModalRuns real;
+        CDlgEditPnts dlg;
+        Shot shot(0, 90, 5, 1.5);
+        Pnt pnt(id, 1000.0 + n, 2000.0, 10.0);
+        dlgtest::WhenModalUp([&] {
+            for (int i = 0; i < c.presses.size(); ++i) {
+                const bool last = i == c.presses.size() - 1;
+                dlg.PointIdEdit().SetWindowText(last ? id : QString());
+                if (!last)
+                    AnswerPrompt(0);
+                if (c.presses[i] == IDOK)
+                    Click(*dlg.GetLeftButton());
+                else
+                    Click(*dlg.GetMiddleButton());
+            }
+            // A last press that stored nothing leaves the screen up: it is
+            // cancelled so that the run ends.
+            if (!store->FindPoint(id))
+                dlg.OnCancel();
+        });
+        EXPECT_EQ(dlg.EditPoint(&pnt, CDlgEditPnts::FlagKeepIdAndCode | CDlgEditPnts::FlagTraverseOffered, &shot,
+                                nullptr, QString()),
+                  IDOK);
+        EXPECT_EQ(dlg.IsSideShot(), c.sideShot);
+        EXPECT_NE(store->FindPoint(id), nullptr) << "stored as Store stores";
+        EXPECT_EQ(prompts.size(), c.presses.size() - 1);
+        prompts.clear();
+    }
+    EXPECT_EQ(store->GetPointCount(), int(std::size(cases)));
+}
+
 TEST_F(EditPoints, ACoincidentStoredPointIsOfferedFirst)
 {
     Stored("7", 100.0, 200.0, 10.0, "MH");

@@ -139,12 +139,18 @@ TEST_F(EditPoints, BottomButtonsPerMode)
         bool shot;
         int layout;
         const char* left;
+        const char* middle = nullptr;
     };
     const Case cases[] = {
         {"plain", 0, false, 1, "Store"},
         {"observation", 0, true, 1, "Store"},
         {"view only", D::FlagViewOnly, false, 2, ""},
         {"no coordinates", D::FlagNoCoordinates, false, 1, nullptr}, // the base's alternative
+        // Only a measured shot can be a traverse point.
+        {"observation offered as a traverse point", D::FlagTraverseOffered, true, 3, "Store", "Traverse"},
+        {"traverse offered without an observation", D::FlagTraverseOffered, false, 1, "Store"},
+        {"traverse offered with the plain left button", D::FlagTraverseOffered | D::FlagPlainLeftButton, true, 1,
+         "Store"},
     };
     dir.write("store_edit_points.htm", "<html></html>");
     dlgtest::DialogTest::host.helpFolder = dir.path() + "/";
@@ -155,8 +161,14 @@ TEST_F(EditPoints, BottomButtonsPerMode)
         CDlgEditPnts dlg;
         Run(dlg, pnt, c.flags | D::FlagKeepIdAndCode, [&](CDlgEditPnts& d) {
             EXPECT_EQ(d.GetButtonLayout(), c.layout);
-            if (c.layout == 1) {
+            if (c.layout == 1 || c.layout == 3) {
                 EXPECT_EQ(d.GetLeftButton()->GetWindowText(), c.left ? QString(c.left) : d.GetAltLeftButtonText());
+            }
+            EXPECT_EQ(d.IsMiddleWanted(), c.middle != nullptr);
+            if (c.middle) {
+                EXPECT_NE(d.GetMiddleButton(), nullptr);
+                if (d.GetMiddleButton())
+                    EXPECT_EQ(d.GetMiddleButton()->GetWindowText(), QString(c.middle));
             }
             EXPECT_EQ(d.GetHelpPage(), dir.file("store_edit_points.htm"));
             EXPECT_FALSE(Shown(d.DetailsButton()));
