@@ -815,16 +815,19 @@ CgPoint* CgPointsQV::Lookup(const QString& name, int lookupMode) const
     return lookupOtherSpelling(name, lookupMode);
 }
 
+bool CgPointsQV::MatchesOtherCase(int lookupMode) const
+{
+    if (lookupMode == NameMapExact) {
+        return false;
+    }
+    const DesignHost& host = designHost();
+    return lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
+}
+
 CgPoint* CgPointsQV::lookupOtherSpelling(const QString& name, int lookupMode) const
 {
     const NameMap& map = m_points.map();
-    if (lookupMode == NameMapExact || name.isEmpty()) {
-        return nullptr;
-    }
-    const DesignHost& host = designHost();
-    const bool ignoreCase =
-        lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
-    if (!ignoreCase) {
+    if (name.isEmpty() || !MatchesOtherCase(lookupMode)) {
         return nullptr;
     }
     // Upper case first, then lower case, then any other spelling (the first

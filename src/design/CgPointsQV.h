@@ -127,6 +127,9 @@ public:
     // map, for an AddNewPoint before the map changes (a bulk store walks the
     // map once a point).
     CgPoint* Lookup(const QString& name, int lookupMode, NameMap::const_iterator& place) const;
+    // Whether Lookup in this mode finds spellings that differ in case: the
+    // program's name settings decide, besides the mode.
+    bool MatchesOtherCase(int lookupMode) const;
     CgPoint* FindPointByPnt(const Pnt& pnt) const;
     // The nearest point of another name within the limit, or null.
     CgPoint* FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const;
