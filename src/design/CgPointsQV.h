@@ -331,6 +331,9 @@ private:
     mutable QString m_heldReason;
     mutable QStringList m_heldNames;
     int m_bound = 0;
+    // Beside m_bound, which every store reads with it: at the end of the
+    // object it cost a trip to memory for each point of a bulk store.
+    mutable bool m_indexStale = false;
     QString m_dbPath;
     double m_tolerance = 0.0001;
 
@@ -356,5 +359,4 @@ private:
     mutable Grid m_grid;
     // Job points by lower-case name, for the rule that ignores case.
     mutable QMultiHash<QString, CgPoint*> m_lower;
-    mutable bool m_indexStale = false;
 };
