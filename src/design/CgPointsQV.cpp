@@ -24,6 +24,7 @@
 
 #include "design/DesignHost.h"
 #include "job/points/db/CgPointDB.h"
+#include "platform/win/ThreadHeap.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
 #include "tools/EdFcfDocBase.h"
@@ -172,6 +173,9 @@ private:
     static constexpr size_t kBatch = 512;
     // Below this a second handle and thread save nothing.
     static constexpr int kSplitAt = 2048;
+    // What a point read takes of its reader's heap, with room (about 540
+    // bytes for a job's usual texts).
+    static constexpr size_t kHeapPerRecord = 640;
 
     struct Part
     {
@@ -197,6 +201,7 @@ private:
             part.wake.notify_one();
         };
         std::exception_ptr error;
+        ReserveThreadHeap(size_t(part.to - part.from) * kHeapPerRecord);
         try {
             batch.reserve(kBatch);
             for (int r = part.from; r < part.to && !m_stop; ++r) {
@@ -815,16 +820,19 @@ CgPoint* CgPointsQV::Lookup(const QString& name, int lookupMode) const
     return lookupOtherSpelling(name, lookupMode);
 }
 
+bool CgPointsQV::MatchesOtherCase(int lookupMode) const
+{
+    if (lookupMode == NameMapExact) {
+        return false;
+    }
+    const DesignHost& host = designHost();
+    return lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
+}
+
 CgPoint* CgPointsQV::lookupOtherSpelling(const QString& name, int lookupMode) const
 {
     const NameMap& map = m_points.map();
-    if (lookupMode == NameMapExact || name.isEmpty()) {
-        return nullptr;
-    }
-    const DesignHost& host = designHost();
-    const bool ignoreCase =
-        lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
-    if (!ignoreCase) {
+    if (name.isEmpty() || !MatchesOtherCase(lookupMode)) {
         return nullptr;
     }
     // Upper case first, then lower case, then any other spelling (the first

@@ -127,6 +127,9 @@ public:
     // map, for an AddNewPoint before the map changes (a bulk store walks the
     // map once a point).
     CgPoint* Lookup(const QString& name, int lookupMode, NameMap::const_iterator& place) const;
+    // Whether Lookup in this mode finds spellings that differ in case: the
+    // program's name settings decide, besides the mode.
+    bool MatchesOtherCase(int lookupMode) const;
     CgPoint* FindPointByPnt(const Pnt& pnt) const;
     // The nearest point of another name within the limit, or null.
     CgPoint* FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const;
@@ -328,6 +331,9 @@ private:
     mutable QString m_heldReason;
     mutable QStringList m_heldNames;
     int m_bound = 0;
+    // Beside m_bound, which every store reads with it: at the end of the
+    // object it cost a trip to memory for each point of a bulk store.
+    mutable bool m_indexStale = false;
     QString m_dbPath;
     double m_tolerance = 0.0001;
 
@@ -353,5 +359,4 @@ private:
     mutable Grid m_grid;
     // Job points by lower-case name, for the rule that ignores case.
     mutable QMultiHash<QString, CgPoint*> m_lower;
-    mutable bool m_indexStale = false;
 };

@@ -430,6 +430,29 @@ bool isPoint(const Object* o)
 QString CSvPnts::GetNextFreeName(const QString& start) const
 {
     const int step = pointStoreHost().PointIdIncrement();
+    if (!m_group)
+        return FindNextFreeName(start, step);
+    FreeNameAnswer asked;
+    asked.group = m_group;
+    asked.names = m_group->GetNameMap().map().stamp();
+    asked.otherCase = m_group->MatchesOtherCase(NameMapPointRule);
+    asked.step = step;
+    asked.start = start;
+    {
+        const std::lock_guard lock(m_freeNameLock);
+        const FreeNameAnswer& last = m_freeName;
+        if (last.group == asked.group && last.names == asked.names && last.otherCase == asked.otherCase
+            && last.step == asked.step && last.start == asked.start)
+            return last.next;
+    }
+    asked.next = FindNextFreeName(start, step);
+    const std::lock_guard lock(m_freeNameLock);
+    m_freeName = asked;
+    return asked.next;
+}
+
+QString CSvPnts::FindNextFreeName(const QString& start, int step) const
+{
     // Names one after another, each looked up, until one is free. A job
     // numbered 1 to 100,000 would take 100,000 look-ups from 1: after a few,
     // plain numbers are taken from one pass over the names instead, and
@@ -448,14 +471,14 @@ QString CSvPnts::GetNextFreeName(const QString& start) const
         const size_t room = size_t(map.size()) + 2;
         std::vector<bool> taken(room, false);
         taken[0] = true; // name itself, found above
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            const qint64 v = plainNumber(it.key());
-            if (v <= from || (v - from) % step != 0 || !isPoint(it.value()))
-                continue;
+        map.forEachInInsertOrder([&](const QString& key, const Object* o) {
+            const qint64 v = plainNumber(key);
+            if (v <= from || (v - from) % step != 0 || !isPoint(o))
+                return;
             const qint64 k = (v - from) / step;
             if (k < qint64(room))
                 taken[size_t(k)] = true;
-        }
+        });
         // A number no name spells exactly may still be found under another
         // spelling: each is looked up as before.
         size_t k = 1;

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <mutex>
+
 #include "tools/Pnt.h"
+#include "tools/lx/LXNameMap.h"
 #include "tools/lx/LXObject.h"
 #include "ui/units/PointFinder.h"
 
@@ -91,6 +94,7 @@ private:
     void DetachGroup();
     void PushRecentName(const QString& name);
     int StepDatabase(Pnt& pnt, bool forward);
+    QString FindNextFreeName(const QString& start, int step) const;
     QString ProjectFolder() const;
 
     int m_addsRefused = 0;
@@ -101,4 +105,17 @@ private:
     CgPoint* m_lastStored = nullptr;
     StakingListQV* m_stakingList = nullptr;
     QString m_recent[10];
+    // The last next free name found: an open asks for it twice over the same
+    // names, and a pass over a large job's names is not free.
+    struct FreeNameAnswer
+    {
+        const CgPointsQV* group = nullptr;
+        NameMap::Stamp names;
+        bool otherCase = false;
+        int step = 0;
+        QString start;
+        QString next;
+    };
+    mutable std::mutex m_freeNameLock;
+    mutable FreeNameAnswer m_freeName;
 };

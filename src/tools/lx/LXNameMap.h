@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -27,6 +28,17 @@ class Object;
 class NameMap
 {
 public:
+    // Which map, in which state: two equal stamps mean the same entries with
+    // the same objects, so that what is worked out from them can be kept.
+    // Every write moves it on, and so does every writable iterator or
+    // reference handed out, which may be written through.
+    struct Stamp
+    {
+        quint64 map = 0;
+        quint64 changes = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
     // QString's own order (UTF-16 code units, then length), compared in line:
     // the look-ups of a large job make millions of these comparisons.
     struct Less
@@ -106,10 +118,12 @@ public:
     {
         other.forgetOrder();
         other.forgetPlaces();
+        ++other.m_changes;
     }
     NameMap& operator=(const NameMap& other)
     {
         if (this != &other) {
+            ++m_changes;
             m_tree = other.m_tree;
             takeOrderOf(other);
             forgetPlaces();
@@ -119,6 +133,8 @@ public:
     NameMap& operator=(NameMap&& other) noexcept
     {
         if (this != &other) {
+            ++m_changes;
+            ++other.m_changes;
             m_tree = std::move(other.m_tree);
             m_order = std::move(other.m_order);
             m_holes = other.m_holes;
@@ -135,6 +151,8 @@ public:
         // point into the other map after the swap.
         const bool myEnd = m_after == m_tree.end();
         const bool otherEnd = other.m_after == other.m_tree.end();
+        ++m_changes;
+        ++other.m_changes;
         m_tree.swap(other.m_tree);
         m_order.swap(other.m_order);
         std::swap(m_holes, other.m_holes);
@@ -153,8 +171,8 @@ public:
     bool isEmpty() const { return m_tree.empty(); }
     bool empty() const { return m_tree.empty(); }
 
-    iterator begin() { return iterator(m_tree.begin()); }
-    iterator end() { return iterator(m_tree.end()); }
+    iterator begin() { return iterator(written().begin()); }
+    iterator end() { return iterator(written().end()); }
     const_iterator begin() const { return const_iterator(m_tree.cbegin()); }
     const_iterator end() const { return const_iterator(m_tree.cend()); }
     const_iterator cbegin() const { return begin(); }
@@ -163,11 +181,19 @@ public:
     const_iterator constEnd() const { return end(); }
 
     // The first entry whose key is not less than key.
-    iterator lowerBound(const QString& key) { return iterator(place(key)); }
+    iterator lowerBound(const QString& key)
+    {
+        ++m_changes;
+        return iterator(place(key));
+    }
     const_iterator lowerBound(const QString& key) const { return const_iterator(place(key)); }
-    iterator upperBound(const QString& key) { return iterator(m_tree.upper_bound(key)); }
+    iterator upperBound(const QString& key) { return iterator(written().upper_bound(key)); }
     const_iterator upperBound(const QString& key) const { return const_iterator(m_tree.upper_bound(key)); }
-    iterator find(const QString& key) { return iterator(exact(key)); }
+    iterator find(const QString& key)
+    {
+        ++m_changes;
+        return iterator(exact(key));
+    }
     const_iterator find(const QString& key) const { return const_iterator(exact(key)); }
     const_iterator constFind(const QString& key) const { return find(key); }
     bool contains(const QString& key) const { return exact(key) != m_tree.end(); }
@@ -183,6 +209,7 @@ public:
     // As insert, with the place the key goes (from lowerBound) as a hint.
     iterator insert(const_iterator pos, const QString& key, Object* value)
     {
+        ++m_changes;
         if (pos.m_it != m_tree.end() && pos.m_it->first == key) {
             const Tree::iterator it = m_tree.erase(pos.m_it, pos.m_it); // the same place, writable
             it->second.object = value;
@@ -192,6 +219,7 @@ public:
     }
     Object*& operator[](const QString& key)
     {
+        ++m_changes;
         Tree::iterator it = place(key);
         if (it == m_tree.end() || it->first != key)
             it = add(it, key, nullptr);
@@ -200,6 +228,7 @@ public:
 
     iterator erase(const_iterator pos)
     {
+        ++m_changes;
         if (pos.m_it == Tree::const_iterator(m_after))
             ++m_after;
         if (pos.m_it == Tree::const_iterator(m_seen.load(std::memory_order_relaxed)))
@@ -230,6 +259,7 @@ public:
     }
     void clear()
     {
+        ++m_changes;
         m_tree.clear();
         forgetOrder();
         forgetPlaces();
@@ -264,10 +294,35 @@ public:
     Object* first() const { return m_tree.begin()->second.object; }
     Object* last() const { return std::prev(m_tree.end())->second.object; }
 
+    Stamp stamp() const { return {m_serial, m_changes}; }
+
+    // Calls f(key, object) for every entry in the order they were inserted,
+    // for a pass whose order does not matter: the entries lie in memory in
+    // that order, where key order jumps about ("1", "10", "100", ...).
+    template <class F>
+    void forEachInInsertOrder(F&& f) const
+    {
+        for (const Tree::iterator& it : m_order)
+            if (it != Tree::iterator())
+                f(std::as_const(it->first), std::as_const(it->second.object));
+    }
+
     friend bool operator==(const NameMap& a, const NameMap& b) { return a.m_tree == b.m_tree; }
     friend bool operator!=(const NameMap& a, const NameMap& b) { return a.m_tree != b.m_tree; }
 
 private:
+    static quint64 nextSerial()
+    {
+        static std::atomic<quint64> serials{0};
+        return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    // The tree, for a member that hands out a writable way into it.
+    Tree& written()
+    {
+        ++m_changes;
+        return m_tree;
+    }
+
     // Where key is or would go: the place after the last insert, or the one
     // after that, when key sorts there ("1010" goes after "101", past the
     // "1009" inserted last), else found down the tree. Never moves the hint,
@@ -345,6 +400,8 @@ private:
     }
 
     Tree m_tree;
+    const quint64 m_serial = nextSerial();
+    quint64 m_changes = 0;
     // The entries in the order they were inserted; an erased one leaves a
     // hole (a singular iterator) until they are closed up.
     std::vector<Tree::iterator> m_order;

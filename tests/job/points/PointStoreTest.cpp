@@ -3,6 +3,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
@@ -496,6 +498,59 @@ TEST_F(PointStore, NextFreeNameAfterLongRunsOfNumbers)
     ASSERT_EQ(store->DeletePoint(store->FindPoint("205"), 0), 1);
     EXPECT_EQ(store->GetNextFreeName("1"), "205");
     EXPECT_EQ(store->GetNextFreeName("206"), "261");
+}
+
+// The answer is kept between asks, so every change that bears on it must
+// bring a fresh one: after each step it is the name the look-up of name after
+// name finds.
+TEST_F(PointStore, NextFreeNameFollowsEveryChangeBetweenAsks)
+{
+    auto oneByOne = [this](QString name) {
+        while (store->PointExists(name, NameMapPointRule))
+            name = CPntNames::IncrementName(name, host.increment);
+        return name;
+    };
+    auto fill = [this](int to) {
+        store->GetPointGroup()->SetAutoFlush(0);
+        for (int i = 1; i <= to; ++i)
+            ASSERT_EQ(store1(QString::number(i), i, 1), 1);
+        store->GetPointGroup()->SetAutoFlush(1);
+    };
+    fill(100);
+    ASSERT_EQ(store1("a7", 7, 2), 1);
+    struct Step
+    {
+        const char* what;
+        const char* start;
+        const char* next;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"as stored", "1", "101", [] {}},
+        {"a store of the next", "1", "102", [&] { ASSERT_EQ(store1("101", 5, 5), 1); }},
+        {"a deletion", "1", "40", [&] { ASSERT_EQ(store->DeletePoint(store->FindPoint("40"), 0), 1); }},
+        {"a rename into the gap", "1", "41", [&] { ASSERT_EQ(store->RenamePoint("41", "40"), 1); }},
+        {"another increment", "1", "41", [&] { host.increment = 4; }},
+        {"another start", "3", "103", [] {}},
+        {"the increment back", "1", "41", [&] { host.increment = 1; }},
+        {"names of one case", "A7", "A7", [] {}},
+        {"names of any case", "A7", "A8", [&] { rules.caseSensitive = false; }},
+        {"another group of fewer points", "1", "31",
+         [&] {
+             rules.caseSensitive = true;
+             auto* g = new CgPointsQV;
+             rules.job = g;
+             store->SetPointGroup(g);
+             ASSERT_EQ(g->OpenDatabase(dir.file("other.dbf")), 1);
+             g->LoadFromDatabase();
+             fill(30);
+         }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(store->GetNextFreeName(s.start), s.next) << s.what;
+        EXPECT_EQ(store->GetNextFreeName(s.start), oneByOne(s.start)) << s.what;
+    }
 }
 
 TEST_F(PointStore, MediaGoWithThePointAndNeverOutsideTheProject)

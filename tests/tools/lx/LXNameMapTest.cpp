@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -371,4 +372,84 @@ TEST(NameMapOrder, RunsOfLookUpsInTheOrderTheNamesCameIn)
     other.insert(QStringLiteral("3"), tag(3));
     EXPECT_EQ(other.value(QStringLiteral("2")), tag(2));
     EXPECT_EQ(other.value(QStringLiteral("3")), tag(3));
+}
+
+// A stamp stays while only const look-ups come, and moves on with every
+// change and every writable way in; no two maps share one.
+TEST(NameMapStamp, MovesWithEveryWriteAndOnlyThen)
+{
+    NameMap map;
+    for (const QString& k : numbers(1, 50))
+        map.insert(k, tag(k.toInt()));
+    const NameMap& seen = map;
+    struct Case
+    {
+        const char* what;
+        bool moves;
+        std::function<void(NameMap&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"const look-ups", false,
+         [&](NameMap&) {
+             (void)seen.value(QStringLiteral("7"));
+             (void)seen.lowerBound(QStringLiteral("70"));
+             (void)seen.find(QStringLiteral("8"));
+             (void)seen.contains(QStringLiteral("x"));
+             for (auto it = seen.begin(); it != seen.end(); ++it)
+                 (void)it.key();
+             (void)seen.keys();
+         }},
+        {"an insert of a new name", true, [](NameMap& m) { m.insert(QStringLiteral("51"), tag(51)); }},
+        {"a stored name given another object", true, [](NameMap& m) { m.insert(QStringLiteral("3"), tag(300)); }},
+        {"a removal", true, [](NameMap& m) { m.remove(QStringLiteral("4")); }},
+        {"a take", true, [](NameMap& m) { (void)m.take(QStringLiteral("5")); }},
+        {"a writable index", true, [](NameMap& m) { (void)m[QStringLiteral("6")]; }},
+        {"a writable find", true, [](NameMap& m) { (void)m.find(QStringLiteral("7")); }},
+        {"a writable lower bound", true, [](NameMap& m) { (void)m.lowerBound(QStringLiteral("8")); }},
+        {"a writable walk", true, [](NameMap& m) { (void)m.begin(); }},
+        {"an assignment", true, [](NameMap& m) { m = NameMap(m); }},
+        {"a swap", true,
+         [](NameMap& m) {
+             NameMap other;
+             m.swap(other);
+             m.swap(other);
+         }},
+        {"a clear", true, [](NameMap& m) { m.clear(); }},
+    };
+    for (const Case& c : cases) {
+        const NameMap::Stamp before = map.stamp();
+        c.act(map);
+        EXPECT_EQ(map.stamp() != before, c.moves) << c.what;
+    }
+    const NameMap a, b;
+    EXPECT_FALSE(a.stamp() == b.stamp());
+    EXPECT_FALSE(NameMap(a).stamp() == a.stamp());
+}
+
+// The walk in the order of insertion visits each entry once, with its
+// object, and no removed one.
+TEST(NameMapStamp, InsertOrderWalkSkipsRemovedEntries)
+{
+    NameMap map;
+    const QStringList names = shuffled(numbers(1, 300), 7);
+    for (const QString& k : names)
+        map.insert(k, tag(k.toInt()));
+    QStringList gone;
+    // Enough removals that the order is closed up once, and holes after.
+    for (int i = 0; i < 240; ++i) {
+        if (i % 5 == 4)
+            continue;
+        gone << names.at(i);
+        map.remove(names.at(i));
+    }
+    QStringList walked;
+    map.forEachInInsertOrder([&](const QString& key, Object* o) {
+        EXPECT_EQ(o, tag(key.toInt())) << qPrintable(key);
+        walked << key;
+    });
+    QStringList expected;
+    for (const QString& k : names)
+        if (!gone.contains(k))
+            expected << k;
+    EXPECT_EQ(walked, expected);
 }
