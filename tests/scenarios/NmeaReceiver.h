@@ -7,14 +7,19 @@
 // solution, each off the mark by more, so a point stored without
 // corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
 // A receiver that takes commands (a family's own set beside its NMEA
-// output) answers each command line through the answer it is given.
+// output) answers each command line through the answer it is given; one
+// that can be told to stop its NMEA, or to take no corrections on its port,
+// says so through its port's settings.
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QTime>
+#include <QTimeZone>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +43,12 @@ struct TrueFix
     double lat = 0, lon = 0, height = 0;
 };
 
+// GPS time of a UTC time: milliseconds from its epoch, 18 leap seconds ahead.
+inline qint64 gpsMilliseconds(const QDateTime& utc)
+{
+    return QDateTime(QDate(1980, 1, 6), QTime(0, 0), QTimeZone::utc()).msecsTo(utc) + 18000;
+}
+
 class NmeaReceiver
 {
 public:
@@ -57,14 +68,24 @@ public:
     };
     // What the receiver sends after each epoch's sentences; empty for none.
     using Extra = std::function<QByteArray(const Epoch&)>;
+    // The port's settings as the receiver was told them: whether its NMEA
+    // epochs go out, whether correction frames on it reach the engine. Both
+    // yes where left empty.
+    struct Settings
+    {
+        std::function<bool()> nmea, corrections;
+    };
 
     // The antenna stands antennaHeight above the mark.
-    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {})
+    NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {},
+                 Settings settings = {})
         : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)), m_extra(std::move(extra)),
-          m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
+          m_settings(std::move(settings)), m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
     {
         m_port.SetScript([this](const QByteArray& bytes) {
             if (bytes.endsWith('\xD3')) {
+                if (m_settings.corrections && !m_settings.corrections())
+                    return QList<QByteArray>();
                 ++m_frames;
                 QMutexLocker l(&m_lock);
                 m_sinceCorrection.start();
@@ -177,19 +198,10 @@ private:
         }
     }
 
-    void epoch()
+    // An epoch's GGA, GST, GSA and ZDA.
+    QByteArray sentences(const QDateTime& now, double lat, const TrueFix& mark, int quality, double age, double sd) const
     {
-        int quality = 1;
-        double off = 0, sd = 0, age = 0;
-        solution(&quality, &off, &sd, &age);
-        TrueFix mark;
-        {
-            QMutexLocker l(&m_lock);
-            mark = m_mark;
-        }
-        const QDateTime now = QDateTime::currentDateTimeUtc();
         const QByteArray time = now.toString(QStringLiteral("hhmmss.zzz")).left(9).toLatin1();
-        const double lat = mark.lat + off / kMetresPerDegree;
         // The height in GGA is above the geoid; the separation given puts it
         // back on the ellipsoid.
         constexpr double separation = 47.5;
@@ -205,6 +217,24 @@ private:
                         QByteArray::number(sd * 1.8, 'f', 3));
         out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
         out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
+        return out;
+    }
+
+    void epoch()
+    {
+        int quality = 1;
+        double off = 0, sd = 0, age = 0;
+        solution(&quality, &off, &sd, &age);
+        TrueFix mark;
+        {
+            QMutexLocker l(&m_lock);
+            mark = m_mark;
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const double lat = mark.lat + off / kMetresPerDegree;
+        QByteArray out;
+        if (!m_settings.nmea || m_settings.nmea())
+            out += sentences(now, lat, mark, quality, age, sd);
         if (m_extra)
             out += m_extra(Epoch{lat, mark.lon, mark.height + m_antenna, quality, age, sd, now});
         m_port.Send(out);
@@ -230,6 +260,7 @@ private:
     double m_antenna;
     Answer m_answer;
     Extra m_extra;
+    Settings m_settings;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;

@@ -6,13 +6,10 @@
 
 #include "scenarios/GnssScenario.h"
 #include "scenarios/NmeaReceiver.h"
+#include "scenarios/PirellaRover.h"
 #include "support/HemisphereReceiver.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
-#include <QTime>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -49,8 +46,7 @@ std::unique_ptr<NmeaReceiver> hemisphereRover(const TrueFix& mark, double antenn
     };
     const auto position = [](const NmeaReceiver::Epoch& e) {
         hemisphere::Bin1 b;
-        // GPS time: weeks and seconds from its epoch, 18 leap seconds ahead.
-        const qint64 gps = QDateTime(QDate(1980, 1, 6), QTime(0, 0), QTimeZone::utc()).msecsTo(e.utc) + 18000;
+        const qint64 gps = gpsMilliseconds(e.utc);
         b.week = int(gps / 604800000);
         b.seconds = double(gps % 604800000) / 1000.0;
         b.lat = e.lat;
@@ -83,6 +79,14 @@ const Family kFamilies[] = {
      {QStringLiteral("Hemisphere"), QStringLiteral("Hemisphere GNSS 3"), false, 4, QStringLiteral("19200"),
       QStringLiteral("User Defined"), 2.150, QStringLiteral("RTCM 3")},
      hemisphereRover},
+    // Proprietary sentences: a Pirella receiver of the first driver, its
+    // position in its own "$@" blocks; the driver writes the controller's
+    // corrections to a data port of the controller's own (COM6), wired to
+    // the receiver's port.
+    {"SentencePirella",
+     {QStringLiteral("Pirella"), QStringLiteral("Pirella GNSS 1"), false, 5, QStringLiteral("115200"),
+      QStringLiteral("User Defined"), 1.935, QStringLiteral("RTCM 3"), 6},
+     pirellaRover},
 };
 
 class ReceiverFamilies : public GnssScenario, public ::testing::WithParamInterface<Family>
@@ -96,6 +100,9 @@ protected:
         const Family& f = GetParam();
         rover = f.rover(kMark, f.entry.antennaHeight);
         program->connectPort(f.entry.port, rover->Path());
+        // The controller's data port is wired to the same receiver port.
+        if (f.entry.dataPort != 0)
+            program->connectPort(f.entry.dataPort, rover->Path());
     }
 
     // The program's trace of the receiver link, for failure messages.
@@ -123,9 +130,9 @@ TEST_P(ReceiverFamilies, AveragedPointOverNtripMatchesProj)
     shot(QStringLiteral("connect"));
     EXPECT_NE(rover->Quality(), 4) << "fixed before any correction came";
     if (desktop.find(QStringLiteral("Correction Link")))
-        startLink(rx.format);
+        startLink(rx);
     else
-        startNtrip(rx.format);
+        startNtrip(rx);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(waitUntil([&] { return rover->Frames() > 0 && rover->Quality() == 4; }))
         << "no corrections reached the receiver: " << rover->Frames() << " frames";

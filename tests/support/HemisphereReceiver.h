@@ -7,12 +7,9 @@
 #include <QByteArray>
 #include <QMap>
 
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
-#include <mutex>
 #include <optional>
 
+#include "support/LittleEndian.h"
 #include "support/ScriptedLineReplies.h"
 
 namespace hemisphere {
@@ -28,21 +25,8 @@ struct Bin1
     int age = 0, extendedAge = 0, satellites = 8;
 };
 
-// Little-endian fields, as the receiver writes them.
-inline void putLittle(QByteArray& b, qsizetype at, std::uint64_t v, int bytes)
-{
-    if (b.size() < at + bytes)
-        b.resize(at + bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-template <class T>
-void putBits(QByteArray& b, qsizetype at, T v)
-{
-    std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t> bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putLittle(b, at, bits, int(sizeof bits));
-}
+using littleendian::putBits;
+using littleendian::putLittle;
 
 // "$BIN", id, length, the data, the sum of the data bytes, CR LF.
 inline QByteArray binBlock(int id, const QByteArray& data)
