@@ -175,6 +175,9 @@ public:
 private:
     static QByteArray copy(const QByteArray& b) { return QByteArray(b.constData(), b.size()); }
 
+    // The command's name, which the receiver reads whatever its case.
+    static QByteArray name(const QByteArray& line) { return line.split(',').first().trimmed().toLower(); }
+
     // Arguments of a command line: its fields after the command's name.
     static QList<QByteArray> arguments(const QByteArray& line)
     {
@@ -205,7 +208,8 @@ private:
     void keep(const QByteArray& line)
     {
         const QList<QByteArray> a = arguments(line);
-        if (line.startsWith("setDataInOut,") && a.size() >= 3) {
+        const QByteArray command = name(line);
+        if (command == "setdatainout" && a.size() >= 3) {
             // An empty mode leaves that direction as it was.
             if (!m_modes.contains(a[0]))
                 m_modes[a[0]] = kFresh;
@@ -214,14 +218,14 @@ private:
                 m.first = copy(a[1]);
             if (!a[2].isEmpty())
                 m.second = copy(a[2]);
-        } else if ((line.startsWith("setQBFOutput,") || line.startsWith("setNMEAOutput,")) && a.size() >= 4) {
-            const QByteArray kind = line.startsWith("setQBF") ? "QBF" : "NMEA";
+        } else if ((command == "setqbfoutput" || command == "setnmeaoutput") && a.size() >= 4) {
+            const QByteArray kind = command == "setqbfoutput" ? "QBF" : "NMEA";
             for (const QByteArray& s : a[0].split('+'))
                 if (s.startsWith("Stream"))
                     m_streams[kind + s.mid(6)] = {a[1] == "none" ? QByteArray() : copy(a[1]), copy(a[3])};
-        } else if (line.startsWith("setAntennaOffset,") && a.size() >= 4) {
+        } else if (command == "setantennaoffset" && a.size() >= 4) {
             m_antennaUp = a[3].toDouble();
-        } else if (line.startsWith("setPVTMode,") && a.size() >= 2) {
+        } else if (command == "setpvtmode" && a.size() >= 2) {
             if (!a[1].isEmpty())
                 m_pvtModes = copy(a[1]);
         }
@@ -250,13 +254,14 @@ private:
     QByteArray settings(const QByteArray& line) const
     {
         const QList<QByteArray> a = arguments(line);
-        if (line.startsWith("getDataInOut,") && !a.isEmpty()) {
+        const QByteArray command = name(line);
+        if (command == "getdatainout" && !a.isEmpty()) {
             const QPair<QByteArray, QByteArray> m = m_modes.value(a[0], kFresh);
             return "  DataInOut, " + a[0] + ", " + m.first + ", " + m.second + "\r\n";
         }
-        if (line == "getPVTMode")
+        if (command == "getpvtmode")
             return "  PVTMode, Rover, " + m_pvtModes + ", auto\r\n";
-        if (line == "getReceiverCapabilities")
+        if (command == "getreceivercapabilities")
             return "  ReceiverCapabilities, GPSL1CA+GPSL2PY+GPSL2C+GLOL1CA+GLOL2P+GALL1BC+GEOL1, COM1+COM2+COM3+USB1, "
                    "PPP+RTK\r\n";
         return {};
