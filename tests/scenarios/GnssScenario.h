@@ -44,11 +44,17 @@ struct ReceiverEntry
     // The correction format as the correction-link page lists it; empty
     // for a receiver that lists none (it takes what comes).
     QString format;
+    // A receiver whose driver writes the controller's corrections to a
+    // serial port of the controller's own: that port (COM1 to COM10, picked
+    // on the link's device page, wired to the receiver's port the link page
+    // offers first, at the receiver's baud; 0 for none).
+    int dataPort = 0;
 };
 
 // The controller's GNSS profile: RTK-fixed tolerances, corrections from the
-// controller's internet link as an NTRIP client of the caster. The receiver,
-// its port and antenna are left to the pages.
+// controller's internet link as an NTRIP client of the caster, its
+// mountpoint stored with the format it serves (RTCM 3). The receiver, its
+// port and antenna are left to the pages.
 inline QByteArray networkProfile(int casterPort)
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
@@ -68,6 +74,7 @@ inline QByteArray networkProfile(int casterPort)
                 <Username>%3</Username>
                 <Password>%4</Password>
                 <CasterMountpoint>%5</CasterMountpoint>
+                <CasterFormat>2</CasterFormat>
             </NTRIP>
         </Profile00>
     </GNSS_Profiles>
@@ -204,33 +211,54 @@ protected:
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
     // The correction link from the GNSS task menu: the profile's internet
-    // link started, then its mountpoint connected.
-    void startNtrip(const QString& format = QString())
+    // link started for the receiver, then its mountpoint connected.
+    void startNtrip(const ReceiverEntry& rx = {})
     {
         SCREEN(map, kMainWindow);
         desktop.click(map, map.width - sx(16), sy(17)); // the GNSS menu
         SCREEN(tasks, QStringLiteral("GNSS Tasks"));
         pressMenuRow(tasks, 2, 7); // Correction Link
-        startLink(format);
+        startLink(rx);
     }
 
     // On the correction-link page (from the task menu, or as a receiver
     // that takes corrections in several formats offers it on connecting):
-    // the caster's format chosen where the receiver lists formats, Start,
-    // then the profile's mountpoint connected.
-    void startLink(const QString& format = QString())
+    // the caster's format chosen where the receiver lists formats, the
+    // controller's data port where the driver writes corrections to one,
+    // Start, then the profile's mountpoint connected.
+    void startLink(const ReceiverEntry& rx = {})
     {
         SCREEN(link, QStringLiteral("Correction Link"));
         shot(QStringLiteral("correction-link"));
-        if (!format.isEmpty()) {
-            ASSERT_NO_FATAL_FAILURE(pickFromList(link, link.width * 3 / 4, sy(kFormatY), format));
+        if (!rx.format.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(pickFromList(link, link.width * 3 / 4, sy(kFormatY), rx.format));
             shot(QStringLiteral("correction-format"));
         }
+        // Last: the serial settings it brings move the rows below.
+        if (rx.dataPort != 0)
+            ASSERT_NO_FATAL_FAILURE(enterDataPort(link, rx));
         pressBottom(link, 0, 2); // Start
         SCREEN(ntrip, QStringLiteral("NTRIP"));
         shot(QStringLiteral("ntrip"));
         pressMenuRow(ntrip, 1, 2); // Connect to the profile's mountpoint
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
+    }
+
+    // The controller's data port on the link's device page; back on the
+    // link page, which now offers the receiver's port and its serial
+    // settings, the receiver's baud rate.
+    void enterDataPort(const Window& link, const ReceiverEntry& rx)
+    {
+        desktop.click(link, link.width * 3 / 4, sy(kDeviceY));
+        SCREEN(device, QStringLiteral("Modem and Internet"));
+        shot(QStringLiteral("link-device"));
+        ASSERT_NO_FATAL_FAILURE(
+            pickFromList(device, device.width * 7 / 10, sy(kDataPortY), QStringLiteral("COM%1").arg(rx.dataPort)));
+        pressBottom(device, 0, 1); // OK
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Modem and Internet")));
+        SCREEN(linkAgain, QStringLiteral("Correction Link"));
+        ASSERT_NO_FATAL_FAILURE(pickFromList(linkAgain, linkAgain.width * 3 / 4, sy(kLinkBaudY), rx.baud));
+        shot(QStringLiteral("link-serial"));
     }
 
     // Measure on the bar, the averaging screen until Store is offered (once
@@ -290,6 +318,12 @@ private:
     static constexpr int kAntennaY = 36, kHeightY = 81;
     // The message format's row on the correction-link page (base pixels).
     static constexpr int kFormatY = 115;
+    // The link's device row on that page (base pixels).
+    static constexpr int kDeviceY = 72;
+    // The controller's data port on the link's device page (base pixels).
+    static constexpr int kDataPortY = 52;
+    // The link's baud rate once the link page offers the serial settings.
+    static constexpr int kLinkBaudY = 135;
 };
 
 } // namespace scenario

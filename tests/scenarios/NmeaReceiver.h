@@ -8,8 +8,9 @@
 // corrections shows. Epochs come ten times a second: GGA, GST, GSA, ZDA.
 // A receiver that takes commands (a family's own set beside its NMEA
 // output) answers each command line through the answer it is given; one
-// that takes corrections in frames of its own unwraps them first, and one
-// that sends only the messages asked of it sends those sentences alone.
+// that takes corrections in frames of its own unwraps them first, one
+// that sends only the messages asked of it sends those sentences alone, and
+// one whose port can be told to take no corrections drops them there.
 
 #include <QByteArray>
 #include <QDate>
@@ -75,16 +76,21 @@ public:
     // epoch of time t; every one does when none is given.
     using Logged = std::function<bool(const QByteArray& sentence, const QDateTime& t)>;
 
+    // Whether the port's input takes corrections now; always when none is
+    // given.
+    using Takes = std::function<bool()>;
+
     // The antenna stands antennaHeight above the mark.
     NmeaReceiver(const TrueFix& mark, double antennaHeight, Answer answer = {}, Extra extra = {}, Unwrap unwrap = {},
-                 Logged logged = {})
+                 Logged logged = {}, Takes takes = {})
         : m_mark(mark), m_antenna(antennaHeight), m_answer(std::move(answer)), m_extra(std::move(extra)),
-          m_unwrap(std::move(unwrap)), m_logged(std::move(logged)),
+          m_unwrap(std::move(unwrap)), m_logged(std::move(logged)), m_takes(std::move(takes)),
           m_port(m_answer ? QByteArray("\xD3\r\n", 3) : QByteArray("\xD3", 1))
     {
         m_port.SetScript([this](const QByteArray& heard) {
             QByteArray bytes = heard;
-            const bool corrections = m_unwrap ? m_unwrap(bytes).contains('\xD3') : bytes.endsWith('\xD3');
+            const bool corrections = (m_unwrap ? m_unwrap(bytes).contains('\xD3') : bytes.endsWith('\xD3')) &&
+                                     (!m_takes || m_takes());
             {
                 QMutexLocker l(&m_lock);
                 if (corrections)
@@ -267,6 +273,7 @@ private:
     Extra m_extra;
     Unwrap m_unwrap;
     Logged m_logged;
+    Takes m_takes;
     FakeInstrument m_port;
     mutable QMutex m_lock;
     QElapsedTimer m_sinceCorrection;

@@ -7,6 +7,7 @@
 #include "scenarios/GnssScenario.h"
 #include "scenarios/NmeaReceiver.h"
 #include "scenarios/PellagoRover.h"
+#include "scenarios/PirellaRover.h"
 #include "support/HemisphereReceiver.h"
 
 #include <QFile>
@@ -88,6 +89,14 @@ const Family kFamilies[] = {
      {QStringLiteral("Pellago"), QStringLiteral("Pellago GNSS 1"), false, 5, QStringLiteral("115200"),
       QStringLiteral("Pellago GA10"), 1.623, QStringLiteral("RTCM 3")},
      pellagoRover},
+    // Proprietary sentences: a Pirella receiver of the first driver, its
+    // position in its own "$@" blocks; the driver writes the controller's
+    // corrections to a data port of the controller's own (COM6), wired to
+    // the receiver's port.
+    {"SentencePirella",
+     {QStringLiteral("Pirella"), QStringLiteral("Pirella GNSS 1"), false, 5, QStringLiteral("115200"),
+      QStringLiteral("User Defined"), 1.935, QStringLiteral("RTCM 3"), 6},
+     pirellaRover},
 };
 
 class ReceiverFamilies : public GnssScenario, public ::testing::WithParamInterface<Family>
@@ -101,6 +110,9 @@ protected:
         const Family& f = GetParam();
         rover = f.rover(kMark, f.entry.antennaHeight);
         program->connectPort(f.entry.port, rover->Path());
+        // The controller's data port is wired to the same receiver port.
+        if (f.entry.dataPort != 0)
+            program->connectPort(f.entry.dataPort, rover->Path());
     }
 
     // The program's trace of the receiver link, for failure messages.
@@ -128,9 +140,9 @@ TEST_P(ReceiverFamilies, AveragedPointOverNtripMatchesProj)
     shot(QStringLiteral("connect"));
     EXPECT_NE(rover->Quality(), 4) << "fixed before any correction came";
     if (desktop.find(QStringLiteral("Correction Link")))
-        startLink(rx.format);
+        startLink(rx);
     else
-        startNtrip(rx.format);
+        startNtrip(rx);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(waitUntil([&] { return rover->Frames() > 0 && rover->Quality() == 4; }))
         << "no corrections reached the receiver: " << rover->Frames() << " frames";

@@ -10,6 +10,7 @@
 #include "gnss/config/structNTRIPG2.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2Texts.h"
 #include "tools/Angles.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
@@ -367,8 +368,8 @@ int G2Base::StartConnectThread(int request, const QString& title)
     QString heading, status;
     for (const auto& t : texts)
         if (t.request == request) {
-            heading = t.title ? CLoadStr(t.title) : QString();
-            status = CLoadStr(t.status);
+            heading = t.title ? G2Text(t.title) : QString();
+            status = G2Text(t.status);
         }
     if (!title.isEmpty())
         heading = title;
@@ -418,7 +419,7 @@ void G2Base::ConnectThread()
         if (StartDataLink(m_DataLinkAction, m_DataLinkWindow, p ? p->Reference.Latitude : 0.0,
                           p ? p->Reference.Longitude : 0.0, p ? p->Reference.Height : 0.0,
                           p ? p->Reference.ID : -1) == 1) {
-            WaitText(CLoadStr(26484));
+            WaitText(G2Text(26484));
             Pause(2000);
         } else {
             WaitText(QStringLiteral("Modem initialization failed."));
@@ -448,7 +449,7 @@ void G2Base::ConnectThread()
     case 8:
     case 9:
         if ((m_ConnectRequest == 8 ? SetLBandConfig() : GetLBandConfig()) == 1) {
-            WaitText(CLoadStr(26484));
+            WaitText(G2Text(26484));
             Pause(1000);
         } else {
             error = QStringLiteral("Configuration problem.");
@@ -468,7 +469,7 @@ int G2Base::OpenPort()
     int port = p.Port.Port;
     int baud = p.Port.Baud;
     if (port == -1) {
-        WaitText(CLoadStr(26440));
+        WaitText(G2Text(26440));
         SaveSettings();
         const int r = m_Port.OpenBluetooth(&port, &baud, p.Port.GetBluetoothAddress(), p.Port.GetBluetoothPIN(),
                                            p.Port.GetBluetoothParameter());
@@ -494,7 +495,7 @@ int G2Base::OpenPort()
         if ((baud != 0 && baud != 1) || port == -1) {
             if (m_Port.Open(port, baud, p.Port.DataBits, p.Port.StopBits, p.Port.Parity, m_PortOpenOption, 1, 0,
                             nullptr) == 1) {
-                WaitText(CLoadStr(26428));
+                WaitText(G2Text(26428));
                 result = OpenSession();
                 if (result == 0)
                     WaitError(text(35503, "The receiver does not answer."));
@@ -510,24 +511,24 @@ int G2Base::OpenPort()
     if (result != 1)
         return result;
 
-    WaitText(CLoadStr(26438));
+    WaitText(G2Text(26438));
     const int configured = ConfigureReceiver();
     const G2ReceiverModel* model = m_Config ? &m_Config->GetCurrentModel() : nullptr;
     if (model && model->RawLoggingKind != 0) {
-        WaitText(CLoadStr(16686));
+        WaitText(G2Text(16686));
         IsRawLogging();
     }
     if (configured != 1)
         return configured;
     const int type = driverServices().instrumentType ? driverServices().instrumentType() : 4;
     if (type == 4) {
-        WaitText(CLoadStr(16687));
+        WaitText(G2Text(16687));
         SetRoverCorrectionInput(-1);
     }
     StartPositionOutput();
     if (type == 4 && model && model->KeepLink == 1 && SupportsCorrectionLink() == 1 &&
         driverServices().skipModemSetting && driverServices().skipModemSetting() == 1) {
-        WaitText(CLoadStr(26456));
+        WaitText(G2Text(26456));
         Pause(3000);
     }
     return 1;

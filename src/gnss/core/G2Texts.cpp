@@ -97,6 +97,27 @@ QString englishText(int id)
     case 15855: return QStringLiteral("The caster refused the correction data: %1");
     case 16552: return QStringLiteral("Sending");
     case 26418: return QStringLiteral("GNSS Connection");
+    // The connection thread's wait: a title and a status per request, and
+    // the steps of a connect; one line of the box each.
+    case 26461: return QStringLiteral("GNSS Receiver");
+    case 26428: return QStringLiteral("Connecting to the receiver");
+    case 26440: return QStringLiteral("Connecting over Bluetooth");
+    case 16686: return QStringLiteral("Reading the logging state");
+    case 16687: return QStringLiteral("Setting the correction input");
+    case 26456: return QStringLiteral("Keeping the correction link");
+    case 26462: return QStringLiteral("Data Link");
+    case 26463: return QStringLiteral("Starting the correction link");
+    case 26464: return QStringLiteral("Data Link");
+    case 26465: return QStringLiteral("Stopping the correction link");
+    case 26466: return QStringLiteral("Data Link");
+    case 26484: return QStringLiteral("The correction link is up");
+    case 26481: return QStringLiteral("Caster");
+    case 26482: return QStringLiteral("Reading the source table");
+    case 26483: return QStringLiteral("Connecting to the mountpoint");
+    case 35580: return QStringLiteral("Format Memory");
+    case 35581: return QStringLiteral("Formatting the receiver's memory...");
+    case 15154: return QStringLiteral("Reading the L-band settings");
+    case 15155: return QStringLiteral("Sending the L-band settings");
     case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");
     case 26821: return QStringLiteral("Not available");
     case 26523: return QStringLiteral("The receiver does not answer as this receiver model.");

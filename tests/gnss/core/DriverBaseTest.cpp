@@ -284,6 +284,42 @@ TEST(DriverConnect, AConnectionThreadThatCannotStartEndsTheWaitAtOnce)
     EXPECT_TRUE(d.log.isEmpty());
 }
 
+// Without a language module the wait still says what runs: a title for
+// each request but the two whose caller names it, a status for every one,
+// and no blank step on the way.
+TEST(DriverConnect, EachRequestsWaitSaysWhatRunsWithoutALanguageModule)
+{
+    ASSERT_EQ(QVGetBaseApp(), nullptr);
+    ServicesGuard guard;
+    QString title, status;
+    QStringList steps;
+    CEvent ended{false, true};
+    driverServices().endWait = [&](const QString&) { ended.Set(); };
+    driverServices().runWait = [&](const QString& t, const QString& s) {
+        title = t;
+        status = s;
+        ended.Wait(30000);
+        return true;
+    };
+    driverServices().setWaitText = [&](const QString& t) { steps.append(t); };
+    CGPSConfig config;
+    for (int request = 1; request <= 9; ++request) {
+        SCOPED_TRACE(request);
+        RequestDriver d(&config);
+        ended.Reset();
+        title.clear();
+        status.clear();
+        steps.clear();
+        d.StartConnectThread(request, QString());
+        EXPECT_EQ(title.isEmpty(), request >= 8) << title.toStdString();
+        EXPECT_FALSE(status.isEmpty());
+        EXPECT_FALSE(steps.contains(QString())) << steps.join(u'|').toStdString();
+        // A started link says so.
+        if (request == 2)
+            EXPECT_EQ(steps.size(), 1);
+    }
+}
+
 TEST(DriverConnect, BluetoothThatCannotConnectFailsWithItsText)
 {
     ServicesGuard guard;

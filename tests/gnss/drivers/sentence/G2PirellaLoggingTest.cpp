@@ -9,7 +9,7 @@
 
 #include "gnss/core/CGPSPosition.h"
 #include "PirellaBench.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "support/TestSupport.h"
 #include "PirellaBench.h"
 #include "PirellaFeed.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace {
 

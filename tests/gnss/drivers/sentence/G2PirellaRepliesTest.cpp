@@ -12,7 +12,7 @@
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
 #include "G2PirellaTestDriver.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 #include "support/FakeCaster.h"
 #include "support/Str2StrPeer.h"
 

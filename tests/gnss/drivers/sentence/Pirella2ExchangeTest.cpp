@@ -15,7 +15,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "Pirella2Bench.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace {
 

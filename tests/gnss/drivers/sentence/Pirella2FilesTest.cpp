@@ -9,7 +9,7 @@
 
 #include "gnss/core/CGPSPosition.h"
 #include "Pirella2Bench.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace {
 

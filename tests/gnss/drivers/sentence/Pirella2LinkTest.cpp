@@ -14,7 +14,7 @@
 
 #include "gnss/core/G2Texts.h"
 #include "Pirella2Bench.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 #include "support/RadioSim.h"
 #include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"

@@ -3,11 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QMap>
-#include <QSet>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <cstdint>
 #include <mutex>
@@ -16,9 +13,10 @@
 #include "gnss/drivers/sentence/G2Pirella.h"
 #include "platform/io/SerialPort.h"
 #include "support/RadioSim.h"
+#include "support/PirellaReceiver.h"
 #include "support/ScriptedReceiver.h"
 #include "PirellaModemSim.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace pirellabench {
 
@@ -72,70 +70,35 @@ protected:
     std::uint32_t Tick() const override { return clock; }
 };
 
-// A Pirella receiver on a pseudo-terminal: every command line is echoed with
-// "$R:" and closed by its port's prompt ("COM3>" unless another port is
-// set) unless it is refused ("$R?"), muted or answered by the prompt alone;
-// a command may add reply lines before the prompt. Lines starting
-// with '#' go to the controller behind COM1, which answers batteries and
-// the power switch as the real one does.
+// A Pirella receiver on a pseudo-terminal, answering as pirella::Receiver
+// does, with a radio or a cellular modem behind COM2 when a test puts one
+// there.
 class Receiver
 {
 public:
     Receiver()
     {
-        rx.answerOthers([this](const QByteArray& line) { return answer(line); });
+        rx.answerOthers([this](const QByteArray& line) { return m_answers.respond(line); });
     }
     // The script's thread ends before the members it answers from go.
     ~Receiver() { rx.hangUp(); }
-    void refuse(const QByteArray& line)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_refused.insert(line);
-    }
-    void mute(const QByteArray& line)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_muted.insert(line);
-    }
-    // The line gets the prompt and nothing before it.
-    void promptOnly(const QByteArray& line)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_bare.insert(line);
-    }
-    // The receiver port the controller is plugged into: it names the prompt
-    // and the port of the "exeQBFOnce" lines.
-    void port(const QByteArray& name)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_port = QByteArray(name.constData(), name.size());
-    }
-    // The charge and status bytes of the battery entries the battery block reports.
-    void batteries(const QList<QPair<int, int>>& entries)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_batteries = entries;
-    }
-    // Lines the receiver sends between its echo and the prompt.
-    void reply(const QByteArray& line, const QByteArray& body)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_bodies[line] = body;
-    }
-    void upTime(unsigned seconds)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_upTime = seconds;
-    }
+    void refuse(const QByteArray& line) { m_answers.refuse(line); }
+    void mute(const QByteArray& line) { m_answers.mute(line); }
+    void promptOnly(const QByteArray& line) { m_answers.promptOnly(line); }
+    void port(const QByteArray& name) { m_answers.port(name); }
+    void batteries(const QList<QPair<int, int>>& entries) { m_answers.batteries(entries); }
+    void reply(const QByteArray& line, const QByteArray& body) { m_answers.reply(line, body); }
+    void upTime(unsigned seconds) { m_answers.upTime(seconds); }
+    void controllerSilent(bool silent) { m_answers.controllerSilent(silent); }
     // Puts a radio behind COM2: while COM3 passes data to it, bytes go to
     // the radio until the line that ends the pass-through.
     void radioOnCom2(RadioSim* radio)
     {
         rx.answerFrames([this, radio](QByteArray& pending) -> QByteArray {
-            if (!m_throughRadio.load())
+            if (!m_answers.passingThrough())
                 return {};
             if (pending.startsWith("SSSSSSSSSS")) {
-                m_throughRadio = false;
+                m_answers.endPassThrough();
                 return {};
             }
             return radio->take(pending);
@@ -145,11 +108,7 @@ public:
     // joined to it).
     void radioOn(RadioSim* radio, const QByteArray& device, const QByteArray& joined)
     {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_joinDevice = "setDataInOut, " + device + ", DC1, DC2";
-            m_joinController = "setDataInOut, " + joined + ", DC2, DC1";
-        }
+        m_answers.passThrough(device, joined);
         radioOnCom2(radio);
     }
     // Puts a cellular modem behind COM2 the same way; the receiver owns it.
@@ -159,12 +118,12 @@ public:
         ModemSim* modem = m_modem.get();
         modem->attach([this](const QByteArray& bytes) { rx.send(bytes); });
         rx.answerFrames([this, modem](QByteArray& pending) -> QByteArray {
-            if (!m_throughRadio.load()) {
+            if (!m_answers.passingThrough()) {
                 modem->through(false);
                 return {};
             }
             if (pending.startsWith("SSSSSSSSSS")) {
-                m_throughRadio = false;
+                m_answers.endPassThrough();
                 modem->through(false);
                 return {};
             }
@@ -172,11 +131,6 @@ public:
             return modem->take(pending);
         });
         return *modem;
-    }
-    void controllerSilent(bool silent)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_controllerSilent = silent;
     }
     // What the driver sent since the last call.
     Lines sent()
@@ -190,67 +144,9 @@ public:
     ScriptedReceiver rx;
 
 private:
+    pirella::Receiver m_answers;
     // Declared after rx, so it goes first: its relay thread writes through rx.
     std::unique_ptr<ModemSim> m_modem;
-    QByteArray answer(const QByteArray& line)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        if (line.startsWith('#')) {
-            if (m_controllerSilent)
-                return {};
-            if (line == "#BAFG")
-                return "@BA,4400,2200,8123,0,1";
-            if (line == "#BBFG")
-                return "@BB,4400,4400,7900,0,2";
-            if (line == "#BEFG")
-                return "@BD,12400,1";
-            if (line.startsWith("#PSPO,"))
-                return "@PS," + line.mid(6);
-            return {};
-        }
-        if (line == m_joinDevice)
-            m_com2Joined = true;
-        if (line == m_joinController && m_com2Joined) {
-            m_com2Joined = false;
-            m_throughRadio = true;
-        }
-        const QByteArray prompt = m_port + ">";
-        if (m_muted.contains(line))
-            return {};
-        if (m_bare.contains(line))
-            return prompt;
-        if (m_refused.contains(line))
-            return "$R? " + line + ": Invalid command!\r\n" + prompt;
-        QByteArray r = "$R: " + line + "\r\n";
-        if (line == "exeQBFOnce, " + m_port + ", ReceiverStatus")
-            r += qbftest::Block(4014, 24).u4(16, m_upTime).bytes();
-        if (line == "exeQBFOnce, " + m_port + ", ReceiverSetup")
-            r += qbftest::Block(5902, 216).text(156, "3001234").text(176, "PIRELLA-R1").text(196, "4.12.1").bytes();
-        if (line == "exeQBFOnce, " + m_port + ", BatteryStatus") {
-            constexpr int kEntry = 4;
-            qbftest::Block block(4083, 20 + kEntry * int(m_batteries.size()));
-            block.u1(14, unsigned(m_batteries.size())).u1(15, kEntry);
-            for (int i = 0; i < m_batteries.size(); ++i)
-                block.u1(20 + i * kEntry, unsigned(m_batteries[i].first)).u1(21 + i * kEntry, unsigned(m_batteries[i].second));
-            r += block.bytes();
-        }
-        const auto it = m_bodies.find(line);
-        if (it != m_bodies.end())
-            r += *it;
-        return r + prompt;
-    }
-
-    std::mutex m_lock;
-    QSet<QByteArray> m_refused, m_muted, m_bare;
-    QByteArray m_port = "COM3";
-    QList<QPair<int, int>> m_batteries = {{80, 1}, {255, 5}};
-    QMap<QByteArray, QByteArray> m_bodies;
-    unsigned m_upTime = 60;
-    bool m_controllerSilent = false;
-    bool m_com2Joined = false;
-    QByteArray m_joinDevice = "setDataInOut, COM2, DC1, DC2";
-    QByteArray m_joinController = "setDataInOut, COM3, DC2, DC1";
-    std::atomic<bool> m_throughRadio{false};
     int m_taken = 0;
 };
 

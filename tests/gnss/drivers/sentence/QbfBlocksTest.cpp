@@ -14,7 +14,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/QbfBlocks.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 
 namespace {
 

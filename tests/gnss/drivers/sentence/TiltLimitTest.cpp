@@ -5,7 +5,7 @@
 
 #include "G2PirellaTestDriver.h"
 #include "Pirella2Bench.h"
-#include "QbfTestBuilder.h"
+#include "support/QbfBlockBuilder.h"
 #include "TolvaneLineBench.h"
 #include "gnss/config/CGPSConfig.h"
 #include "support/TiltLimitCases.h"

@@ -1,12 +1,13 @@
 #pragma once
+// The "$@" blocks of a Pirella receiver, built field by field, for the
+// driver tests and the scenarios' rover alike.
 
 #include <QByteArray>
 #include <QList>
 
-#include <bit>
 #include <cstdint>
 
-#include "gnss/core/G2BaseHelpers.h"
+#include "support/LittleEndian.h"
 
 namespace qbftest {
 
@@ -25,25 +26,29 @@ public:
     }
     Block& u1(int at, unsigned v)
     {
-        G2BaseHelpers::WriteUInt8(m_b, at, v);
+        qvtest::putLittle(m_b, at, v & 0xFF, 1);
         return *this;
     }
     Block& i1(int at, int v) { return u1(at, unsigned(v) & 0xFF); }
     Block& u2(int at, unsigned v)
     {
-        G2BaseHelpers::WriteUInt16(m_b, at, v, ByteOrder::Little);
+        qvtest::putLittle(m_b, at, v & 0xFFFF, 2);
         return *this;
     }
     Block& i2(int at, int v) { return u2(at, unsigned(v) & 0xFFFF); }
     Block& u4(int at, std::uint32_t v)
     {
-        G2BaseHelpers::WriteUInt32(m_b, at, v, ByteOrder::Little);
+        qvtest::putLittle(m_b, at, v, 4);
         return *this;
     }
-    Block& f4(int at, float v) { return u4(at, std::bit_cast<std::uint32_t>(v)); }
+    Block& f4(int at, float v)
+    {
+        qvtest::putBits(m_b, at, v);
+        return *this;
+    }
     Block& f8(int at, double v)
     {
-        G2BaseHelpers::WriteDouble(m_b, at, v, ByteOrder::Little);
+        qvtest::putBits(m_b, at, v);
         return *this;
     }
     Block& text(int at, const QByteArray& t)
