@@ -766,6 +766,8 @@ private:
     void stopThreads();
     void stopStatusThread();
     void startStatusThread();
+    // True on this driver's status thread once its polling is called off.
+    bool statusPollingCalledOff() const;
     // Copies the current targets' heights for the status thread.
     void PublishTrackTargets();
     void setEdmModeIndex(int index);
@@ -868,6 +870,9 @@ private:
     CEvent m_ch1Data{false, false};
     CEvent m_ch2Data{false, false};
     CEvent m_statusStop{false, true};
+    // Set when the link is being ended: the status thread sends nothing
+    // more and gives up the answer it waits for.
+    CEvent m_statusHalt{false, true};
     CEvent m_response{false, false};
     CEvent m_linkDown{false, true};
     CMutex m_sendMutex;

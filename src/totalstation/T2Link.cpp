@@ -234,6 +234,17 @@ int T2::ReplaceSameLength(char* command, const char* oldText, const char* newTex
 
 // ---- send-and-wait ---------------------------------------------------------------------
 
+namespace {
+// The driver whose status thread this is: its sends are the ones a
+// disconnect calls off.
+thread_local const T2* t_statusDriver = nullptr;
+} // namespace
+
+bool T2::statusPollingCalledOff() const
+{
+    return t_statusDriver == this && m_statusHalt.IsSet();
+}
+
 QString T2::GetCurrentCommand() const
 {
     QMutexLocker lock(&m_cmdLock);
@@ -293,6 +304,9 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
     }
     int result = 0;
     for (int i = 0; i < attempts && result != 1; ++i) {
+        // A link being ended hears nothing more from the status thread.
+        if (statusPollingCalledOff())
+            break;
         if (!m_sendMutex.Lock(2000)) {
             if (lockFailed)
                 *lockFailed = true;
@@ -300,6 +314,10 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
         }
         if (lockFailed)
             *lockFailed = false;
+        if (statusPollingCalledOff()) { // called off while it waited for the lock
+            m_sendMutex.Unlock();
+            break;
+        }
         result = WritePort(command, length, separator, timeout, progress, cancelled, send, channel, timedOut);
         m_sendMutex.Unlock();
         if (cancelled && *cancelled)
@@ -451,7 +469,12 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
                 if (wasCancelled && cancelled)
                     *cancelled = 1;
             } else if (written) {
-                const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false,
+                // The status thread's wait ends with its polling as well, so
+                // that a disconnect never waits out a silent instrument.
+                std::vector<CEvent*> ends{&m_response, &m_linkDown};
+                if (t_statusDriver == this)
+                    ends.push_back(&m_statusHalt);
+                const DWORD r = WaitForMultipleEvents(ends, false,
                                                       DWORD(timeout > 0 ? timeout : 0) * DWORD(m_waitSecond.load()));
                 answered = r == WAIT_OBJECT_0;
                 if (!answered && r == WAIT_TIMEOUT && timeout > 0 && timedOut)
@@ -1233,8 +1256,12 @@ void T2::startStatusThread()
     if (m_status.joinable())
         return;
     m_statusStop.Reset();
+    m_statusHalt.Reset();
     PublishTrackTargets();
-    m_status = std::thread([this] { statusThread(); });
+    m_status = std::thread([this] {
+        t_statusDriver = this;
+        statusThread();
+    });
     if (m_model.StatusCommand.Length != 0 && m_port1)
         m_port1->InactivityCheck = 1;
 }
@@ -1477,6 +1504,9 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 int T2::Disconnect(CProgressWnd* progress)
 {
     (void)progress;
+    // Before the close lines: they and the stop need the send lock, which
+    // a poll of a silent instrument would otherwise hold for its whole wait.
+    m_statusHalt.Set();
     RestoreHeldSearchMode();
     t2Services().ShowObservationToolbar(0);
     postBarMove();

@@ -325,6 +325,85 @@ TEST_F(LinkFixture, DisconnectSendsCloseLinesThenStopsThreadsThenCloses)
     t.Disconnect();
 }
 
+// The instrument falls silent while the status thread polls it freely, then
+// the link is ended or made again. The poll left waiting for its answer is
+// the last one: the instrument next hears the model's close line, or the new
+// link's wake-up, or nothing at all. Its wake-up line brings it back.
+TEST_F(LinkFixture, AnEndedLinkNeverWaitsOutThePollsOfASilentInstrument)
+{
+    const FakeInstrument::Script starSt = [](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "Ee\r\n")
+            return {"Ee 0 0 0 0 90.0000 45.0000 0.0030 359.5930\r"};
+        if (cmd == "B\r\n")
+            return {"\x06", "B 0 0 0 0 0 0 0 0 2 0 0 0\r"};
+        return {"\x06"};
+    };
+    struct Case
+    {
+        const char* name;
+        std::uint32_t code;
+        FakeInstrument::Script script;
+        bool levelStream; // the status thread reads the level's tilt instead
+        QByteArray poll, wake;
+        bool reconnect;          // Connect again rather than Disconnect
+        QList<QByteArray> heard; // what the instrument hears from then on (reconnect: first)
+        int second = 1000;       // the length of a reply wait's second, ms
+    };
+    const Case cases[] = {
+        {"the robot's lock poll, disconnected", 0x10001, ralvexRobotScript(), false, "%R1Q,6021,6021:\r\n",
+         "%R1Q,111,111:1\r\n", false, {}},
+        {"the robot's lock poll, connected again", 0x10001, ralvexRobotScript(), false, "%R1Q,6021,6021:\r\n",
+         "%R1Q,111,111:1\r\n", true, {"%R1Q,111,111:1\r\n"}},
+        // Its close line wakes it as well. The tilt read's wait outlasts the
+        // close line's wait to be sent.
+        {"the level's tilt stream, disconnected", 0x40001, starSt, true, "Ee\r\n", "*ST0\r\n", false,
+         {"*ST0\r\n"}, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInstrument inst("\n");
+        auto silent = std::make_shared<std::atomic<bool>>(false);
+        auto unanswered = std::make_shared<std::atomic<int>>(0); // polls heard while silent
+        T2 t;
+        ASSERT_NO_FATAL_FAILURE(connectScripted(
+            t, inst, c.code,
+            [silent, unanswered, script = c.script, poll = c.poll, wake = c.wake](const QByteArray& cmd) {
+                if (cmd == wake)
+                    silent->store(false);
+                if (!silent->load())
+                    return script(cmd);
+                if (cmd == poll)
+                    ++*unanswered;
+                return QList<QByteArray>{};
+            },
+            [&] { t.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(0) == WAIT_OBJECT_0; }); }));
+        t.SetWaitSecond(c.second);
+        if (c.levelStream) {
+            ASSERT_EQ(t.SetStreamMode(T2::StreamMode::TiltOn), 1);
+        }
+        ASSERT_TRUE(inst.WaitForFrames(c.poll, 2, 10000)) << "the status thread does not poll";
+        silent->store(true);
+        // A poll the instrument does not answer: the status thread waits.
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return unanswered->load() > 0; }));
+        const qsizetype before = inst.Commands().size();
+        if (c.reconnect) {
+            EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+        } else {
+            t.Disconnect();
+            EXPECT_FALSE(t.IsStatusThreadRunning());
+        }
+        const QList<QByteArray> after = inst.Commands().mid(before);
+        QByteArray shown;
+        for (const QByteArray& line : after)
+            shown += line;
+        if (c.reconnect) {
+            EXPECT_EQ(after.mid(0, c.heard.size()), c.heard) << shown.constData();
+        } else {
+            EXPECT_EQ(after, c.heard) << shown.constData();
+        }
+    }
+}
+
 TEST_F(LinkFixture, SecondChannelOfTheRoboticLink)
 {
     FakeInstrument inst(QByteArray("\x03", 1));
