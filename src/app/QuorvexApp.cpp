@@ -627,7 +627,10 @@ CMainFrame* CQuorvexApp::GetMainFrame() const
 
 CQuorvexDoc* CQuorvexApp::GetProjDoc() const
 {
-    return dynamic_cast<CQuorvexDoc*>(GetProjDoc_Base());
+    // One cast from the template's document, not two through the base's:
+    // the map asks for every point an open draws.
+    CSingleDocTemplate* tpl = GetDocTemplate();
+    return tpl ? dynamic_cast<CQuorvexDoc*>(tpl->GetDocument()) : nullptr;
 }
 
 const CResourceModule* CQuorvexApp::GetResourceModule()

@@ -63,8 +63,8 @@ void NDCModel::DrawCodedPointMarker(CgPoint* point)
     CStkManagerBase* stake = app ? app->GetStakeManagerBase() : nullptr;
     if (stake && stake->GetFadeStakedOut() == 1 && point->IsPointStaked()) {
         const QString name = QString::fromLatin1(FadeGroupName);
-        if (Live(groups.value(name))) {
-            hk::OpenSegmentByKey(hk::Key(groups.value(name)));
+        if (const std::intptr_t fade = groups.value(name); Live(fade)) {
+            hk::OpenSegmentByKey(hk::Key(fade));
         } else {
             OpenNewGroup(groups, name);
             hk::SetColorByIndex(QStringLiteral("geometry"), GetMapColourScheme() == 2 ? 253 : 249);
@@ -75,8 +75,9 @@ void NDCModel::DrawCodedPointMarker(CgPoint* point)
         const bool ownFeature = feature && feature != defaultFeature;
         const bool uncoded = code.isEmpty() || code == QLatin1String(" ") || code == noCode || !ownFeature;
         const QString name = uncoded ? noCode : code;
-        if (Live(groups.value(name))) {
-            hk::OpenSegmentByKey(hk::Key(groups.value(name)));
+        // Looked up once: every point of an open comes this way.
+        if (const std::intptr_t known = groups.value(name); Live(known)) {
+            hk::OpenSegmentByKey(hk::Key(known));
         } else {
             const hk::Key group = OpenNewGroup(groups, name);
             FeatureControl* styling = ownFeature && !uncoded ? feature : defaultFeature;
