@@ -11,6 +11,8 @@
 #include "view/DoublePrecision.h"
 #include "view/SceneAccess.h"
 
+#include <typeinfo>
+
 bool CgPointsQV::CreateMapSegment(std::intptr_t parent)
 {
     NDCModel* model = SceneModel();
@@ -72,9 +74,22 @@ void CgPointsQV::EraseMapSegment()
 
 void CgPointsQV::DrawPointMark(JobPoint& point) { DrawMark(point); }
 
+namespace {
+
+// A stored point hangs in a job's group of this very type: the type's own
+// test spares the walk of the class tree a cast takes at every point stored.
+CgPointsQV* groupOf(Object* parent)
+{
+    if (parent && typeid(*parent) == typeid(CgPointsQV))
+        return static_cast<CgPointsQV*>(parent);
+    return dynamic_cast<CgPointsQV*>(parent);
+}
+
+} // namespace
+
 void CgPointsQV::DrawMark(CgPoint& point)
 {
-    auto* group = dynamic_cast<CgPointsQV*>(point.getParent());
+    CgPointsQV* group = groupOf(point.getParent());
     if (!group || !group->getSegmentKey() || !hk::IsValidKey(hk::Key(group->getSegmentKey()))) {
         EraseMark(point);
         return;

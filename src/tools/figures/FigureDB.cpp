@@ -77,7 +77,13 @@ int& FigureNodeIndex::Slot(int figure, int sequence, bool& made)
     // The run grows over a gap of a few sequences, never to a far one.
     if (sequence >= 1 && size_t(sequence) > run.size() && size_t(sequence) <= 2 * run.size() + 64) {
         const size_t from = run.size();
-        run.resize(size_t(sequence), -1);
+        // A figure's nodes mostly come in sequence: the next one is one
+        // more at the end, without the general resize's call.
+        if (size_t(sequence) == from + 1) {
+            run.push_back(-1);
+        } else {
+            run.resize(size_t(sequence), -1);
+        }
         // Sequences the run now covers leave the hash (seldom any: a walk
         // of even an empty hash would cost more than the append).
         for (auto it = nodes->other.isEmpty() ? nodes->other.end() : nodes->other.begin(); it != nodes->other.end();) {

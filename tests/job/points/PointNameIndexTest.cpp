@@ -101,7 +101,8 @@ TEST_F(PointNameIndex, CrowdedNamesEachFindTheirOwnRecord)
     EXPECT_EQ(northOf(QStringLiteral("CP\U0001D11E")), double(names.size() - 3));
 }
 
-// The name field holds 32 bytes of UTF-8.
+// The name field holds 32 bytes of UTF-8, whether a record is written at
+// once or handed to the writing thread of a bulk store.
 TEST_F(PointNameIndex, NamesAreMeasuredInUtf8Bytes)
 {
     const struct
@@ -113,7 +114,8 @@ TEST_F(PointNameIndex, NamesAreMeasuredInUtf8Bytes)
         {QString(33, u'x'), false},
         {QString(16, u'\u00e9'), true},                          // 2 bytes each: 32
         {QString(16, u'\u00e9') + u'x', false},                  // 33
-        {QString(10, u'\u6e2c') + QStringLiteral("ab"), true},   // 3 bytes each: 30 + 2
+        {QString(10, u'\u6e2c'), true},                          // 3 bytes each: 30
+        {QString(10, u'\u6e2c') + QStringLiteral("ab"), true},   // 30 + 2
         {QString(11, u'\u6e2c'), false},                         // 33
         {QStringLiteral("\U0001D11E").repeated(8), true},        // a pair is 4 bytes: 32
         {QStringLiteral("\U0001D11E").repeated(8) + u'x', false},
@@ -121,9 +123,18 @@ TEST_F(PointNameIndex, NamesAreMeasuredInUtf8Bytes)
         {QString(10, QChar(0xD834)) + QStringLiteral("ab"), true},
         {QString(11, QChar(0xDD1E)), false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(add(c.name, 1.0), c.fits ? 1 : 0);
-        EXPECT_EQ(db.RecFind(c.name), c.fits ? 1 : 0);
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "handed over" : "written at once");
+        db.DBClose();
+        path = dir.file(behind ? "behind.dbf" : "direct.dbf");
+        ASSERT_EQ(db.DBCreate(path), 1) << db.ErrorText().toStdString();
+        reopen();
+        db.SetWriteBehind(behind);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name.toStdString());
+            EXPECT_EQ(add(c.name, 1.0), c.fits ? 1 : 0);
+            EXPECT_EQ(db.RecFind(c.name), c.fits ? 1 : 0);
+        }
+        db.SetWriteBehind(false);
     }
 }

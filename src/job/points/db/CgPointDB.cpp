@@ -508,6 +508,13 @@ qsizetype utf8Length(QStringView text)
     return n;
 }
 
+// Whether the text's UTF-8 takes at most width bytes. A UTF-16 unit makes
+// at most three bytes, so a short name needs no count of them.
+bool fitsUtf8(QStringView text, qsizetype width)
+{
+    return text.size() * 3 <= width || utf8Length(text) <= width;
+}
+
 } // namespace
 
 CCgPointDB::Numbers CCgPointDB::numbersOf(const JobPoint* p)
@@ -531,7 +538,7 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
     dropNames();
     // A name cut to fit would be another point's name when read back.
-    if (utf8Length(p->getName()) > m_table.FieldWidth(m_fields[FId])) {
+    if (!fitsUtf8(p->getName(), m_table.FieldWidth(m_fields[FId]))) {
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
@@ -645,8 +652,8 @@ int CCgPointDB::handOver(const JobPoint* p)
     if (reportRefusal()) {
         return 0;
     }
-    const QString name = p->getName();
-    if (utf8Length(name) > m_width[FId]) {
+    const QString& name = p->getName();
+    if (!fitsUtf8(name, m_width[FId])) {
         dropNames();
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(name);
         return 0;

@@ -34,7 +34,7 @@ public:
     // from 1.
     static constexpr long NotListed = 0;
     static constexpr long FirstListed = 1;
-    QString GetNote() const { return m_note; }
+    const QString& GetNote() const { return m_note; }
     void SetNote(const QString& n) { m_note = n; }
 
     // Draws the point on the map again (or takes it off when it has no
