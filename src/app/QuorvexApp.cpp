@@ -627,10 +627,9 @@ CMainFrame* CQuorvexApp::GetMainFrame() const
 
 CQuorvexDoc* CQuorvexApp::GetProjDoc() const
 {
-    // One cast from the template's document, not two through the base's:
-    // the map asks for every point an open draws.
-    CSingleDocTemplate* tpl = GetDocTemplate();
-    return tpl ? dynamic_cast<CQuorvexDoc*>(tpl->GetDocument()) : nullptr;
+    // One cast, not two through the base's: the map asks for every point
+    // an open draws.
+    return dynamic_cast<CQuorvexDoc*>(GetTemplateDocument());
 }
 
 const CResourceModule* CQuorvexApp::GetResourceModule()

@@ -73,11 +73,13 @@ CSurveyUtilityBase* CQVBaseApp::UtilBase()
     return m_pUtility;
 }
 
-CQVBaseDoc* CQVBaseApp::GetProjDoc_Base() const
+CDocument* CQVBaseApp::GetTemplateDocument() const
 {
     CSingleDocTemplate* tpl = GetDocTemplate();
-    return tpl ? dynamic_cast<CQVBaseDoc*>(tpl->GetDocument()) : nullptr;
+    return tpl ? tpl->GetDocument() : nullptr;
 }
+
+CQVBaseDoc* CQVBaseApp::GetProjDoc_Base() const { return dynamic_cast<CQVBaseDoc*>(GetTemplateDocument()); }
 
 void CQVBaseApp::InitButtonFonts()
 {

@@ -102,6 +102,9 @@ public:
     CTraverseCtrlBase* GetTraverseCtrlBase();
     CSurveyUtilityBase* UtilBase();
     CQVBaseDoc* GetProjDoc_Base() const;
+    // The document the template holds, for a cast straight to the
+    // program's own type; null without a template.
+    CDocument* GetTemplateDocument() const;
     // The drawing adapter the design objects draw through; the application
     // sets it right after its scene model (not owned here). Null until then.
     CHoopsAccessBase* GetHoopsAccessBase() const { return m_pHoopsAccessBase; }
