@@ -4,6 +4,7 @@
 #include "platform/graphics/KitIndex.h"
 #include "platform/graphics/KitViewIndex.h"
 #include "platform/graphics/KitState.h"
+#include "platform/graphics/KitStrokes.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -329,10 +330,12 @@ constexpr size_t kLineBatch = 4096;
 
 static void FlushLines(Walk& w)
 {
-    if (!w.lines.empty()) {
+    if (w.lines.empty())
+        return;
+    DrawAxisStrokes(*w.painter, w.lines);
+    if (!w.lines.empty())
         w.painter->drawLines(w.lines.data(), int(w.lines.size()));
-        w.lines.clear();
-    }
+    w.lines.clear();
 }
 
 static void SetPen(Walk& w, const QColor& c, double weight, Qt::PenStyle style)
