@@ -107,8 +107,10 @@ std::vector<CXGHeader::Area> CXGHeader::PlaceAreas(int clientRight, CRect* title
         areas.push_back({HeaderAreaLeft, CRect(x, y, x + size, y + height), XGDlg::ImageLeft});
         x += DlgScaleX(26);
     }
+    // 40 holds the bold title up to twice the small screen's scale; a larger
+    // screen's larger title takes the whole header's height.
     if (titleRect)
-        *titleRect = CRect(x, DlgScaleY(1), c - DlgScaleX(3), 40);
+        *titleRect = CRect(x, DlgScaleY(1), c - DlgScaleX(3), std::max(40, DlgScaleY(20)));
     return areas;
 }
 

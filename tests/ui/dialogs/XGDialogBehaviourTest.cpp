@@ -142,7 +142,6 @@ TEST_F(XGKeys, EscapeCancelsOnlyWhereACancelButtonCanBePressed)
         Pump(30);
         EXPECT_EQ(dlg.cancels, c.cancels) << c.name;
         EXPECT_EQ(bool(dlg.IsWindowVisible()), c.cancels == 0) << c.name;
-        dlg.DestroyWindow();
     }
 }
 
@@ -260,6 +259,25 @@ TEST_F(XGHeader, AreasScaleWithTheScreen)
     EXPECT_EQ(areas[1].bit, 16);
     EXPECT_EQ(areas[1].rect, CRect(640 - 68, 4, 640 - 36, 36));
     EXPECT_EQ(areas[2].bit, 32);
+}
+
+// The bold title fits its header whatever the screen: it was cut off at
+// the foot on screens larger than twice the small one.
+TEST_F(XGHeader, TheTitleFitsItsHeaderOnEveryScreen)
+{
+    for (const QSize screen : {QSize(320, 240), QSize(640, 480), QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)}) {
+        App().SetScreen(screen.width(), screen.height(), true);
+        CXGDialog dlg(300);
+        dlg.ShowModeless(1);
+        dlg.GetWidget()->grab();
+        CXGHeader* h = dlg.GetHeader();
+        ASSERT_NE(h, nullptr);
+        CRect title;
+        h->PlaceAreas(h->GetClientRect().right, &title);
+        const int text = QFontMetrics(h->GetTitleFont()).height();
+        EXPECT_GE(title.Height(), text) << screen.width() << " x " << screen.height();
+        EXPECT_LE(title.bottom, std::max(40, h->GetClientRect().bottom)) << screen.width() << " x " << screen.height();
+    }
 }
 
 TEST_F(XGHeader, BatteryCodesChooseTheStatusImage)
