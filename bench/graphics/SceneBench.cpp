@@ -8,6 +8,11 @@
 // ratio <= 0.5, as only what the new view shows is drawn. Its growth
 // (BM_SettledZoomGrowth) at n, 2n, 4n, 8n points in the same block must be
 // linear: us_per_point stays flat.
+//
+// The map of a project just opened (BM_PlusMarksAgainstThePainter): 100,000
+// plus marks of one colour and nothing else drawn whole, beside the raster
+// engine's own cosmetic pen drawing the same number of plus strokes in one
+// call. The program's open waits for this picture before its first paint.
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
@@ -40,8 +45,11 @@ struct Scene
     std::unique_ptr<NDCView> view;
 
     int count = 0;
+    // plus marks alone, as a job's points are drawn; else labelled crosses
+    // and polylines
+    bool plain = false;
 
-    explicit Scene(int pointCount) : count(pointCount)
+    Scene(int pointCount, bool plainMarks) : count(pointCount), plain(plainMarks)
     {
         db = std::make_unique<HDB>();
         model = std::make_unique<NDCModel>();
@@ -54,7 +62,7 @@ struct Scene
         std::uniform_real_distribution<double> e(500000, 502000), n(5200000, 5201500), h(100, 120);
         hk::OpenSegmentByKey(model->GetModelKey());
         hk::OpenSegment("points");
-        hk::SetMarkerSymbol("x");
+        hk::SetMarkerSymbol(plain ? "+" : "x");
         hk::SetMarkerSize(0.5);
         hk::SetColorByIndex("markers", 2);
         hk::SetColorByIndex("text", 7);
@@ -64,9 +72,15 @@ struct Scene
             points.emplace_back(x, y);
             labels.push_back(QStringLiteral("    %1").arg(i + 1));
             model->InsertMarkerXYZ(x, y, z, 1);
-            model->InsertText(x, y, z, QStringLiteral("    %1").arg(i + 1), 1);
+            if (!plain)
+                model->InsertText(x, y, z, QStringLiteral("    %1").arg(i + 1), 1);
         }
         hk::CloseSegment();
+        if (plain) {
+            hk::CloseSegment();
+            WholeBlock();
+            return;
+        }
         hk::OpenSegment("lines");
         hk::SetColorByIndex("lines", 4);
         for (int i = 0; i < count / 10; ++i) {
@@ -99,12 +113,12 @@ struct Scene
 // One scene at a time: the kit keeps one current database. Each benchmark
 // starts from the whole block: one that leaves the camera elsewhere (a zoom
 // step run an odd number of times) must not change what the next one draws.
-Scene& TheScene(int points = 100000)
+Scene& TheScene(int points = 100000, bool plainMarks = false)
 {
     static std::unique_ptr<Scene> s;
-    if (!s || s->count != points) {
+    if (!s || s->count != points || s->plain != plainMarks) {
         s.reset();
-        s = std::make_unique<Scene>(points);
+        s = std::make_unique<Scene>(points, plainMarks);
     } else {
         s->WholeBlock();
     }
@@ -137,6 +151,18 @@ void SettleWholeBlock(Scene& s)
     s.view->RenderImage();
 }
 
+// World to pixels as the kit's camera of the whole block gives them: its
+// field of 2100 x 1600 in 800 x 600.
+QTransform PlainTransform()
+{
+    const double scale = 600 / 1600.0;
+    QTransform t;
+    t.translate(400, 300);
+    t.scale(scale, -scale);
+    t.translate(-501000, -5200750);
+    return t;
+}
+
 // Everything drawn again, as after a change to the model.
 void BM_FullFrame(benchmark::State& state)
 {
@@ -154,11 +180,7 @@ void BM_PlainQPainterBaseline(benchmark::State& state)
 {
     Scene& s = TheScene();
     QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
-    const double scale = 600 / 1600.0; // the kit's field: 2100 x 1600 in 800 x 600
-    QTransform t;
-    t.translate(400, 300);
-    t.scale(scale, -scale);
-    t.translate(-501000, -5200750);
+    const QTransform t = PlainTransform();
     // the map's label font
     QFont font(QStringLiteral("tahoma"));
     font.setPixelSize(9);
@@ -313,6 +335,37 @@ void BM_SettledZoomGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_SettledZoomGrowth)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Iterations(7)->UseRealTime();
+
+void BM_PlusMarksAgainstThePainter(benchmark::State& state)
+{
+    Scene& s = TheScene(100000, true);
+    NDCView::SetReady(0);
+    QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
+    const QTransform t = PlainTransform();
+    std::vector<QLineF> strokes;
+    strokes.reserve(s.points.size() * 2);
+    for (const QPointF& w : s.points) {
+        const QPointF q = t.map(w);
+        strokes.emplace_back(q.x() - 2, q.y(), q.x() + 2, q.y());
+        strokes.emplace_back(q.x(), q.y() - 2, q.x(), q.y() + 2);
+    }
+    RunSideBySide(
+        state,
+        [&] {
+            hk::DropRenderCaches();
+            return !s.view->RenderImage().isNull();
+        },
+        [&] {
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setPen(QColor(255, 255, 0));
+            p.drawLines(strokes.data(), int(strokes.size()));
+            p.end();
+            benchmark::DoNotOptimize(img.constBits());
+            return true;
+        });
+}
+BENCHMARK(BM_PlusMarksAgainstThePainter)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 // A redraw with nothing changed reuses the picture.
 void BM_UnchangedRedraw(benchmark::State& state)
