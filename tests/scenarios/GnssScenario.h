@@ -54,9 +54,13 @@ struct ReceiverEntry
 // The controller's GNSS profile: RTK-fixed tolerances, corrections from the
 // controller's internet link as an NTRIP client of the caster, its
 // mountpoint stored with the format it serves (RTCM 3). The receiver, its
-// port and antenna are left to the pages.
-inline QByteArray networkProfile(int casterPort)
+// port and antenna are left to the pages. With observations, the fixed
+// tolerance's occupation takes that many epochs (else the profile's five).
+inline QByteArray networkProfile(int casterPort, int observations = 0)
 {
+    const QString occupation = observations > 0
+        ? QStringLiteral("<Tolerance03><Observations>%1</Observations></Tolerance03>").arg(observations)
+        : QString();
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
 <KSettings Version="2.2">
     <GNSS_Profiles>
@@ -64,7 +68,7 @@ inline QByteArray networkProfile(int casterPort)
         <Profile00>
             <Description>%1</Description>
             <Mode>4</Mode>
-            <Tolerances><Selected_Tolerance>2</Selected_Tolerance></Tolerances>
+            <Tolerances><Selected_Tolerance>2</Selected_Tolerance>%6</Tolerances>
             <Correction><Mode>1024</Mode></Correction>
             <Internet><DataPort>0</DataPort><Mode>8</Mode></Internet>
             <NTRIP>
@@ -82,7 +86,7 @@ inline QByteArray networkProfile(int casterPort)
 )")
         .arg(kRoverProfile)
         .arg(casterPort)
-        .arg(kCasterUser, kCasterPassword, kCasterMount)
+        .arg(kCasterUser, kCasterPassword, kCasterMount, occupation)
         .toUtf8();
 }
 
@@ -270,8 +274,8 @@ protected:
         desktop.click(map, map.width - sx(33), sy(202)); // Measure
         SCREEN(measure, QStringLiteral("GNSS Measurement"));
         shot(QStringLiteral("measuring"));
-        // The surveyor waits for the status to say the occupation is
-        // complete: the five epochs of the tolerance, and as many again.
+        // The surveyor watches the status for a second of the receiver's
+        // epochs, then taps Store until the occupation is complete.
         const int epochs = receiver.FixedEpochs();
         ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
         shot(QStringLiteral("averaging"));

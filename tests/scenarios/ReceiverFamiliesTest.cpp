@@ -107,6 +107,10 @@ protected:
         GnssScenario::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        // A two-epoch occupation: the receivers that stream their position
+        // at 1 Hz would otherwise spend five seconds on it, and the family's
+        // protocol is what is proved here.
+        program->installSettings(networkProfile(caster->Port(), 2));
         const Family& f = GetParam();
         rover = f.rover(kMark, f.entry.antennaHeight);
         program->connectPort(f.entry.port, rover->Path());
