@@ -125,7 +125,7 @@ TEST_P(KitStrokesLikeThePainter, ACrowdOfMarksOverTheEdgesIsThePaintersPicture)
         }
     }
     QImage theirs(100, 60, s.format);
-    theirs.fill(QColor(10, 20, 30));
+    theirs.fill(Qt::transparent); // as a layer picture of the map starts
     QImage ours = theirs.copy();
     const std::vector<QLineF> left = PaintBoth(theirs, ours, lines, s.shift, QColor(250, 250, 0));
     EXPECT_LT(left.size(), lines.size() / 2) << s.name;
