@@ -70,31 +70,29 @@ struct Scene
         for (int i = 0; i < count; ++i) {
             const double x = e(rng), y = n(rng), z = h(rng);
             points.emplace_back(x, y);
-            labels.push_back(QStringLiteral("    %1").arg(i + 1));
             model->InsertMarkerXYZ(x, y, z, 1);
-            if (!plain)
-                model->InsertText(x, y, z, QStringLiteral("    %1").arg(i + 1), 1);
-        }
-        hk::CloseSegment();
-        if (plain) {
-            hk::CloseSegment();
-            WholeBlock();
-            return;
-        }
-        hk::OpenSegment("lines");
-        hk::SetColorByIndex("lines", 4);
-        for (int i = 0; i < count / 10; ++i) {
-            model->RestartPolyline();
-            double x = e(rng), y = n(rng);
-            lines.emplace_back();
-            for (int v = 0; v < 8; ++v) {
-                lines.back() << QPointF(x, y);
-                model->AddPolylineVertexXYZ(x, y, 100, 1);
-                x += 5 + v;
-                y += (v % 2 ? 4 : -3);
+            if (!plain) {
+                labels.push_back(QStringLiteral("    %1").arg(i + 1));
+                model->InsertText(x, y, z, labels.back(), 1);
             }
         }
         hk::CloseSegment();
+        if (!plain) {
+            hk::OpenSegment("lines");
+            hk::SetColorByIndex("lines", 4);
+            for (int i = 0; i < count / 10; ++i) {
+                model->RestartPolyline();
+                double x = e(rng), y = n(rng);
+                lines.emplace_back();
+                for (int v = 0; v < 8; ++v) {
+                    lines.back() << QPointF(x, y);
+                    model->AddPolylineVertexXYZ(x, y, 100, 1);
+                    x += 5 + v;
+                    y += (v % 2 ? 4 : -3);
+                }
+            }
+            hk::CloseSegment();
+        }
         hk::CloseSegment();
         WholeBlock();
     }
