@@ -1,15 +1,25 @@
-# cmake -DSRC=<folder> -P CheckNoMarkers.cmake
-# Fails when a source under SRC still carries a "// pending:" marker: what a
-# piece of code calls is built, or the comment says why it is not there.
-if(NOT SRC)
-  message(FATAL_ERROR "SRC names no folder")
+# cmake -DROOT=<tree> -P CheckNoMarkers.cmake
+# Fails when a source under the tree's src/, programs/, bench/ or fuzz/
+# still carries a "// pending:" marker: what a piece of code calls is built,
+# or the comment says why it is not there.
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT names no folder")
 endif()
-file(GLOB_RECURSE _files "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.cpp" "${SRC}/*.c")
+set(_globs "")
+foreach(_dir IN ITEMS src programs bench fuzz)
+  foreach(_ext IN ITEMS h hpp cpp c)
+    list(APPEND _globs "${ROOT}/${_dir}/*.${_ext}")
+  endforeach()
+endforeach()
+file(GLOB_RECURSE _files ${_globs})
+if(NOT _files)
+  message(FATAL_ERROR "no source under ${ROOT}")
+endif()
 set(_found "")
 foreach(_f IN LISTS _files)
   file(STRINGS "${_f}" _lines REGEX "//[ \t]*pending:")
   if(_lines)
-    file(RELATIVE_PATH _rel "${SRC}" "${_f}")
+    file(RELATIVE_PATH _rel "${ROOT}" "${_f}")
     list(APPEND _found "${_rel}")
   endif()
 endforeach()
@@ -17,4 +27,4 @@ if(_found)
   list(JOIN _found "\n  " _list)
   message(FATAL_ERROR "pending markers left in:\n  ${_list}")
 endif()
-message(STATUS "no pending marker in ${SRC}")
+message(STATUS "no pending marker in ${ROOT}")

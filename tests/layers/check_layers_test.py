@@ -50,7 +50,9 @@ def make_tree(root, table=TABLE, tree=TREE):
         for name, headers in files.items():
             with open(os.path.join(d, name), 'w') as f:
                 f.write('#pragma once\n#include <QString>\n')
-                f.writelines(f'#include "{h}"\n' for h in headers)
+                # A header given as <...> is written in that form.
+                f.writelines(f'#include {h}\n' if h.startswith('<') else f'#include "{h}"\n'
+                             for h in headers)
 
 
 def with_change(folder, deps=None, add=None):
@@ -76,6 +78,9 @@ class CheckLayers(unittest.TestCase):
         cases = [
             ('upward include',
              with_change('base', add={'B.cpp': ['mid/M.h']}),
+             ['upward include: base (low) includes mid (mid):', '    base/B.cpp -> mid/M.h']),
+            ('upward include in angle brackets',
+             with_change('base', add={'B.cpp': ['<mid/M.h>']}),
              ['upward include: base (low) includes mid (mid):', '    base/B.cpp -> mid/M.h']),
             ('a layer reaches only what it names, not its neighbours',
              with_change('mid', add={'M.h': ['frame/F.h']}),
