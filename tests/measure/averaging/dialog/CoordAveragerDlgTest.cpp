@@ -244,15 +244,18 @@ TEST_F(AveragerDlgTest, GridCoordinatesShowWholeInBothShapes)
     Add(482145.045, 3767953.830, 352.418, AvgSourceGnss, 0.012);
     Add(482145.046, 3767953.870, 352.419, AvgSourceGnss, 0.015);
     const ProgramSizedFont font;
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
     for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
         SCOPED_TRACE(name);
         App().SetScreen(w, h, true);
         CCoordAveragerDlg dlg;
-        Run(dlg, [&, w = w, h = h] {
+        Run(dlg, [&, w = w, h = h, name = QString::fromLatin1(name)] {
             QWidget* top = dlg.GetWidget();
             top->resize(w, h);
             dlg.ShowWindow(SW_SHOW);
             QCoreApplication::processEvents();
+            top->grab().toImage().save(dir + "/averaging-grid-" + name + ".png");
             int figures = 0;
             for (QLabel* l : top->findChildren<QLabel*>()) {
                 if (!l->isVisibleTo(top) || !l->text().contains(QLatin1String(": ")))
