@@ -9,6 +9,7 @@
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
+#include "job/points/db/JobPoint.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/dialog/CoordAveragerDlg.h"
 #include "setup/TraverseCtrl.h"
@@ -46,12 +47,22 @@ public:
             *apply = applied;
         return 1;
     }
-    int StoreAveragedPoint(CgPoint*, Pnt& average) override
+    int StoreAveragedPoint(CgPoint* point, Pnt& average) override
     {
+        // The average goes onto the averaged point itself: the screen edits
+        // that stored point, never a new one under the next free ID.
+        Pnt edited = average;
+        if (const auto* job = dynamic_cast<const JobPoint*>(point)) {
+            edited = job->getPnt();
+            edited.SetXYZ(average.GetX(), average.GetY(), average.GetZ());
+        }
         CDlgEditPnts dialog(m_app->GetMainFrame());
         // Applying an average offers no averaging information of its own.
         dialog.SetAllowAveragingInfo(0);
-        return dialog.EditPoint(&average, 2, nullptr, nullptr, QString());
+        const int result = dialog.EditPoint(&edited, 2, nullptr, nullptr, QString());
+        if (result == 1)
+            average = edited;
+        return result;
     }
     void ShowMessage(int textId) override
     {
@@ -100,7 +111,10 @@ int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, in
     Pnt observed;
     int from = 0;
     dialog.GetResultPoint(&observed, &from);
-    const int source = from == 2 ? AvgSourceTotalStation : from == 1 ? AvgSourceGnss : AvgSourceUser;
+    // The GNSS measuring screen hands the store screen no GNSS record: the
+    // helper still knows its occupation, and with it the quality the
+    // weighted mean needs.
+    const int source = from == 2 ? AvgSourceTotalStation : from == 1 ? AvgSourceGnss : helper->MeasuredSource();
     CSvPnts* points = app->GetPoints();
     CgPoint* known = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
     const int handed = HandOverToAveraging(app->GetCoordAvManager(), helper, point, source, sideShot ? *sideShot : 1, known);

@@ -978,7 +978,7 @@ void* CMainFrame::RunPointPicker(int averaging)
 void CMainFrame::OnAlignmentList()
 {
     CQuorvexApp* app = QVGetApp();
-    const QString why = OpenAlignmentStaking(app);
+    const QString why = OpenAlignmentList(app);
     if (why.isEmpty())
         return;
     // Nothing was opened: no window will close and release a menu that

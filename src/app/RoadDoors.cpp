@@ -14,6 +14,18 @@ QString RoadDoorsRefusal(CQuorvexApp* app)
     return QString();
 }
 
+QString OpenAlignmentList(CQuorvexApp* app)
+{
+    if (QString why = RoadDoorsRefusal(app); !why.isEmpty())
+        return why;
+    // The list itself, whatever road was staked last: it is where another
+    // road is chosen or made.
+    StkManager* stake = app->GetStakeManager();
+    if (stake && stake->ShowAlignmentDlg() != 0)
+        return QString();
+    return QStringLiteral("The road dialogs could not be made, so nothing was opened.");
+}
+
 QString OpenAlignmentStaking(CQuorvexApp* app)
 {
     if (QString why = RoadDoorsRefusal(app); !why.isEmpty())

@@ -24,6 +24,9 @@ public:
     void SetStoredPoint(int state, const Pnt& point, int source, const QString& timeStamp, int sideShot);
     // Does nothing when any out-argument is null.
     void GetStoredPoint(Pnt* point, int* source, QString* timeStamp, int* sideShot) const;
+    // Where the held measurement came from (AvgSourceKind), for a store
+    // screen that was handed neither the shot nor the GNSS record.
+    virtual int MeasuredSource() const { return AvgSourceUser; }
     // Only GNSS helpers hold statistics; the base gives nothing.
     virtual void GetGnssValues(double* pdop, int* satellites, double* sigmaNorth, double* sigmaEast,
                                double* sigmaHeight, QString* solution) const;

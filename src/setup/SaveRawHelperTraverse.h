@@ -16,6 +16,7 @@ public:
     // The records a normal store of the shot writes, with the point's ID
     // as the foresight.
     int Store(const Pnt& point, int sideShot) override;
+    int MeasuredSource() const override { return AvgSourceTotalStation; }
 
     int GetBarMode() const { return m_barMode; }
     int GetRecordCode() const { return m_recordCode; }

@@ -405,35 +405,10 @@ int NDCOpCameraZoomBox::Finish()
         return done(Ready);
 
     const hk::Key scene = view->GetSceneKey();
-    hk::OpenSegmentByKey(scene);
-    hk::OnOffSetting remembered;
-    const bool hadSelectability = hk::ShowSelectability(&remembered);
-    hk::SetSelectability(QStringLiteral("geometry=on"));
-    auto restore = [&] {
-        if (hadSelectability)
-            hk::RestoreSelectability(remembered);
-        else
-            hk::UnSetSelectability();
-    };
     if (ndc && ndc->GetZoomSelectionBusy()) {
-        // entered again while its own selection runs: that run finishes the job
-        restore();
-        hk::CloseSegment();
+        // entered again while a zoom of its own runs: that run finishes the job
         return NotHandled;
     }
-    if (ndc)
-        ndc->SetZoomSelectionBusy(1);
-    const QSize size = hk::ShowWindowSize(view->GetViewKey());
-    const QRectF pixels(QPointF((lo.x + 1) / 2 * size.width(), (1 - hi.y) / 2 * size.height()),
-                        QPointF((hi.x + 1) / 2 * size.width(), (1 - lo.y) / 2 * size.height()));
-    std::vector<hk::Hit> hits;
-    for (const hk::Hit& hit : hk::ComputeSelectionInRect(view->GetViewKey(), pixels))
-        if (std::find(hit.path.begin(), hit.path.end(), scene) != hit.path.end())
-            hits.push_back(hit);
-    if (ndc)
-        ndc->SetZoomSelectionBusy(0);
-    restore();
-    hk::CloseSegment();
 
     hk::Camera camera = hk::ShowNetCamera(scene);
     const hk::DPt p = camera.position, t = camera.target;
@@ -445,9 +420,10 @@ int NDCOpCameraZoomBox::Finish()
     if (!hk::ComputeCoordinates(scene, QStringLiteral("local window"), lo, QStringLiteral("world"), &w1)
         || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), hi, QStringLiteral("world"), &w2))
         return done(Ready);
-    // Centred on the first thing inside; a box around nothing (away from the
-    // job, between its points) is zoomed to as drawn.
-    const hk::DPt s = hits.empty() ? hk::DPt{(w1.x + w2.x) / 2, (w1.y + w2.y) / 2, t.z} : hits.front().position;
+    // The map shows the box the user drew: its middle in the map's middle.
+    // Centring on something inside it instead moved the map off the box,
+    // and a box drawn around a point near its edge zoomed out.
+    const hk::DPt s{(w1.x + w2.x) / 2, (w1.y + w2.y) / 2, t.z};
     const double L = std::hypot(w1.x - w2.x, w1.y - w2.y);
     if (L < 0.01)
         return done(Ready);
@@ -459,10 +435,9 @@ int NDCOpCameraZoomBox::Finish()
         camera.position = {s.x, s.y, h};
     else
         camera.position = {s.x + u.x * 2.5 * L, s.y + u.y * 2.5 * L, h};
-    // The whole box stays in view around the point it is centred on, and a
-    // box of another shape than the window is widened, never cut.
-    const double W = 2 * std::max(std::fabs(s.x - w1.x), std::fabs(s.x - w2.x));
-    const double H = 2 * std::max(std::fabs(s.y - w1.y), std::fabs(s.y - w2.y));
+    // A box of another shape than the window is widened, never cut.
+    const double W = std::fabs(w2.x - w1.x);
+    const double H = std::fabs(w2.y - w1.y);
     const double shape = aspect > 0 && std::isfinite(aspect) ? aspect : 1.0;
     double fw = W, fh = W / shape;
     if (fh < H) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -417,6 +418,26 @@ void Desktop::click(const Window& w, int x, int y) const
         return;
     XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x, at.y + y, CurrentTime);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+}
+
+void Desktop::drag(const Window& w, int x0, int y0, int x1, int y1, int steps) const
+{
+    awaitDrawn(w);
+    Display* d = connection();
+    const Window at = measured(w);
+    if (!d || !at.id)
+        return;
+    steps = std::max(1, steps);
+    XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x0, at.y + y0, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x0 + (x1 - x0) * i / steps, at.y + y0 + (y1 - y0) * i / steps,
+                             CurrentTime);
+        XSync(d, False);
+    }
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
 }

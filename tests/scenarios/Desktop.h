@@ -90,6 +90,9 @@ public:
     // A left click at a point of the window (its own coordinates), once the
     // window has been drawn.
     void click(const Window& w, int x, int y) const;
+    // The left button pressed at one point of the window, the pointer moved
+    // to another in steps, as a hand drags, and released there.
+    void drag(const Window& w, int x0, int y0, int x1, int y1, int steps = 8) const;
     // A click that selects a field's whole text, then the text typed over it.
     void fill(const Window& w, int x, int y, const QString& text) const;
     void type(const QString& text) const;

@@ -109,6 +109,21 @@ protected:
         chooseRoverMode(0); // Measure Point
     }
 
+    // The job's stored point by its ID as GDAL reads it; empty when absent.
+    Record storedRecord(const QString& id) const
+    {
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
+            if (r.value(QStringLiteral("PNTID")) == id)
+                return r;
+        return {};
+    }
+
+    // The existing-point dialog's averaging button, under the differences
+    // (base pixels).
+    static constexpr int kAverageX = 100, kAverageY = 140;
+    // The averaging screen's weighted-mean check box (base pixels).
+    static constexpr int kWeightedX = 50, kWeightedY = 174;
+
     // Corrections reach the receiver and it reports a fixed solution again.
     bool fixed(int frames)
     {
@@ -186,6 +201,106 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     shot(QStringLiteral("stored-reopened"));
     expectStoredAt(QStringLiteral("G1"), kMark);
     expectStoredAt(QStringLiteral("G2"), kMark2);
+}
+
+// A second occupation of G1, 4 cm north of the first, averaged with it:
+// the store screen's ID is G1, the point exists, and the surveyor averages.
+// The averaging screen lists both occupations as GNSS with their quality,
+// so the weighted mean can be chosen; Apply stores the mean on G1 itself,
+// no new point under the next free ID.
+TEST_F(GnssDay, ASecondOccupationAveragedOntoTheStoredPoint)
+{
+    readAloud();
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(kJob));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    connectReceiver();
+    ASSERT_FALSE(HasFailure());
+    startNtrip();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(0)) << receiver.Frames() << " frames";
+    measureAndStore(receiver, QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    ASSERT_FALSE(HasFailure());
+    const Record first = storedRecord(QStringLiteral("G1"));
+    ASSERT_FALSE(first.isEmpty());
+
+    // 0.00000036 degrees of latitude are 4.0 cm north.
+    const TrueFix moved{kMark.lat + 0.00000036, kMark.lon, kMark.height};
+    receiver.MoveTo(moved);
+    const int again = receiver.FixedEpochs();
+    ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= again + 10; }));
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, map.width - sx(33), sy(202)); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        const int epochs = receiver.FixedEpochs();
+        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - sy(17),
+                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
+            << desktop.describe().toStdString();
+        SCREEN(store, QStringLiteral("Store Point"));
+        desktop.fill(store, 230, sy(32), QStringLiteral("G1"));
+        pressBottom(store, 0, 2); // Store
+    }
+    SCREEN(exists, QStringLiteral("Point Exists"));
+    shot(QStringLiteral("point-exists"));
+    const QStringList asked = readOnceShown(exists, {QStringLiteral("Average with G1")});
+    ASSERT_FALSE(asked.isEmpty());
+    desktop.click(exists, sx(kAverageX), sy(kAverageY)); // Average with G1
+
+    SCREEN(averaging, QStringLiteral("* Point averaging G1"));
+    shot(QStringLiteral("averaging"));
+    const QStringList shown = readOnceShown(averaging, {QStringLiteral("* Point averaging G1")});
+    // Every figure of the mean and its spread shows beside its label: the
+    // northings differ by 4 cm, so the mean lies 2 cm from each.
+    const double northing = first.value(QStringLiteral("NORTH")).toDouble();
+    for (const char* label : {"Average N: ", "Average E: ", "Average elev.: ", "Dev. N: ", "Dev. E: ", "Dev. elev.: "}) {
+        SCOPED_TRACE(label);
+        const auto text = std::find_if(shown.begin(), shown.end(),
+                                       [&](const QString& t) { return t.startsWith(QLatin1String(label)); });
+        ASSERT_NE(text, shown.end()) << shown.join(u'|').toStdString();
+        EXPECT_GT(text->size(), qsizetype(strlen(label))) << "no figure beside " << label;
+    }
+    const auto averageN = std::find_if(shown.begin(), shown.end(),
+                                       [](const QString& t) { return t.startsWith(QLatin1String("Average N: ")); });
+    ASSERT_NE(averageN, shown.end());
+    EXPECT_NEAR(QString(*averageN).remove(QStringLiteral("Average N: ")).remove(u'm').toDouble(), northing + 0.02,
+                0.003);
+    // Both occupations are GNSS ones: the weighted mean can be chosen.
+    EXPECT_EQ(shown.count(QStringLiteral("GNSS")), 2) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("User"))) << shown.join(u'|').toStdString();
+    const QRect shownArea(averaging.x, averaging.y, averaging.width, averaging.height);
+    const QImage unweighted = settled(shownArea);
+    desktop.click(averaging, sx(kWeightedX), sy(kWeightedY)); // Weighted mean
+    EXPECT_TRUE(waitUntil([&] { return desktop.grab(shownArea) != unweighted; }, 5000)) << "the box was not ticked";
+    settled(shownArea);
+    shot(QStringLiteral("averaging-weighted"));
+    pressBottom(averaging, 1, 3); // Apply
+
+    // The mean is stored on G1 itself: the stored point is edited.
+    SCREEN(apply, QStringLiteral("Edit Point"));
+    shot(QStringLiteral("averaged-store"));
+    pressBottom(apply, 0, 2); // Store
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Edit Point"))) << desktop.describe().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return raw().contains("--Coordinate Averaging"); })) << raw().toStdString();
+    EXPECT_TRUE(raw().contains("--Coordinate Averaging (Method:Weighted)")) << raw().toStdString();
+    EXPECT_EQ(storedPoints(), 1) << "the mean went under another ID";
+    const Record averaged = storedRecord(QStringLiteral("G1"));
+    EXPECT_NEAR(averaged.value(QStringLiteral("NORTH")).toDouble(), northing + 0.02, 0.003);
+    EXPECT_NEAR(averaged.value(QStringLiteral("EAST")).toDouble(), first.value(QStringLiteral("EAST")).toDouble(),
+                0.003);
+    // The second occupation's record keeps where it came from and its
+    // quality: source GNSS, the PDOP, the satellites and the sigmas.
+    const QRegularExpressionMatch pa =
+        QRegularExpression(QStringLiteral("\nPA,PNG1,TI1,MT([^,]*),N [^,]*,E [^,]*,EL[^,]*,DT[^,]*,PD([^,]*),SV([^,]*),"
+                                          "DN([^,]*),DE([^,]*),DZ([^,]*),"))
+            .match(QString::fromUtf8(raw()));
+    ASSERT_TRUE(pa.hasMatch()) << raw().toStdString();
+    EXPECT_EQ(pa.captured(1), QStringLiteral("GNSS"));
+    for (int i = 2; i <= 6; ++i)
+        EXPECT_FALSE(pa.captured(i).isEmpty()) << pa.captured(0).toStdString();
 }
 
 // The caster goes down while the surveyor measures the second point: the

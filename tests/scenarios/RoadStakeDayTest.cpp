@@ -332,6 +332,29 @@ protected:
         shot(QStringLiteral("road-staking"));
     }
 
+    // Back on the map after staking, the main menu's Alignments opens the
+    // road manager again, not the staked road's staking: there another road
+    // is made (its name as proposed), whose road settings open, and their
+    // Cancel returns to the road manager.
+    void anotherRoadFromTheRoadManager()
+    {
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 9, 10); // Alignments
+        SCREEN(list, QStringLiteral("Road Manager"));
+        shot(QStringLiteral("road-manager-after-staking"));
+        desktop.click(list, list.width - list.width / 6, sy(72)); // New
+        SCREEN(name, QStringLiteral("New Alignment in "));
+        shot(QStringLiteral("new-alignment"));
+        desktop.key(QStringLiteral("Return")); // the proposed name
+        SCREEN(settings, QStringLiteral("Road Settings: Alignment 1"));
+        shot(QStringLiteral("new-road-settings"));
+        pressBottom(settings, 2, 3); // Cancel
+        SCREEN(back, QStringLiteral("Road Manager"));
+        shot(QStringLiteral("road-manager-two-roads"));
+        EXPECT_FALSE(desktop.find(QStringLiteral("Stake CL"))) << desktop.describe().toStdString();
+    }
+
     // The station and offset set on the staking dialog with its step
     // buttons: the station's by the interval, the offset's from one break
     // point of the template's section to the next.
@@ -625,6 +648,8 @@ TEST_F(RoadStakeDay, ACatchPointStakedAgainstTheGround)
     EXPECT_NEAR(row[10].toDouble(), rise, 0.001);
     EXPECT_NEAR(row[11].toDouble(), kHinge.offset + out, 0.001);
     EXPECT_EQ(row[13], QStringLiteral("3.00:1"));
+
+    ASSERT_NO_FATAL_FAILURE(anotherRoadFromTheRoadManager());
 }
 
 } // namespace

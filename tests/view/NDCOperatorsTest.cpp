@@ -200,7 +200,7 @@ TEST_F(Operators, ZoomNeverGoesBelowTheFloorOrToNaN)
     }
 }
 
-TEST_F(Operators, ZoomWindowAroundOnePointCentresItWithTheAspectField)
+TEST_F(Operators, ZoomWindowAroundOnePointShowsTheBoxWithTheAspectField)
 {
     Markers({{30, 20, 0}, {-30, -20, 0}});
     NDCOpCameraZoomBox box(&view);
@@ -224,10 +224,11 @@ TEST_F(Operators, ZoomWindowAroundOnePointCentresItWithTheAspectField)
     EXPECT_EQ(pushes, 1);
     EXPECT_TRUE(hk::FindContents(band, "geometry").empty());
     EXPECT_FALSE(box.OperatorStarted());
-    // world corners 25..35 by 16.875..22.5: 10 x 5.625, widened to the 4:3 window
+    // world corners 25..35 by 16.875..22.5: 10 x 5.625 around (30, 19.6875),
+    // widened to the 4:3 window
     const hk::Camera c = Cam();
-    ExpectNear(c.target, {30, 20, 0}, 1e-4);
-    ExpectNear(c.position, {30, 20, 1000}, 1e-4);
+    ExpectNear(c.target, {30, 19.6875, 0}, 1e-4);
+    ExpectNear(c.position, {30, 19.6875, 1000}, 1e-4);
     EXPECT_NEAR(c.width, 10, 1e-6);
     EXPECT_NEAR(c.height, 7.5, 1e-6);
     EXPECT_EQ(view.GetZoomSelectionBusy(), 0);
@@ -255,7 +256,9 @@ TEST_F(Operators, ZoomWindowAroundNothingZoomsToTheBox)
 }
 
 // A box of another shape than the window, or one whose point lies off its
-// middle, is shown whole: the field is widened around the point, never cut.
+// middle, is shown whole and no more: its middle in the middle of the map,
+// the field widened to the window's shape, never cut. A point near the
+// box's corner does not draw the map off the box.
 TEST_F(Operators, ZoomWindowShowsTheWholeBoxAtAnyShape)
 {
     struct Case
@@ -286,13 +289,17 @@ TEST_F(Operators, ZoomWindowShowsTheWholeBoxAtAnyShape)
         HEventInfo up = At(c.x1, c.y1, HEventInfo::LButtonUp);
         EXPECT_EQ(box.OnLButtonUp(up), 3);
         const hk::Camera cam = Cam();
-        ExpectNear(cam.target, {c.point.x, c.point.y, 0}, 1e-4);
+        ExpectNear(cam.target, {(w1.x + w2.x) / 2, (w1.y + w2.y) / 2, 0}, 1e-4);
         EXPECT_NEAR(cam.width / cam.height, double(c.window.width()) / c.window.height(), 1e-6) << "the window's shape";
         EXPECT_LT(cam.width, 100) << "zoomed in";
         for (const hk::DPt& corner : {w1, w2}) {
             EXPECT_LE(std::fabs(corner.x - cam.target.x), cam.width / 2 + 1e-6);
             EXPECT_LE(std::fabs(corner.y - cam.target.y), cam.height / 2 + 1e-6);
         }
+        // no larger than the box needs: it fills the field one way
+        EXPECT_TRUE(std::fabs(cam.width - std::fabs(w2.x - w1.x)) < 1e-6
+                    || std::fabs(cam.height - std::fabs(w2.y - w1.y)) < 1e-6)
+            << cam.width << " x " << cam.height;
     }
 }
 

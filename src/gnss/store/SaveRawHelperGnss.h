@@ -21,6 +21,7 @@ public:
 
     // The records of the occupation for the averaged point; 0 without a manager.
     int Store(const Pnt& point, int sideShot) override;
+    int MeasuredSource() const override { return AvgSourceGnss; }
     void GetGnssValues(double* pdop, int* satellites, double* sigmaNorth, double* sigmaEast, double* sigmaHeight,
                        QString* solution) const override;
 

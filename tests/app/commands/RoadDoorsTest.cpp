@@ -3,6 +3,12 @@
 // why nothing opens, and release the menu that waits.
 #include "CommandsFixture.h"
 #include "app/MainFrame.h"
+#include "design/AlignmentQV.h"
+#include "design/Alignments.h"
+#include "design/CoordGeomCollectionQV.h"
+#include "design/CoordGeomQV.h"
+#include "design/LXDocQV.h"
+#include "design/LineQV.h"
 #include "app/RoadDoors.h"
 #include "menus/MenuApp.h"
 #include "menus/MenuHost.h"
@@ -49,6 +55,51 @@ TEST_F(RoadDoors, WithAProjectEachDoorOpensTheAlignmentList)
         ModalScript::Clear();
         List()->HideModeless();
     }
+}
+
+// A road ready to stake by itself (as after it was staked): the menu's
+// alignment staking goes straight to its staking, and the alignment list's
+// doors still open the list, where another road is chosen or made.
+TEST_F(RoadDoors, ARoadReadyToStakeLeavesTheListReachable)
+{
+    LXDocQV* lx = app->GetLXDoc();
+    ASSERT_NE(lx, nullptr);
+    auto* roads = new Alignments(lx->GetAlignmentsCollection());
+    lx->GetAlignmentsCollection()->setAt(QStringLiteral("Roads"), roads);
+    auto* road = new AlignmentQV(roads);
+    road->setName(QStringLiteral("CL"));
+    roads->alignment()->setAt(QStringLiteral("CL"), road);
+    road->setStaStart(1000.0);
+    road->getStart()->setPnt(Pnt(QString(), 5000.0, 2000.0, NOVALUE));
+    auto* line = new LineQV(road->GetCoordGeoms()->GetFirst());
+    line->InitFromPoints(Pnt(QString(), 5000.0, 2000.0, NOVALUE), Pnt(QString(), 5000.0, 2100.0, NOVALUE));
+    road->GetCoordGeoms()->GetFirst()->GeomList().append(line);
+    road->RoadStaking().templateMode = 1;
+    road->RoadStaking().templateName = QStringLiteral("Typical");
+    ASSERT_GT(road->GetLength(), 0.0);
+    StkManager* stake = app->GetStakeManager();
+    stake->SetWorkingAlignment(road);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        bool list;
+    } doors[] = {
+        {"main window", [this] { app->GetMainFrame()->SendMessage(WM_COMMAND, ID_ALIGNMENT_LIST, 0); }, true},
+        {"menu alignment list", [] { GetMenuHost().ShowAlignmentList(); }, true},
+        {"menu alignment staking", [] { GetMenuHost().StakeAlignment(); }, false},
+    };
+    for (const auto& d : doors) {
+        SCOPED_TRACE(d.name);
+        if (List())
+            List()->HideModeless();
+        d.open();
+        EXPECT_EQ(List() && List()->IsWindowVisible(), d.list);
+        EXPECT_EQ(stake->GetAlignStakeDlg() != nullptr, !d.list) << "the staking opened";
+    }
+    if (List())
+        List()->HideModeless();
 }
 
 TEST_F(RoadDoors, WithoutAProjectTheDoorsSayWhyAndReleaseTheMenu)

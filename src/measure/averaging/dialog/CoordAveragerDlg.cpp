@@ -236,6 +236,9 @@ void CCoordAveragerDlg::Refresh()
     }
     SetTitle(title);
     UpdateData(false);
+    // The figures' widths decide where the result lines go.
+    if (IsInitialised())
+        layout();
 }
 
 void CCoordAveragerDlg::FillRow(int index, const Pnt* average)
@@ -373,15 +376,39 @@ void CCoordAveragerDlg::layout()
     if (m_grid->GetColumnCount() > 4)
         m_grid->SetColumnWidth(4, DlgScaleX(80));
 
-    // Three result lines and the check box share what the grid leaves.
+    // The result lines and the check box share what the grid leaves: the
+    // mean and its spread side by side while both figures fit on their
+    // line, else one under the other where the height allows. A line too
+    // narrow for its figure would wrap it out of sight: a job's northings
+    // have seven digits before the point, its spread one.
     const int textTop = top + gridH + DlgScaleY(4);
-    const int lineH = std::max(1, std::min(DlgScaleY(16), (bottom - textTop - DlgScaleY(4)) / 4));
-    const int half = (client.Width() - DlgScaleX(12)) / 2;
+    const int left = client.left + DlgScaleX(4);
+    const int gap = DlgScaleX(4);
+    const int width = client.Width() - DlgScaleX(8);
+    int need[2] = {0, 0};
+    int textH = 0;
     for (int i = 0; i < 6; ++i) {
-        const int col = i / 3;
-        const int x = client.left + DlgScaleX(4) + col * (half + DlgScaleX(4));
-        m_labels[i]->MoveWindow(x, textTop + (i % 3) * lineH, half, lineH - DlgScaleY(2));
+        const CSize extent = m_labels[i]->GetTextExtent();
+        need[i / 3] = std::max(need[i / 3], int(extent.cx) + DlgScaleX(2));
+        textH = std::max(textH, int(extent.cy));
     }
-    m_check->MoveWindow(client.left + DlgScaleX(4), textTop + 3 * lineH, client.Width() - DlgScaleX(8),
-                        lineH - DlgScaleY(1));
+    const int room = std::max(0, bottom - textTop - DlgScaleY(4));
+    const auto lineFor = [&](int lines) { return std::max(1, std::min(DlgScaleY(16), room / lines)); };
+    const bool fits = need[0] + gap + need[1] <= width;
+    const bool sideBySide = fits || lineFor(7) < textH + DlgScaleY(2);
+    const int lines = sideBySide ? 4 : 7;
+    const int lineH = lineFor(lines);
+    int first = width;
+    if (fits)
+        first = std::clamp((width - gap) / 2, need[0], width - gap - need[1]);
+    else if (sideBySide)
+        first = (width - gap) / 2;
+    for (int i = 0; i < 6; ++i) {
+        const int col = sideBySide ? i / 3 : 0;
+        const int row = sideBySide ? i % 3 : i;
+        const int x = left + col * (first + gap);
+        const int w = col == 0 ? first : width - first - gap;
+        m_labels[i]->MoveWindow(x, textTop + row * lineH, std::max(1, w), lineH - DlgScaleY(2));
+    }
+    m_check->MoveWindow(left, textTop + (lines - 1) * lineH, width, lineH - DlgScaleY(1));
 }

@@ -234,4 +234,43 @@ TEST_F(AveragerDlgTest, PicturesBothWays)
     }
 }
 
+// A job on a projected grid: northings of seven digits. Every figure of the
+// mean and its spread shows whole on its line in both screen shapes, never
+// wrapped out of sight under its label.
+TEST_F(AveragerDlgTest, GridCoordinatesShowWholeInBothShapes)
+{
+    point = MakeJobPoint(QStringLiteral("G1"), 482145.045, 3767953.830, 352.418);
+    averager.SetPoint(point.get());
+    Add(482145.045, 3767953.830, 352.418, AvgSourceGnss, 0.012);
+    Add(482145.046, 3767953.870, 352.419, AvgSourceGnss, 0.015);
+    const ProgramSizedFont font;
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        App().SetScreen(w, h, true);
+        CCoordAveragerDlg dlg;
+        Run(dlg, [&, w = w, h = h, name = QString::fromLatin1(name)] {
+            QWidget* top = dlg.GetWidget();
+            top->resize(w, h);
+            dlg.ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            top->grab().toImage().save(dir + "/averaging-grid-" + name + ".png");
+            int figures = 0;
+            for (QLabel* l : top->findChildren<QLabel*>()) {
+                if (!l->isVisibleTo(top) || !l->text().contains(QLatin1String(": ")))
+                    continue;
+                ++figures;
+                const QFontMetrics fm(l->font());
+                EXPECT_LE(fm.horizontalAdvance(l->text()), l->width()) << "cut: " << l->text().toStdString();
+                EXPECT_GE(l->height(), fm.height()) << "no room for the line: " << l->text().toStdString();
+                EXPECT_TRUE(top->rect().contains(l->geometry())) << l->text().toStdString();
+            }
+            EXPECT_EQ(figures, 6);
+            EXPECT_EQ(LayoutFaults(&dlg).join(", "), QString());
+            return IDCANCEL;
+        });
+    }
+}
+
 } // namespace
