@@ -292,6 +292,19 @@ TEST_F(GeoidHeight, HeadersOutOfRangeAreRefusedWithTheReason)
     }
 }
 
+TEST_F(GeoidHeight, ADamagedModelOfASystemFailsItsConversionsWithTheReason)
+{
+    constexpr qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    m_user.write("wrap.byn", byn(lo, hi, lo, hi, 1, 1, std::vector<qint16>(8, 0)));
+    m_user.write("Vertical.csd", "QVCSMAP 1 VERTICAL\nUTM84-18N=wrap.byn\n");
+    CS_recvr();
+    double c[3] = {-75.0, 45.0, 100.0};
+    EXPECT_NE(CS_cnvrt("LL84", "UTM84-18N", c), 0);
+    EXPECT_NE(cstest::lastMessage().find("wrap.byn\": the grid is too large"), std::string::npos)
+        << cstest::lastMessage();
+    EXPECT_DOUBLE_EQ(c[2], 100.0);
+}
+
 TEST_F(GeoidHeight, AModelNameTooLongForItsFieldIsNotCutToAnotherFile)
 {
     // Cut to the field's 63 characters this name is that of a grid that is there.
