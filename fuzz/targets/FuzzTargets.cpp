@@ -80,6 +80,13 @@ const std::vector<Entry>& Targets()
         {"language_file", LanguageFile},
         {"sdk_send_wait", SdkSendAndWait},
         {"ts_send_wait", TotalStationSendAndWait},
+        {"sdk_getters", SdkGetters},
+        {"geoid_byn", GeoidByn},
+        {"geoid_bin", GeoidBin},
+        {"geoid_geo", GeoidGeo},
+        {"vertical_csd", VerticalCsd},
+        {"landxml_reader", LandXmlReader},
+        {"resource_tables", ResourceTables},
     };
     return all;
 }

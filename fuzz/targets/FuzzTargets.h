@@ -97,5 +97,12 @@ int CogoResults(const std::uint8_t* data, std::size_t size);
 int LanguageFile(const std::uint8_t* data, std::size_t size);
 int SdkSendAndWait(const std::uint8_t* data, std::size_t size);
 int TotalStationSendAndWait(const std::uint8_t* data, std::size_t size);
+int SdkGetters(const std::uint8_t* data, std::size_t size);
+int GeoidByn(const std::uint8_t* data, std::size_t size);
+int GeoidBin(const std::uint8_t* data, std::size_t size);
+int GeoidGeo(const std::uint8_t* data, std::size_t size);
+int VerticalCsd(const std::uint8_t* data, std::size_t size);
+int LandXmlReader(const std::uint8_t* data, std::size_t size);
+int ResourceTables(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -432,6 +432,18 @@ private:
     std::size_t m_at = 0;
 };
 
+// The first byte picks the call; the rest answers it.
+int AnswerCall(const std::uint8_t* data, std::size_t size, void (*const* calls)(PRV7SDK::Api&), std::size_t count)
+{
+    AnsweringLink link(data + 1, size - 1);
+    PRV7SDK::Api api(&link);
+    link.api = &api;
+    // Whatever was not answered before the wait is not waited for.
+    api.SetCallTimeoutForTests(0);
+    calls[data[0] % count](api);
+    return 0;
+}
+
 } // namespace
 
 // A call under way: the first byte picks the call, then pieces of a mode
@@ -495,13 +507,60 @@ int SdkSendAndWait(const std::uint8_t* data, std::size_t size)
         },
         [](PRV7SDK::Api& a) { a.ObservableEnable("obsPosition", true); },
     };
-    AnsweringLink link(data + 1, size - 1);
-    PRV7SDK::Api api(&link);
-    link.api = &api;
-    // Whatever was not answered before the wait is not waited for.
-    api.SetCallTimeoutForTests(0);
-    calls[data[0] % std::size(calls)](api);
-    return 0;
+    return AnswerCall(data, size, calls, std::size(calls));
+}
+
+// A getter of one value.
+template <auto Getter, class T>
+void getOne(PRV7SDK::Api& a)
+{
+    T value{};
+    (a.*Getter)(&value);
+}
+
+// The getters the driver reads the receiver's radio, modem and other state
+// through, answered as the calls above are.
+int SdkGetters(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    using Api = PRV7SDK::Api;
+    using Call = void (*)(Api&);
+    static const Call calls[] = {
+        getOne<&Api::RadioPowerGet, bool>,
+        getOne<&Api::RadioType, int>,
+        getOne<&Api::RadioChannelGet, int>,
+        getOne<&Api::RadioFrequencyGet, int>,
+        getOne<&Api::RadioBandwidthGet, int>,
+        getOne<&Api::RadioTxPowerGet, int>,
+        getOne<&Api::RadioCompatibilityGet, int>,
+        getOne<&Api::ModemPowerGet, bool>,
+        getOne<&Api::ModemSimPresent, bool>,
+        getOne<&Api::ModemAPNGet, std::string>,
+        getOne<&Api::ModemConnectionTypeGet, int>,
+        [](Api& a) {
+            int state = 0;
+            bool b[5] = {};
+            a.ModemConnectionStatus(&state, &b[0], &b[1], &b[2], &b[3], &b[4]);
+        },
+        [](Api& a) {
+            std::string v;
+            a.HardwareVersion(1, &v);
+        },
+        getOne<&Api::GPSExternalAntenna, bool>,
+        [](Api& a) {
+            int x = 0, y = 0, z = 0;
+            a.SatellitesUsedCount(&x, &y, &z);
+        },
+        getOne<&Api::RoverReferenceFormatGet, std::string>,
+        getOne<&Api::DetectedReferenceFormat, std::string>,
+        getOne<&Api::GNSSReferenceID, int>,
+        [](Api& a) {
+            bool first = false, second = false;
+            a.BatteryPresence(&first, &second);
+        },
+    };
+    return AnswerCall(data, size, calls, std::size(calls));
 }
 
 } // namespace qvfuzz

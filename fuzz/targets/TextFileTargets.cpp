@@ -4,13 +4,17 @@
 #include "FuzzTargets.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cstdlib>
+#include <memory>
 
 #include "cogo/DlgResults.h"
 #include "gnss/dialogs/GPSDlgTerminal.h"
 #include "job/notes/Sound.h"
 #include "platform/resources/LanguageLines.h"
+#include "platform/resources/ResourceModule.h"
 
 namespace qvfuzz {
 
@@ -77,6 +81,36 @@ int LanguageFile(const std::uint8_t* data, std::size_t size)
 {
     const LanguageLines lines = LanguageLines::Parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (lines.language.size() > 1999 || lines.language.contains(u'\n'))
+        std::abort();
+    return 0;
+}
+
+// A language module's text tables: the input split at its first NUL into
+// two tables, so that numbers defined twice meet across them.
+int ResourceTables(const std::uint8_t* data, std::size_t size)
+{
+    const QString folder = Scratch(QStringLiteral("Resxx"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray tables[] = {nul < 0 ? bytes : bytes.left(nul), nul < 0 ? QByteArray() : bytes.mid(nul + 1)};
+    auto write = [&](const QString& name, const QByteArray& content) {
+        QFile f(folder + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+    };
+    write(QStringLiteral("version.txt"), "3.1.23.0\n");
+    write(QStringLiteral("a.txt"), tables[0]);
+    write(QStringLiteral("b.txt"), tables[1]);
+    QString error;
+    const std::unique_ptr<CResourceModule> module = CResourceModule::Load(folder, &error);
+    // Damaged lines are counted, never fatal.
+    if (!module)
+        std::abort();
+    // Each line gives at most one text or one problem.
+    const qsizetype lines = tables[0].count('\n') + tables[1].count('\n') + 2;
+    if (module->StringCount() + module->Problems().size() > lines)
         std::abort();
     return 0;
 }

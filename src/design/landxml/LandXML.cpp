@@ -57,6 +57,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -301,6 +302,9 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     if (parsed && !m_quiet)
         ReportSkipped();
     m_osPoint.reset();
+    // A file that ended inside a point leaves it pending.
+    m_cgPoint.reset();
+    m_cgPointKey.clear();
     QString docError;
     const int hasError = doc ? doc->GetLoadErrorStr(docError) : 0;
     error = docError;
@@ -983,7 +987,7 @@ void LandXML::StartCgPoint(const LXAttrList& attrs)
         if (Object::xmlGetAttr(attrs, QStringLiteral("name"), key) && !key.trimmed().isEmpty()) {
             // Kept aside until its coordinates have been read: a point that
             // cannot be used must not replace one of the same name.
-            m_cgPoint = new CgPoint(m_cgPoints);
+            m_cgPoint = std::make_unique<CgPoint>(m_cgPoints);
             m_cgPointKey = key;
         } else {
             m_skipped << designText(TextNoName).arg(m_cgPointCount + 1);
@@ -1349,34 +1353,32 @@ void LandXML::EndF()
 
 void LandXML::EndCgPoint()
 {
-    if (m_cgPoint) {
-        m_cgPoint->OnEndElement(m_text);
-        const QString why = UnreadablePoint(m_cgPointKey, m_text);
-        if (!why.isEmpty()) {
-            m_skipped << why;
-            delete m_cgPoint;
-        } else if (m_cgPoints && m_cgPoints->acceptsContent()) {
-            NameMap& map = m_cgPoints->GetNameMap().map();
-            // A point of the same name that goes takes its mark with it.
-            QList<CgPoint*> replaced;
-            for (const QString& k : {m_cgPointKey, m_cgPoint->getName()})
-                if (auto* old = dynamic_cast<CgPoint*>(map.value(k, nullptr)); old && old != m_cgPoint) {
-                    CgPointsQV::EraseMark(*old);
-                    replaced << old;
-                }
-            SetInNameMap(map, m_cgPointKey, m_cgPoint);
-            if (m_cgPoint->getName() != m_cgPointKey)
-                SetInNameMap(map, m_cgPoint->getName(), m_cgPoint);
-            for (CgPoint* old : std::as_const(replaced))
-                if (std::find(map.cbegin(), map.cend(), old) != map.cend())
-                    CgPointsQV::DrawMark(*old);
-            CgPointsQV::DrawMark(*m_cgPoint);
-        } else {
-            delete m_cgPoint;
-        }
+    std::unique_ptr<CgPoint> point = std::move(m_cgPoint);
+    const QString key = std::exchange(m_cgPointKey, QString());
+    if (!point)
+        return;
+    point->OnEndElement(m_text);
+    const QString why = UnreadablePoint(key, m_text);
+    if (!why.isEmpty()) {
+        m_skipped << why;
+    } else if (m_cgPoints && m_cgPoints->acceptsContent()) {
+        NameMap& map = m_cgPoints->GetNameMap().map();
+        // A point of the same name that goes takes its mark with it.
+        QList<CgPoint*> replaced;
+        for (const QString& k : {key, point->getName()})
+            if (auto* old = dynamic_cast<CgPoint*>(map.value(k, nullptr)); old && old != point.get()) {
+                CgPointsQV::EraseMark(*old);
+                replaced << old;
+            }
+        CgPoint* kept = point.release();
+        SetInNameMap(map, key, kept);
+        if (kept->getName() != key)
+            SetInNameMap(map, kept->getName(), kept);
+        for (CgPoint* old : std::as_const(replaced))
+            if (std::find(map.cbegin(), map.cend(), old) != map.cend())
+                CgPointsQV::DrawMark(*old);
+        CgPointsQV::DrawMark(*kept);
     }
-    m_cgPoint = nullptr;
-    m_cgPointKey.clear();
 }
 
 QString LandXML::UnreadablePoint(const QString& name, const QString& text) const

@@ -226,7 +226,9 @@ private:
     LXF* m_f = nullptr;
     SourceDataQV* m_sourceData = nullptr;
     CgPointsQV* m_cgPoints = nullptr;
-    CgPoint* m_cgPoint = nullptr;
+    // Owned until its end tag hands it to the group: a file that ends
+    // inside the point, or nests another in it, must not leak it.
+    std::unique_ptr<CgPoint> m_cgPoint;
     ParcelsQV* m_parcels = nullptr;
     ParcelQV* m_parcel = nullptr;
     PlanFeaturesQV* m_planFeatures = nullptr;

@@ -65,17 +65,30 @@ float readFloat(const unsigned char *p, bool little)
     return std::bit_cast<float>(readOrder<std::uint32_t>(p, little));
 }
 
-// The header's sizes against the file before anything is allocated.
+// The header against the globe and the file before anything is allocated:
+// a damaged header must not wrap a count or place a node off the file.
 bool checkShape(const std::string &path, Grid &g, std::uint64_t headerSize, std::uint64_t valueSize,
                 std::uint64_t fileSize)
 {
-    if (!(g.dlat > 0) || !(g.dlon > 0) || !std::isfinite(g.south) || !std::isfinite(g.west) || g.rows < 2 ||
-        g.cols < 2)
+    if (g.rows < 2 || g.cols < 2)
         return fail(path, "the header does not describe a grid.");
+    if (!(g.dlat > 0) || !(g.dlon > 0) || !(g.dlat <= 180.0) || !(g.dlon <= 360.0))
+        return fail(path, "the header's spacing is out of range.");
+    if (g.rows > static_cast<std::int64_t>(kMaxNodes) || g.cols > static_cast<std::int64_t>(kMaxNodes))
+        return fail(path, "the grid is too large.");
+    // Nodes on the globe; longitudes in either frame (-180..180 or 0..360),
+    // at most once round (a repeated first column included).
+    constexpr double eps = 1e-6;
+    const double north = g.south + static_cast<double>(g.rows - 1) * g.dlat;
+    const double span = static_cast<double>(g.cols - 1) * g.dlon;
+    if (!(g.south >= -90.0 - eps) || !(north <= 90.0 + eps) || !(g.west >= -360.0) || !(g.west <= 360.0) ||
+        !(span <= 360.0 + eps))
+        return fail(path, "the header's bounds are out of range.");
+    // Each count is bounded, so the product cannot wrap.
     const std::uint64_t nodes = static_cast<std::uint64_t>(g.rows) * static_cast<std::uint64_t>(g.cols);
     if (nodes > kMaxNodes)
         return fail(path, "the grid is too large.");
-    if (fileSize < headerSize + nodes * valueSize)
+    if (fileSize < headerSize || (fileSize - headerSize) / valueSize < nodes)
         return fail(path, "the file is shorter than its header says.");
     g.values.assign(static_cast<std::size_t>(nodes), 0.0f);
     return true;
@@ -94,7 +107,12 @@ bool readByn(const std::string &path, const std::vector<unsigned char> &b, Grid 
     const std::int16_t size = readLE<std::int16_t>(h + 32);
     const std::int16_t order = readLE<std::int16_t>(h + 44);
     const std::int16_t scaled = readLE<std::int16_t>(h + 46);
-    if (dlat <= 0 || dlon <= 0 || north < south || east < west || (north - south) % dlat || (east - west) % dlon)
+    // The spans of two 32-bit bounds need 33 bits.
+    const std::int64_t latSpan = static_cast<std::int64_t>(north) - south;
+    const std::int64_t lonSpan = static_cast<std::int64_t>(east) - west;
+    if (dlat <= 0 || dlon <= 0)
+        return fail(path, "the header's spacing is out of range.");
+    if (latSpan < 0 || lonSpan < 0 || latSpan % dlat || lonSpan % dlon)
         return fail(path, "the header does not describe a grid.");
     if ((size != 2 && size != 4) || !(factor > 0) || !std::isfinite(factor))
         return fail(path, "the header gives no usable value size or factor.");
@@ -104,8 +122,8 @@ bool readByn(const std::string &path, const std::vector<unsigned char> &b, Grid 
     g.west = west / unit;
     g.dlat = dlat / unit;
     g.dlon = dlon / unit;
-    g.rows = (static_cast<std::int64_t>(north) - south) / dlat + 1;
-    g.cols = (static_cast<std::int64_t>(east) - west) / dlon + 1;
+    g.rows = latSpan / dlat + 1;
+    g.cols = lonSpan / dlon + 1;
     if (!checkShape(path, g, kHeader, static_cast<std::uint64_t>(size), b.size()))
         return false;
     const bool little = order == 1;
@@ -356,8 +374,10 @@ void attachVerticalModel(CsCsprm &prm)
                 continue;
             const std::string file = line.substr(eq + 1);
             // The model lies in the dictionary folder; no other path is taken.
-            if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
-                file == "." || file == "..")
+            // A name cut to fit the field would name another file.
+            if (file.empty() || file.size() >= sizeof prm.vrt_name || file.find('/') != std::string::npos ||
+                file.find('\\') != std::string::npos || file.find('\0') != std::string::npos || file == "." ||
+                file == "..")
                 continue;
             if (sameKey(line.substr(0, eq).c_str(), prm.csdef.key_nm)) {
                 prm.vrt_kind = cs_VRTKIND_GEOID;

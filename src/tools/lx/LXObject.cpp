@@ -95,6 +95,17 @@ public:
         return i != npos && m_pages[i] && (m_bits[i][(x >> 9) & 7] >> ((x >> 3) & 63) & 1);
     }
 
+    size_t size()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t n = m_odd.size();
+        for (size_t i = 0; i < m_pages.size(); ++i)
+            if (m_pages[i])
+                for (std::uint64_t w : m_bits[i])
+                    n += size_t(std::popcount(w));
+        return n;
+    }
+
 private:
     using Words = std::array<std::uint64_t, 8>; // 512 words of 8 bytes: a page
     static constexpr size_t kMinSlots = 256;
@@ -155,6 +166,11 @@ LiveSet& liveSet()
 bool IsLiveObject(const void* object)
 {
     return object && liveSet().contains(object);
+}
+
+std::size_t LiveObjectCount()
+{
+    return liveSet().size();
 }
 
 void MarkLiveObject(const void* object)

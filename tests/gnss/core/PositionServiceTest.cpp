@@ -287,6 +287,10 @@ TEST_F(PositionTest, BadJobSystemsAndGeoidFilesKeepThePreviousSetUp)
     ASSERT_TRUE(cstest::writeSampleGrids(mapping + "sample")) << "gdal_translate could not write the grids";
     ASSERT_TRUE(QDir().mkpath(mapping + "folder.byn"));
     writeMapping("damaged.byn", QByteArray(90, '\7'));
+    // Bounds whose node count wraps to nothing in 64 bits.
+    QFile wrap(QStringLiteral(QV_SOURCE_DIR "/fuzz/regressions/geoid_byn/geoid-byn-wrap.byn"));
+    ASSERT_TRUE(wrap.open(QIODevice::ReadOnly));
+    writeMapping("wrap.byn", wrap.readAll());
     QDir(mapping).mkpath("../outside");
     QFile::copy(mapping + "sample.byn", mapping + "../outside/sample.byn");
     setJob("UTM84-18N", 3, "sample.byn");
@@ -311,6 +315,7 @@ TEST_F(PositionTest, BadJobSystemsAndGeoidFilesKeepThePreviousSetUp)
         {"UTM84-17N", 3, "..", 21199},
         {"UTM84-17N", 3, ".", 21199},
         {"UTM84-17N", 3, "damaged.byn", 21198},
+        {"UTM84-17N", 3, "wrap.byn", 21198},
     };
     for (const Case& c : cases) {
         QString message = "stale";

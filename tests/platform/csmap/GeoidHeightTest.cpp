@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,34 +33,58 @@ bool heightAt(CsGeoidHeight *g, double lon, double lat, double &n)
     return CScalcGeoidHeight(g, &n, ll) == 0;
 }
 
-// An NGS-layout grid: header, then rows from the south, longitudes east.
-QByteArray ngsBin(double south, double westEast, double dlat, double dlon, int rows, int cols,
-                  const std::vector<float> &values, QDataStream::ByteOrder order)
+// A grid file: the header's doubles and then the rest, in the byte order.
+template <class Body>
+QByteArray written(QDataStream::ByteOrder order, Body &&body)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(order);
     out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    out << south << westEast << dlat << dlon << qint32(rows) << qint32(cols) << qint32(1);
+    body(out);
+    return bytes;
+}
+
+void writeValues(QDataStream &out, const std::vector<float> &values)
+{
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
     for (float v : values)
         out << v;
-    return bytes;
+}
+
+// An NGS-layout grid: header, then rows from the south, longitudes east.
+QByteArray ngsBin(double south, double westEast, double dlat, double dlon, int rows, int cols,
+                  const std::vector<float> &values, QDataStream::ByteOrder order)
+{
+    return written(order, [&](QDataStream &out) {
+        out << south << westEast << dlat << dlon << qint32(rows) << qint32(cols) << qint32(1);
+        writeValues(out, values);
+    });
 }
 
 // A grid in the .geo (GTX) layout.
 QByteArray gtx(double south, double west, double dlat, double dlon, int rows, int cols,
                const std::vector<float> &values)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::BigEndian);
-    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    out << south << west << dlat << dlon << qint32(rows) << qint32(cols);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    for (float v : values)
-        out << v;
-    return bytes;
+    return written(QDataStream::BigEndian, [&](QDataStream &out) {
+        out << south << west << dlat << dlon << qint32(rows) << qint32(cols);
+        writeValues(out, values);
+    });
+}
+
+// A .byn header (bounds and spacings in arc seconds, 2-byte values in
+// millimetres, little-endian) and its values.
+QByteArray byn(qint32 south, qint32 north, qint32 west, qint32 east, qint16 dlat, qint16 dlon,
+               const std::vector<qint16> &values)
+{
+    return written(QDataStream::LittleEndian, [&](QDataStream &out) {
+        out << south << north << west << east << dlat << dlon << qint32(0) << 1000.0 << qint16(2);
+        out.writeRawData(QByteArray(10, '\0').constData(), 10);
+        out << qint16(1) << qint16(0);   // little-endian, whole seconds
+        out.writeRawData(QByteArray(32, '\0').constData(), 32);
+        for (qint16 v : values)
+            out << v;
+    });
 }
 
 class GeoidHeight : public ::testing::Test {
@@ -218,4 +243,81 @@ TEST_F(GeoidHeight, ASystemWithItsOwnModelTakesHeightsAboveIt)
 
     double off[3] = {-60.0, 45.0, 100.0};   // east of the model
     EXPECT_NE(CS_cnvrt("LL84", "UTM84-18N", off), 0);
+}
+
+TEST_F(GeoidHeight, HeadersOutOfRangeAreRefusedWithTheReason)
+{
+    const std::vector<float> four(4, 1.0f);
+    const std::vector<qint16> nodes(16, 1000);
+    constexpr qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } const cases[] = {
+        // 2^32 x 2^32 nodes: a count that wraps to nothing in 64 bits.
+        {"wrap.byn", byn(lo, hi, lo, hi, 1, 1, nodes), "too large"},
+        // A span past 32 bits on its own.
+        {"span.byn", byn(lo, hi, 0, 3600, 1, 3600, nodes), "too large"},
+        {"pole.byn", byn(0, 100 * 3600, 0, 3600, 3600, 3600, nodes), "bounds"},
+        {"round.byn", byn(0, 3600, -200 * 3600, 200 * 3600, 3600, 3600, nodes), "bounds"},
+        {"backward.byn", byn(3600, 0, 0, 3600, 3600, 3600, nodes), "does not describe"},
+        {"spacing.byn", byn(0, 3600, 0, 3600, -3600, 3600, nodes), "spacing"},
+        {"south.bin", ngsBin(-200, 0, 1, 1, 2, 2, four, QDataStream::LittleEndian), "bounds"},
+        {"north.bin", ngsBin(89.5, 0, 1, 1, 3, 2, four, QDataStream::BigEndian), "bounds"},
+        {"inf.bin", ngsBin(0, 0, inf, 1, 2, 2, four, QDataStream::LittleEndian), "spacing"},
+        {"nan.bin", ngsBin(0, 0, 1, nan, 2, 2, four, QDataStream::LittleEndian), "spacing"},
+        {"rows.bin", ngsBin(0, 0, 1, 1, -5, 2, four, QDataStream::LittleEndian), "does not describe"},
+        {"west.geo", gtx(0, 1e300, 1, 1, 2, 2, four), "bounds"},
+        {"east.geo", gtx(0, -180, 1, 200, 2, 3, four), "bounds"},
+        {"wide.geo", gtx(0, 0, 1e-9, 1e-9, 1 << 30, 1 << 30, four), "too large"},
+    };
+    for (const Case &c : cases) {
+        m_user.write(c.name, c.bytes);
+        EXPECT_FALSE(load(m_user.file(c.name))) << c.name;
+        EXPECT_NE(cstest::lastMessage().find(c.reason), std::string::npos) << c.name << ": " << cstest::lastMessage();
+    }
+    // The globe whole, and either longitude frame, stay readable.
+    const std::vector<float> globe(3 * 5, -10.0f);
+    m_user.write("globe.geo", gtx(-90, -180, 90, 90, 3, 5, globe));
+    m_user.write("east.bin", ngsBin(-90, 0, 90, 90, 3, 4, std::vector<float>(12, 5.0f), QDataStream::LittleEndian));
+    m_user.write("globe.byn", byn(-90 * 3600, 90 * 3600, -180 * 3600, 180 * 3600, 32400, 32400,
+                                  std::vector<qint16>(21 * 41, 500)));
+    for (const char *name : {"globe.geo", "east.bin", "globe.byn"}) {
+        Geoid g = load(m_user.file(name));
+        ASSERT_TRUE(g) << name << ": " << cstest::lastMessage();
+        double n = 0;
+        EXPECT_TRUE(heightAt(g.get(), 100.0, 45.0, n)) << name;
+    }
+}
+
+TEST_F(GeoidHeight, ADamagedModelOfASystemFailsItsConversionsWithTheReason)
+{
+    constexpr qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    m_user.write("wrap.byn", byn(lo, hi, lo, hi, 1, 1, std::vector<qint16>(8, 0)));
+    m_user.write("Vertical.csd", "QVCSMAP 1 VERTICAL\nUTM84-18N=wrap.byn\n");
+    CS_recvr();
+    double c[3] = {-75.0, 45.0, 100.0};
+    EXPECT_NE(CS_cnvrt("LL84", "UTM84-18N", c), 0);
+    EXPECT_NE(cstest::lastMessage().find("wrap.byn\": the grid is too large"), std::string::npos)
+        << cstest::lastMessage();
+    EXPECT_DOUBLE_EQ(c[2], 100.0);
+}
+
+TEST_F(GeoidHeight, AModelNameTooLongForItsFieldIsNotCutToAnotherFile)
+{
+    // Cut to the field's 63 characters this name is that of a grid that is there.
+    const std::string cut = std::string(59, 'g') + ".geo";
+    m_user.write(QString::fromStdString(cut), gtx(40.0, -80.0, 5.0, 5.0, 3, 3, std::vector<float>(9, -30.0f)));
+    m_user.write("Vertical.csd", QByteArray("QVCSMAP 1 VERTICAL\nUTM84-18N=") + QByteArray::fromStdString(cut) +
+                                     ".old\n");
+    CS_recvr();
+    const CsCsprm *prm = CSbcclu("UTM84-18N");
+    ASSERT_NE(prm, nullptr);
+    EXPECT_EQ(prm->vrt_kind, cs_VRTKIND_NONE);
+    EXPECT_STREQ(prm->vrt_name, "");
+    double c[3] = {-75.0, 45.0, 100.0};
+    ASSERT_EQ(CS_cnvrt("LL84", "UTM84-18N", c), 0) << cstest::lastMessage();
+    EXPECT_DOUBLE_EQ(c[2], 100.0) << "the height went through a model the file does not name";
 }

@@ -134,3 +134,21 @@ TEST(LiveObjects, MarkedAddressesAreToldApartToTheByte)
     for (const auto& m : marks)
         EXPECT_FALSE(IsLiveObject(block + m.offset)) << "offset " << m.offset;
 }
+
+TEST(LiveObjects, TheCountFollowsWhatIsMadeAndDeleted)
+{
+    const std::size_t before = LiveObjectCount();
+    std::vector<std::unique_ptr<Object>> objects;
+    for (int i = 0; i < 3000; ++i)
+        objects.push_back(std::make_unique<Object>());
+    // Marked things count too, an odd address among them.
+    alignas(8) char block[16] = {};
+    MarkLiveObject(block + 3);
+    EXPECT_EQ(LiveObjectCount(), before + 3001);
+    for (std::size_t i = 0; i < objects.size(); i += 2)
+        objects[i].reset();
+    UnmarkLiveObject(block + 3);
+    EXPECT_EQ(LiveObjectCount(), before + 1500);
+    objects.clear();
+    EXPECT_EQ(LiveObjectCount(), before);
+}

@@ -525,9 +525,12 @@ int G2Thales::ParseSatelliteBlock(const QString& s, int system)
         int received = 0;
         if (GetFieldInt(s, f, &received) != 1)
             continue;
-        sat.m_Prn = received + numbering->offset;
-        if (sat.m_Prn < numbering->low || sat.m_Prn > numbering->high)
+        // The field may hold any int: the range first, or the offset overflows.
+        const std::optional<int> own =
+            CheckedInt(received, numbering->low - numbering->offset, numbering->high - numbering->offset);
+        if (!own)
             continue;
+        sat.m_Prn = *own + numbering->offset;
         GetFieldInt(s, f + 1, &sat.m_Azimuth);
         GetFieldInt(s, f + 2, &sat.m_Elevation);
         if (system == G2SysGps) {

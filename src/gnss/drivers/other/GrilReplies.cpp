@@ -516,8 +516,11 @@ void Replies::Position(QString f, CGPSConfig* config)
     }
     QString counts;
     int a = 0, b = 0;
+    // Each count may hold any int: summed as doubles, a damaged one cannot
+    // overflow, and a sum no count can reach leaves the last one.
     if (Group(f, 7, &counts) && H::GetFieldInt(counts, 1, &a) && H::GetFieldInt(counts, 2, &b))
-        w.m_Satellites.m_SatsUsed = a + b;
+        if (const std::optional<int> used = CheckedInt(double(a) + double(b), 0); used && a >= 0 && b >= 0)
+            w.m_Satellites.m_SatsUsed = *used;
     QString angle;
     if (H::GetField(f, 9, angle))
         p.m_Geod.m_Lat = ParseGrilAngle(angle);

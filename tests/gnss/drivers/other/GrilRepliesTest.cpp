@@ -224,10 +224,12 @@ TEST(GrilReplies, NavposSolutionsCountsAndValues)
         d.feed(navpos(status));
         EXPECT_EQ(d.published().m_Position.m_SolutionType, G2SolNone) << status.toStdString();
     }
-    // Only one count: the satellites used stay.
-    d.feed(navpos());
-    d.feed(navpos("0", "R", "{9}"));
-    EXPECT_EQ(d.published().m_Satellites.m_SatsUsed, 12);
+    // Only one count, or counts that no receiver tracks: the satellites used stay.
+    for (const char* counts : {"{9}", "{7,2147483647}", "{2147483647,2147483647}", "{-3,5}"}) {
+        d.feed(navpos());
+        d.feed(navpos("0", "R", counts));
+        EXPECT_EQ(d.published().m_Satellites.m_SatsUsed, 12) << counts;
+    }
 }
 
 TEST(GrilReplies, TheAntennaHeightComesOffTheNavposHeight)

@@ -402,6 +402,9 @@ TEST(ThalesReplies, Sp80SatelliteBlocksMapTheirNumbers)
         {"SGA", 30, 126},  {"SGA", 31, 0},     {"SBD", 1, 201},    {"SBD", 35, 235},
         {"SBD", 0, 0},     {"SBD", 36, 0},     {"SSB", 1, 33},     {"SSB", 32, 64},
         {"SSB", 0, 0},     {"SGP", -5, 0},
+        // The largest field value: no offset is added to it.
+        {"SGL", 2147483647, 0}, {"SBD", 2147483647, 0}, {"SSB", 2147483647, 0}, {"SGA", 2147483647, 0},
+        {"SGP", -2147483647, 0},
     };
     for (const Case& c : cases) {
         Fixture f(kSP80);
