@@ -138,11 +138,17 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
 {
     if (SetupLocked)
         return;
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    // No project, nowhere to store the station: a yes here would store
+    // nothing.
+    if (!GetPoints() || !ctrl) {
+        if (askFirst)
+            m_stationQuestionDeferred = true;
+        return;
+    }
+    m_stationQuestionDeferred = false;
     const QString title = QStringLiteral("Tarvolin ") + CLoadStr(21986);
     if (askFirst && CPrompt(title).AskYesNo(CLoadStr(21987), 1) != 1)
-        return;
-    TraverseCtrl* ctrl = GetTraverseCtrl();
-    if (!GetPoints() || !ctrl)
         return;
     CgPoint* station = storeStationPoint();
     if (!station) {
@@ -154,6 +160,19 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
         return;
     ctrl->SetupStartKind = 1;
     ctrl->RunStationSetup(step, nullptr, nullptr, station);
+}
+
+void CQuorvexApp::askDeferredStationQuestion()
+{
+    if (!m_stationQuestionDeferred)
+        return;
+    m_stationQuestionDeferred = false;
+    T2* t2 = GetT2();
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    // The project may hold a set-up of its own, or the link may be gone.
+    if (!t2 || t2->IsConnected() != 1 || !ctrl || ctrl->GetSetupState() != TraverseCtrl::SetupNone)
+        return;
+    askSetupOnOccupiedPoint(TraverseCtrl::StepOpen, true);
 }
 
 int CQuorvexApp::StartStationSetup()

@@ -494,6 +494,7 @@ void CQuorvexApp::StartUp()
         CameraPresent = ReadCameraPresent();
     if (!complete)
         return;
+    askDeferredStationQuestion();
     ReadyFlag = 1;
     NDCView::SetReady(1);
     // A full redraw: the labels of the job's points are painted only over
