@@ -10,6 +10,7 @@
 #include "app/AppInstrumentChoice.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
+#include "app/QuorvexDoc.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
@@ -139,9 +140,10 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
     if (SetupLocked)
         return;
     TraverseCtrl* ctrl = GetTraverseCtrl();
-    // No project, nowhere to store the station: a yes here would store
-    // nothing.
-    if (!GetPoints() || !ctrl) {
+    // Before the start has a project the document's points belong to none:
+    // a station stored there would be lost with them.
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || doc->GetProjectName().isEmpty() || !GetPoints() || !ctrl) {
         if (askFirst)
             m_stationQuestionDeferred = true;
         return;

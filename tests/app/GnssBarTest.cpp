@@ -205,8 +205,8 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
 
 // The manager's position alerts, from the driver's reader thread, show on
 // the instrument bar as the program's prompt: the coordinate-system warning
-// (the conversion's error when the job's system does not convert) with the
-// system choice after it, and the reference station alert with the
+// (a first position outside the job system's range) with the system choice
+// after it, and the reference station alert with the
 // correction-link page after it.
 TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
 {
@@ -267,8 +267,8 @@ TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
     ModalScript::Clear();
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0].title, G2Text(28465));
-    EXPECT_FALSE(prompts[0].text.isEmpty());
-    EXPECT_EQ(prompts[0].text, g2->GetPositionService().GetErrorMessage());
+    // The program's default system, a zone east of the position.
+    EXPECT_EQ(prompts[0].text, G2Text(26446));
     EXPECT_EQ(prompts[1].title, G2Text(15610));
     EXPECT_EQ(prompts[1].text, G2Text(15611).arg(12).arg(7));
     EXPECT_GT(dialogs, 2) << "the system choice and the correction-link page follow their alerts";

@@ -69,6 +69,9 @@ struct Hook
     Hook{#Struct "::" #member, [] { return bool(accessor().member); }, fallback, false}
 #define QV_KEPT_DEFAULT(accessor, Struct, member, fallback)                                                           \
     Hook{#Struct "::" #member, [] { return bool(accessor().member); }, fallback, true}
+// Filled by src/app around the screen that uses it, empty otherwise.
+#define QV_SCOPED_HOOK(accessor, Struct, member)                                                                      \
+    Hook{#Struct "::" #member, [] { return !accessor().member; }, nullptr, false}
 #define QV_GIVEN_HOOK(Struct, member) Hook{#Struct "::" #member, nullptr, nullptr, false}
 #define QV_GIVEN_OPTIONAL_HOOK(Struct, member, fallback) Hook{#Struct "::" #member, nullptr, fallback, false}
 // A host virtual whose constant default is right for the program (read by
@@ -130,7 +133,7 @@ const std::vector<Hook>& hooks()
     // G2ManagerServices (gnss/core/G2.h)
     QV_HOOK(managerServices, G2ManagerServices, toolBarMessage),
     QV_HOOK(managerServices, G2ManagerServices, refreshToolBar),
-    QV_HOOK(managerServices, G2ManagerServices, mapLocked),
+    QV_OPTIONAL_HOOK(managerServices, G2ManagerServices, mapLocked, "not locked: the instrument bar has no map-lock button, so the map follows the receiver"),
     QV_HOOK(managerServices, G2ManagerServices, showObservationToolbar),
     QV_HOOK(managerServices, G2ManagerServices, setupObservationPages),
     QV_HOOK(managerServices, G2ManagerServices, showObservationPosition),
@@ -141,7 +144,7 @@ const std::vector<Hook>& hooks()
     QV_HOOK(managerServices, G2ManagerServices, editCorrectionLink),
     QV_HOOK(managerServices, G2ManagerServices, startInstrumentFlagWorker),
     QV_HOOK(managerServices, G2ManagerServices, findBluetoothDevice),
-    QV_HOOK(managerServices, G2ManagerServices, runOnUserInterfaceThread),
+    QV_OPTIONAL_HOOK(managerServices, G2ManagerServices, runOnUserInterfaceThread, "the Qt application's event loop, the program's user-interface thread"),
     QV_HOOK(managerServices, G2ManagerServices, storeRecordedPoint),
     // G2MeasureHost (gnss/dialogs/GPSMeasureDlg.h)
     QV_HOOK(g2MeasureHost, G2MeasureHost, storePoint),
@@ -204,11 +207,11 @@ const std::vector<Hook>& hooks()
     QV_HOOK(g2TaskServices, G2TaskServices, lbandDialog),
     QV_HOOK(g2TaskServices, G2TaskServices, glonassBiasDialog),
     QV_HOOK(g2TaskServices, G2TaskServices, nmeaDialog),
-    QV_HOOK(g2TaskServices, G2TaskServices, ntripDialog),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, ntripDialog, "the mountpoint dialog CGPSDlgNTRIP on the manager"),
     QV_HOOK(g2TaskServices, G2TaskServices, terminalDialog),
-    QV_HOOK(g2TaskServices, G2TaskServices, measureDialog),
-    QV_HOOK(g2TaskServices, G2TaskServices, offsetDialog),
-    QV_HOOK(g2TaskServices, G2TaskServices, tiltOffsetDialog),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, measureDialog, "the manager's own CGPSMeasureDlg for the command"),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, offsetDialog, "the manager's own CGPSOffsetDlg"),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, tiltOffsetDialog, "the manager's kept CGPSDlgTiltOffset"),
     QV_HOOK(g2TaskServices, G2TaskServices, referenceKnownDialog),
     QV_HOOK(g2TaskServices, G2TaskServices, referenceAutoDialog),
     QV_HOOK(g2TaskServices, G2TaskServices, instrumentChoice),
@@ -221,8 +224,8 @@ const std::vector<Hook>& hooks()
     QV_HOOK(g2TaskServices, G2TaskServices, hasPendingPoint),
     QV_HOOK(g2TaskServices, G2TaskServices, startPickBacksightPoint),
     QV_HOOK(g2TaskServices, G2TaskServices, referencePointStep),
-    QV_HOOK(g2TaskServices, G2TaskServices, toolboxProgram),
-    QV_HOOK(g2TaskServices, G2TaskServices, tickCount),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, toolboxProgram, "\"GNSS Toolbox/Toolbox\" in the program folder"),
+    QV_OPTIONAL_HOOK(g2TaskServices, G2TaskServices, tickCount, "the system's tick counter"),
     // GnssConfigServices (gnss/config/pages/GnssConfigServices.h)
     QV_HOOK(gnssConfigServices, GnssConfigServices, receiverPage),
     QV_HOOK(gnssConfigServices, GnssConfigServices, antennaPage),
@@ -317,18 +320,18 @@ const std::vector<Hook>& hooks()
     QV_HOOK(viewServices, NDCViewServices, showScaleBar),
     QV_HOOK(viewServices, NDCViewServices, showMapViewBar),
     QV_HOOK(viewServices, NDCViewServices, backgroundExtents),
-    // NewProjServices (menus/project/NewProjEngine.h)
-    QV_HOOK(newProjServices, NewProjServices, coordSysList),
-    QV_HOOK(newProjServices, NewProjServices, defaultCoordSys),
-    QV_HOOK(newProjServices, NewProjServices, defaultVerticalMode),
-    QV_HOOK(newProjServices, NewProjServices, defaultVerticalModel),
-    QV_HOOK(newProjServices, NewProjServices, automapFileName),
-    QV_HOOK(newProjServices, NewProjServices, fileDefaults),
-    QV_HOOK(newProjServices, NewProjServices, programUnits),
-    QV_HOOK(newProjServices, NewProjServices, programStat),
-    QV_HOOK(newProjServices, NewProjServices, rawFile),
-    QV_HOOK(newProjServices, NewProjServices, assignDocumentFiles),
-    QV_HOOK(newProjServices, NewProjServices, saveProjectIni),
+    // NewProjServices, filled for the length of the new-project wizard (AppProject.cpp, QuorvexDoc.cpp) (menus/project/NewProjEngine.h)
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, coordSysList),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, defaultCoordSys),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, defaultVerticalMode),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, defaultVerticalModel),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, automapFileName),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, fileDefaults),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, programUnits),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, programStat),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, rawFile),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, assignDocumentFiles),
+    QV_SCOPED_HOOK(newProjServices, NewProjServices, saveProjectIni),
     // NoteServices (job/notes/NoteDlg.h)
     QV_HOOK(noteServices, NoteServices, projectFolder),
     QV_HOOK(noteServices, NoteServices, programFolder),
@@ -352,7 +355,7 @@ const std::vector<Hook>& hooks()
     QV_HOOK(observationServices, ObservationServices, saveFontSize),
     QV_HOOK(observationServices, ObservationServices, relayout),
     // PointDBServices (job/pointdb/CgPointDBFDlg.h)
-    QV_HOOK(pointDBServices, PointDBServices, pointGroup),
+    QV_OPTIONAL_HOOK(pointDBServices, PointDBServices, pointGroup, "the design host's job point group"),
     QV_HOOK(pointDBServices, PointDBServices, findInGrid),
     QV_HOOK(pointDBServices, PointDBServices, stakePoint),
     QV_HOOK(pointDBServices, PointDBServices, averagePoints),
@@ -368,12 +371,12 @@ const std::vector<Hook>& hooks()
     QV_HOOK(positionServices, PositionServices, rtcmUse),
     QV_HOOK(positionServices, PositionServices, rtcmSource),
     QV_HOOK(positionServices, PositionServices, selectCoordSys),
-    QV_HOOK(positionServices, PositionServices, showMessage),
-    // ProjFilesServices (menus/project/ProjFilesDlg.h)
-    QV_HOOK(projFilesServices, ProjFilesServices, now),
-    QV_HOOK(projFilesServices, ProjFilesServices, setDefaultRawEncrypt),
-    QV_HOOK(projFilesServices, ProjFilesServices, setDefaultAutomap),
-    QV_HOOK(projFilesServices, ProjFilesServices, rawFile),
+    QV_OPTIONAL_HOOK(positionServices, PositionServices, showMessage, "the program's prompt"),
+    // ProjFilesServices, filled for the length of the project files page (QuorvexDoc.cpp) (menus/project/ProjFilesDlg.h)
+    QV_SCOPED_HOOK(projFilesServices, ProjFilesServices, now),
+    QV_SCOPED_HOOK(projFilesServices, ProjFilesServices, setDefaultRawEncrypt),
+    QV_SCOPED_HOOK(projFilesServices, ProjFilesServices, setDefaultAutomap),
+    QV_SCOPED_HOOK(projFilesServices, ProjFilesServices, rawFile),
     // RawEditorServices (job/rawedit/RawToolbar.h)
     QV_HOOK(rawEditorServices, RawEditorServices, rawFile),
     QV_HOOK(rawEditorServices, RawEditorServices, nextPointId),
@@ -389,14 +392,14 @@ const std::vector<Hook>& hooks()
     QV_HOOK(rawReplayServices, RawReplayServices, clearSetup),
     QV_HOOK(rawReplayServices, RawReplayServices, drawSetup),
     QV_HOOK(rawReplayServices, RawReplayServices, setBacksightAzimuth),
-    QV_HOOK(rawReplayServices, RawReplayServices, addEditorLine),
+    QV_OPTIONAL_HOOK(rawReplayServices, RawReplayServices, addEditorLine, "no editor lines: the raw-file editor fills it while it replays"),
     QV_HOOK(rawReplayServices, RawReplayServices, editorLines),
     QV_HOOK(rawReplayServices, RawReplayServices, openGnssDictionaries),
     QV_HOOK(rawReplayServices, RawReplayServices, newSurveyData),
     QV_HOOK(rawReplayServices, RawReplayServices, jobPoints),
     QV_HOOK(rawReplayServices, RawReplayServices, stationState),
     QV_HOOK(rawReplayServices, RawReplayServices, jobCoordSysName),
-    QV_HOOK(rawReplayServices, RawReplayServices, prompt),
+    QV_OPTIONAL_HOOK(rawReplayServices, RawReplayServices, prompt, "the program's prompt"),
     // CGnssReplayHooks::Services (exchange/replay/GnssReplay.h), given to the replay by value
     QV_GIVEN_HOOK(CGnssReplayHooks::Services, wgsToGrid),
     QV_GIVEN_HOOK(CGnssReplayHooks::Services, transform),
@@ -421,7 +424,7 @@ const std::vector<Hook>& hooks()
     // SurfaceServices (design/surface/SurfaceQV.h)
     QV_HOOK(surfaceServices, SurfaceServices, preserveTin),
     QV_HOOK(surfaceServices, SurfaceServices, colourFaces),
-    QV_HOOK(surfaceServices, SurfaceServices, confirmManyEdges),
+    QV_OPTIONAL_HOOK(surfaceServices, SurfaceServices, confirmManyEdges, "the program's prompt asks the user"),
     QV_HOOK(surfaceServices, SurfaceServices, formatLength),
     QV_HOOK(surfaceServices, SurfaceServices, formatAngle),
     QV_HOOK(surfaceServices, SurfaceServices, formatArea),
@@ -562,10 +565,10 @@ const std::vector<Hook>& hooks()
     QV_HOOK(traverseHost, TraverseCtrlHost, translateAutomapCode),
     QV_HOOK(traverseHost, TraverseCtrlHost, setLineMeasureContent),
     QV_HOOK(traverseHost, TraverseCtrlHost, pickPoint),
-    // UnitsPageServices (menus/project/PageSettingsMisc.h)
-    QV_HOOK(unitsPageServices, UnitsPageServices, programUnits),
-    QV_HOOK(unitsPageServices, UnitsPageServices, saveSettings),
-    QV_HOOK(unitsPageServices, UnitsPageServices, rawFile),
+    // UnitsPageServices, filled for the length of the units page (AppProject.cpp, AppAccessors.cpp) (menus/project/PageSettingsMisc.h)
+    QV_SCOPED_HOOK(unitsPageServices, UnitsPageServices, programUnits),
+    QV_SCOPED_HOOK(unitsPageServices, UnitsPageServices, saveSettings),
+    QV_SCOPED_HOOK(unitsPageServices, UnitsPageServices, rawFile),
     };
     return list;
 }

@@ -129,7 +129,7 @@ struct StartAnswers
                     store->PointIdEdit().SetWindowText(station);
                     return int(IDOK);
                 }
-                return text.startsWith(CLoadStr(21987)) ? int(IDYES) : int(IDNO);
+                return text.startsWith(CLoadStr(21987)) ? int(IDOK) : int(IDCANCEL);
             });
     }
 };

@@ -71,7 +71,8 @@ protected:
 };
 
 // The first column of the point grid shows each point's kind: the station
-// and the backsight of the set-up, a staked point, a plain one.
+// and the backsight of the set-up, a staked point, a point stored as
+// measured.
 TEST_F(PointGridKinds, ThePointGridShowsEachPointsKindImage)
 {
     StorePoints(); // 101 and 102
@@ -102,7 +103,7 @@ TEST_F(PointGridKinds, ThePointGridShowsEachPointsKindImage)
         {"101", ctrl->GetPointSymbol(points->FindPoint("101"))},
         {"102", ctrl->GetPointSymbol(points->FindPoint("102"))},
         {"103", 35},
-        {"104", -1},
+        {"104", 39},
     };
     EXPECT_EQ(images, expected);
     EXPECT_EQ(images["101"], 10) << "the station";
