@@ -4,6 +4,7 @@
 // shows no number.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "AppFixture.h"
@@ -27,11 +28,40 @@ using apptest::ProgramFolder;
 using apptest::QuietGnssServices;
 using namespace T2BarCmd;
 
+// A receiver played on a pseudo-terminal at the rover profile's port, and
+// the driver the manager makes for it, for one test's length.
+struct PlayedReceiver
+{
+    explicit PlayedReceiver(std::function<void(g2test::PublishingDriver&)> fill = {})
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(g2test::kPort, QString::fromLocal8Bit(rx.deviceName()));
+        rx.listenAt(9600);
+        rx.start();
+        G2RegisterDriverClass(kDriverClass, [this, fill] {
+            driver = new g2test::PublishingDriver(1, 1, &log);
+            if (fill)
+                fill(*driver);
+            return driver;
+        });
+    }
+    ~PlayedReceiver()
+    {
+        G2UnregisterDriverClass(kDriverClass);
+        IoSerialPort::SetDevicePath(g2test::kPort, QString());
+    }
+    bool ok() const { return !rx.deviceName().isEmpty(); }
+
+    inline static const QString kDriverClass = QStringLiteral("G2NMEA");
+    ScriptedReceiver rx;
+    std::vector<QString> log;
+    g2test::PublishingDriver* driver = nullptr;
+};
+
 } // namespace
 
 TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
 {
-    using g2test::kPort;
     using g2test::PublishingDriver;
     ProgramFolder folder;
     EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
@@ -48,23 +78,15 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
     g2TaskServices().tickCount = [&now] { return now; };
     {
         QuietGnssServices quiet(*g2);
-        ScriptedReceiver rx;
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.listenAt(9600);
-        rx.start();
-        std::vector<QString> log;
-        PublishingDriver* driver = nullptr;
-        const QString driverClass = QStringLiteral("G2NMEA");
-        G2RegisterDriverClass(driverClass, [&log, &driver] {
-            driver = new PublishingDriver(1, 1, &log);
-            driver->fill = [](G2Data& d) {
-                d.m_Satellites.m_SatsUsed = 11;
-                d.m_Satellites.m_Pdop = 1.4;
+        PlayedReceiver played([](PublishingDriver& d) {
+            d.fill = [](G2Data& data) {
+                data.m_Satellites.m_SatsUsed = 11;
+                data.m_Satellites.m_Pdop = 1.4;
             };
-            return driver;
         });
+        ASSERT_TRUE(played.ok());
+        ScriptedReceiver& rx = played.rx;
+        PublishingDriver*& driver = played.driver;
         apptest::PlayedRoverProfile(*g2, 4);
         app.SetInstrumentType(4);
         ASSERT_EQ(g2->Connect(nullptr), 1);
@@ -136,8 +158,6 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
                 EXPECT_FALSE(b->IsWindowEnabled()) << id;
         EXPECT_EQ(CT2DialogBar::IsGnssMeasureRunning(), 0);
         g2->Disconnect(1, 0);
-        G2UnregisterDriverClass(driverClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
     }
     g2TaskServices().tickCount = savedTick;
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
@@ -164,16 +184,10 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
     ASSERT_NE(bar, nullptr);
     {
         QuietGnssServices quiet(*g2);
-        ScriptedReceiver rx;
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.listenAt(9600);
-        rx.start();
-        std::vector<QString> log;
-        PublishingDriver* driver = nullptr;
-        const QString driverClass = QStringLiteral("G2NMEA");
-        G2RegisterDriverClass(driverClass, [&log, &driver] { return driver = new PublishingDriver(1, 1, &log); });
+        PlayedReceiver played;
+        ASSERT_TRUE(played.ok());
+        ScriptedReceiver& rx = played.rx;
+        PublishingDriver*& driver = played.driver;
         structProfileG2& p = g2->GetConfig().WorkingProfile;
         p.Model = 0x00400001;
         p.Mode = 16;
@@ -194,8 +208,6 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
         bar->RunCommandUpdates();
         EXPECT_TRUE(mode->IsWindowEnabled());
         g2->Disconnect(1, 0);
-        G2UnregisterDriverClass(driverClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
     }
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
@@ -210,7 +222,6 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
 // correction-link page after it.
 TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
 {
-    using g2test::kPort;
     using g2test::PublishingDriver;
     ProgramFolder folder;
     EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
@@ -231,16 +242,9 @@ TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
     std::vector<Shown> prompts;
     int dialogs = 0;
     {
-        ScriptedReceiver rx;
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.listenAt(9600);
-        rx.start();
-        std::vector<QString> log;
-        PublishingDriver* driver = nullptr;
-        const QString driverClass = QStringLiteral("G2NMEA");
-        G2RegisterDriverClass(driverClass, [&log, &driver] { return driver = new PublishingDriver(1, 1, &log); });
+        PlayedReceiver played;
+        ASSERT_TRUE(played.ok());
+        PublishingDriver*& driver = played.driver;
         apptest::PlayedRoverProfile(*g2, 4);
         g2->GetConfig().WorkingProfile.Reference.ID = 7;
         app.SetInstrumentType(4);
@@ -258,11 +262,9 @@ TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
                 ++dialogs;
                 return IDCANCEL;
             });
-        rx.send("P 12 32768 1 45.5 -122.5\r\n");
+        played.rx.send("P 12 32768 1 45.5 -122.5\r\n");
         ASSERT_TRUE(qvtest::PumpUntil([&] { return prompts.size() >= 2; }, 10000)) << prompts.size();
         g2->Disconnect(1, 0);
-        G2UnregisterDriverClass(driverClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
     }
     ModalScript::Clear();
     ASSERT_EQ(prompts.size(), 2u);

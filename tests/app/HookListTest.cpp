@@ -3,7 +3,7 @@
 // without a word while the tests that fill it themselves stay green, so each
 // one is either filled by src/app or listed here as optional with what the
 // library then does, and that fallback is right for the program.
-// scripts/check-hooks (ctest Hooks.*) holds this list against the sources:
+// scripts/check-hooks (ctest HookList.*) holds this list against the sources:
 // a hook added there and not here fails it, by name.
 #include <gtest/gtest.h>
 

@@ -300,6 +300,15 @@ TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShe
 
 namespace {
 
+// A start through its answered dialogs to the map; what was left unasked
+// is dropped.
+void StartToTheMap(CQuorvexApp& app)
+{
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
+    ModalScript::Clear();
+}
+
 // The station question of the connect, once the start has a project: never
 // before the start dialog, where no project could take the point.
 bool OnlyTheStationQuestion(const QStringList& asked)
@@ -321,9 +330,7 @@ TEST_F(QV_ONBOARD_START_SUITE, AnOpenedProjectAsksNothingMore)
         answers.Queue(service.inst);
         CQuorvexApp app;
         HostsGuard hosts(app);
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
-        ModalScript::Clear();
+        ASSERT_NO_FATAL_FAILURE(StartToTheMap(app));
         EXPECT_TRUE(answers.started);
         EXPECT_EQ(service.Connections(), run + 1);
         ASSERT_NE(app.GetProjDoc(), nullptr);
@@ -347,9 +354,7 @@ TEST_F(QV_ONBOARD_START_SUITE, TheStationOfTheStartIsStoredInItsProject)
     answers.Queue(service.inst);
     CQuorvexApp app;
     HostsGuard hosts(app);
-    ASSERT_TRUE(app.InitInstance());
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
-    ModalScript::Clear();
+    ASSERT_NO_FATAL_FAILURE(StartToTheMap(app));
     EXPECT_TRUE(answers.before.filter(CLoadStr(21987)).isEmpty()) << answers.before.join('\n').toStdString();
     ASSERT_FALSE(answers.after.isEmpty());
     EXPECT_TRUE(answers.after[0].contains(CLoadStr(21987))) << answers.after.join('\n').toStdString();
