@@ -1118,6 +1118,12 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallT2Services(app);
 }
 
+void JoinInstrumentFlagWorker()
+{
+    if (g_flagWorker.joinable())
+        g_flagWorker.join();
+}
+
 void RemoveProgramHosts()
 {
     RemoveObservationToolbar();
@@ -1135,8 +1141,7 @@ void RemoveProgramHosts()
     driverServices() = G2DriverServices();
     G2SetJobSystemSwitch({});
     managerServices() = G2ManagerServices();
-    if (g_flagWorker.joinable())
-        g_flagWorker.join();
+    JoinInstrumentFlagWorker();
     UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
     gnssInfoHost() = GnssInfoHost();

@@ -1,4 +1,5 @@
 #include "app/QuorvexApp.h"
+#include "app/AppHosts.h"
 #include "app/AppAdminHost.h"
 #include "app/AppBackgroundHost.h"
 #include "app/AppMapBarsHost.h"
@@ -279,6 +280,7 @@ int CQuorvexApp::ExitInstance()
 {
     if (BuildProfile::IsOnboard())
         onboard::BeforeExit();
+    JoinInstrumentFlagWorker();
     DeleteOwned();
     m_instanceGuard.reset();
     return CQVBaseApp::ExitInstance();
