@@ -48,32 +48,35 @@
 
 namespace {
 
+// What the program's hosts leave in a hook once they are in.
+enum class Expect
+{
+    Filled,     // by src/app
+    Empty,      // the library's fallback (noted) is right for the program
+    Default,    // the struct's own default value stands (noted)
+    Scoped,     // empty: src/app fills it only around the screen that uses it
+    GivenByValue, // not reachable here; scripts/check-hooks finds it assigned
+};
+
 struct Hook
 {
     const char* name;
-    // Whether the program's hosts filled it; null for a member of a struct
-    // the program gives its user by value (scripts/check-hooks finds those
-    // assigned in src/app).
     std::function<bool()> filled;
-    // Null: the program must fill it. Otherwise what the library does when
-    // it is empty (or keeps its struct's default), which is right for the
-    // program.
+    Expect expect;
     const char* fallback;
-    // The struct's own default value stands: filled, yet not by src/app.
-    bool keepsDefault;
 };
 
 #define QV_HOOK(accessor, Struct, member)                                                                             \
-    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, nullptr, false}
+    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, Expect::Filled, nullptr}
 #define QV_OPTIONAL_HOOK(accessor, Struct, member, fallback)                                                          \
-    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, fallback, false}
+    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, Expect::Empty, fallback}
 #define QV_KEPT_DEFAULT(accessor, Struct, member, fallback)                                                           \
-    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, fallback, true}
-// Filled by src/app around the screen that uses it, empty otherwise.
+    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, Expect::Default, fallback}
 #define QV_SCOPED_HOOK(accessor, Struct, member)                                                                      \
-    Hook{#Struct "::" #member, [] { return !accessor().member; }, nullptr, false}
-#define QV_GIVEN_HOOK(Struct, member) Hook{#Struct "::" #member, nullptr, nullptr, false}
-#define QV_GIVEN_OPTIONAL_HOOK(Struct, member, fallback) Hook{#Struct "::" #member, nullptr, fallback, false}
+    Hook{#Struct "::" #member, [] { return bool(accessor().member); }, Expect::Scoped, nullptr}
+#define QV_GIVEN_HOOK(Struct, member) Hook{#Struct "::" #member, nullptr, Expect::GivenByValue, nullptr}
+#define QV_GIVEN_OPTIONAL_HOOK(Struct, member, fallback)                                                              \
+    Hook{#Struct "::" #member, nullptr, Expect::GivenByValue, fallback}
 // A host virtual whose constant default is right for the program (read by
 // scripts/check-hooks only).
 #define QV_DEFAULT_RIGHT(name, why)
@@ -578,12 +581,16 @@ TEST(HookList, EveryHookIsFilledOnceTheProgramsHostsAreIn)
     CQuorvexApp app;
     InstallProgramHosts(&app);
     for (const Hook& h : hooks()) {
-        if (!h.filled)
-            continue;
-        if (!h.fallback || h.keepsDefault)
-            EXPECT_TRUE(h.filled()) << h.name << " is empty after InstallProgramHosts";
-        else // a listed fallback that the program has come to fill is no longer one
-            EXPECT_FALSE(h.filled()) << h.name << " is filled now: list it as required";
+        switch (h.expect) {
+        case Expect::Filled:
+        case Expect::Default: EXPECT_TRUE(h.filled()) << h.name << " is empty after InstallProgramHosts"; break;
+        // A fallback the program has come to fill is no longer one.
+        case Expect::Empty: EXPECT_FALSE(h.filled()) << h.name << " is filled now: list it as required"; break;
+        case Expect::Scoped: EXPECT_FALSE(h.filled()) << h.name << " outlived the screen it was filled for"; break;
+        case Expect::GivenByValue: break;
+        }
+        if (h.expect == Expect::Empty || h.expect == Expect::Default)
+            EXPECT_STRNE(h.fallback, "") << h.name << " says what its fallback is";
     }
     RemoveProgramHosts();
 }
