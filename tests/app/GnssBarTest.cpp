@@ -63,11 +63,8 @@ struct PlayedReceiver
 TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
 {
     using g2test::PublishingDriver;
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     G2* g2 = app.GetG2();
     ASSERT_NE(g2, nullptr);
@@ -163,7 +160,6 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     app.ExitInstance();
-    RemoveProgramHosts();
 }
 
 // A reference receiver's mode button waits until a base dialog gave the
@@ -172,11 +168,8 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
 {
     using g2test::kPort;
     using g2test::PublishingDriver;
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     G2* g2 = app.GetG2();
     ASSERT_NE(g2, nullptr);
@@ -212,7 +205,6 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     app.ExitInstance();
-    RemoveProgramHosts();
 }
 
 // The manager's position alerts, from the driver's reader thread, show on
@@ -223,11 +215,8 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
 TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
 {
     using g2test::PublishingDriver;
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     app.FirstLoadLanguage = 0;
     apptest::QueueNewProject("Site1");
@@ -276,7 +265,6 @@ TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
     EXPECT_GT(dialogs, 2) << "the system choice and the correction-link page follow their alerts";
     app.ShutDown();
     app.ExitInstance();
-    RemoveProgramHosts();
 }
 
 // The drivers ask on their reader threads whether the instrument bar is in
@@ -284,11 +272,8 @@ TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
 // tilt compensation and rejection stay off.
 TEST(GnssBar, TheTiltOffsetModeSuspendsTiltCompensation)
 {
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     CT2DialogBar* bar = QVGetInstrumentBar();
     ASSERT_NE(bar, nullptr);
@@ -311,5 +296,4 @@ TEST(GnssBar, TheTiltOffsetModeSuspendsTiltCompensation)
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     EXPECT_EQ(driver.IsTiltSuppressedMode(), 0) << "no bar, no mode";
     app.ExitInstance();
-    RemoveProgramHosts();
 }
