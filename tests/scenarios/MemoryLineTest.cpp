@@ -40,7 +40,10 @@ TEST_F(MemoryLine, TheRemainingMemoryShowsOnTheMap)
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(newProjectInMetres(QStringLiteral("Memory%1").arg(choice)));
         SCREEN(map, kMainWindow);
-        // The line is painted with the map's first full redraw.
+        // The project's questions and its loading note gone, the map alone.
+        ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+        settled(QRect(map.x, map.y, map.width, map.height));
+        // The line is painted with the map's full redraws.
         if (choice == 3)
             EXPECT_TRUE(waitUntil([&] { return bluePixelsAtTheMapsFoot(map) > 30; })) << bluePixelsAtTheMapsFoot(map);
         else
