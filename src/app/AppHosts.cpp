@@ -717,7 +717,15 @@ void InstallGnssServices(CQuorvexApp* app)
     // The instrument bar's layout has no map-lock button, so the manager's
     // mapLocked stays empty: the map always follows the receiver.
     driver.postToolBarMove = [] { CT2DialogBar::PostMove(); };
+    // The tilt-offset mode measures the pole's lean itself: the drivers
+    // then leave their tilt compensation and rejection off.
+    driver.toolBarMeasureMode = [] { return CT2DialogBar::ShownMode(); };
     G2ManagerServices& manager = managerServices();
+    // The manager's position alerts come from the reader thread; the bar
+    // queues them and shows each on the user-interface thread.
+    manager.toolBarMessage = [](const QString& title, const QString& text, int flag1, int flag2) {
+        CT2DialogBar::PostMessageText(title, text, flag1, flag2);
+    };
     manager.refreshToolBar = [] {
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->Refresh(nullptr);
@@ -876,9 +884,9 @@ void InstallViewServices(CQuorvexApp* app)
     };
     // The design labels (InstallPointLabelHost) and the stake bar's refresh
     // (the stake bar itself) are filled where those pieces live. The
-    // legacy-bitmap switch and the memory-status text keep the view's
-    // defaults: the application has neither a legacy bitmap set nor a
-    // memory-status text to give.
+    // legacy-bitmap switch keeps the view's default: the program carries no
+    // legacy bitmap set.
+    view.memoryStatus = [app] { return app->GetMemoryStatusStr(); };
     // A connected receiver turns the staking arrow by the oriented map.
     view.gnssConnected = [app] {
         G2* g2 = app->GetG2();
@@ -1110,6 +1118,12 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallT2Services(app);
 }
 
+void JoinInstrumentFlagWorker()
+{
+    if (g_flagWorker.joinable())
+        g_flagWorker.join();
+}
+
 void RemoveProgramHosts()
 {
     RemoveObservationToolbar();
@@ -1127,8 +1141,7 @@ void RemoveProgramHosts()
     driverServices() = G2DriverServices();
     G2SetJobSystemSwitch({});
     managerServices() = G2ManagerServices();
-    if (g_flagWorker.joinable())
-        g_flagWorker.join();
+    JoinInstrumentFlagWorker();
     UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
     gnssInfoHost() = GnssInfoHost();

@@ -10,6 +10,7 @@
 #include "app/AppInstrumentChoice.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
+#include "app/QuorvexDoc.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
@@ -138,11 +139,18 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
 {
     if (SetupLocked)
         return;
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    // Before the start has a project the document's points belong to none:
+    // a station stored there would be lost with them.
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || doc->GetProjectName().isEmpty() || !GetPoints() || !ctrl) {
+        if (askFirst)
+            m_stationQuestionDeferred = true;
+        return;
+    }
+    m_stationQuestionDeferred = false;
     const QString title = QStringLiteral("Tarvolin ") + CLoadStr(21986);
     if (askFirst && CPrompt(title).AskYesNo(CLoadStr(21987), 1) != 1)
-        return;
-    TraverseCtrl* ctrl = GetTraverseCtrl();
-    if (!GetPoints() || !ctrl)
         return;
     CgPoint* station = storeStationPoint();
     if (!station) {
@@ -154,6 +162,19 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
         return;
     ctrl->SetupStartKind = 1;
     ctrl->RunStationSetup(step, nullptr, nullptr, station);
+}
+
+void CQuorvexApp::askDeferredStationQuestion()
+{
+    if (!m_stationQuestionDeferred)
+        return;
+    m_stationQuestionDeferred = false;
+    T2* t2 = GetT2();
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    // The project may hold a set-up of its own, or the link may be gone.
+    if (!t2 || t2->IsConnected() != 1 || !ctrl || ctrl->GetSetupState() != TraverseCtrl::SetupNone)
+        return;
+    askSetupOnOccupiedPoint(TraverseCtrl::StepOpen, true);
 }
 
 int CQuorvexApp::StartStationSetup()

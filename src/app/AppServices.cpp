@@ -313,6 +313,30 @@ int CQuorvexApp::CheckLowMemory(double limit, int warn)
     return 0;
 }
 
+QString CQuorvexApp::GetMemoryStatusStr(const QString& procRoot) const
+{
+    const auto mib = [](std::uint64_t bytes) { return QString::number((bytes + (1 << 19)) >> 20); };
+    switch (MemoryStatusCheck) {
+    case 1:
+    case 3: {
+        MEMORYSTATUS mem{};
+        if (!GlobalMemoryStatus(&mem, procRoot))
+            return QString();
+        if (MemoryStatusCheck == 3)
+            return CLoadStr(TextMemoryRemaining).arg(mib(mem.dwAvailPhys));
+        return CLoadStr(TextMemoryUsed)
+            .arg(mib(mem.dwTotalPhys - mem.dwAvailPhys), mib(mem.dwTotalPhys), QString::number(mem.dwMemoryLoad));
+    }
+    case 2: {
+        PROCESS_MEMORY_STATUS own;
+        if (!GetProcessMemoryStatus(&own, procRoot))
+            return QString();
+        return CLoadStr(TextMemoryReserved).arg(mib(own.reserved), mib(own.committed));
+    }
+    default: return QString();
+    }
+}
+
 int CQuorvexApp::SocketStartup()
 {
     // Sockets need no start-up here; the count keeps the calls paired.

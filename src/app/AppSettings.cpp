@@ -30,8 +30,9 @@ namespace {
 
 enum class Kind { Text, Int, Long, Bool, Dbl };
 
-// Items of holders that are not built yet, with the holder's default, in
-// file order. They are read into the pending store and written back from it.
+// Items whose holder may not exist yet when the file is read, with the
+// holder's default, in file order. They are read into the pending store; a
+// save writes each from its holder when that exists, else as kept.
 // "@raw" marks items the raw file holds; the GNSS manager's items (g2Setting)
 // are held by the manager once it exists. Both stand here for their place in
 // the file.

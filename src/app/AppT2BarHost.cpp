@@ -6,6 +6,7 @@
 #include "stakeout/AutoLocTHDlg.h"
 #include "ui/settings/ProfileRecords.h"
 #include "stakeout/bar/StakeBar.h"
+#include "stakeout/StkManager.h"
 
 #include <memory>
 
@@ -144,6 +145,13 @@ public:
     {
         if (G2* g2 = m_app->GetG2())
             g2->GetConfig().EditCorrectionLink(0, m_app->GetMainFrame());
+    }
+
+    // The stake manager's choice, as the stake bar's own Store button reads it.
+    int IsAutoLayoutStakeMode() override
+    {
+        StkManager* stake = m_app->GetStakeManager();
+        return stake && stake->IsPointStakeMode(StkManager::AnyLayout) ? 1 : 0;
     }
 
     int GetDefaultMeasureMode() override

@@ -1,4 +1,5 @@
 #include "app/QuorvexApp.h"
+#include "app/AppHosts.h"
 #include "app/AppAdminHost.h"
 #include "app/AppBackgroundHost.h"
 #include "app/AppMapBarsHost.h"
@@ -279,6 +280,7 @@ int CQuorvexApp::ExitInstance()
 {
     if (BuildProfile::IsOnboard())
         onboard::BeforeExit();
+    JoinInstrumentFlagWorker();
     DeleteOwned();
     m_instanceGuard.reset();
     return CQVBaseApp::ExitInstance();
@@ -494,6 +496,7 @@ void CQuorvexApp::StartUp()
         CameraPresent = ReadCameraPresent();
     if (!complete)
         return;
+    askDeferredStationQuestion();
     ReadyFlag = 1;
     NDCView::SetReady(1);
     // A full redraw: the labels of the job's points are painted only over

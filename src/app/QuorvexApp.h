@@ -44,7 +44,7 @@ class CXGToolbar;
 class CSettingsDlg;
 class CInstProfDlg;
 class CProgressWnd;
-// Objects of subsystems not built yet; their accessors exist already.
+// Objects of other subsystems, made on first use by the accessors below.
 class CEdFcfDoc;
 class CFeatureDB;
 class CFigures;
@@ -68,6 +68,14 @@ class FeatureControl;
 class CQuorvexApp : public CQVBaseApp
 {
 public:
+    // The memory line's texts, one per choice of the memory-status setting.
+    enum MemoryTexts
+    {
+        TextMemoryUsed = 96170,
+        TextMemoryReserved = 96171,
+        TextMemoryRemaining = 96172,
+    };
+
     CQuorvexApp();
     ~CQuorvexApp() override;
 
@@ -354,6 +362,11 @@ public:
     int FormatBatteryStatus(QString* text);
     static int FormatBatteryText(unsigned char flag, unsigned char percent, QString* text);
     int CheckLowMemory(double limit, int warn);
+    // The map's memory line for the memory-status setting (0 off: empty;
+    // 1 the machine's memory in use, 2 this program's reserved and committed
+    // memory, 3 the memory remaining), read from procRoot; empty when the
+    // figures cannot be read.
+    QString GetMemoryStatusStr(const QString& procRoot = QStringLiteral("/proc")) const;
     int SocketStartup();
     int SocketCleanup();
     int RequireAdminMode(int warn);
@@ -528,8 +541,10 @@ public:
     void SetSurfaceTinOrGrid(int v);
     void ResetSurfaceSettings();
 
-    // Korvath.ini items whose holders are not built yet: kept as read and
-    // written back in their place, so that no setting is lost.
+    // Korvath.ini items whose holder is made after the file is read (the
+    // observation controller, the GNSS manager, the stake manager) or is the
+    // raw file: kept as read and written back in their place, so that no
+    // setting is lost while the holder is missing.
     QString PendingIniValue(const QString& group, const QString& key) const;
     // The same, with the holder's built-in default when nothing was read;
     // a change is written at the next save.
@@ -587,10 +602,15 @@ private:
     int connectChosenInstrument(CProgressWnd* progress);
     // The store screen on an unnamed occupied point, then the station set-up
     // on it; askFirst puts the two questions of the first offer around it.
+    // Asked with no project open (a connect during the start), the offer
+    // waits for the project the start opens.
     void askSetupOnOccupiedPoint(int step, bool askFirst);
+    // The offer that waited, once the start has a project.
+    void askDeferredStationQuestion();
     // The store screen on an unnamed station point; the job's point when
     // stored (with its record written), null when not.
     CgPoint* storeStationPoint();
+    bool m_stationQuestionDeferred = false;
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;

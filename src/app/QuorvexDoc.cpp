@@ -734,7 +734,7 @@ void CQuorvexDoc::ForgetSetupPoints()
             continue;
         // A set-up without points since the last project went keeps the
         // names it had then.
-        auto keep = [](CgPoint*& point, QString& name) {
+        auto keep = [](CgPointRef& point, QString& name) {
             if (point)
                 name = point->hasValue_Name() ? point->getName() : QString();
             point = nullptr;

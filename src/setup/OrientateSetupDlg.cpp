@@ -142,7 +142,7 @@ void COrientateSetupDlg::RefreshFields()
     DoDataExchange(false);
 }
 
-void COrientateSetupDlg::resolve(CEditEx& edit, QString& text, CgPoint*& point, int unknownText)
+void COrientateSetupDlg::resolve(CEditEx& edit, QString& text, CgPointRef& point, int unknownText)
 {
     DoDataExchange(true);
     if (!text.isEmpty()) {

@@ -72,7 +72,7 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
-    void resolve(CEditEx& edit, QString& text, CgPoint*& point, int unknownText);
+    void resolve(CEditEx& edit, QString& text, CgPointRef& point, int unknownText);
     void layout();
 
     StationSetup m_setup;

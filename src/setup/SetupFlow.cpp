@@ -160,8 +160,8 @@ void TraverseCtrl::openSetup(int multiSet, CgPoint* station, CgPoint* backsight)
     o.StationSet = 1;
     s.OfferBacksightStore = 0;
     s.ReciprocalValid = 0;
-    CgPoint* heldStation = GetSetupState() != SetupNone ? m_current.StationPoint : nullptr;
-    CgPoint* heldBacksight = heldStation ? m_current.BacksightPoint : nullptr;
+    const CgPointRef heldStation = GetSetupState() != SetupNone ? m_current.StationPoint : nullptr;
+    const CgPointRef heldBacksight = heldStation ? m_current.BacksightPoint : nullptr;
     if (!station && heldStation) {
         o.StationPoint = heldStation;
         o.InstrumentHeight = instrumentHeightJob();

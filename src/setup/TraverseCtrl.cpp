@@ -110,11 +110,11 @@ int TraverseCtrl::GetSetupState()
     return o.HeightSet == 1 && o.BacksightObserved == 1 ? SetupComplete : SetupStationOnly;
 }
 
-bool TraverseCtrl::JobHolds(const CgPoint* point)
+bool TraverseCtrl::JobHolds(const CgPointRef& point)
 {
     CSvPnts* points = g_host.pointStore ? g_host.pointStore() : nullptr;
     CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
-    return group && group->ContainsPoint(point);
+    return group && group->ContainsPoint(point.get()) && point->serial() == point.serial();
 }
 
 T2* TraverseCtrl::driver() const

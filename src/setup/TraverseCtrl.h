@@ -83,9 +83,11 @@ public:
         SetupStationOnly = 2,
     };
     int GetSetupState();
-    // Whether the open job still holds this point (compared by address
-    // only, so a freed one is safe to ask about).
-    static bool JobHolds(const CgPoint* point);
+    // Whether the open job still holds this very point: its address is
+    // looked up first (a freed one is safe to ask about), then its serial,
+    // since a point stored later may lie where a deleted one was.
+    static bool JobHolds(const CgPointRef& point);
+    static bool JobHolds(const CgPoint* point) = delete;
     // 1 from a reset (start-up, project change) until a set-up is applied
     // here: an orientation then held came from the job, not from this run.
     int GetResetFlag() const { return m_resetFlag; }

@@ -5,10 +5,11 @@
 
 #include "tools/QvConst.h"
 
-// The parts of a project that its settings file records and whose real
-// holders are not built yet. Each stands in for its holder with only the
-// rules the settings file relies on, so that a project read and written
-// again loses nothing.
+// The parts of a project that its settings file records, kept apart from
+// the screens that use them (the map's grid settings, the background and
+// surface managers), which take them from here and give them back before a
+// save. Each keeps only the rules the settings file relies on, so that a
+// project read and written again loses nothing.
 
 // The map's horizontal grid as the settings file keeps it; the main
 // window's grid settings (C3DSettingsDlg) hold the live one.

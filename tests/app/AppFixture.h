@@ -83,6 +83,20 @@ struct ProgramFolder
     }
 };
 
+// The program in folders of its own with its hosts in, before its start;
+// the hosts go before the application object.
+struct InstalledProgram
+{
+    ProgramFolder folder;
+    EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
+    EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
+    CQuorvexApp app;
+    InstalledProgram() { InstallProgramHosts(&app); }
+    ~InstalledProgram() { RemoveProgramHosts(); }
+    InstalledProgram(const InstalledProgram&) = delete;
+    InstalledProgram& operator=(const InstalledProgram&) = delete;
+};
+
 // Types the name into the new-project name dialog and presses OK. A missing
 // automap template would be asked about; the program's is made here (a
 // header-only library), as a user who has one would.

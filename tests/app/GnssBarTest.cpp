@@ -4,6 +4,9 @@
 // shows no number.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "AppFixture.h"
 #include "QuietGnssServices.h"
 #include "app/AppHosts.h"
@@ -12,6 +15,8 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/dialogs/GPSDlgGlonassBias.h"
 #include "gnss/dialogs/GPSDlgSkyPlot.h"
+#include "gnss/core/G2Texts.h"
+#include "ui/dialogs/Prompt.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "tools/controls/Btn.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -23,17 +28,43 @@ using apptest::ProgramFolder;
 using apptest::QuietGnssServices;
 using namespace T2BarCmd;
 
+// A receiver played on a pseudo-terminal at the rover profile's port, and
+// the driver the manager makes for it, for one test's length.
+struct PlayedReceiver
+{
+    explicit PlayedReceiver(std::function<void(g2test::PublishingDriver&)> fill = {})
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(g2test::kPort, QString::fromLocal8Bit(rx.deviceName()));
+        rx.listenAt(9600);
+        rx.start();
+        G2RegisterDriverClass(kDriverClass, [this, fill] {
+            driver = new g2test::PublishingDriver(1, 1, &log);
+            if (fill)
+                fill(*driver);
+            return driver;
+        });
+    }
+    ~PlayedReceiver()
+    {
+        G2UnregisterDriverClass(kDriverClass);
+        IoSerialPort::SetDevicePath(g2test::kPort, QString());
+    }
+    bool ok() const { return !rx.deviceName().isEmpty(); }
+
+    inline static const QString kDriverClass = QStringLiteral("G2NMEA");
+    ScriptedReceiver rx;
+    std::vector<QString> log;
+    g2test::PublishingDriver* driver = nullptr;
+};
+
 } // namespace
 
 TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
 {
-    using g2test::kPort;
     using g2test::PublishingDriver;
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     G2* g2 = app.GetG2();
     ASSERT_NE(g2, nullptr);
@@ -44,23 +75,15 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
     g2TaskServices().tickCount = [&now] { return now; };
     {
         QuietGnssServices quiet(*g2);
-        ScriptedReceiver rx;
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.listenAt(9600);
-        rx.start();
-        std::vector<QString> log;
-        PublishingDriver* driver = nullptr;
-        const QString driverClass = QStringLiteral("G2NMEA");
-        G2RegisterDriverClass(driverClass, [&log, &driver] {
-            driver = new PublishingDriver(1, 1, &log);
-            driver->fill = [](G2Data& d) {
-                d.m_Satellites.m_SatsUsed = 11;
-                d.m_Satellites.m_Pdop = 1.4;
+        PlayedReceiver played([](PublishingDriver& d) {
+            d.fill = [](G2Data& data) {
+                data.m_Satellites.m_SatsUsed = 11;
+                data.m_Satellites.m_Pdop = 1.4;
             };
-            return driver;
         });
+        ASSERT_TRUE(played.ok());
+        ScriptedReceiver& rx = played.rx;
+        PublishingDriver*& driver = played.driver;
         apptest::PlayedRoverProfile(*g2, 4);
         app.SetInstrumentType(4);
         ASSERT_EQ(g2->Connect(nullptr), 1);
@@ -132,14 +155,11 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
                 EXPECT_FALSE(b->IsWindowEnabled()) << id;
         EXPECT_EQ(CT2DialogBar::IsGnssMeasureRunning(), 0);
         g2->Disconnect(1, 0);
-        G2UnregisterDriverClass(driverClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
     }
     g2TaskServices().tickCount = savedTick;
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     app.ExitInstance();
-    RemoveProgramHosts();
 }
 
 // A reference receiver's mode button waits until a base dialog gave the
@@ -148,11 +168,8 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
 {
     using g2test::kPort;
     using g2test::PublishingDriver;
-    ProgramFolder folder;
-    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
-    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
-    CQuorvexApp app;
-    InstallProgramHosts(&app);
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
     ASSERT_TRUE(app.InitInstance());
     G2* g2 = app.GetG2();
     ASSERT_NE(g2, nullptr);
@@ -160,16 +177,10 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
     ASSERT_NE(bar, nullptr);
     {
         QuietGnssServices quiet(*g2);
-        ScriptedReceiver rx;
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.listenAt(9600);
-        rx.start();
-        std::vector<QString> log;
-        PublishingDriver* driver = nullptr;
-        const QString driverClass = QStringLiteral("G2NMEA");
-        G2RegisterDriverClass(driverClass, [&log, &driver] { return driver = new PublishingDriver(1, 1, &log); });
+        PlayedReceiver played;
+        ASSERT_TRUE(played.ok());
+        ScriptedReceiver& rx = played.rx;
+        PublishingDriver*& driver = played.driver;
         structProfileG2& p = g2->GetConfig().WorkingProfile;
         p.Model = 0x00400001;
         p.Mode = 16;
@@ -190,11 +201,99 @@ TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
         bar->RunCommandUpdates();
         EXPECT_TRUE(mode->IsWindowEnabled());
         g2->Disconnect(1, 0);
-        G2UnregisterDriverClass(driverClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
     }
     ModalScript::QueueAnswer(IDCANCEL); // the start dialog
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     app.ExitInstance();
-    RemoveProgramHosts();
+}
+
+// The manager's position alerts, from the driver's reader thread, show on
+// the instrument bar as the program's prompt: the coordinate-system warning
+// (a first position outside the job system's range) with the system choice
+// after it, and the reference station alert with the
+// correction-link page after it.
+TEST(GnssBar, PositionAlertsShowOnTheInstrumentBar)
+{
+    using g2test::PublishingDriver;
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
+    ASSERT_TRUE(app.InitInstance());
+    app.FirstLoadLanguage = 0;
+    apptest::QueueNewProject("Site1");
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 10000));
+    G2* g2 = app.GetG2();
+    ASSERT_NE(g2, nullptr);
+    ASSERT_NE(QVGetInstrumentBar(), nullptr);
+    struct Shown
+    {
+        QString title, text;
+    };
+    std::vector<Shown> prompts;
+    int dialogs = 0;
+    {
+        PlayedReceiver played;
+        ASSERT_TRUE(played.ok());
+        PublishingDriver*& driver = played.driver;
+        apptest::PlayedRoverProfile(*g2, 4);
+        g2->GetConfig().WorkingProfile.Reference.ID = 7;
+        app.SetInstrumentType(4);
+        ASSERT_EQ(g2->Connect(nullptr), 1);
+        ASSERT_NE(driver, nullptr);
+        driver->m_AlertFlag = 1; // the correction link runs
+        // Every screen the alerts open is noted and closed: the prompts
+        // with their title, then the pages their flags offer.
+        for (int i = 0; i < 12; ++i)
+            ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
+                auto* prompt = dynamic_cast<CPrompt*>(d);
+                const QString title = prompt ? prompt->GetWindowText() : QString();
+                if (title == G2Text(28465) || title == G2Text(15610))
+                    prompts.push_back({title, text});
+                ++dialogs;
+                return IDCANCEL;
+            });
+        played.rx.send("P 12 32768 1 45.5 -122.5\r\n");
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return prompts.size() >= 2; }, 10000)) << prompts.size();
+        g2->Disconnect(1, 0);
+    }
+    ModalScript::Clear();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].title, G2Text(28465));
+    // The program's default system, a zone east of the position.
+    EXPECT_EQ(prompts[0].text, G2Text(26446));
+    EXPECT_EQ(prompts[1].title, G2Text(15610));
+    EXPECT_EQ(prompts[1].text, G2Text(15611).arg(12).arg(7));
+    EXPECT_GT(dialogs, 2) << "the system choice and the correction-link page follow their alerts";
+    app.ShutDown();
+    app.ExitInstance();
+}
+
+// The drivers ask on their reader threads whether the instrument bar is in
+// the tilt-offset mode, which measures the pole's lean itself: then their
+// tilt compensation and rejection stay off.
+TEST(GnssBar, TheTiltOffsetModeSuspendsTiltCompensation)
+{
+    apptest::InstalledProgram program;
+    CQuorvexApp& app = program.app;
+    ASSERT_TRUE(app.InitInstance());
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    app.SetInstrumentType(4);
+    std::vector<QString> log;
+    g2test::PublishingDriver driver(1, 1, &log);
+    const struct
+    {
+        int mode, suppressed;
+    } cases[] = {{36, 1}, {32, 0}, {35, 0}, {36, 1}, {38, 0}};
+    for (const auto& c : cases) {
+        bar->SetMode(c.mode);
+        int onReader = -1;
+        std::thread reader([&] { onReader = driver.IsTiltSuppressedMode(); });
+        reader.join();
+        EXPECT_EQ(onReader, c.suppressed) << c.mode;
+    }
+    bar->SetMode(36);
+    ModalScript::QueueAnswer(IDCANCEL); // the start dialog
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
+    EXPECT_EQ(driver.IsTiltSuppressedMode(), 0) << "no bar, no mode";
+    app.ExitInstance();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -451,6 +453,57 @@ TEST(Hosts, DriverMessagesAreTheProgramsPrompt)
     EXPECT_TRUE(text.startsWith(u"Raw data logging cannot be stopped")) << text.toStdString();
     RemoveProgramHosts();
     EXPECT_FALSE(driverServices().showMessage);
+}
+
+} // namespace
+
+namespace {
+
+// The memory-status setting chooses the map's memory line: nothing when
+// off, else the machine's memory in use, this program's reserved and
+// committed memory, or the memory remaining, in megabytes.
+TEST(Hosts, TheMapShowsTheMemoryLineOfTheChosenFigure)
+{
+    apptest::ProgramFolder folder;
+    CQuorvexApp app;
+    app.ProgramFolder = folder.program();
+    ASSERT_EQ(app.LoadLanguageResources(), 1);
+    InstallProgramHosts(&app);
+    ASSERT_TRUE(viewServices().memoryStatus);
+    // From a fixed /proc: 8,000,000 kB with 2,000,000 available; the
+    // process has 870,400 kB mapped and 153,600 kB resident.
+    const QString proc = qvtest::dataFile("platform/proc-normal");
+    struct Case
+    {
+        int choice;
+        int text;
+        QString fixed;
+    };
+    const Case cases[] = {
+        {0, 0, QString()},
+        {1, CQuorvexApp::TextMemoryUsed, "Memory used: 5859 of 7813 MB (75%)"},
+        {2, CQuorvexApp::TextMemoryReserved, "Memory reserved/committed: 850 / 150 MB"},
+        {3, CQuorvexApp::TextMemoryRemaining, "Memory remaining: 1953 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        app.MemoryStatusCheck = c.choice;
+        EXPECT_EQ(app.GetMemoryStatusStr(proc), c.fixed);
+        // This machine's figures, through the map view's hook.
+        const QString shown = viewServices().memoryStatus();
+        if (c.choice == 0) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        const QString prefix = CLoadStr(c.text).section(QLatin1Char('%'), 0, 0);
+        ASSERT_FALSE(prefix.isEmpty());
+        EXPECT_TRUE(shown.startsWith(prefix)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("[1-9][0-9]* MB")))) << shown.toStdString();
+    }
+    // A /proc that says nothing gives no line rather than zeros.
+    app.MemoryStatusCheck = 1;
+    EXPECT_EQ(app.GetMemoryStatusStr(qvtest::dataFile("platform/proc-damaged")), QString());
+    RemoveProgramHosts();
 }
 
 } // namespace

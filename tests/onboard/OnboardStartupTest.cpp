@@ -21,6 +21,9 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/project/DlgStart.h"
+#include "job/editpoints/DlgEditPnts.h"
+#include "job/points/CSvPnts.h"
+#include "tools/lx/CgPoint.h"
 #include "onboard/startup/OnboardStartup.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/Wnd.h"
@@ -99,6 +102,9 @@ struct StartAnswers
 {
     bool openProject = false;
     bool started = false;
+    // The station the store screen of the set-up offer names; empty: the
+    // offer is declined.
+    QString station;
     QByteArray logAtStartDialog;
     QStringList before, after;
 
@@ -116,7 +122,14 @@ struct StartAnswers
                 if (dynamic_cast<CNewProjNameDlg*>(dlg))
                     return apptest::AnswerNewProjectName(dlg, QStringLiteral("Onboard1"));
                 (started ? after : before) << QString::fromLatin1(typeid(*dlg).name()) + ": " + text;
-                return int(IDCANCEL);
+                if (!started || station.isEmpty())
+                    return int(IDCANCEL);
+                // Yes to storing the station, then the set-up later.
+                if (auto* store = dynamic_cast<CDlgEditPnts*>(dlg)) {
+                    store->PointIdEdit().SetWindowText(station);
+                    return int(IDOK);
+                }
+                return text.startsWith(CLoadStr(21987)) ? int(IDOK) : int(IDCANCEL);
             });
     }
 };
@@ -287,8 +300,25 @@ TEST_F(QV_ONBOARD_START_SUITE, StartConnectsTheInstrumentAndTheEndRestoresTheShe
 
 namespace {
 
+// A start through its answered dialogs to the map; what was left unasked
+// is dropped.
+void StartToTheMap(CQuorvexApp& app)
+{
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
+    ModalScript::Clear();
+}
+
+// The station question of the connect, once the start has a project: never
+// before the start dialog, where no project could take the point.
+bool OnlyTheStationQuestion(const QStringList& asked)
+{
+    return asked.size() == 1 && asked[0].contains(CLoadStr(21987));
+}
+
 // The instrument was connected during the start: opening a project from the
-// start dialog runs no reconnect dialog, nor anything else.
+// start dialog runs no reconnect dialog, nor anything but the station
+// question that waited for a project.
 TEST_F(QV_ONBOARD_START_SUITE, AnOpenedProjectAsksNothingMore)
 {
     ScriptedLocalService service(instrumentScript("PX74"));
@@ -300,18 +330,40 @@ TEST_F(QV_ONBOARD_START_SUITE, AnOpenedProjectAsksNothingMore)
         answers.Queue(service.inst);
         CQuorvexApp app;
         HostsGuard hosts(app);
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(qvtest::PumpUntil([&] { return app.IsReady() == 1; }, 30000));
-        ModalScript::Clear();
+        ASSERT_NO_FATAL_FAILURE(StartToTheMap(app));
         EXPECT_TRUE(answers.started);
         EXPECT_EQ(service.Connections(), run + 1);
         ASSERT_NE(app.GetProjDoc(), nullptr);
         EXPECT_EQ(app.GetProjDoc()->GetProjectName(), "Onboard1");
-        EXPECT_TRUE(answers.after.isEmpty()) << answers.after.join('\n').toStdString();
+        EXPECT_TRUE(OnlyTheStationQuestion(answers.after)) << answers.after.join('\n').toStdString();
+        EXPECT_TRUE(answers.before.filter(CLoadStr(21987)).isEmpty()) << answers.before.join('\n').toStdString();
         EXPECT_EQ(app.GetT2()->IsConnected(), 1);
         app.ShutDown();
         app.ExitInstance();
     }
+}
+
+// Yes to the station question stores the station in the project the start
+// made, as the first point of its job.
+TEST_F(QV_ONBOARD_START_SUITE, TheStationOfTheStartIsStoredInItsProject)
+{
+    ScriptedLocalService service(instrumentScript("PX74"));
+    ASSERT_NE(service.Port(), 0);
+    StartAnswers answers;
+    answers.station = QStringLiteral("OCC1");
+    answers.Queue(service.inst);
+    CQuorvexApp app;
+    HostsGuard hosts(app);
+    ASSERT_NO_FATAL_FAILURE(StartToTheMap(app));
+    EXPECT_TRUE(answers.before.filter(CLoadStr(21987)).isEmpty()) << answers.before.join('\n').toStdString();
+    ASSERT_FALSE(answers.after.isEmpty());
+    EXPECT_TRUE(answers.after[0].contains(CLoadStr(21987))) << answers.after.join('\n').toStdString();
+    ASSERT_NE(app.GetPoints(), nullptr);
+    const CgPoint* stored = app.GetPoints()->FindPoint(QStringLiteral("OCC1"));
+    ASSERT_NE(stored, nullptr) << answers.after.join('\n').toStdString();
+    EXPECT_EQ(app.GetPoints()->GetPointCount(), 1);
+    app.ShutDown();
+    app.ExitInstance();
 }
 
 } // namespace

@@ -30,6 +30,9 @@ constexpr double kAntennaHeight = 2.000;
 // one for the variant.
 const TrueFix kMark{34.0521379125, -117.1934627418, 352.418};
 const TrueFix kMark2{34.0524861037, -117.1929153320, 351.907};
+// A mark a zone west of the job's system (UTM zone 11), far outside its
+// useful range.
+const TrueFix kFarMark{34.0521379125, -127.1934627418, 12.0};
 
 // The NMEA receiver on serial port 2 at 38400 baud, its antenna (the
 // user-defined one, the only one a generic receiver has) 2 m up a pole.
@@ -307,6 +310,31 @@ TEST_F(GnssDay, ASecondOccupationAveragedOntoTheStoredPoint)
 // program says so, the point stored before stays, no point is taken from
 // the unfixed epochs; the caster comes back, the surveyor starts the link
 // again from the task menu and stores the point.
+// The rover's first position lies outside the job's system: the instrument
+// bar tells it under the coordinate-system title and then offers the job's
+// coordinate-system choice, once for the connection.
+TEST_F(GnssDay, AFirstPositionOutsideTheJobsSystemIsTold)
+{
+    receiver.MoveTo(kFarMark);
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(kJob));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    ASSERT_TRUE(connectRover(kRover));
+    SCREEN(told, QStringLiteral("Coordinate System"));
+    shot(QStringLiteral("outside-the-system"));
+    pressBottom(told, 0, 1); // OK
+    // The choice comes under the same title, a window of its own.
+    ::scenario::Window choice;
+    ASSERT_TRUE(waitUntil([&] {
+        choice = desktop.waitOnTop(QStringLiteral("Coordinate System"), 0);
+        return choice && choice.id != told.id;
+    })) << desktop.describe().toStdString();
+    shot(QStringLiteral("system-choice"));
+    pressBottom(choice, 2, 3); // Cancel: the job keeps its system
+    SCREEN(map, kMainWindow);
+    shot(QStringLiteral("map"));
+}
+
 TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
 {
     ASSERT_TRUE(program->start());

@@ -79,8 +79,9 @@ protected:
         service.reset();
     }
 
-    // What a start connects and offers before the project: the level, the
-    // basic measurement, the station set-up (later: there is no project).
+    // What a start connects and offers: the level and the basic measurement
+    // before the project, the station set-up once the project is there to
+    // take the station (later: it is set up by azimuth).
     void passTheStart()
     {
         SCREEN(level, QStringLiteral("Electronic Level"));
@@ -88,9 +89,11 @@ protected:
         pressBottom(level, 0, 1); // Next
         SCREEN(basic, QStringLiteral("Basic Measure"));
         pressBottom(basic, 0, 3); // OK
+        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Scan1"), QString(), QStringLiteral("Tarvolin Setup")));
         SCREEN(offer, QStringLiteral("Tarvolin Setup"));
+        shot(QStringLiteral("station-offer"));
         pressBottom(offer, 1, 2); // No
-        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Scan1")));
+        SCREEN(map, kMainWindow);
     }
 
     // The bar's mode button from the map, until the page it opens is on top

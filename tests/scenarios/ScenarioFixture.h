@@ -653,14 +653,17 @@ protected:
     // new-project wizard to a project in metres (the rest as the wizard
     // offers it) and the map. A refused name, when given, is tried first.
     // False, with a failure added, when a screen did not come.
-    bool newProjectInMetres(const QString& name, const QString& refusedName = QString())
+    // then: the screen on top once the project is made (the map, unless a
+    // question waited for the project).
+    bool newProjectInMetres(const QString& name, const QString& refusedName = QString(),
+                            const QString& then = kMainWindow)
     {
         const Window language = screen(QStringLiteral("Choose a Language"));
         if (!language)
             return false;
         // English and the module browse: no other language is installed.
         pressMenuRow(language, 0, 2); // English
-        return newProjectFromTheManager(name, refusedName);
+        return newProjectFromTheManager(name, refusedName, then);
     }
 
     // A new project in metres made from the main menu's Project item, the
@@ -675,7 +678,8 @@ protected:
     }
 
     // From the project manager through the wizard, as above.
-    bool newProjectFromTheManager(const QString& name, const QString& refusedName = QString())
+    bool newProjectFromTheManager(const QString& name, const QString& refusedName = QString(),
+                                  const QString& then = kMainWindow)
     {
         const Window manager = screen(QStringLiteral("Project Manager"));
         if (!manager)
@@ -724,7 +728,7 @@ protected:
         if (!automap)
             return false;
         pressBottom(automap, 1, 2); // No: no project files now
-        return bool(screen(kMainWindow));
+        return bool(screen(then));
     }
 
     // Main Menu, Connect Instrument: the kind of instrument chosen by its

@@ -529,6 +529,39 @@ TEST_F(Controller, SetupStateComesFromTheOrientationAndTheJob)
     }
 }
 
+// The station leaves the job straight from the point group, and the next
+// points stored take the freed memory: none of them is taken for the held
+// station, nor drawn as it.
+TEST_F(Controller, APointStoredWhereTheDeletedStationLayIsNotTheStation)
+{
+    for (const bool withBacksight : {true, false}) {
+        SCOPED_TRACE(withBacksight ? "with a backsight point" : "station only");
+        ctrl->Init();
+        traverseHost().pointStore = [this] { return points.get(); };
+        orient(withBacksight);
+        ASSERT_EQ(ctrl->GetSetupState(), TraverseCtrl::SetupComplete);
+        CgPoint* station = points->FindPoint("1");
+        const void* freed = station;
+        points->GetPointGroup()->DeletePoint(station);
+        bool reused = false;
+        for (int i = 10; i < 60 && !reused; ++i)
+            reused = store(QString::number(i), 500.0 + i, 700.0, 10.0) == freed;
+        EXPECT_EQ(ctrl->GetSetupState(), TraverseCtrl::SetupNone);
+        // What the set-up flow keeps of a held station.
+        EXPECT_FALSE(TraverseCtrl::JobHolds(ctrl->GetCurrentOrientation().StationPoint));
+#if !defined(__SANITIZE_ADDRESS__)
+        // The allocator hands the freed block to the next point of its size
+        // (a sanitizer's quarantine does not): the case the check is for.
+        EXPECT_TRUE(reused) << "no new point took the station's memory";
+#endif
+        for (int i = 10; i < 60; ++i)
+            if (CgPoint* p = points->FindPoint(QString::number(i)))
+                points->GetPointGroup()->DeletePoint(p);
+        if (CgPoint* p = points->FindPoint("2"))
+            points->GetPointGroup()->DeletePoint(p);
+    }
+}
+
 TEST_F(Controller, ResetFlagStandsUntilASetupIsApplied)
 {
     EXPECT_EQ(ctrl->GetResetFlag(), 0);

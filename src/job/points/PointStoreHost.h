@@ -9,7 +9,7 @@ class FeatureControl;
 // What the point store needs of the rest of the program: settings, the
 // station set-up, the observation controller's next point ID, the raw file,
 // the figures and the point surface. The application installs its own host;
-// the default answers as a program whose neighbours are not built yet.
+// the default answers as the store alone would, with none of them there.
 class CSvPntsHost
 {
 public:

@@ -17,16 +17,12 @@ QByteArray readSmall(const QString& path)
     return f.read(4096).trimmed();
 }
 
-} // namespace
-
-bool GlobalMemoryStatus(MEMORYSTATUS* status, const QString& procRoot)
+// The "Name:  value kB" lines of a /proc file whose value is a number.
+bool readKilobyteFields(const QString& path, QMap<QByteArray, std::uint64_t>& kb)
 {
-    if (!status)
-        return false;
-    QFile f(procRoot + "/meminfo");
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QMap<QByteArray, std::uint64_t> kb;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const int colon = line.indexOf(':');
@@ -38,6 +34,18 @@ bool GlobalMemoryStatus(MEMORYSTATUS* status, const QString& procRoot)
         if (ok)
             kb.insert(line.left(colon).trimmed(), v);
     }
+    return true;
+}
+
+} // namespace
+
+bool GlobalMemoryStatus(MEMORYSTATUS* status, const QString& procRoot)
+{
+    if (!status)
+        return false;
+    QMap<QByteArray, std::uint64_t> kb;
+    if (!readKilobyteFields(procRoot + "/meminfo", kb))
+        return false;
     const std::uint64_t total = kb.value("MemTotal", 0);
     if (total == 0)
         return false;
@@ -51,6 +59,20 @@ bool GlobalMemoryStatus(MEMORYSTATUS* status, const QString& procRoot)
     status->dwTotalPhys = total * 1024;
     status->dwAvailPhys = avail * 1024;
     status->dwMemoryLoad = DWORD(((total - avail) * 100 + total / 2) / total);
+    return true;
+}
+
+bool GetProcessMemoryStatus(PROCESS_MEMORY_STATUS* status, const QString& procRoot)
+{
+    if (!status)
+        return false;
+    QMap<QByteArray, std::uint64_t> kb;
+    if (!readKilobyteFields(procRoot + "/self/status", kb))
+        return false;
+    if (!kb.contains("VmSize") && !kb.contains("VmRSS"))
+        return false;
+    status->reserved = kb.value("VmSize", 0) * 1024;
+    status->committed = kb.value("VmRSS", 0) * 1024;
     return true;
 }
 

@@ -18,6 +18,19 @@ struct MEMORYSTATUS
 // is then left as it was.
 bool GlobalMemoryStatus(MEMORYSTATUS* status, const QString& procRoot = QStringLiteral("/proc"));
 
+// This process's memory from <procRoot>/self/status, in bytes: the address
+// space it has reserved (VmSize) and what of it is committed to physical
+// memory (VmRSS).
+struct PROCESS_MEMORY_STATUS
+{
+    std::uint64_t reserved = 0;
+    std::uint64_t committed = 0;
+};
+
+// false when the file cannot be read or holds neither figure; the status is
+// then left as it was.
+bool GetProcessMemoryStatus(PROCESS_MEMORY_STATUS* status, const QString& procRoot = QStringLiteral("/proc"));
+
 constexpr BYTE AC_LINE_OFFLINE = 0;
 constexpr BYTE AC_LINE_ONLINE = 1;
 constexpr BYTE AC_LINE_UNKNOWN = 255;

@@ -277,7 +277,9 @@ private:
     void ChooseStartMethod();
     // The common part of the elevation and surface entries.
     void StakeHeight(int kind, int launcher, const QString& text);
-    // Later stakeout work; each does nothing here.
+    // The live stakeout: the turn to the target, each tracked position, the
+    // observation bar's rows and the map's sketch of the point or alignment
+    // staked; Unlisten ends the receiver's position feed.
     int TurnToTarget();
     void UpdatePosition(double n, double e, double z, double speed, double heading);
     void UpdateObservationRows();

@@ -2,6 +2,8 @@
 
 // The <CgPoint> element of LandXML 1.2, as the tools library keeps it.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "tools/Pnt.h"
@@ -51,6 +53,10 @@ public:
     void SetGeodetic(double lat, double lon, double hgt, double sdLat, double sdLon, double sdHgt);
     void ClearGeodetic();
 
+    // Unique to this point among all made in the run: a point made later at
+    // the address of a deleted one has another.
+    std::uint64_t serial() const { return m_serial; }
+
 protected:
     void writeAttributes(FStream& s) const override
     {
@@ -60,9 +66,38 @@ protected:
     LX_PROPERTIES(((EnumSurvPntType, PntSurv, "pntSurv"))((IntegerObject, ZoneNumber, "zoneNumber")))
 
 private:
+    static std::uint64_t nextSerial()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
+    std::uint64_t m_serial = nextSerial();
     FeatureControl* m_feature = nullptr;
     std::intptr_t m_marker = 0;
     int m_pointGeometry = 0;
     bool m_hasGeodetic = false;
     double m_geodetic[6] = {NOVALUE, NOVALUE, NOVALUE, 0.0, 0.0, 0.0};
+};
+
+// A job point held by bare pointer beyond the call that found it (the
+// station set-up's points): it remembers which point it was given, so that
+// whoever asks whether the job still holds it can tell that point from a
+// later one made at the same address.
+class CgPointRef
+{
+public:
+    CgPointRef() = default;
+    CgPointRef(std::nullptr_t) {}
+    // The point must be live here; it is read for its serial.
+    CgPointRef(CgPoint* point) : m_point(point), m_serial(point ? point->serial() : 0) {}
+
+    operator CgPoint*() const { return m_point; }
+    CgPoint* operator->() const { return m_point; }
+    CgPoint* get() const { return m_point; }
+    std::uint64_t serial() const { return m_serial; }
+
+private:
+    CgPoint* m_point = nullptr;
+    std::uint64_t m_serial = 0;
 };

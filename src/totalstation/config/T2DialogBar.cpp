@@ -122,6 +122,7 @@ struct CT2DialogBar::ButtonSpec
 };
 
 std::atomic<HWND> CT2DialogBar::s_handle{HWND_NULL};
+std::atomic<int> CT2DialogBar::s_shownMode{0};
 
 CT2DialogBar::CT2DialogBar(DockEdge edge) : CXGToolbar(FrameBar::Instrument, edge)
 {
@@ -151,6 +152,7 @@ BOOL CT2DialogBar::CreateBar(CWnd* frame)
     if (T2* driver = host().GetDriver())
         driver->SetInstrumentBarWindow(this);
     s_handle = GetSafeHwnd();
+    s_shownMode = m_nMode;
     return TRUE;
 }
 
@@ -161,6 +163,7 @@ void CT2DialogBar::OnDestroy()
         MessageQueue& q = messageQueue();
         std::lock_guard<std::mutex> l(q.lock);
         s_handle = HWND_NULL;
+        s_shownMode = 0;
         q.messages.clear();
     }
     if (T2* driver = host().GetDriver())
@@ -584,6 +587,8 @@ void CT2DialogBar::recordTarget(int kind)
 
 void CT2DialogBar::afterModeChange()
 {
+    if (s_handle.load() == GetSafeHwnd() && IsCreated())
+        s_shownMode = m_nMode;
     m_bLayoutDirty = 1;
     if (IsCreated())
         Invalidate(FALSE);

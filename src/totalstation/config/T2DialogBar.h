@@ -229,6 +229,9 @@ public:
 
     // State.
     int GetMode() const { return m_nMode; }
+    // Any thread: the mode of the bar that has a window, 0 while none has
+    // (the receiver drivers ask it on their reader threads).
+    static int ShownMode() { return s_shownMode.load(); }
     int GetLastTsMode() const { return m_nLastTsMode; }
     int GetInstrumentStateAtRefresh() const { return m_nInstrumentState; }
     int IsLayoutDirty() const { return m_bLayoutDirty; }
@@ -336,6 +339,7 @@ private:
     int m_bReady = 0;
     const CMenu1Dlg* m_lastMenu = nullptr;
     static std::atomic<HWND> s_handle;
+    static std::atomic<int> s_shownMode;
     // One measurement at a time in the whole program.
     static std::atomic<int> s_measureRunning;
     // One GNSS measure at a time.

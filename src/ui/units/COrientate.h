@@ -4,8 +4,7 @@
 
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
-
-class CgPoint;
+#include "tools/lx/CgPoint.h"
 
 // One station orientation: how the total station stands over its station
 // point and how its horizontal circle relates to grid azimuths. The
@@ -58,8 +57,8 @@ public:
     int IsStationPoint(const QString& id) const;
     int IsBacksightPoint(const QString& id) const;
 
-    CgPoint* StationPoint = nullptr;
-    CgPoint* BacksightPoint = nullptr;
+    CgPointRef StationPoint;
+    CgPointRef BacksightPoint;
     Pnt StationPnt;
     Pnt BacksightPnt;
     double BacksightAzimuth = 0.0;

@@ -41,10 +41,6 @@ public:
     // Posted to the first topo bar when a new point is keyed in.
     virtual void PostToTopoBar(unsigned /*command*/) {}
 
-    // The application's store routine: the store/edit dialog with the flags;
-    // 1 with the record as stored.
-    virtual int StorePoint(Pnt* /*record*/, int /*flags*/) { return 0; }
-
     // The GNSS seed position: choose a job point with geodetic values
     // (starting at the given one) and hand it to the receiver; false when
     // the chooser closed without one.

@@ -38,6 +38,27 @@ TEST(MemoryStatus, ThisMachine)
     EXPECT_LE(m.dwMemoryLoad, 100u);
 }
 
+// The process's own figures: a file without them (or none) leaves the
+// status alone.
+TEST(MemoryStatus, ProcessReservedAndCommitted)
+{
+    PROCESS_MEMORY_STATUS m;
+    ASSERT_TRUE(GetProcessMemoryStatus(&m, qvtest::dataFile("platform/proc-normal")));
+    EXPECT_EQ(m.reserved, 870400ull * 1024);
+    EXPECT_EQ(m.committed, 153600ull * 1024);
+
+    m.reserved = 7;
+    EXPECT_FALSE(GetProcessMemoryStatus(&m, qvtest::dataFile("platform/proc-damaged")));
+    EXPECT_FALSE(GetProcessMemoryStatus(&m, qvtest::dataFile("platform/no-such-folder")));
+    EXPECT_EQ(m.reserved, 7u);
+    EXPECT_FALSE(GetProcessMemoryStatus(nullptr, qvtest::dataFile("platform/proc-normal")));
+
+    // This process: it has mapped at least what it holds in memory.
+    ASSERT_TRUE(GetProcessMemoryStatus(&m));
+    EXPECT_GT(m.committed, 0u);
+    EXPECT_GE(m.reserved, m.committed);
+}
+
 struct PowerCase
 {
     const char* folder;

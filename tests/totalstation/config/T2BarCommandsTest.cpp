@@ -265,8 +265,9 @@ TEST_F(BarCommands, TheTapAfterAnUnlockSearchesInRangeSearchMode)
 }
 
 // A search the instrument refuses or never answers, and one in a
-// reflectorless EDM mode: the Part's text, no running flag left set; the
-// refusal keeps the lock request for a search with a prism.
+// reflectorless EDM mode: each tells the user why ("The target was not
+// found.", or that a prism target is needed), no running flag is left set;
+// the refusal keeps the lock request for a search with a prism.
 TEST_F(BarCommands, RefusedSilentAndReflectorlessSearches)
 {
     std::atomic<int> refuse{0}, silent{0};
@@ -328,8 +329,9 @@ TEST_F(BarCommands, RefusedSilentAndReflectorlessSearches)
     EXPECT_EQ(CT2DialogBar::IsSearchRunning(), 0);
 }
 
-// The port goes while the instrument searches: the search fails with the
-// Part's text, no flag stays set and the search buttons go disabled.
+// The port goes while the instrument searches: the search fails with "The
+// target was not found.", no flag stays set and the search buttons go
+// disabled.
 TEST_F(BarCommands, PortClosedDuringASearch)
 {
     FakeInstrument inst("\n");
