@@ -8,6 +8,7 @@
 #include "tools/HiDpi.h"
 
 #include <QDir>
+#include <cmath>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,61 @@ TEST_P(Screens, TurnedForStakingNorthArrowAndStationLabels)
     ASSERT_GT(blues, 3);
     EXPECT_GT(by / blues, ry / reds) << "the letter N below the arrow";
     EXPECT_LT(bx / blues, rx / reds) << "and to its left";
+}
+
+// The north arrow against the map it is drawn over: for each turn of the
+// map, the way the picture points (its letter seen from its arrow) is the
+// way the map's own north runs on the screen, from a point to one due
+// north of it, also with the job's coordinates oriented.
+TEST_P(Screens, TheNorthArrowPointsWhereTheMapsNorthLies)
+{
+    const int w = window.width();
+    // Screen degrees clockwise from up that the arrow picture points.
+    auto pointing = [&](const QImage& img) {
+        double rx = 0, ry = 0, bx = 0, by = 0;
+        int reds = 0, blues = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = w - 90; x < w; ++x) {
+                const QColor c(img.pixel(x, y));
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                    rx += x, ry += y, ++reds;
+                else if (c.blue() > 140 && c.red() >= 10 && c.red() < 40 && c.green() >= 10 && c.green() < 40)
+                    bx += x, by += y, ++blues;
+            }
+        EXPECT_GT(reds, 10);
+        EXPECT_GT(blues, 3);
+        const double dx = bx / std::max(1, blues) - rx / std::max(1, reds);
+        const double dy = by / std::max(1, blues) - ry / std::max(1, reds);
+        return std::atan2(dx, -dy) * 180 / M_PI;
+    };
+    // Where the map draws north: from a point to one 30 m north of it.
+    auto mapNorth = [&] {
+        hk::DPt a, b;
+        EXPECT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "world", {model.RelativeX(E0), model.RelativeY(N0), 0},
+                                           "local pixels", &a));
+        EXPECT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "world",
+                                           {model.RelativeX(E0), model.RelativeY(N0 + 30), 0}, "local pixels", &b));
+        return std::atan2(b.x - a.x, -(b.y - a.y)) * 180 / M_PI;
+    };
+    view.SetViewRotation(0, nullptr);
+    const double upright = pointing(Shot("north-upright"));
+    EXPECT_NEAR(std::remainder(mapNorth(), 360.0), 0.0, 1.0) << "an unturned map has north up";
+    struct Case
+    {
+        double turn, oriented;
+    };
+    for (const Case& c : {Case{30, 0}, Case{90, 0}, Case{150, 0}, Case{200, 0}, Case{300, 0}, Case{120, 30}}) {
+        SCOPED_TRACE(QStringLiteral("turn %1, oriented %2").arg(c.turn).arg(c.oriented).toStdString());
+        viewServices().coordinatesOriented = [&c] { return c.oriented; };
+        view.SetViewRotation(c.turn, nullptr);
+        const QImage img = Shot(QStringLiteral("north-%1").arg(int(c.turn)));
+        const double arrow = pointing(img) - upright;
+        // The picture's centroids move a little as its pixels turn.
+        EXPECT_LT(std::fabs(std::remainder(arrow - mapNorth(), 360.0)), 12.0)
+            << "arrow " << arrow << ", the map's north " << mapNorth();
+    }
+    viewServices().coordinatesOriented = [] { return 0.0; };
+    view.SetViewRotation(0, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, Screens, ::testing::Values(QSize(640, 480), QSize(480, 640)),
