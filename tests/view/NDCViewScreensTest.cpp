@@ -4,6 +4,7 @@
 // landscape and portrait. The pictures are kept in test-output.
 
 #include "MapViewFixture.h"
+#include "support/NorthArrowPicture.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
 
@@ -178,21 +179,10 @@ TEST_P(Screens, TheNorthArrowPointsWhereTheMapsNorthLies)
     const int w = window.width();
     // Screen degrees clockwise from up that the arrow picture points.
     auto pointing = [&](const QImage& img) {
-        double rx = 0, ry = 0, bx = 0, by = 0;
-        int reds = 0, blues = 0;
-        for (int y = 0; y < 90; ++y)
-            for (int x = w - 90; x < w; ++x) {
-                const QColor c(img.pixel(x, y));
-                if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
-                    rx += x, ry += y, ++reds;
-                else if (c.blue() > 140 && c.red() >= 10 && c.red() < 40 && c.green() >= 10 && c.green() < 40)
-                    bx += x, by += y, ++blues;
-            }
-        EXPECT_GT(reds, 10);
-        EXPECT_GT(blues, 3);
-        const double dx = bx / std::max(1, blues) - rx / std::max(1, reds);
-        const double dy = by / std::max(1, blues) - ry / std::max(1, reds);
-        return std::atan2(dx, -dy) * 180 / M_PI;
+        const qvtest::ArrowPointing p = qvtest::NorthArrowPointing(img, QRect(w - 90, 0, 90, 90));
+        EXPECT_GT(p.reds, 10);
+        EXPECT_GT(p.blues, 3);
+        return p.degrees;
     };
     // Where the map draws north: from a point to one 30 m north of it.
     auto mapNorth = [&] {
