@@ -25,7 +25,7 @@ int JoinPointToActiveFigure(CQuorvexApp* app, const Pnt& point, int mode)
     CFigures* figures = app->GetFigures();
     if (!figures)
         return 0;
-    FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
+    FigInfo* figure = figures->AddStoredPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
     if (!figure)
         return 0;
     if (DuzStat* stat = app->GetDuzStat())

@@ -506,15 +506,25 @@ void InstallUnitAndDesignServices(CQuorvexApp* app)
         raw->SetUtility(app->GetUtility());
     // Design data draws into the application's scene model.
     SetSceneModel(app->GetNdcModel());
-    // Surfaces follow the display settings and show values in the job's units
-    // (metres, decimal degrees, square and cubic metres in).
+    // Surfaces follow the display settings and show values in the job's units.
+    // The engine works in the job's length unit, as the job's points and the
+    // design files the reader takes into it: its lengths, areas and volumes
+    // come in that unit, its square and its cube; angles in decimal degrees.
     SurfaceServices& surfaces = surfaceServices();
     surfaces.preserveTin = [app] { return app->SurfacePreserveTIN != 0; };
     surfaces.colourFaces = [app] { return app->SurfaceColours != 0; };
-    surfaces.formatLength = [app](double v) { return app->GetUtility()->FormatLength(v, 0, 1, 0, -1); };
-    surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
-    surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
-    surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
+    surfaces.formatLength = [app](double v) { return app->GetUtility()->FormatLength(v, 0, UL_Job, UL_Job, -1); };
+    surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, UA_DecDeg, 0, -1); };
+    surfaces.formatArea = [app](double v) {
+        CSurveyUtility* u = app->GetUtility();
+        return u->FormatArea(v, u->GetUnitAreaCalc(), UAR_Job);
+    };
+    surfaces.formatVolume = [app](double v) {
+        CSurveyUtility* u = app->GetUtility();
+        const int base = CSurveyUtilityBase::GetUnitLenBase(u->GetUnitLen(0));
+        const int cube = base == UL_IntlFoot ? UV_CubicIntlFoot : base == UL_UsFoot ? UV_CubicUsFoot : UV_CubicMetre;
+        return u->FormatVolume(v, cube, UV_Job);
+    };
 }
 
 // Conversions of the job's system and the coordinate-system dialogs.

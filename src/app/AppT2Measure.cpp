@@ -12,6 +12,7 @@
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "tools/Shot.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
@@ -99,7 +100,7 @@ void InstallT2MeasureServices(CQuorvexApp* app)
     };
     s.stakingTolerance = [app] {
         StkManager* stake = app->GetStakeManager();
-        return stake ? stake->GetTolerance(0) : 0.0254;
+        return stake ? stake->GetTolerance(0) : kDefaultStakeTolerance;
     };
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetInstrumentHeightSource([app] {

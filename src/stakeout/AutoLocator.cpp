@@ -14,6 +14,7 @@
 #include "stakeout/StakeHost.h"
 #include "stakeout/StkManager.h"
 #include "tools/ShotCalc.h"
+#include "tools/StakeTolerance.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -228,7 +229,7 @@ double CAutoLocator::tolerance() const
     if (!stake)
         if (CQVBaseApp* app = QVGetBaseApp())
             stake = static_cast<StkManager*>(app->StakeManagerIfMade());
-    return stake ? stake->GetTolerance(0) : stakeHost().ConvertDistance(0.0254, 1, 0);
+    return stake ? stake->GetTolerance(0) : stakeHost().ConvertDistance(kDefaultStakeTolerance, 1, 0);
 }
 
 int CAutoLocator::pointStakeMode() const

@@ -16,6 +16,7 @@
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
 #include "tools/lx/CgPoint.h"
@@ -336,7 +337,7 @@ void CStakeViewDlg::SetNavigationData(int method, double a, double b, double z, 
         const double values[3] = {a, b, z};
         for (int i = 0; i < 3; ++i) {
             m_rowValueText[i] = formatLength(std::fabs(values[i]));
-            m_rowTolerance[i] = std::fabs(values[i]) <= tolerance ? 1 : -1;
+            m_rowTolerance[i] = WithinStakeTolerance(values[i], tolerance) ? 1 : -1;
             if (recallLength(m_rowValueText[i]) == 0.0) {
                 m_rowAngle[i] = -1.0;
             } else if (i == 2) {

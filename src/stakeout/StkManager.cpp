@@ -93,7 +93,7 @@ StkManager::~StkManager()
 
 void StkManager::SetDefaults()
 {
-    m_tolerance = 0.0254;
+    m_tolerance = kDefaultStakeTolerance;
     m_compassThreshold = 4.0;
     AutoFarlo = 1;
     m_cutSlope = m_fillSlope = 1.0;

@@ -11,6 +11,7 @@
 #include "stakeout/StakeRefOwned.h"
 #include "stakeout/StakeRefMode.h"
 #include "tools/Pnt.h"
+#include "tools/StakeTolerance.h"
 #include "tools/base/QVBaseApp.h"
 
 class AlignmentQV;
@@ -180,7 +181,7 @@ public:
     int StakeToSurface = 0;
 
 private:
-    double m_tolerance = 0.0254;        // metres
+    double m_tolerance = kDefaultStakeTolerance; // metres
     double m_compassThreshold = 4.0;    // metres
     double m_cutSlope = 1.0;
     double m_fillSlope = 1.0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/StakeTolerance.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -110,7 +111,7 @@ int T2::demoShot(Shot* shot, int kind, int* error)
     if (services.BarMode() == kBarModeStaking && services.stakeTargetShot && services.stakeTargetShot(prefill)) {
         // The ideal shot is disturbed within the staking tolerance, so the
         // demonstration shows a stake that is nearly, not exactly, hit.
-        const double tolerance = services.stakingTolerance ? services.stakingTolerance() : 0.0254;
+        const double tolerance = services.stakingTolerance ? services.stakingTolerance() : kDefaultStakeTolerance;
         const double t = tolerance * 1.2;
         double offset[3];
         for (double& o : offset) {

@@ -476,15 +476,20 @@ void NDCView::DrawRotationLabel(QPainter& painter, QSize size)
         return;
     const QFontMetrics metrics(painter.font());
     // A text longer than the corner holds ("To instrument") ends left of the
-    // north arrow's picture, which sits inset from the corner by its own
-    // width, instead of running off the window.
+    // north arrow's picture, which is centred its own width in from the
+    // corner, instead of running off the window; turned for staking, the
+    // picture reaches as far left as its turned outline does.
     int left = size.width() - ScaleX(50);
     const int w = metrics.horizontalAdvance(m_shownRotationLabel);
     if (left + w > size.width()) {
         int arrowW = 0, arrowH = 0;
         if (m_ndcModel)
             m_ndcModel->GetCachedImageSize(NorthArrowBitmap(), &arrowW, &arrowH);
-        const int end = arrowW > 0 ? size.width() - arrowW * 3 / 2 - ScaleX(2) : size.width();
+        const double turn = (m_viewRotation - viewServices().coordinatesOriented()) * M_PI / 180.0;
+        const double halfWidth = std::isfinite(turn)
+                                     ? (arrowW * std::fabs(std::cos(turn)) + arrowH * std::fabs(std::sin(turn))) / 2
+                                     : arrowW / 2.0;
+        const int end = arrowW > 0 ? size.width() - arrowW - int(std::ceil(halfWidth)) - ScaleX(2) : size.width();
         left = std::max(0, end - w);
     }
     painter.setPen(QColor(0, 0, 255));

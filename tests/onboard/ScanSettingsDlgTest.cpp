@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ScanDialogTestSupport.h"
+#include "exchange/osxml/OsXml.h"
 #include "onboard/scan/ScanParameters.h"
 #include "onboard/scan/dialogs/ScanSetPage.h"
 #include "onboard/scan/dialogs/ScanSettingsDlg.h"
@@ -446,6 +447,26 @@ TEST_F(ScanSettings, ARectangleWithPolygonPointsIsEmptiedOnNext)
     record.SetScanType(CScanParameters::TypePolygon);
     EXPECT_EQ(Show([&] { PressRight(dlg); }), CScanSettingsDlg::ResultNext);
     EXPECT_EQ(record.GetPointCount(), 3);
+}
+
+// Each entry of the rate list is named as the instrument and the export
+// name the rate it stands for: the first is the full rate, not the lowest.
+TEST_F(ScanSettings, TheRateListNamesEachRateAsTheExportDoes)
+{
+    QStringList shown, exported;
+    const int result = Show([&] {
+        CScanSetPage_Type& p = TypePage();
+        for (int i = 0; i < p.RateList().GetCount(); ++i) {
+            shown << p.RateList().GetLBText(i);
+            COsScan scan;
+            scan.SetScanRate(int(p.RateList().GetItemData(i)));
+            exported << scan.GetScanRate();
+        }
+        PressRight(dlg);
+    });
+    EXPECT_EQ(result, CScanSettingsDlg::ResultNext);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown, exported);
 }
 
 TEST_F(ScanSettings, DomeScansHideTheVideoControlsAndShowTheNote)

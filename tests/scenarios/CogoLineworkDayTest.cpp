@@ -920,7 +920,8 @@ TEST_F(CogoLineworkDay, AFenceSideDividedIntoFourParts)
 // screen offers. The codes come in the group's order, forward and back, and
 // each code's points make one figure along the road: the Shapefile export,
 // read by ogrinfo, holds the five figures, each with its points in the
-// order measured, within a millimetre of the rodman's marks.
+// order measured, within a millimetre of the rodman's marks, and named
+// with its code, as the job's figure table names it.
 TEST_F(CogoLineworkDay, GroupCodesMeasuredAcrossTheRoadBuildTheirFigures)
 {
     const QString project = QStringLiteral("Road");
@@ -987,6 +988,20 @@ TEST_F(CogoLineworkDay, GroupCodesMeasuredAcrossTheRoadBuildTheirFigures)
         ASSERT_TRUE(f) << "no figure starts at the code's first point";
         EXPECT_EQ(f->geometry, QStringLiteral("LINESTRING"));
         expectVertices(f->vertices, vertices(along), 0.001);
+        // The figure carries the code it was made with, though the feature
+        // library knows none of the group's codes.
+        EXPECT_EQ(f->fields.value(QStringLiteral("CODE")), QString::fromLatin1(along.first().code));
+        // So does the job's figure table, each node of the figure.
+        const QString number = f->fields.value(QStringLiteral("FIG_NUM"));
+        int nodes = 0;
+        for (const Record& r : ogrRecords(projectFile(project, project + QStringLiteral("_figures.dbf")))) {
+            if (r.value(QStringLiteral("FIGNUM")) != number)
+                continue;
+            ++nodes;
+            EXPECT_EQ(r.value(QStringLiteral("FIGNAME")), QString::fromLatin1(along.first().code));
+            EXPECT_EQ(r.value(QStringLiteral("FEATCODE")), QString::fromLatin1(along.first().code));
+        }
+        EXPECT_EQ(nodes, along.size());
     }
     EXPECT_EQ(exitThroughMenu(), 0);
 }

@@ -2,7 +2,7 @@
 // is, from the instrument bar's mode button and its Measurement Modes page.
 // On the total-station build, which learns the scanner from its model text,
 // the scan wizard runs through its pages to a LandXML export that xmllint
-// reads; the robotic build, whose instrument is no scanner, opens the point
+// reads, the scan at the full rate the settings offer; the robotic build, whose instrument is no scanner, opens the point
 // scanning from the same entry.
 
 #include "scenarios/OnboardScenario.h"

@@ -234,8 +234,13 @@ protected:
     inline static const QString kScanDefinition =
         QStringLiteral("//*[local-name()='Scan']/*[local-name()='ScanDefinition']/*");
 
+    // The rate the settings page offers a new scan (its first, shown as
+    // "Full"), as the export names it.
+    inline static const QString kOfferedRate = QStringLiteral("Full");
+
     // The export as xmllint reads it: well formed, the scan's area a
-    // polygon of that many corners. Skipped without xmllint.
+    // polygon of that many corners at the rate offered. Skipped without
+    // xmllint.
     void checkScanExport(const QString& xml, int corners)
     {
         QString lint;
@@ -249,6 +254,9 @@ protected:
             xml, QStringLiteral("count(%1/*[local-name()='ScanDefPoints'])").arg(kScanDefinition), &points));
         EXPECT_EQ(name, QStringLiteral("ScanAreaPolygon"));
         ASSERT_EQ(points, QString::number(corners));
+        QString rate;
+        ASSERT_TRUE(qvtest::XmllintXPath(xml, QStringLiteral("string(%1/@ScanRate)").arg(kScanDefinition), &rate));
+        EXPECT_EQ(rate, kOfferedRate);
     }
 
     // A part of the screen changes after act, as a person sees it change.

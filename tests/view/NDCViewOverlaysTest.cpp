@@ -521,4 +521,32 @@ TEST_F(Overlays, ALongRotationLabelEndsInsideTheWindow)
     EXPECT_GE(right - left + 1, textWidth - 4) << "the text is cut: " << left << ".." << right;
 }
 
+// On a map turned for staking the turned picture of the north arrow is
+// wider than the upright one: the long label still ends left of it.
+TEST_F(Overlays, ALongRotationLabelEndsLeftOfTheTurnedArrow)
+{
+    model.SetBitmapLoader([](int id) {
+        return QImage(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(id));
+    });
+    const QString label = QStringLiteral("To instrument");
+    for (double turn : {0.0, 45.0, 90.0, 150.0, 250.0}) {
+        SCOPED_TRACE(turn);
+        view.SetViewRotation(turn, &label);
+        const QImage img = view.RenderImage();
+        int labelRight = -1, arrowLeft = img.width();
+        for (int y = 0; y < 100; ++y)
+            for (int x = img.width() / 2; x < img.width(); ++x) {
+                const QColor c(img.pixel(x, y));
+                if (c.blue() > 150 && c.red() < 10 && c.green() < 10)
+                    labelRight = std::max(labelRight, x); // the label's pure blue
+                else if ((c.red() > 150 && c.green() < 110) || (c.red() >= 10 && c.red() < 40 && c.blue() > 100))
+                    arrowLeft = std::min(arrowLeft, x); // the arrow's red and its letter
+            }
+        ASSERT_GE(labelRight, 0) << "no label drawn";
+        ASSERT_LT(arrowLeft, img.width()) << "no arrow drawn";
+        EXPECT_LT(labelRight, arrowLeft) << "the label runs under the arrow";
+    }
+    view.SetViewRotation(0, nullptr);
+}
+
 } // namespace

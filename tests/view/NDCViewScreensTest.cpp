@@ -4,10 +4,12 @@
 // landscape and portrait. The pictures are kept in test-output.
 
 #include "MapViewFixture.h"
+#include "support/NorthArrowPicture.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
 
 #include <QDir>
+#include <cmath>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -166,6 +168,50 @@ TEST_P(Screens, TurnedForStakingNorthArrowAndStationLabels)
     ASSERT_GT(blues, 3);
     EXPECT_GT(by / blues, ry / reds) << "the letter N below the arrow";
     EXPECT_LT(bx / blues, rx / reds) << "and to its left";
+}
+
+// The north arrow against the map it is drawn over: for each turn of the
+// map, the way the picture points (its letter seen from its arrow) is the
+// way the map's own north runs on the screen, from a point to one due
+// north of it, also with the job's coordinates oriented.
+TEST_P(Screens, TheNorthArrowPointsWhereTheMapsNorthLies)
+{
+    const int w = window.width();
+    // Screen degrees clockwise from up that the arrow picture points.
+    auto pointing = [&](const QImage& img) {
+        const qvtest::ArrowPointing p = qvtest::NorthArrowPointing(img, QRect(w - 90, 0, 90, 90));
+        EXPECT_GT(p.reds, 10);
+        EXPECT_GT(p.blues, 3);
+        return p.degrees;
+    };
+    // Where the map draws north: from a point to one 30 m north of it.
+    auto mapNorth = [&] {
+        hk::DPt a, b;
+        EXPECT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "world", {model.RelativeX(E0), model.RelativeY(N0), 0},
+                                           "local pixels", &a));
+        EXPECT_TRUE(hk::ComputeCoordinates(view.GetSceneKey(), "world",
+                                           {model.RelativeX(E0), model.RelativeY(N0 + 30), 0}, "local pixels", &b));
+        return std::atan2(b.x - a.x, -(b.y - a.y)) * 180 / M_PI;
+    };
+    view.SetViewRotation(0, nullptr);
+    const double upright = pointing(Shot("north-upright"));
+    EXPECT_NEAR(std::remainder(mapNorth(), 360.0), 0.0, 1.0) << "an unturned map has north up";
+    struct Case
+    {
+        double turn, oriented;
+    };
+    for (const Case& c : {Case{30, 0}, Case{90, 0}, Case{150, 0}, Case{200, 0}, Case{300, 0}, Case{120, 30}}) {
+        SCOPED_TRACE(QStringLiteral("turn %1, oriented %2").arg(c.turn).arg(c.oriented).toStdString());
+        viewServices().coordinatesOriented = [&c] { return c.oriented; };
+        view.SetViewRotation(c.turn, nullptr);
+        const QImage img = Shot(QStringLiteral("north-%1").arg(int(c.turn)));
+        const double arrow = pointing(img) - upright;
+        // The picture's centroids move a little as its pixels turn.
+        EXPECT_LT(std::fabs(std::remainder(arrow - mapNorth(), 360.0)), 12.0)
+            << "arrow " << arrow << ", the map's north " << mapNorth();
+    }
+    viewServices().coordinatesOriented = [] { return 0.0; };
+    view.SetViewRotation(0, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, Screens, ::testing::Values(QSize(640, 480), QSize(480, 640)),

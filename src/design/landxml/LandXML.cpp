@@ -297,6 +297,7 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
     m_unknownDtmWords.clear();
     m_kept.clear();
     m_keptDepth = 0;
+    m_keptTextStart = -1;
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
     if (parsed && !m_quiet)
@@ -464,10 +465,17 @@ bool LandXML::KeepElement(const QString& name, const LXAttrList& attrs)
     // element goes back to the file as it came, its children uninterpreted.
     if (m_keptDepth == 0 && !(m_alignment && name.compare(QLatin1String("Superelevation"), Qt::CaseInsensitive) == 0))
         return false;
+    // Its stations are in the job's unit like the rest of the document,
+    // which the written file declares.
+    const bool scale = m_scale.Converts();
     m_kept += u'<' + name;
-    for (const LXAttr& a : attrs)
-        m_kept += u' ' + a.name + QLatin1String("=\"") + XmlEscape(a.value) + u'"';
+    for (const LXAttr& a : attrs) {
+        const QString value = scale && LandXMLUnitScale::KeptAttributeIsStation(a.name) ? m_scale.Number(a.value)
+                                                                                        : a.value;
+        m_kept += u' ' + a.name + QLatin1String("=\"") + XmlEscape(value) + u'"';
+    }
     m_kept += u'>';
+    m_keptTextStart = m_kept.size();
     ++m_keptDepth;
     return true;
 }
@@ -476,6 +484,14 @@ bool LandXML::EndKeptElement(const QString& name)
 {
     if (m_keptDepth == 0)
         return false;
+    // Only an element holding text alone, no child, is one figure.
+    if (m_keptTextStart >= 0 && m_scale.Converts() && LandXMLUnitScale::KeptTextIsStation(name)) {
+        const QString text = m_kept.mid(m_keptTextStart).trimmed();
+        const QString scaled = m_scale.Number(text);
+        if (scaled != text)
+            m_kept.replace(m_keptTextStart, m_kept.size() - m_keptTextStart, scaled);
+    }
+    m_keptTextStart = -1;
     m_kept += QLatin1String("</") + name + u'>';
     if (--m_keptDepth == 0) {
         // An alignment already loaded takes nothing more of the file.

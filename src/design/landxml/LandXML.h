@@ -186,6 +186,9 @@ private:
     // the writer: its markup so far and how deep the reader is inside it.
     QString m_kept;
     int m_keptDepth = 0;
+    // Where the text of the kept element last started begins in m_kept; -1
+    // once a child ended inside it.
+    qsizetype m_keptTextStart = -1;
     QString m_text;
     QHash<QString, int> m_names;
     // Names as the parser hands them over share the parser's copy: the same

@@ -139,6 +139,16 @@ LXAttrList LandXMLUnitScale::Attributes(int kind, const LXAttrList& attrs) const
     return out;
 }
 
+bool LandXMLUnitScale::KeptAttributeIsStation(const QString& name)
+{
+    return name.startsWith(QLatin1String("sta"), Qt::CaseInsensitive);
+}
+
+bool LandXMLUnitScale::KeptTextIsStation(const QString& element)
+{
+    return element.endsWith(QLatin1String("Sta"), Qt::CaseInsensitive);
+}
+
 bool LandXMLUnitScale::TextIsLengths(int kind)
 {
     switch (kind) {

@@ -40,6 +40,14 @@ public:
     // separated by single blanks afterwards.
     QString Text(const QString& text) const;
     double Length(double value) const { return value * m_factor; }
+    // One length as text in job units; what is not a number stays as written.
+    QString Number(const QString& value) const { return Scaled(value, 1); }
+    // Inside markup kept as read (an alignment's superelevation): the
+    // attributes that are stations (staStart, staEnd), and the elements
+    // whose text is one (BeginRunoutSta, FullSuperSta, ...). The rest there
+    // are cross slopes in percent or words.
+    static bool KeptAttributeIsStation(const QString& name);
+    static bool KeptTextIsStation(const QString& element);
 
 private:
     QString Scaled(const QString& value, int power) const;

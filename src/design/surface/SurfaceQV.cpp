@@ -175,16 +175,6 @@ bool AskManyEdges(int missing)
         == 1;
 }
 
-// Metres per length unit of the file the surface was read from; 1 when the
-// file declared no units.
-double FileLinearScale(const SurfaceQV& surface)
-{
-    const LXDoc* doc = surface.GetLXDocParent();
-    const Units* units = doc && doc->units() ? doc->units()->first() : nullptr;
-    const double scale = units ? units->getLinearScale() : 1.0;
-    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
-}
-
 // The surface keeps to the file's triangles (its first face set), so that
 // the hull the engine fills between them adds no area or volume.
 void KeepFileFaces(const QByteArray& name, const Definition& definition, const QHash<qint64, int>& position)
@@ -353,8 +343,8 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         return 0;
     }
     CSurfaceXmlLogic logic;
-    // The engine works in metres: a file in feet is converted here, once.
-    const double scale = FileLinearScale(*this);
+    // The reader took the file into the job's unit, which the engine works
+    // in as for the job's points and the positions it is asked at.
     // Each id's position in the engine's point list, for the file's faces.
     QHash<qint64, int> position;
     int given = 0;
@@ -371,9 +361,9 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         const LXP* p = it.value();
         if (!p)
             continue;
-        const double e = p->hasValue_Easting() ? p->getEasting() * scale : NOVALUE;
-        const double n = p->hasValue_Northing() ? p->getNorthing() * scale : NOVALUE;
-        const double z = p->hasValue_Elevation() ? p->getElevation() * scale : NOVALUE;
+        const double e = p->hasValue_Easting() ? p->getEasting() : NOVALUE;
+        const double n = p->hasValue_Northing() ? p->getNorthing() : NOVALUE;
+        const double z = p->hasValue_Elevation() ? p->getElevation() : NOVALUE;
         twAddListPnt(e, n, z);
         if (preserve == 1) {
             logic.AddPoint(it.key(), e, n, z);

@@ -222,8 +222,8 @@ void CDlgEditPnts::Store(int sideShot)
     CGroupCodeEngine* codes = host.GroupCodes();
     const bool codesOn = codes && codes->IsEnabled();
     if (m_bNewPoint && lineMode != 0 && figures) {
-        if (FigInfo* figure = figures->AddPointToFigure(m_point, lineMode, host.GetCurrentFeature(),
-                                                        figures->GetActiveFigure(), 0)) {
+        if (FigInfo* figure = figures->AddStoredPointToFigure(m_point, lineMode, host.GetCurrentFeature(),
+                                                              figures->GetActiveFigure())) {
             if (DuzStat* stat = host.StationState())
                 stat->ActiveFigure = figure->number;
             figures->SetActiveFigure(figure->number);

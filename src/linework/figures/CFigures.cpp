@@ -320,6 +320,17 @@ short CFigures::NextFeatureSequence(const FeatureControl* feature)
 
 FigInfo* CFigures::AddPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay)
 {
+    return JoinFigure(point, action, feature, figure, longWay, QString());
+}
+
+FigInfo* CFigures::AddStoredPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure)
+{
+    return JoinFigure(point, action, feature, figure, 0, point.GetDesc().trimmed());
+}
+
+FigInfo* CFigures::JoinFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay,
+                              const QString& storedCode)
+{
     if (action == ActionNone) {
         return nullptr;
     }
@@ -340,6 +351,8 @@ FigInfo* CFigures::AddPointToFigure(const Pnt& point, int action, FeatureControl
         }
         f->feature = feature;
         f->code = feature ? feature->GetCode() : QString();
+        if (f->code.isEmpty())
+            f->code = storedCode;
         f->name = f->code;
         SegmentPnt* node = CreateSegment(f, point, action == ActionSpline ? SegSpline : SegLine, nullptr);
         node->sequence = 1;

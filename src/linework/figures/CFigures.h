@@ -80,6 +80,11 @@ public:
 
     // Adding points.
     FigInfo* AddPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay = 0);
+    // A point just stored joins its figure. A figure it starts is named with
+    // the code the point was stored with when that code has no feature of
+    // its own (a group code the library does not know), so the figure
+    // carries its code whichever store path made it.
+    FigInfo* AddStoredPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure);
     short NextFeatureSequence(const FeatureControl* feature);
     // The open job figure that points of a connected code join: the active
     // figure when it is of that feature, else the newest open one; none.
@@ -185,6 +190,9 @@ protected:
     void OnFigureRemoved(FigInfo* figure) override;
 
 private:
+    // A figure started without a feature code takes storedCode.
+    FigInfo* JoinFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay,
+                        const QString& storedCode);
     void finishLoadedFigure(FigInfo* figure);
     // A figure number no figure uses, or 0 after telling the user none is free.
     short freeNumberFrom(int start);

@@ -21,6 +21,7 @@
 #include "stakeout/bar/StakeBarText.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
@@ -240,7 +241,7 @@ bool CStakeBar::ZoomBox(Pnt* first, Pnt* second) const
     if (!target.HasXY())
         return false;
     const double tolerance = stake() ? stake()->GetTolerance(0) : 0.0;
-    if (m_horzDist != NOVALUE && m_horzDist > tolerance) {
+    if (m_horzDist != NOVALUE && !WithinStakeTolerance(m_horzDist, tolerance)) {
         *first = m_currentPnt;
         *second = target;
     } else {

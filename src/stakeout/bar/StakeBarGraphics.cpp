@@ -22,6 +22,7 @@
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "tools/SlopeStake.h"
 #include "tools/SurveyGeom.h"
 #include "tools/controls/Btn.h"
@@ -248,7 +249,7 @@ void CStakeBar::DrawStakeGraphics(int mode)
     const double tolerance = s ? s->GetTolerance(0) : 0.0;
     // Without a distance (no position yet) the position has neither entered
     // nor left the tolerance: no sound, and the state stays for the next.
-    if (m_horzDist != NOVALUE && std::fabs(m_horzDist) <= tolerance) {
+    if (WithinStakeTolerance(m_horzDist, tolerance)) {
         m_withinTolerance = 1;
         if (g_toleranceState != 0) {
             g_toleranceState = 0;

@@ -17,6 +17,7 @@
 #include "tools/DuzStat.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "ui/dialogs/TextDlg.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -109,10 +110,10 @@ CStakeBar::StakeReport CStakeBar::BuildStakeReport() const
     } else if (m_targetKind == StakeTarget::Surface || m_targetKind == StakeTarget::Elevation) {
         // Height targets have no plan position: the vertical miss is judged.
         r.distance = m_deltaZ == NOVALUE ? NOVALUE : std::fabs(m_deltaZ);
-        r.within = r.distance != NOVALUE && r.distance < tolerance;
+        r.within = WithinStakeTolerance(r.distance, tolerance);
     } else if (m_currentPnt.HasXY() && m_targetPnt.HasXY()) {
         r.distance = std::hypot(m_currentPnt.GetX() - m_targetPnt.GetX(), m_currentPnt.GetY() - m_targetPnt.GetY());
-        r.within = r.distance < tolerance;
+        r.within = WithinStakeTolerance(r.distance, tolerance);
     }
     const QString crlf = QStringLiteral("\r\n");
     if (!r.within && m_targetKind != StakeTarget::Surface)

@@ -18,6 +18,7 @@
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/QvConst.h"
+#include "tools/StakeTolerance.h"
 #include "tools/SurveyGeom.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
@@ -155,7 +156,7 @@ int CStakeBar::FormatStakeRow(int mode, QString labels[3], QString values[3], CO
     }
     StkManager* s = stake();
     const double tolerance = s ? s->GetTolerance(0) : 0.0;
-    const auto judge = [tolerance](double v) { return std::fabs(v) <= tolerance ? kGreen : kRed; };
+    const auto judge = [tolerance](double v) { return WithinStakeTolerance(v, tolerance) ? kGreen : kRed; };
 
     // Without the automatic layout the wall and pipe modes have no layout
     // offsets: they show the ordinary deltas.
@@ -170,7 +171,7 @@ int CStakeBar::FormatStakeRow(int mode, QString labels[3], QString values[3], CO
         values[0].clear();
         values[1].clear();
         colours[2] = judge(m_deltaZ);
-        if (std::fabs(m_deltaZ) <= tolerance)
+        if (WithinStakeTolerance(m_deltaZ, tolerance))
             labels[2] = CLoadStr(24632);
         else
             labels[2] = CLoadStr(m_deltaZ > 0.0 ? 24637 : 24652)
@@ -362,10 +363,10 @@ void CStakeBar::FormatLayoutRow(QString labels[3], QString values[3], COLORREF c
     StkManager* s = stake();
     const double tolerance = s ? s->GetTolerance(0) : 0.0;
     values[0] = length(across);
-    colours[0] = std::fabs(across) <= tolerance ? kGreen : kRed;
+    colours[0] = WithinStakeTolerance(across, tolerance) ? kGreen : kRed;
     if (has(up)) {
         values[1] = length(up);
-        colours[1] = std::fabs(up) <= tolerance ? kGreen : kRed;
+        colours[1] = WithinStakeTolerance(up, tolerance) ? kGreen : kRed;
     }
     m_valuesOk = 1;
     *result = 1;

@@ -32,6 +32,7 @@
 #include "tools/lx/Units.h"
 #include "tools/lx/UnitsCollection.h"
 #include "tools/lx/Definition.h"
+#include "support/Xmllint.h"
 
 namespace {
 
@@ -198,10 +199,13 @@ TEST_F(FileUnits, OnlyLengthsAreaAndVolumeAttributesScale)
                                                               + QString::number(20 * kFoot, 'g', 17) + " abc");
 }
 
-// The document written after a feet file was read into a metre job says
-// metres and holds the file's numbers times 0.3048 (or 1200/3937): python3
-// reads both files and compares every point, element end, profile point and
-// length (the writer leaves surfaces out).
+// The document written after a feet file was read into a job of another
+// unit declares the job's unit and holds the file's numbers times the
+// factor: python3 reads both files and compares every point, element end,
+// profile point and length, and the superelevation kept as it was read:
+// its stations scale, its cross slope stays (the writer leaves surfaces
+// out). xmllint then checks the written file against itself: every
+// superelevation station lies on the road it belongs to.
 TEST_F(FileUnits, TheWrittenDocumentHoldsTheFileTimesTheFactorByPython)
 {
     QProcess probe;
@@ -210,20 +214,24 @@ TEST_F(FileUnits, TheWrittenDocumentHoldsTheFileTimesTheFactorByPython)
         GTEST_SKIP() << "python3 is not installed";
     const char* check = R"PY(
 import sys, xml.etree.ElementTree as ET
-src, out, k = sys.argv[1], sys.argv[2], float(sys.argv[3])
+src, out, k, system, unit = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4], sys.argv[5]
 def strip(e):
     for x in e.iter():
         x.tag = x.tag.split('}')[-1]
     return e
 a, b = strip(ET.parse(src).getroot()), strip(ET.parse(out).getroot())
 bad = []
-assert b.find('Units/Metric').get('linearUnit') == 'meter', 'units'
+declared = b.find('Units/' + system)
+if declared is None or declared.get('linearUnit') != unit:
+    bad.append('units: %r' % [(u.tag, u.get('linearUnit')) for u in b.find('Units')])
 def nums(t):
     return [float(v) for v in (t or '').split()]
 def near(x, y):
     return abs(x - y) <= 1e-6 * max(1.0, abs(y))
 pairs = [('CgPoints/CgPoint', None), ('.//Line/Start', None), ('.//Line/End', None),
-         ('.//Curve/Center', None), ('.//Curve/End', None), ('.//PVI', None)]
+         ('.//Curve/Center', None), ('.//Curve/End', None), ('.//PVI', None),
+         ('.//Superelevation/BeginRunoutSta', None), ('.//Superelevation/BeginRunoffSta', None),
+         ('.//Superelevation/FullSuperSta', None)]
 for path, _ in pairs:
     xs, ys = a.findall(path), b.findall(path)
     if len(xs) != len(ys) or not xs:
@@ -233,25 +241,68 @@ for path, _ in pairs:
         for u, v in zip(nums(x.text), nums(y.text)):
             if not near(v, u * k):
                 bad.append('%s: %r for %r' % (path, v, u * k))
-for path, attr in [('.//Alignment', 'length'), ('.//Alignment', 'staStart'), ('.//Curve', 'radius')]:
-    for x, y in zip(a.findall(path), b.findall(path)):
+for path, attr in [('.//Alignment', 'length'), ('.//Alignment', 'staStart'), ('.//Curve', 'radius'),
+                   ('.//Superelevation', 'staStart'), ('.//Superelevation', 'staEnd')]:
+    xs, ys = a.findall(path), b.findall(path)
+    if len(xs) != len(ys) or not xs:
+        bad.append('%s@%s: %d against %d' % (path, attr, len(xs), len(ys)))
+    for x, y in zip(xs, ys):
         if not near(float(y.get(attr)), float(x.get(attr)) * k):
             bad.append('%s@%s: %s' % (path, attr, y.get(attr)))
+for x, y in zip(a.findall('.//FullSuperelev'), b.findall('.//FullSuperelev')):
+    if nums(y.text) != nums(x.text):
+        bad.append('FullSuperelev is a slope, not a length: %r' % y.text)
 print('\n'.join(bad))
 sys.exit(1 if bad else 0)
 )PY";
-    for (auto [fixture, factor] : {std::pair{"road_us_survey_feet.xml", kUsFoot}, {"road_international_feet.xml", kFoot}}) {
-        SCOPED_TRACE(fixture);
-        std::unique_ptr<LXDocQV> doc = read(fixture);
+    struct WrittenCase
+    {
+        const char* fixture;
+        int jobBaseUnit;
+        double factor; // job units per file unit
+        const char* system;
+        const char* linearUnit;
+    };
+    const WrittenCase cases[] = {
+        {"road_us_survey_feet.xml", 1, kUsFoot, "Metric", "meter"},
+        {"road_international_feet.xml", 1, kFoot, "Metric", "meter"},
+        {"road_international_feet.xml", 4, kFoot / kUsFoot, "Imperial", "USSurveyFoot"},
+        {"road_us_survey_feet.xml", 2, kUsFoot / kFoot, "Imperial", "foot"},
+        {"road_us_survey_feet.xml", 4, 1.0, "Imperial", "USSurveyFoot"},
+    };
+    for (const WrittenCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in job unit " + std::to_string(c.jobBaseUnit));
+        host.baseUnit = c.jobBaseUnit;
+        std::unique_ptr<LXDocQV> doc = read(c.fixture);
         ASSERT_NE(doc, nullptr);
         const QString out = dir.file(QStringLiteral("written.xml"));
         ASSERT_EQ(doc->SaveToFile(out, 1, 0, 0, 1, 0, 0), 1);
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(check), qvtest::dataFile(QStringLiteral("design/") + fixture),
-                  out, QString::number(factor, 'g', 17)});
+                 {QStringLiteral("-c"), QString::fromLatin1(check), qvtest::dataFile(QStringLiteral("design/") + c.fixture),
+                  out, QString::number(c.factor, 'g', 17), QString::fromLatin1(c.system), QString::fromLatin1(c.linearUnit)});
         ASSERT_TRUE(py.waitForFinished(30000));
         EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardOutput().toStdString()
                                     << py.readAllStandardError().toStdString();
+
+        QString lint;
+        const int code = qvtest::RunXmllint({QStringLiteral("--noout"), out}, &lint);
+        if (code == -1)
+            GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+        ASSERT_EQ(code, 0) << lint.toStdString();
+        const QString road = QStringLiteral("//*[local-name()='Alignment'][@name='Main']");
+        const QString start = QStringLiteral("number(%1/@staStart)").arg(road);
+        const QString end = QStringLiteral("(%1 + number(%2/@length))").arg(start, road);
+        const QString stations = road + QStringLiteral("/*[local-name()='Superelevation']/@*[starts-with(name(), 'sta')]"
+                                                       " | %1/*[local-name()='Superelevation']/*[substring(local-name(),"
+                                                       " string-length(local-name()) - 2) = 'Sta']").arg(road);
+        QString onRoad, offRoad;
+        ASSERT_TRUE(qvtest::XmllintXPath(out, QStringLiteral("count(%1)").arg(stations), &onRoad));
+        EXPECT_EQ(onRoad, QStringLiteral("5"));
+        // A little slack for the written digits.
+        ASSERT_TRUE(qvtest::XmllintXPath(
+            out, QStringLiteral("count((%1)[number(.) < %2 - 1e-6 or number(.) > %3 + 1e-6])").arg(stations, start, end),
+            &offRoad));
+        EXPECT_EQ(offRoad, QStringLiteral("0")) << "superelevation stations off the road";
     }
 }

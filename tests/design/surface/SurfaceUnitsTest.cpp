@@ -1,6 +1,8 @@
-// A LandXML surface in feet reaches the engine in metres, and with the file's
+// A LandXML surface in feet reaches the engine in the job's unit, as the
+// job's points and the positions it is asked at do, and with the file's
 // triangles kept it is only those triangles: the hull the engine fills
 // between them adds no area or volume.
+#include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 #include "design/surface/SurfaceQV.h"
@@ -27,6 +29,14 @@ QByteArray padOnBase(const QByteArray& units)
              "</Surfaces></LandXML>";
 }
 
+// A job of a known length unit, metres unless a case says otherwise.
+class UnitHost : public DesignHost
+{
+public:
+    int baseUnit = 1;
+    int jobBaseLengthUnit() const override { return baseUnit; }
+};
+
 class SurfaceUnitsTest : public ::testing::Test
 {
 protected:
@@ -34,12 +44,15 @@ protected:
     {
         twLoadTw("");
         surfaceServices() = SurfaceServices();
+        setDesignHost(&host);
     }
     void TearDown() override
     {
+        setDesignHost(nullptr);
         twClearManager();
         surfaceServices() = SurfaceServices();
     }
+    UnitHost host;
     qvtest::TempFolder dir;
 };
 
@@ -51,21 +64,28 @@ SurfaceQV* surfaceOf(LXDocQV& doc, const QString& name)
 
 } // namespace
 
-TEST_F(SurfaceUnitsTest, VolumeBetweenFileSurfacesIsInMetresOverTheFileTriangles)
+TEST_F(SurfaceUnitsTest, VolumeBetweenFileSurfacesIsInTheJobsUnitOverTheFileTriangles)
 {
+    constexpr double kUsFoot = 1200.0 / 3937.0;
     struct Case
     {
         const char* units;
-        double metresPerUnit;
+        int jobBaseUnit;
+        double jobUnitsPerFileUnit;
     };
     const Case cases[] = {
-        {"<Imperial linearUnit=\"foot\"/>", 0.3048},
-        {"<Imperial linearUnit=\"USSurveyFoot\"/>", 1200.0 / 3937.0},
-        {"<Metric linearUnit=\"meter\"/>", 1.0},
-        {"", 1.0}, // no units declared: taken as metres
+        {"<Imperial linearUnit=\"foot\"/>", 1, 0.3048},
+        {"<Imperial linearUnit=\"USSurveyFoot\"/>", 1, kUsFoot},
+        {"<Metric linearUnit=\"meter\"/>", 1, 1.0},
+        {"", 1, 1.0}, // no units declared: taken as the job's
+        {"<Imperial linearUnit=\"USSurveyFoot\"/>", 4, 1.0},
+        {"<Imperial linearUnit=\"foot\"/>", 4, 0.3048 / kUsFoot},
+        {"<Metric linearUnit=\"meter\"/>", 2, 1.0 / 0.3048},
+        {"<Imperial linearUnit=\"foot\"/>", 0, 1.0}, // a job of no known unit takes the file as it stands
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.units);
+        SCOPED_TRACE(std::string(c.units) + " in job unit " + std::to_string(c.jobBaseUnit));
+        host.baseUnit = c.jobBaseUnit;
         twClearManager();
         dir.write(QStringLiteral("pad.xml"), padOnBase(c.units));
         QString error;
@@ -77,7 +97,7 @@ TEST_F(SurfaceUnitsTest, VolumeBetweenFileSurfacesIsInMetresOverTheFileTriangles
             s->addFlags(SurfaceQV::ShowTriangles);
             ASSERT_EQ(s->UpdateTin(1), 1) << name;
         }
-        const double k = c.metresPerUnit;
+        const double k = c.jobUnitsPerFileUnit;
         double r[5] = {};
         ASSERT_EQ(twVolSurface("Pad", "Base", 0.0, r), 1);
         EXPECT_NEAR(r[0], 75000.0 * k * k * k, 1e-6); // cut: 7500 x 10 units

@@ -436,6 +436,48 @@ TEST_F(EditPoints, AnArcPointStartsAFigureAndTheModeFallsBackToLine)
     host.codes = nullptr;
 }
 
+// Figures started from the Store screen with group codes carry the codes
+// their points were stored with, in the figure table too, though the
+// feature library knows none of them: each item of the group starts its
+// own figure.
+TEST_F(EditPoints, FiguresStartedByStoredGroupCodesCarryTheirCodes)
+{
+    CGroupCodeEngine codes;
+    codes.LoadDefaultCodes();
+    codes.Groups().SetCurrentGroup(0);
+    codes.SetEnabled(1);
+    host.codes = &codes;
+    CGroupCodeGroup* group = codes.GetCurrentGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_GT(group->GetItemCount(), 1);
+    host.lineMode = CDlgEditPnts::LineModeLine;
+    for (const char* id : {"61", "62"}) {
+        SCOPED_TRACE(id);
+        CGroupCodeItem* item = group->GetCurrentItem();
+        ASSERT_NE(item, nullptr);
+        const QString code = item->GetCode();
+        ASSERT_FALSE(code.isEmpty());
+        ASSERT_EQ(features.FindFeatNotDefault(code), nullptr) << "a code the library does not know";
+        figures->SetActiveFigure(0);
+        CDlgEditPnts dlg;
+        Pnt pnt(id, 10.0, 20.0, 1.0);
+        ASSERT_EQ(Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode, [](CDlgEditPnts&) { return IDOK; }), IDOK);
+        EXPECT_EQ(Job(*store, id)->getCode(), code);
+        const FigInfo* figure = figures->FindFigure(item->GetFigureNumber());
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->name, code);
+        EXPECT_EQ(figure->FeatureCode(), code);
+        CFigures again;
+        ASSERT_EQ(again.Open(store.get()), 1);
+        const FigInfo* read = again.FindFigure(figure->number);
+        ASSERT_NE(read, nullptr) << "the figure table has it";
+        EXPECT_EQ(read->name, code);
+        EXPECT_EQ(read->FeatureCode(), code);
+    }
+    EXPECT_EQ(figures->FigureCount(), 2);
+    host.codes = nullptr;
+}
+
 // The ids of a figure's nodes in chain order.
 QStringList NodeIds(const FigInfo* figure)
 {

@@ -6,6 +6,7 @@
 #include "design/Alignments.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
+#include "support/NorthArrowPicture.h"
 #include "support/TestSupport.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
@@ -216,4 +217,51 @@ TEST_F(StakeComputeApp, NorthFallbackIsToldOnceThroughTheInstrumentBar)
     EXPECT_EQ(shown, (QStringList{CLoadStr(28402) + u'|' + CLoadStr(24624), QStringLiteral("end|end")}));
     EXPECT_EQ(stake->GetRefMode(), 0);
     ModalScript::Clear();
+}
+
+// The program's map turned for staking from the instrument: the north
+// arrow's picture points where the map draws north, from the station to a
+// point due north of it, for a position in each quarter round the station.
+TEST_F(StakeComputeApp, TheTurnedMapsNorthArrowPointsToTheMapsNorth)
+{
+    app->GetNdcModel()->SetBitmapLoader([](int id) {
+        return QImage(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(id));
+    });
+    Station(Pnt("S1", 0.0, 0.0, 10.0));
+    app->SetInstrumentType(2);
+    stake->SetRefMode(StakeRefMode::FromStation);
+    StakePointLive(2, Pnt("T", 10.0, 10.0, 0.0));
+    NDCModel* model = app->GetNdcModel();
+    // Screen degrees clockwise from up from the station to a world point.
+    auto screenAngle = [&](double e, double n) {
+        hk::DPt a, b;
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(0), model->RelativeY(0), 0},
+                                           "local pixels", &a));
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                           "local pixels", &b));
+        return std::atan2(b.x - a.x, -(b.y - a.y)) * 180 / M_PI;
+    };
+    double upright = 0;
+    for (double azimuth : {0.0, 60.0, 150.0, 200.0, 290.0}) {
+        SCOPED_TRACE(azimuth);
+        const double r = azimuth * M_PI / 180.0;
+        At(50.0 * std::sin(r), 50.0 * std::cos(r), 0.0);
+        ASSERT_NEAR(view->GetViewRotation(), azimuth, 1e-9);
+        view->SafeUpdate(1);
+        const QImage img = view->RenderImage();
+        if (azimuth == 150.0)
+            img.save(QCoreApplication::applicationDirPath() + "/screenshots/stake-turned-north-arrow-640x480.png");
+        const qvtest::ArrowPointing p = qvtest::NorthArrowPointing(img, QRect(img.width() - 90, 0, 90, 90));
+        ASSERT_GT(p.reds, 10);
+        ASSERT_GT(p.blues, 3);
+        // The map turns the position up the screen from the station.
+        EXPECT_NEAR(std::remainder(screenAngle(50.0 * std::sin(r), 50.0 * std::cos(r)), 360.0), 0.0, 1.0);
+        const double north = screenAngle(0.0, 30.0);
+        if (azimuth == 0.0) {
+            upright = p.degrees;
+            continue;
+        }
+        EXPECT_LT(std::fabs(std::remainder(p.degrees - upright - north, 360.0)), 12.0)
+            << "arrow " << p.degrees - upright << ", the map's north " << north;
+    }
 }

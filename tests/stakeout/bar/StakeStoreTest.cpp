@@ -411,7 +411,8 @@ TEST_F(StakeStore, HeightTargetsAreJudgedVertically)
     app->SetInstrumentType(4);
     StakeBarTestAccess a(bar);
     frame->ShowStakeElevationBar(1, 12.5, QString());
-    for (const auto& [dz, within] : {std::pair{0.01, true}, std::pair{0.0254, false}, std::pair{NOVALUE, false}}) {
+    for (const auto& [dz, within] :
+         {std::pair{0.01, true}, std::pair{0.0254, true}, std::pair{0.0255, false}, std::pair{NOVALUE, false}}) {
         SCOPED_TRACE(dz);
         bar->m_deltaZ = dz;
         a.current() = Pnt("", 1000.0, 2000.0, 12.51);
@@ -424,15 +425,31 @@ TEST_F(StakeStore, HeightTargetsAreJudgedVertically)
     frame->ShowStakeElevationBar(0, 0, QString());
 }
 
-// A miss equal to the tolerance is outside here (strictly less is within).
-TEST_F(StakeStore, AMissEqualToTheToleranceIsOutside)
+// The staked-point report judges the miss as the bar's distance row showed
+// it: a miss of exactly the tolerance is within in both, a hair more is
+// outside in both.
+TEST_F(StakeStore, TheReportJudgesTheMissAsTheBarShowedIt)
 {
+    constexpr COLORREF kGreen = 0x8000, kRed = 255;
     StakeJobPoint(Pnt("25", 1000.0, 2000.0, 10.0, "KERB"), Pnt("", 1000.3, 2000.4, 10.25));
     bar->WriteStakeResult(StakeBarTestAccess(bar).current(), 0);
-    stake->SetTolerance(std::hypot(1000.3 - 1000.0, 2000.4 - 2000.0), 1);
-    EXPECT_FALSE(bar->BuildStakeReport().within);
-    stake->SetTolerance(0.5001, 1);
-    EXPECT_TRUE(bar->BuildStakeReport().within);
+    const double miss = std::hypot(1000.3 - 1000.0, 2000.4 - 2000.0);
+    struct Case
+    {
+        double tolerance;
+        bool within;
+    };
+    for (const Case& c : {Case{miss, true}, Case{miss + 1e-6, true}, Case{miss - 1e-6, false}}) {
+        SCOPED_TRACE(c.tolerance - miss);
+        stake->SetTolerance(c.tolerance, 1);
+        QString labels[3], values[3];
+        COLORREF colours[3] = {};
+        ASSERT_EQ(bar->FormatStakeRow(B::DisplayNorthEast, labels, values, colours), 1);
+        EXPECT_EQ(colours[1], c.within ? kGreen : kRed) << "the distance on the bar";
+        const B::StakeReport r = bar->BuildStakeReport();
+        EXPECT_EQ(r.within, c.within) << "the report";
+        EXPECT_EQ(r.body.contains(CLoadStr(15331)), !c.within) << r.body.toStdString();
+    }
 }
 
 TEST_F(StakeStore, CheckBoxOutcomes)

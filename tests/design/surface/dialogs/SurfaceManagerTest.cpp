@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixture.h"
+#include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
@@ -109,6 +110,8 @@ protected:
     void Start()
     {
         app = std::make_unique<CQuorvexApp>();
+        if (programHosts)
+            InstallProgramHosts(app.get());
         ASSERT_TRUE(app->InitInstance());
         app->FirstLoadLanguage = 0;
     }
@@ -118,6 +121,8 @@ protected:
             app->ShutDown();
             app->ExitInstance();
             app.reset();
+            if (programHosts)
+                RemoveProgramHosts();
         }
     }
     void Reopen(const std::function<void()>& thenQueue = {})
@@ -181,6 +186,14 @@ protected:
     CQuorvexDoc* doc = nullptr;
     QString folderOfJob;
     QStringList unanswered;
+    // With the program's own hosts the dialogs format as the program does.
+    bool programHosts = false;
+};
+
+class SurfaceManagerInProgram : public SurfaceManager
+{
+protected:
+    SurfaceManagerInProgram() { programHosts = true; }
 };
 
 } // namespace
@@ -453,20 +466,40 @@ TEST_F(SurfaceManager, VolumesThroughTheDialogMatchClosedForms)
     EXPECT_TRUE(seen[0].endsWith("Top"));
 }
 
-// Surfaces of a LandXML file in feet loaded beside a metre job give their
-// volume, mean depth and area in metres through the dialog: an L-shaped pad
-// 10 ft high over 7500 square feet on a flat base.
-TEST_F(SurfaceManager, VolumesOfAFileInFeetAreTheJobsCubicMetres)
+// Surfaces of a LandXML file in feet loaded beside a job work in the job's
+// unit, as its points and roads do: an L-shaped pad 10 ft high over 7500
+// square feet on a flat base gives its elevation where a job position lies
+// on it, and the volume dialog its volume, mean depth and area, in a metre
+// job and in feet jobs alike.
+TEST_F(SurfaceManagerInProgram, SurfacesOfAFileInFeetWorkInTheJobsUnit)
 {
-    app->GetUtility()->SetUnitLen(UL_Metre);
-    const SurfaceServices& f = surfaceServices();
+    constexpr double kUsFoot = 1200.0 / 3937.0, kFoot = 0.3048;
+    struct Case
+    {
+        const char* fixture;
+        double fileUnit; // metres per unit of the file
+        int jobUnit;
+        double jobMetres; // metres per unit of the job
+    };
+    const Case cases[] = {
+        {"road_us_survey_feet.xml", kUsFoot, UL_Metre, 1.0},
+        {"road_international_feet.xml", kFoot, UL_Metre, 1.0},
+        {"road_us_survey_feet.xml", kUsFoot, UL_UsFoot, kUsFoot},
+        {"road_international_feet.xml", kFoot, UL_IntlFoot, kFoot},
+        {"road_international_feet.xml", kFoot, UL_UsFoot, kUsFoot},
+    };
+    CSurveyUtility* units = app->GetUtility();
     int loaded = 0;
-    for (auto [fixture, k] : {std::pair{"road_us_survey_feet.xml", 1200.0 / 3937.0},
-                              std::pair{"road_international_feet.xml", 0.3048}}) {
-        SCOPED_TRACE(fixture);
-        ModalScript::QueueAnswer([](CDialog*, const QString&) { return 1; }); // the units question: load it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in job unit " + std::to_string(c.jobUnit));
+        units->SetUnitLen(c.jobUnit);
+        const double m = c.fileUnit;       // the file's numbers in metres
+        const double k = m / c.jobMetres; // and in the job's unit
+        if (c.fileUnit != c.jobMetres)
+            ModalScript::QueueAnswer([](CDialog*, const QString&) { return 1; }); // the units question: load it
         LXDocQV* design = nullptr;
-        ASSERT_EQ(doc->GetBackgroundManager()->LoadDoc(qvtest::dataFile(QString("design/") + fixture), &design), 1);
+        ASSERT_EQ(doc->GetBackgroundManager()->LoadDoc(qvtest::dataFile(QString("design/") + c.fixture), &design), 1);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
         ++loaded;
         auto* set = design->GetSurfacesCollection()->findAs<SurfacesQV>("LandXML Surfaces");
         ASSERT_NE(set, nullptr);
@@ -478,6 +511,12 @@ TEST_F(SurfaceManager, VolumesOfAFileInFeetAreTheJobsCubicMetres)
             ASSERT_EQ(s->UpdateTin(1), 1) << name;
             pair << s;
         }
+        // The stake bar and the road staking ask the engine at a job position.
+        double z = 0;
+        ASSERT_EQ(twGetZ("Pad", 25.0 * k, 25.0 * k, &z), 1) << "a job position on the pad";
+        EXPECT_NEAR(z, 10.0 * k, 1e-6);
+        EXPECT_EQ(twGetZ("Pad", 75.0 * k, 75.0 * k, &z), 0) << "the pad's notch";
+
         CSurfaceVolumeDlg* volumes = app->GetSurfaceVolumeDlg();
         volumes->ShowModeless(1);
         volumes->ShowVolumes();
@@ -499,12 +538,15 @@ TEST_F(SurfaceManager, VolumesOfAFileInFeetAreTheJobsCubicMetres)
             return IDOK;
         });
         volumes->OnOK();
-        EXPECT_TRUE(shown.contains(f.formatVolume(75000.0 * k * k * k))) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(f.formatLength(10.0 * k))) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(f.formatArea(7500.0 * k * k))) << shown.toStdString();
+        // What the job shows for the true figures, given in metres.
+        EXPECT_TRUE(shown.contains(units->FormatVolume(75000.0 * m * m * m, UV_CubicMetre, UV_Job)))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(units->FormatLength(10.0 * m, 0, UL_Metre, UL_Job, -1))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(units->FormatArea(7500.0 * m * m, UAR_SqMetre, UAR_Job))) << shown.toStdString();
         volumes->HideModeless();
     }
     EXPECT_EQ(doc->GetBackgroundManager()->GetDocCount(), loaded);
+    units->SetUnitLen(UL_Metre);
 }
 
 TEST_F(SurfaceManager, ABadSettingKeepsTheDialogOpenOnItAndKeepsNothing)
