@@ -95,13 +95,6 @@ int G2Pirella2::SendSatelliteUsage()
     return ForwardLine(("setSatelliteUsage, " + pirella::SystemList(m_ReceiverCapabilities)).constData()) == kAccepted ? 1 : 0;
 }
 
-int G2Pirella2::PowerOff(int stopOutput, int)
-{
-    if (stopOutput == 1)
-        return StopOutput() == 1 ? 1 : 0;
-    return 1;
-}
-
 int G2Pirella2::StartPositionOutput()
 {
     const QByteArray port = PromptPortName();
@@ -119,11 +112,6 @@ int G2Pirella2::StopOutput()
     return pvt + base == 0 ? 1 : 0;
 }
 
-int G2Pirella2::ClearReceiverMode()
-{
-    return StopOutput();
-}
-
 int G2Pirella2::RequestReceiverInfo()
 {
     const QByteArray port = PromptPortName();
@@ -136,22 +124,6 @@ int G2Pirella2::SetElevationMask()
 {
     const int mask = pirella::ProfileElevationMask(GetProfile());
     return mask < 0 ? 0 : SendElevationMask(mask);
-}
-
-int G2Pirella2::SendElevationMask(int degrees)
-{
-    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
-        return 0;
-    m_ElevationMask = degrees;
-    return 1;
-}
-
-int G2Pirella2::SetConstellations(int systems)
-{
-    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
-        return 0;
-    m_Constellations = systems;
-    return 1;
 }
 
 QByteArray G2Pirella2::AntennaCode(int id)

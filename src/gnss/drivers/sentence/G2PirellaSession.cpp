@@ -26,11 +26,6 @@ constexpr int kRover = 4;
 
 } // namespace
 
-int G2Pirella::InstrumentType() const
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kRover;
-}
-
 std::uint32_t G2Pirella::Tick() const
 {
     return G2DataSatelliteList::TickCount();
@@ -115,13 +110,6 @@ int G2Pirella::ConfigureReceiver()
     return pvt && mask ? 1 : 0;
 }
 
-int G2Pirella::PowerOff(int stopOutput, int)
-{
-    if (stopOutput == 1)
-        return StopOutput() == 1 ? 1 : 0;
-    return 1;
-}
-
 int G2Pirella::StartPositionOutput()
 {
     const int pvt = SendLine("setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1");
@@ -134,11 +122,6 @@ int G2Pirella::StartPositionOutput()
 int G2Pirella::StopOutput()
 {
     return SendLines({"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"}) == 0 ? 1 : 0;
-}
-
-int G2Pirella::ClearReceiverMode()
-{
-    return StopOutput();
 }
 
 int G2Pirella::RequestReceiverInfo()
@@ -225,22 +208,6 @@ int G2Pirella::SetElevationMask()
     Pause(1000);
     const int mask = pirella::ProfileElevationMask(GetProfile());
     return mask < 0 ? 0 : SendElevationMask(mask);
-}
-
-int G2Pirella::SendElevationMask(int degrees)
-{
-    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
-        return 0;
-    m_ElevationMask = degrees;
-    return 1;
-}
-
-int G2Pirella::SetConstellations(int systems)
-{
-    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
-        return 0;
-    m_Constellations = systems;
-    return 1;
 }
 
 int G2Pirella::GetConstellations(int* systems)

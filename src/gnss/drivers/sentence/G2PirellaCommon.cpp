@@ -1,0 +1,96 @@
+#include "gnss/drivers/sentence/G2PirellaCommon.h"
+
+#include "gnss/drivers/sentence/PirellaShared.h"
+
+G2PirellaCommon::G2PirellaCommon(CGPSConfig* config) : G2Base(config)
+{
+    // Text lines and "$@" blocks; the prompt arrives as a frame of its own.
+    Port().SetFrameMode(Framing::DollarAt, 0);
+}
+
+int G2PirellaCommon::InstrumentType() const
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
+}
+
+int G2PirellaCommon::PowerOff(int stopOutput, int)
+{
+    if (stopOutput == 1)
+        return StopOutput() == 1 ? 1 : 0;
+    return 1;
+}
+
+int G2PirellaCommon::SendElevationMask(int degrees)
+{
+    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendReceiverLine(l.constData())); },
+                                    degrees) != 1)
+        return 0;
+    m_ElevationMask = degrees;
+    return 1;
+}
+
+int G2PirellaCommon::SetConstellations(int systems)
+{
+    if (SendReceiverLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
+        return 0;
+    m_Constellations = systems;
+    return 1;
+}
+
+int G2PirellaCommon::RequestFileList()
+{
+    return SendReceiverLine("lstDiskInfo, DSK1") == kAccepted ? 1 : 0;
+}
+
+int G2PirellaCommon::GetRawLogFileName(QString* name)
+{
+    return pirella::GetRawLogFileName(*this, name);
+}
+
+int G2PirellaCommon::StartDiskLog(const QByteArray& name, const QByteArray& interval)
+{
+    int sum = SendReceiverLine("getFileNaming");
+    sum += SendReceiverLine("setFileNaming, DSK1, FileName, " + name);
+    sum += SendReceiverLine("setMarkerParameters, \"" + name + "\"");
+    sum += SendReceiverLine("setQBFOutput, Stream7, DSK1, Rinex+Support+PVTCartesian+PosCart+SatVisibility, " +
+                            interval);
+    return sum;
+}
+
+int G2PirellaCommon::StopRawLogging()
+{
+    int sum = SendReceiverLine("setQBFOutput, Stream1, none, none, off");
+    sum += SendReceiverLine("setQBFOutput, Stream7, none, none, off");
+    // The receiver's own naming, as it was before the start.
+    if (!m_SavedNamingType.isEmpty() && !m_SavedNamingName.isEmpty())
+        sum += SendReceiverLine("setFileNaming, DSK1, " + m_SavedNamingType + ", \"" + m_SavedNamingName + "\"");
+    return sum == 0 ? 1 : 0;
+}
+
+int G2PirellaCommon::RemoveListedFile(const QByteArray& name)
+{
+    bool listed = false;
+    const QString wide = QString::fromLatin1(name);
+    for (int i = 0; !listed && i < m_FileList.GetFileCount(); ++i)
+        if (const G2DataFile* f = m_FileList.GetFile(i))
+            listed = f->m_Name == wide;
+    if (!listed)
+        return 0;
+    return SendReceiverLine("exeRemoveFile, DSK1, " + name) == kAccepted ? 1 : 0;
+}
+
+int G2PirellaCommon::GetLBandConfig()
+{
+    m_LBandConfig.RemoveAllBeams();
+    int sum = SendReceiverLine("lstInternalFile, Identification");
+    sum += SendReceiverLine("lstInternalFile, LBAS1Access");
+    // Older firmware has no access control: not a failure.
+    SendReceiverLine("getLBAS1AccessCtrl");
+    // The user beams are listed only once they exist.
+    for (const char* line : {"setLBandBeams, User1, , baud1200, User1, , Enabled",
+                             "setLBandBeams, User2, , baud1200, User2, , Enabled",
+                             "setLBandBeams, User3, , baud1200, User3, , Enabled", "lstLBandBeams", "getLBandBeams",
+                             "getLBandSelectMode", "getPPPDatumOffset", "getPPPAutoSeed"})
+        sum += SendReceiverLine(line);
+    return sum == 0 ? 1 : 0;
+}
