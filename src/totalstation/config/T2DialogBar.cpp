@@ -104,8 +104,6 @@ constexpr std::uint32_t kScanningModel = 0x00010040u;
 
 } // namespace
 
-using enum BarMode;
-
 // One row of a button-set table. Texts and images are resource numbers; 0
 // means none. align -1 leaves the button's own.
 struct CT2DialogBar::ButtonSpec
@@ -368,6 +366,7 @@ void CT2DialogBar::Redraw()
 
 void CT2DialogBar::LayoutButtons()
 {
+    using enum BarMode;
     const CRect client = GetClientRect();
     const int W = client.Width();
     const int H = client.Height();
@@ -559,6 +558,7 @@ LRESULT CT2DialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int CT2DialogBar::IsModeLocked(int mode)
 {
+    using enum BarMode;
     switch (BarMode(mode)) {
     case MultiSet: case Resection: case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: case Trilateration: case Stakeout: case Backsight: case SeveralBacksights:
     case RoomSetup: case Benchmark: case CheckBacksight: case CheckShot: case MoveInstrument:
@@ -593,6 +593,7 @@ void CT2DialogBar::afterModeChange()
 
 void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 {
+    using enum BarMode;
     (void)progress;
     if (BarMode(mode) != GroupCodeDialog && BarMode(mode) != GroupCodeStored && host().GetMainWindow() && host().IsGroupCodeBarActive())
         host().ShowGroupCodeToolbar(0);
@@ -614,6 +615,7 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 
 void CT2DialogBar::RestoreMode()
 {
+    using enum BarMode;
     m_bStakeMode17 = 0; // the stakeout is over
     if (isTotalStationType(host().GetInstrumentType())) {
         m_nMode = m_nLastTsMode;
@@ -626,6 +628,7 @@ void CT2DialogBar::RestoreMode()
 
 int CT2DialogBar::GetTargetKindForMode(int mode) const
 {
+    using enum BarMode;
     const BarMode m = BarMode(mode);
     if (m == Backsight || m == SeveralBacksights || m == CheckBacksight)
         return 2;
@@ -673,6 +676,7 @@ int CT2DialogBar::GetInstrumentState() const
 
 void CT2DialogBar::Refresh(CProgressWnd* progress)
 {
+    using enum BarMode;
     m_pT2 = host().GetDriver();
     if (m_pT2 && IsCreated())
         m_pT2->SetInstrumentBarWindow(this);
@@ -704,6 +708,7 @@ void CT2DialogBar::Refresh(CProgressWnd* progress)
 
 void CT2DialogBar::OnMove()
 {
+    using enum BarMode;
     const int state = GetInstrumentState();
     if (state == m_nInstrumentState)
         return;
@@ -718,6 +723,7 @@ void CT2DialogBar::OnMove()
 
 CT2DialogBar::ModeLook CT2DialogBar::GetModeLook(int mode) const
 {
+    using enum BarMode;
     struct Row
     {
         int mode, caption, image, disabled, laserImage, laserDisabled;
@@ -807,6 +813,7 @@ int CT2DialogBar::isConnected() const
 
 int CT2DialogBar::IsMeasureAllowed(int mode) const
 {
+    using enum BarMode;
     switch (BarMode(mode)) {
     case MeasureOnly: case MultiSet: case Backsight: case SeveralBacksights: case RoomSetup: case ReferenceLine:
         return 1;
@@ -1027,6 +1034,7 @@ LRESULT CT2DialogBar::OnG2Message()
 
 void CT2DialogBar::OnGnssModeButton()
 {
+    using enum BarMode;
     if (BarMode(m_nMode) == Stakeout)
         return;
     host().RunMenuPage(8);
@@ -1042,6 +1050,7 @@ int CT2DialogBar::runModeMenu(CMenu1Dlg& menu)
 
 void CT2DialogBar::OnModeButton()
 {
+    using enum BarMode;
     using C = BarControllerCall;
     struct Menu
     {
@@ -1170,6 +1179,7 @@ void CT2DialogBar::OnModeButton()
 
 void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
 {
+    using enum BarMode;
     using C = BarControllerCall;
     auto controller = [](C call, int arg = 0, const QString& t = QString()) { return host().RunController(call, arg, t); };
     auto gnssMode = [this](int code) {
