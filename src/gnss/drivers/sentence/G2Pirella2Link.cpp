@@ -387,22 +387,8 @@ int G2Pirella2::SetRoverCorrectionInput(int format)
     if (format == -1 || !p)
         return sum == 0 ? 1 : 0;
     const char* input = "auto";
-    switch (format) {
-    case 1:
-        sum += ForwardLine("setRTCMv2Usage, all");
-        input = "RTCMv2";
-        break;
-    case 2:
-        sum += ForwardLine("setRTCMv3Usage, all");
-        input = "RTCMv3";
-        break;
-    case 4:
-    case 8:
-        sum += ForwardLine("setCMRv2Usage, all");
-        input = "CMRv2";
-        break;
-    default: break;
-    }
+    if (const char* usage = CorrectionUsage(format, &input))
+        sum += ForwardLine(usage);
     switch (p->Correction.Mode) {
     case kSerialLink: sum += SendLine(printed("setDataInOut, COM1, %s", input)); break;
     case kModemLink:

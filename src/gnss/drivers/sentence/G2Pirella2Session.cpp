@@ -52,24 +52,8 @@ int G2Pirella2::ConfigureReceiver()
 
     const QByteArray port = PromptPortName();
     const QByteArray status = "exeQBFOnce, " + port + ", ReceiverStatus";
-    bool answered = false;
-    for (int i = 0; i < 10 && !answered; ++i) {
-        answered = SendLine(status.constData()) == kAccepted;
-        if (!answered)
-            Pause(1000);
-    }
-    if (!answered) {
-        Port().InactivityCheck = 1;
+    if (!AwaitReceiverReady(status.constData(), m_Blocks))
         return 0;
-    }
-    Pause(2000);
-    // A receiver just switched on needs 20 s before it takes its settings.
-    const unsigned upTime = m_Blocks.receiverUpTime;
-    if (upTime < 20) {
-        WaitText(G2Text(26439));
-        Pause(int(20 - upTime) * 1000);
-        WaitText(G2Text(26438));
-    }
 
     SendLine("setQBFOutput, Stream1+Stream2, none, none, off");
     ForwardLine("setGeodeticDatum, WGS84");

@@ -1,6 +1,8 @@
 #include "gnss/drivers/sentence/G2PirellaCommon.h"
 
+#include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/PirellaShared.h"
+#include "gnss/drivers/sentence/QbfBlocks.h"
 
 G2PirellaCommon::G2PirellaCommon(CGPSConfig* config) : G2Base(config)
 {
@@ -93,4 +95,44 @@ int G2PirellaCommon::GetLBandConfig()
                              "getLBandSelectMode", "getPPPDatumOffset", "getPPPAutoSeed"})
         sum += SendReceiverLine(line);
     return sum == 0 ? 1 : 0;
+}
+
+int G2PirellaCommon::AwaitReceiverReady(const char* statusLine, const qbf::Sink& blocks)
+{
+    bool answered = false;
+    for (int i = 0; i < 10 && !answered; ++i) {
+        answered = SendReceiverLine(statusLine) == kAccepted;
+        if (!answered)
+            Pause(1000);
+    }
+    if (!answered) {
+        Port().InactivityCheck = 1;
+        return 0;
+    }
+    Pause(2000);
+    // A receiver just switched on needs 20 s before it takes its settings.
+    const unsigned upTime = blocks.receiverUpTime;
+    if (upTime < 20) {
+        WaitText(G2Text(26439));
+        Pause(int(20 - upTime) * 1000);
+        WaitText(G2Text(26438));
+    }
+    return 1;
+}
+
+const char* G2PirellaCommon::CorrectionUsage(int format, const char** input)
+{
+    switch (format) {
+    case 1:
+        *input = "RTCMv2";
+        return "setRTCMv2Usage, all";
+    case 2:
+        *input = "RTCMv3";
+        return "setRTCMv3Usage, all";
+    case 4:
+    case 8:
+        *input = "CMRv2";
+        return "setCMRv2Usage, all";
+    default: return nullptr;
+    }
 }

@@ -5,6 +5,10 @@
 
 #include "gnss/core/G2Base.h"
 
+namespace qbf {
+class Sink;
+}
+
 // What both Pirella generations do alike as drivers, through whichever
 // line sender their generation has: the framing, the masks and systems,
 // power-off, the disk listing, raw logging to DSK1 and the L-band query.
@@ -43,4 +47,13 @@ protected:
     // The remove of one file the last listing holds; 0, nothing sent, for
     // a name it does not.
     int RemoveListedFile(const QByteArray& name);
+    // The receiver's status asked on statusLine up to ten times a second
+    // apart, then the 20 s a receiver just switched on needs before it
+    // takes settings (its up time from the blocks). 0, with the port's
+    // inactivity check back on, when it never answered.
+    int AwaitReceiverReady(const char* statusLine, const qbf::Sink& blocks);
+    // The usage command of a correction format (1 RTCM 2, 2 RTCM 3, 4 and 8
+    // CMR) with the name the data-port input takes; null, input left as it
+    // is, for any other format.
+    static const char* CorrectionUsage(int format, const char** input);
 };

@@ -202,24 +202,13 @@ int G2Pirella::SetRoverCorrectionInput(int message)
         return sum == 0 ? 1 : 0;
     const char* input = "none";
     switch (message) {
-    case 1:
-        sum += SendLine("setRTCMv2Usage, all");
-        input = "RTCMv2";
-        break;
-    case 2:
-        sum += SendLine("setRTCMv3Usage, all");
-        input = "RTCMv3";
-        break;
-    case 4:
-    case 8:
-        sum += SendLine("setCMRv2Usage, all");
-        input = "CMRv2";
-        break;
     case 2048:
         sum += SendLines({"setRTCMv2Usage, all", "setRTCMv3Usage, all", "setCMRv2Usage, all"});
         input = "auto";
         break;
     default:
+        if (const char* usage = CorrectionUsage(message, &input))
+            sum += SendLine(usage);
         break;
     }
     sum += SendLine(printed("setDataInOut, %s, %s, QBF+NMEA", m_CorrectionPortName.constData(), input), 200);

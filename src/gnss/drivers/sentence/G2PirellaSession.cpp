@@ -58,24 +58,8 @@ int G2Pirella::ConfigureReceiver()
     Port().InactivityCheck = 0;
     Port().InactivitySeconds = 5;
 
-    bool answered = false;
-    for (int i = 0; i < 10 && !answered; ++i) {
-        answered = SendLine("exeQBFOnce, COM3, ReceiverStatus") == kAccepted;
-        if (!answered)
-            Pause(1000);
-    }
-    if (!answered) {
-        Port().InactivityCheck = 1;
+    if (!AwaitReceiverReady("exeQBFOnce, COM3, ReceiverStatus", m_Blocks))
         return 0;
-    }
-    Pause(2000);
-    // A receiver just switched on needs 20 s before it takes its settings.
-    const unsigned upTime = m_Blocks.receiverUpTime;
-    if (upTime < 20) {
-        WaitText(G2Text(26439));
-        Pause(int(20 - upTime) * 1000);
-        WaitText(G2Text(26438));
-    }
 
     m_ConfiguringReceiver = 1;
     SendLine("setCOMSettings, COM1, baud2400, bits8, No, bit1, none");
