@@ -117,7 +117,6 @@ public:
     QString m_LastModemReply;
     QByteArray m_PortInputModes[kPorts];
     QByteArray m_PortOutputModes[kPorts];
-    QString m_TrackingListText;
     QString m_PvtModeText;
     G2DataPosGeod m_StaticPosition;
     QString m_AntennaInfoName;

@@ -113,7 +113,6 @@ public:
 
     // Written by the reader before the prompt that releases the command
     // asking for them; read by the sender after its verdict.
-    QString m_TrackingListText;
     QString m_PvtModeText;
     double m_AntennaL1Offset = 0;
     double m_AntennaL2Offset = 0;

@@ -155,13 +155,7 @@ int G2Pirella2::ResetRtk()
 {
     m_TrackingListText.clear();
     const int reset = ForwardLine("exeResetNavFilter, all");
-    const int tracking = SendLine("getSatelliteTracking");
-    if (reset + tracking != 0)
-        return 0;
-    if (m_TrackingListText.isEmpty())
-        return 1;
-    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
-                               m_TrackingListText.toLatin1());
+    return TrackAgainAfterReset(reset);
 }
 
 unsigned G2Pirella2::GetLinkInfoFields()

@@ -136,3 +136,35 @@ const char* G2PirellaCommon::CorrectionUsage(int format, const char** input)
     default: return nullptr;
     }
 }
+
+const char* G2PirellaCommon::Rtcm2Messages(int set)
+{
+    return set == 1   ? "RTCM1+RTCM3+RTCM22+RTCM23|24"
+           : set == 2 ? "RTCM3+RTCM18|19+RTCM22+RTCM23|24"
+           : set == 4 ? "RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24"
+                      : nullptr;
+}
+
+int G2PirellaCommon::SendRtcm2Settings(int set, int stationId)
+{
+    int sum = 0;
+    for (const char* line : {"setRTCMv2Interval, RTCM1, 1", "setRTCMv2Interval, RTCM3, 15",
+                             "setRTCMv2Interval, RTCM16, 15", "setRTCMv2Interval, RTCM22, 15",
+                             "setRTCMv2Interval, RTCM23|24, 30"})
+        sum += SendReceiverLine(line);
+    if (set != 1)
+        sum += SendReceiverLine("setRTCMv2IntervalObs, RTCM18|19, 1");
+    sum += SendReceiverLine(QString::asprintf("setRTCMv2Formatting, %d", stationId).toLatin1().constData());
+    return sum;
+}
+
+int G2PirellaCommon::TrackAgainAfterReset(int reset)
+{
+    const int tracking = SendReceiverLine("getSatelliteTracking");
+    if (reset + tracking != 0)
+        return 0;
+    if (m_TrackingListText.isEmpty())
+        return 1;
+    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendReceiverLine(l.constData())); },
+                               m_TrackingListText.toLatin1());
+}

@@ -27,11 +27,13 @@ public:
     // degrees: the PVT mask; tracking never starts above 5 degrees.
     int SendElevationMask(int degrees);
 
-    // The receiver's file naming before a raw log began, given back at its
-    // end. Written by the reader before the prompt that releases the
-    // command asking for it; read by the sender after its verdict.
+    // Written by the reader before the prompt that releases the command
+    // asking for them; read by the sender after its verdict: the receiver's
+    // file naming before a raw log began (given back at its end), and the
+    // satellites it tracks.
     QByteArray m_SavedNamingType;
     QByteArray m_SavedNamingName;
+    QString m_TrackingListText;
 
 protected:
     explicit G2PirellaCommon(CGPSConfig* config);
@@ -56,4 +58,13 @@ protected:
     // CMR) with the name the data-port input takes; null, input left as it
     // is, for any other format.
     static const char* CorrectionUsage(int format, const char** input);
+    // The RTCM 2 output list of a base's message set (1, 2, 4); null for
+    // any other set.
+    static const char* Rtcm2Messages(int set);
+    // The RTCM 2 intervals of a listed message set and the station id: the
+    // count of refused lines.
+    int SendRtcm2Settings(int set, int stationId);
+    // The satellites tracked again after a filter reset (its verdict given):
+    // 1 when all was accepted. The reader fills the tracking list.
+    int TrackAgainAfterReset(int reset);
 };

@@ -209,13 +209,7 @@ int G2Pirella::ResetRtk()
     if (fixedModeModel(Model()))
         return reset == kAccepted ? 1 : 0;
     m_TrackingListText.clear();
-    const int tracking = SendLine("getSatelliteTracking");
-    if (reset + tracking != 0)
-        return 0;
-    if (m_TrackingListText.isEmpty())
-        return 1;
-    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
-                               m_TrackingListText.toLatin1());
+    return TrackAgainAfterReset(reset);
 }
 
 int G2Pirella::SetPvtMode(const char* add, const char* remove)
