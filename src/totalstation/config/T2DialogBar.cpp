@@ -560,7 +560,9 @@ int CT2DialogBar::IsModeLocked(int mode)
 {
     using enum BarMode;
     switch (BarMode(mode)) {
-    case MultiSet: case Resection: case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: case Trilateration: case Stakeout: case Backsight: case SeveralBacksights:
+    case MultiSet: case Resection: case AngleOffset: case AngleOffset2: case LineIntersection:
+    case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: case Trilateration: case Stakeout:
+    case Backsight: case SeveralBacksights:
     case RoomSetup: case Benchmark: case CheckBacksight: case CheckShot: case MoveInstrument:
         return 1;
     default:
@@ -595,10 +597,12 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 {
     using enum BarMode;
     (void)progress;
-    if (BarMode(mode) != GroupCodeDialog && BarMode(mode) != GroupCodeStored && host().GetMainWindow() && host().IsGroupCodeBarActive())
+    const bool groupCodes = BarMode(mode) == GroupCodeDialog || BarMode(mode) == GroupCodeStored;
+    if (!groupCodes && host().GetMainWindow() && host().IsGroupCodeBarActive())
         host().ShowGroupCodeToolbar(0);
     switch (BarMode(mode)) {
-    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance: case ManualShot: case NoMeasurement:
+    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance:
+    case ManualShot: case NoMeasurement:
         m_nLastTsMode = mode;
         break;
     default:
@@ -815,7 +819,8 @@ int CT2DialogBar::IsMeasureAllowed(int mode) const
 {
     using enum BarMode;
     switch (BarMode(mode)) {
-    case MeasureOnly: case MultiSet: case Backsight: case SeveralBacksights: case RoomSetup: case ReferenceLine:
+    case MeasureOnly: case MultiSet: case Backsight: case SeveralBacksights: case RoomSetup:
+    case ReferenceLine:
         return 1;
     case Resection:
         return host().ResectionCanMeasure() ? 1 : 0;
@@ -1111,7 +1116,8 @@ void CT2DialogBar::OnModeButton()
             RestoreMode();
         }
         break;
-    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: {
+    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset:
+    case LineDistanceOffset: case LinePerpendicular: {
         if (chosen != 1)
             break;
         const BarMode m = BarMode(mode);
@@ -1188,7 +1194,8 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         (void)code;
     };
     switch (BarMode(item)) {
-    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance: case ManualShot:
+    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance:
+    case ManualShot:
         SetMode(item);
         break;
     case MultiSet:
@@ -1198,7 +1205,8 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         host().ShowResectionToolbar(1);
         SetMode(Resection);
         break;
-    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: case Trilateration: {
+    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset:
+    case LineDistanceOffset: case LinePerpendicular: case Trilateration: {
         const BarMode m = BarMode(item);
         const C call = m == AngleOffset          ? C::StartAngleOffset
                        : m == AngleOffset2       ? C::StartAngleOffset2
@@ -1275,7 +1283,8 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         host().ShowReferenceLineDialog();
         SetMode(ReferenceLine);
         break;
-    case GnssTopo: case GnssOffset: case GnssTiltPoint: case GnssReferencePoint: case GnssReferenceBase: case GnssReferenceHere: case GnssReferenceKnown:
+    case GnssTopo: case GnssOffset: case GnssTiltPoint: case GnssReferencePoint: case GnssReferenceBase:
+    case GnssReferenceHere: case GnssReferenceKnown:
         gnssMode(item);
         SetMode(item);
         break;
