@@ -413,6 +413,9 @@ private:
         int skipped = 0;
     };
     int RunPass(int pass, bool clearAndDraw);
+    int StartReplayMode(int mode, const QString& outputPath, int value, int* flushEach);
+    void ReportReplayEnd(int mode, int flushEach);
+    int CloseReplayOutput(const QString& outputPath);
     // Where a replayed point goes: the job's points and the point of its
     // name already there, if any.
     struct ReplayedPointPlace

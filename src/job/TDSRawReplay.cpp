@@ -185,6 +185,113 @@ int OutputNotCreated(const QString& path, int title)
 
 } // namespace
 
+// The switches of a replay mode and what it opens; 0 when its output
+// file could not be made (the pass still runs). flushEach: the
+// transformation pass's earlier per-write flushing, to be given back.
+int CTDSRaw::StartReplayMode(int mode, const QString& outputPath, int value, int* flushEach)
+{
+    RawReplayState& r = m_replay;
+    int result = 1;
+    switch (mode) {
+    case RawReplayRecalculate:
+        r.recalculate = 1;
+        break;
+    case RawReplayOverwrite:
+        r.recalculate = 1;
+        r.overwrite = 1;
+        break;
+    case RawReplayTransformation:
+        r.transformationPass = 1;
+        // The AP records of the pass meet the disk together at its end,
+        // not one sync each.
+        *flushEach = GetFlushEachWrite();
+        SetFlushEachWrite(0);
+        if (const auto& open = rawReplayServices().openGnssDictionaries)
+            open(QStringLiteral("Raw File"));
+        // What a pass before appended stays and is not appended again.
+        ReadReadjustedTail();
+        break;
+    case RawReplayEditorLoad:
+        r.editorLoad = 1;
+        break;
+    case RawReplayStakeReport:
+        r.stakeReport = 1;
+        r.value = value;
+        if (!OpenOutput(outputPath))
+            result = OutputNotCreated(outputPath, TextNoticeTitle);
+        if (DuzStat* stat = ReplayStation())
+            stat->ResetStakeReport();
+        WriteStakeReportRow(nullptr, 0);
+        break;
+    case RawReplayPxlExport:
+        r.pxlExport = 1;
+        m_pxl = PxlState();
+        if (!OpenOutput(outputPath))
+            result = OutputNotCreated(outputPath, TextPxlTitle);
+        break;
+    case RawReplayAverageLookup:
+    case RawReplayPointMatching:
+        // Both lookups run alike: the interpreter cannot tell them apart.
+        r.collectedNames.clear();
+        r.lookupFirst = 1;
+        r.lookupSecond = 1;
+        break;
+    case RawReplayGnssReport:
+        r.gnssReport = 1;
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// After the pass: the held appends committed and what the user is to learn.
+void CTDSRaw::ReportReplayEnd(int mode, int flushEach)
+{
+    // An append that did not reach the disk is a point not processed. The
+    // grown file is committed whole here: a crash after the pass must not
+    // lose the records it reported as written.
+    if (flushEach >= 0) {
+        if (!SetFlushEachWrite(1)) {
+            m_replay.showNotice = 1;
+            if (m_replay.noticeReason.isEmpty())
+                m_replay.noticeReason = GetLastWriteError();
+        }
+        // Back to collecting if it was collecting; a second sync would find
+        // nothing to commit but would still wait for the disk.
+        if (!flushEach)
+            SetFlushEachWrite(0);
+    }
+    if (m_replay.showNotice && mode == RawReplayTransformation) {
+        // The user is to learn which file and why, so as to mend it and run
+        // the re-adjustment again.
+        const QString why = !m_replay.noticeReason.isEmpty() ? CLoadStr(TextReasonRefused).arg(m_replay.noticeReason)
+                                                              : CLoadStr(TextReasonNoPosition);
+        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),
+                        CLoadStr(TextReadjustNotice).arg(QDir::toNativeSeparators(m_path), why));
+    } else if (m_replay.showNotice) {
+        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
+    }
+}
+
+// The report or export file closed; 0, told to the user, when it was not written.
+int CTDSRaw::CloseReplayOutput(const QString& outputPath)
+{
+    int ok = 1;
+    const bool pxl = m_replay.pxlExport != 0;
+    if (!m_output->Close()) {
+        ok = 0;
+        RawReplayPrompt(RawPromptMessage, CLoadStr(pxl ? TextPxlTitle : TextNoticeTitle),
+                        CLoadStr(TextReportNotWritten).arg(outputPath));
+    } else if (pxl && (m_pxl.cut > 0 || m_pxl.skipped > 0)) {
+        // Fixed columns hold 16 characters; the user learns what did not fit.
+        RawReplayPrompt(RawPromptNotice, CLoadStr(TextPxlTitle),
+                        CLoadStr(TextPxlShortened).arg(m_pxl.cut).arg(m_pxl.skipped));
+    }
+    m_output.reset();
+    return ok;
+}
+
 int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
 {
     NDCRedrawGuard redraws;
@@ -197,56 +304,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
     } else {
         RawReplayState& r = m_replay;
         r.ClearSwitches();
-        switch (mode) {
-        case RawReplayRecalculate:
-            r.recalculate = 1;
-            break;
-        case RawReplayOverwrite:
-            r.recalculate = 1;
-            r.overwrite = 1;
-            break;
-        case RawReplayTransformation:
-            r.transformationPass = 1;
-            // The AP records of the pass meet the disk together at its end,
-            // not one sync each.
-            flushEach = GetFlushEachWrite();
-            SetFlushEachWrite(0);
-            if (const auto& open = rawReplayServices().openGnssDictionaries)
-                open(QStringLiteral("Raw File"));
-            // What a pass before appended stays and is not appended again.
-            ReadReadjustedTail();
-            break;
-        case RawReplayEditorLoad:
-            r.editorLoad = 1;
-            break;
-        case RawReplayStakeReport:
-            r.stakeReport = 1;
-            r.value = value;
-            if (!OpenOutput(outputPath))
-                result = OutputNotCreated(outputPath, TextNoticeTitle);
-            if (DuzStat* stat = ReplayStation())
-                stat->ResetStakeReport();
-            WriteStakeReportRow(nullptr, 0);
-            break;
-        case RawReplayPxlExport:
-            r.pxlExport = 1;
-            m_pxl = PxlState();
-            if (!OpenOutput(outputPath))
-                result = OutputNotCreated(outputPath, TextPxlTitle);
-            break;
-        case RawReplayAverageLookup:
-        case RawReplayPointMatching:
-            // Both lookups run alike: the interpreter cannot tell them apart.
-            r.collectedNames.clear();
-            r.lookupFirst = 1;
-            r.lookupSecond = 1;
-            break;
-        case RawReplayGnssReport:
-            r.gnssReport = 1;
-            break;
-        default:
-            break;
-        }
+        result = StartReplayMode(mode, outputPath, value, &flushEach);
 
         // A recomputation stores points by the thousand: their records meet
         // the disk together at its end, not one sync each. One that keeps
@@ -295,44 +353,10 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         r.unreadable.clear();
     }
 
-    // An append that did not reach the disk is a point not processed. The
-    // grown file is committed whole here: a crash after the pass must not
-    // lose the records it reported as written.
-    if (flushEach >= 0) {
-        if (!SetFlushEachWrite(1)) {
-            m_replay.showNotice = 1;
-            if (m_replay.noticeReason.isEmpty())
-                m_replay.noticeReason = GetLastWriteError();
-        }
-        // Back to collecting if it was collecting; a second sync would find
-        // nothing to commit but would still wait for the disk.
-        if (!flushEach)
-            SetFlushEachWrite(0);
-    }
-    if (m_replay.showNotice && mode == RawReplayTransformation) {
-        // The user is to learn which file and why, so as to mend it and run
-        // the re-adjustment again.
-        const QString why = !m_replay.noticeReason.isEmpty() ? CLoadStr(TextReasonRefused).arg(m_replay.noticeReason)
-                                                              : CLoadStr(TextReasonNoPosition);
-        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),
-                        CLoadStr(TextReadjustNotice).arg(QDir::toNativeSeparators(m_path), why));
-    } else if (m_replay.showNotice) {
-        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
-    }
+    ReportReplayEnd(mode, flushEach);
 
-    if (m_output) {
-        const bool pxl = m_replay.pxlExport != 0;
-        if (!m_output->Close()) {
-            result = 0;
-            RawReplayPrompt(RawPromptMessage, CLoadStr(pxl ? TextPxlTitle : TextNoticeTitle),
-                            CLoadStr(TextReportNotWritten).arg(outputPath));
-        } else if (pxl && (m_pxl.cut > 0 || m_pxl.skipped > 0)) {
-            // Fixed columns hold 16 characters; the user learns what did not fit.
-            RawReplayPrompt(RawPromptNotice, CLoadStr(TextPxlTitle),
-                            CLoadStr(TextPxlShortened).arg(m_pxl.cut).arg(m_pxl.skipped));
-        }
-        m_output.reset();
-    }
+    if (m_output && !CloseReplayOutput(outputPath))
+        result = 0;
     m_replay.ClearSwitches();
     m_replay.value = 1;
     if (opened)

@@ -140,6 +140,18 @@ std::vector<G2ReceiverModel> G2BuildModelCatalogue(bool onboard);
 void G2SetOnboardCatalogue(bool onboard);
 bool G2IsOnboardCatalogue();
 
+// Which driver class serves a model id, and the option its port opens with.
+struct G2ModelDriver
+{
+    const char* DriverClass = nullptr; // null: no driver serves the id
+    int PortOpenOption = 0;
+};
+// The catalogue row's driver; for an id without a row, the driver that
+// serves it all the same, else its make's driver for unlisted ids.
+G2ModelDriver G2DriverForModel(std::uint32_t modelId);
+// The ids of that second kind: served, but without a catalogue row.
+std::vector<std::uint32_t> G2ServedModelsWithoutRow();
+
 // One make of the make list.
 struct G2Make
 {

@@ -553,7 +553,7 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
         return;
 
     const G2DataPosition& pos = data.m_Position;
-    if (mode == 1) {
+    if (mode == G2NewPosition) {
         if (m_Connected.load() == 1 && m_PositionChecked.load() == 0 && pos.m_SolutionType != G2SolNone) {
             const int r = m_Position.WgsToGrid(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, nullptr,
                                                nullptr, nullptr);

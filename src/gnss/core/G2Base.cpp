@@ -832,9 +832,9 @@ void G2Base::PublishPosition(int mode, int notify)
     previous.CopyFrom(m_Shared.m_Position, 0);
     m_Shared.CopyFrom(m_Working);
     G2DataPosition& pos = m_Shared.m_Position;
-    if (mode == 0) {
+    if (mode == G2KeepPosition) {
         pos.CopyFrom(previous, 1);
-    } else if (mode == 1) {
+    } else if (mode == G2NewPosition) {
         const G2DriverServices& s = driverServices();
         CGPSPosition* service = s.positionService ? s.positionService() : nullptr;
         double n = 0, e = 0, z = 0;
@@ -891,7 +891,7 @@ void G2Base::PublishPosition(int mode, int notify)
         }
     }
     m_GetDataLock.Unlock();
-    if ((mode == 1 || notify == 1) && driverServices().onPositionPublished)
+    if ((mode == G2NewPosition || notify == G2NoticeAlways) && driverServices().onPositionPublished)
         driverServices().onPositionPublished(*this, m_Shared, mode, notify);
 }
 
@@ -1038,7 +1038,7 @@ int G2Base::ParseGsaGsv(const QString& sentence, int result, int* verdict)
                 m_Working.m_Satellites.CopyFrom(m_Satellites, 1);
                 if (verdict)
                     *verdict = kAccepted;
-                PublishPosition(0, 0);
+                PublishPosition(G2KeepPosition, G2NoticeIfNew);
                 result = 1;
             }
         }
@@ -1062,7 +1062,7 @@ int G2Base::ParseGsaGsv(const QString& sentence, int result, int* verdict)
         list.m_SatsUsed = used.GetCount();
         if (verdict)
             *verdict = kAccepted;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         return 1;
     }
     return result;

@@ -27,6 +27,20 @@
 
 class CGPSConfig;
 class CGPSPosition;
+
+// What G2Base::PublishPosition does with the working record's position.
+enum G2PublishMode : int
+{
+    G2KeepPosition = 0, // the last published position stays; the rest is new
+    G2NewPosition = 1,  // the working position, converted to the grid
+};
+// When the manager hears of a publish.
+enum G2PublishNotice : int
+{
+    G2NoticeIfNew = 0,  // only of a new position
+    G2NoticeAlways = 1, // also of a kept one: new sensor values
+};
+
 class G2Base;
 struct structProfileG2;
 
@@ -292,6 +306,8 @@ public:
     bool IsRequestRunning() const { return m_RequestBusy.load(); }
 
     // --- publishing ---
+    // mode: G2KeepPosition or G2NewPosition (any other value copies the
+    // working position as it is); notify: a G2PublishNotice.
     void PublishPosition(int mode, int notify);
     int GetData(G2Data& out);
 

@@ -7,13 +7,12 @@
 
 class G2Base;
 
-// Which driver class serves a receiver model, by model id: the make (high
-// 16 bits) and its listed ids; a make's "every other" row takes the ids of
-// that make not listed. Empty name: no driver serves the id.
+// Which driver class serves a receiver model, by model id, as the receiver
+// catalogue names it (G2DriverForModel). Empty name: no driver serves the id.
 struct G2DriverChoice
 {
     QString className;
-    int portOpenOption = 0; // passed to the port open; the driver table's column
+    int portOpenOption = 0; // passed to the port open
 };
 G2DriverChoice G2ChooseDriverClass(std::uint32_t modelId);
 

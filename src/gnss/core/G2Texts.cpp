@@ -4,167 +4,175 @@
 
 namespace {
 
-QString englishText(int id)
+// The program's own English texts, for a language module that lacks one.
+const struct
 {
-    switch (id) {
-    case 15141: return QStringLiteral("Start raw data logging on the receiver?");
-    case 15143: return QStringLiteral("Reading the radio settings");
-    case 15144: return QStringLiteral("Writing the radio settings");
-    case 15145: return QStringLiteral("Setting up the GSM modem");
-    case 15147: return QStringLiteral("Connecting to the NTRIP caster");
-    case 15146: return QStringLiteral("Setting up the receiver's modem");
-    case 15150: return QStringLiteral("Configuring the receiver for the corrections");
-    case 15148: return QStringLiteral("Opening the connection to the server");
-    case 26656: return QStringLiteral("The receiver's G24 modem cannot wait for connections as a network server.");
-    case 93160: return QStringLiteral("%1 cannot be sent to the receiver's modem: it holds a double quote or a control character, or an address holds a blank.");
-    case 93161: return QStringLiteral("The mountpoint cannot be used: its name is empty or holds a blank, a quote, one of ,;*$ or a control character.");
-    case 15160: return QStringLiteral("Setting up the receiver's modem");
-    case 15599: return QStringLiteral("Connecting to the internet");
-    case 15600: return QStringLiteral("Waiting for the receiver's internet connection");
-    case 15601: return QStringLiteral("Dialling the reference station");
-    case 15603: return QStringLiteral("Setting up the Bluetooth network to the receiver");
-    case 15861: return QStringLiteral("The Bluetooth network was not enabled at start-up. Restart the controller and connect again.");
-    case 15862: return QStringLiteral("The Bluetooth network to the receiver could not be joined.");
-    case 15617: return QStringLiteral("The receiver does not answer at its network address.");
-    case 15863: return QStringLiteral("The controller is connected to a desktop computer: the Bluetooth network cannot be used.");
-    case 26707: return QStringLiteral("The receiver's server is reachable at %1, port %2.");
-    case 93140: return QStringLiteral("%1 cannot be sent to the receiver: it holds a quote, an apostrophe, '$', '&', a comma or a control character.");
-    case 93141: return QStringLiteral("%1 cannot be sent to the receiver: it holds \"%%\" or a control character, or is too long.");
-    case 92740: return QStringLiteral("Testing internet connection");
-    case 92741: return QStringLiteral("Initializing NTRIPServer");
-    case 26438: return QStringLiteral("Configuring the receiver");
-    case 26439: return QStringLiteral("Waiting for the receiver to finish starting up");
-    case 92860: return QStringLiteral("Accessing internal UHF");
-    case 92861: return QStringLiteral("The internal UHF is ready for VAVozedu.");
-    case 92862: return QStringLiteral("The selected antenna model is missing from the instrument's firmware. Elevation errors will occur without addressing the antenna problem.");
-    case 92840: return QStringLiteral("Initializing GSM");
-    case 92841: return QStringLiteral("Connecting to NTRIP caster");
-    case 92842: return QStringLiteral("Initializing TCP connection");
-    case 92843: return QStringLiteral("Connected to NTRIP caster");
-    case 92844: return QStringLiteral("Initializing PPP connection");
-    case 92845: return QStringLiteral("Initializing SIM card");
-    case 92846: return QStringLiteral("Waiting for signal");
-    case 92960: return QStringLiteral("Powering radio");
-    case 92961: return QStringLiteral("Powering GSM");
-    case 93200: return QStringLiteral("The setting \"%1\" holds a character the receiver cannot take (a double quote, comma, brace, percent sign or control character).");
-    case 15159: return QStringLiteral("Setting up the radio");
-    case 15163: return QStringLiteral("Switching the receiver's modem on");
-    case 16300: return QStringLiteral("The receiver's modem did not switch on.");
-    case 93460: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long.");
-    case 15156: return QStringLiteral("Switching the receiver to its radio");
-    case 15295: return QStringLiteral("Reading the receiver's radio");
-    case 15296: return QStringLiteral("Connecting to the server");
-    case 15297: return QStringLiteral("Setting the caster address");
-    case 15298: return QStringLiteral("Setting the receiver's external port");
-    case 26804: return QStringLiteral("Raw Data Logging");
-    case 26806: return QStringLiteral("A file of this name is already on the receiver. Please enter another name.");
-    case 35578: return QStringLiteral("The receiver could not start recording.");
-    case 35588: return QStringLiteral("The receiver offers no data logging.");
-    case 35589: return QStringLiteral("The receiver offers no kinematic logging.");
-    case 35590: return QStringLiteral("The receiver reported an error while logging.");
-    case 35591: return QStringLiteral("The chosen rate needs an upgrade of the receiver.");
-    case 92980: return QStringLiteral("%1 cannot be sent to the receiver's module: it is longer than 255 characters.");
-    case 92981: return QStringLiteral("The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character.");
-    case 93100: return QStringLiteral("The call sign message is longer than 99 characters: it was not sent.");
-    case 92780: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long.");
-    case 93180: return QStringLiteral("%1 cannot be sent to the receiver's module: it holds a comma, '*', '$' or a control character, or is too long.");
-    case 93181: return QStringLiteral("The file name %1 cannot be used on the receiver: it is empty or too long, or holds a comma, '*', '$', '/', '\\', '..' or a control character.");
-    case 92940: return QStringLiteral("The simulated receiver runs only in a demo profile; choose a demo profile to connect to it.");
-    case 15192: return QStringLiteral("Correction Link");
-    case 15602: return QStringLiteral("Reading mountpoint %1 of %2");
-    case 15604: return QStringLiteral("The rover link is established.");
-    case 15605: return QStringLiteral("The rover link is interrupted.");
-    case 15614: return QStringLiteral("The receiver reported: %1");
-    case 15615: return QStringLiteral("The receiver module reported: %1");
-    case 15455: return QStringLiteral("Do not ask again");
-    case 15598: return QStringLiteral("The port for the correction data could not be opened.");
-    case 15606: return QStringLiteral("GNSS Position");
-    case 15607: return QStringLiteral("Mountpoint %1 could not be reached; connected to %2.");
-    case 15608: return QStringLiteral("Mountpoint %1 and every other caster could not be reached.");
-    case 15609: return QStringLiteral("The correction stream of %1 ended and no caster could be reached again.");
-    case 15610: return QStringLiteral("Reference Station");
-    case 15611: return QStringLiteral("Corrections come from reference station %1, not from station %2.");
-    case 15612: return QStringLiteral("NTRIP Caster");
-    case 15613: return QStringLiteral("Corrections now come from %1.");
-    case 15620: return QStringLiteral("The receiver has no position yet.");
-    case 15621: return QStringLiteral("The caster does not have this mountpoint.");
-    case 15622: return QStringLiteral("The caster refused the user name or password.");
-    case 15623: return QStringLiteral("The caster refused the connection: the user is already connected.");
-    case 15624: return QStringLiteral("The caster reported an internal error.");
-    case 15625: return QStringLiteral("The caster does not support this request.");
-    case 15626: return QStringLiteral("The caster is not available at the moment.");
-    case 15627: return QStringLiteral("No correction data arrived from the caster in time.");
-    case 15855: return QStringLiteral("The caster refused the correction data: %1");
-    case 16552: return QStringLiteral("Sending");
-    case 26418: return QStringLiteral("GNSS Connection");
+    int id;
+    const char* text;
+} kEnglish[] = {
+    {15141, "Start raw data logging on the receiver?"},
+    {15143, "Reading the radio settings"},
+    {15144, "Writing the radio settings"},
+    {15145, "Setting up the GSM modem"},
+    {15147, "Connecting to the NTRIP caster"},
+    {15146, "Setting up the receiver's modem"},
+    {15150, "Configuring the receiver for the corrections"},
+    {15148, "Opening the connection to the server"},
+    {26656, "The receiver's G24 modem cannot wait for connections as a network server."},
+    {93160, "%1 cannot be sent to the receiver's modem: it holds a double quote or a control character, or an address holds a blank."},
+    {93161, "The mountpoint cannot be used: its name is empty or holds a blank, a quote, one of ,;*$ or a control character."},
+    {15160, "Setting up the receiver's modem"},
+    {15599, "Connecting to the internet"},
+    {15600, "Waiting for the receiver's internet connection"},
+    {15601, "Dialling the reference station"},
+    {15603, "Setting up the Bluetooth network to the receiver"},
+    {15861, "The Bluetooth network was not enabled at start-up. Restart the controller and connect again."},
+    {15862, "The Bluetooth network to the receiver could not be joined."},
+    {15617, "The receiver does not answer at its network address."},
+    {15863, "The controller is connected to a desktop computer: the Bluetooth network cannot be used."},
+    {26707, "The receiver's server is reachable at %1, port %2."},
+    {93140, "%1 cannot be sent to the receiver: it holds a quote, an apostrophe, '$', '&', a comma or a control character."},
+    {93141, "%1 cannot be sent to the receiver: it holds \"%%\" or a control character, or is too long."},
+    {92740, "Testing internet connection"},
+    {92741, "Initializing NTRIPServer"},
+    {26438, "Configuring the receiver"},
+    {26439, "Waiting for the receiver to finish starting up"},
+    {92860, "Accessing internal UHF"},
+    {92861, "The internal UHF is ready for VAVozedu."},
+    {92862, "The selected antenna model is missing from the instrument's firmware. Elevation errors will occur without addressing the antenna problem."},
+    {92840, "Initializing GSM"},
+    {92841, "Connecting to NTRIP caster"},
+    {92842, "Initializing TCP connection"},
+    {92843, "Connected to NTRIP caster"},
+    {92844, "Initializing PPP connection"},
+    {92845, "Initializing SIM card"},
+    {92846, "Waiting for signal"},
+    {92960, "Powering radio"},
+    {92961, "Powering GSM"},
+    {93200, "The setting \"%1\" holds a character the receiver cannot take (a double quote, comma, brace, percent sign or control character)."},
+    {15159, "Setting up the radio"},
+    {15163, "Switching the receiver's modem on"},
+    {16300, "The receiver's modem did not switch on."},
+    {93460, "%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long."},
+    {15156, "Switching the receiver to its radio"},
+    {15295, "Reading the receiver's radio"},
+    {15296, "Connecting to the server"},
+    {15297, "Setting the caster address"},
+    {15298, "Setting the receiver's external port"},
+    {26804, "Raw Data Logging"},
+    {26806, "A file of this name is already on the receiver. Please enter another name."},
+    {35578, "The receiver could not start recording."},
+    {35588, "The receiver offers no data logging."},
+    {35589, "The receiver offers no kinematic logging."},
+    {35590, "The receiver reported an error while logging."},
+    {35591, "The chosen rate needs an upgrade of the receiver."},
+    {92980, "%1 cannot be sent to the receiver's module: it is longer than 255 characters."},
+    {92981, "The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character."},
+    {93100, "The call sign message is longer than 99 characters: it was not sent."},
+    {92780, "%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long."},
+    {93180, "%1 cannot be sent to the receiver's module: it holds a comma, '*', '$' or a control character, or is too long."},
+    {93181, "The file name %1 cannot be used on the receiver: it is empty or too long, or holds a comma, '*', '$', '/', '\\', '..' or a control character."},
+    {92940, "The simulated receiver runs only in a demo profile; choose a demo profile to connect to it."},
+    {15192, "Correction Link"},
+    {15602, "Reading mountpoint %1 of %2"},
+    {15604, "The rover link is established."},
+    {15605, "The rover link is interrupted."},
+    {15614, "The receiver reported: %1"},
+    {15615, "The receiver module reported: %1"},
+    {15455, "Do not ask again"},
+    {15598, "The port for the correction data could not be opened."},
+    {15606, "GNSS Position"},
+    {15607, "Mountpoint %1 could not be reached; connected to %2."},
+    {15608, "Mountpoint %1 and every other caster could not be reached."},
+    {15609, "The correction stream of %1 ended and no caster could be reached again."},
+    {15610, "Reference Station"},
+    {15611, "Corrections come from reference station %1, not from station %2."},
+    {15612, "NTRIP Caster"},
+    {15613, "Corrections now come from %1."},
+    {15620, "The receiver has no position yet."},
+    {15621, "The caster does not have this mountpoint."},
+    {15622, "The caster refused the user name or password."},
+    {15623, "The caster refused the connection: the user is already connected."},
+    {15624, "The caster reported an internal error."},
+    {15625, "The caster does not support this request."},
+    {15626, "The caster is not available at the moment."},
+    {15627, "No correction data arrived from the caster in time."},
+    {15855, "The caster refused the correction data: %1"},
+    {16552, "Sending"},
+    {26418, "GNSS Connection"},
     // The connection thread's wait: a title and a status per request, and
     // the steps of a connect; one line of the box each.
-    case 26461: return QStringLiteral("GNSS Receiver");
-    case 26428: return QStringLiteral("Connecting to the receiver");
-    case 26440: return QStringLiteral("Connecting over Bluetooth");
-    case 16686: return QStringLiteral("Reading the logging state");
-    case 16687: return QStringLiteral("Setting the correction input");
-    case 26456: return QStringLiteral("Keeping the correction link");
-    case 26462: return QStringLiteral("Data Link");
-    case 26463: return QStringLiteral("Starting the correction link");
-    case 26464: return QStringLiteral("Data Link");
-    case 26465: return QStringLiteral("Stopping the correction link");
-    case 26466: return QStringLiteral("Data Link");
-    case 26484: return QStringLiteral("The correction link is up");
-    case 26481: return QStringLiteral("Caster");
-    case 26482: return QStringLiteral("Reading the source table");
-    case 26483: return QStringLiteral("Connecting to the mountpoint");
-    case 35580: return QStringLiteral("Format Memory");
-    case 35581: return QStringLiteral("Formatting the receiver's memory...");
-    case 15154: return QStringLiteral("Reading the L-band settings");
-    case 15155: return QStringLiteral("Sending the L-band settings");
-    case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");
-    case 26821: return QStringLiteral("Not available");
-    case 26523: return QStringLiteral("The receiver does not answer as this receiver model.");
-    case 92640: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long.");
-    case 92641: return QStringLiteral("No mountpoint is chosen.");
-    case 15822: return QStringLiteral("The radio did not report the frequencies of all eight channels.");
-    case 92800: return QStringLiteral("%1 cannot be sent to the receiver: it holds '|', ',', a control character or, in a user name or mountpoint, ':', or is too long.");
-    case 26429: return QStringLiteral("Coordinate Systems");
-    case 26444: return QStringLiteral("Autonomous");
-    case 26446: return QStringLiteral("The position lies outside the useful range of the job's coordinate system.");
-    case 26447: return QStringLiteral("No solution");
-    case 26448: return QStringLiteral("No data");
-    case 26449: return QStringLiteral("None");
-    case 26450: return QStringLiteral("Auto");
-    case 26451: return QStringLiteral("Old corr.");
-    case 26452: return QStringLiteral("SBAS");
-    case 26457: return QStringLiteral("DGPS");
-    case 26458: return QStringLiteral("Float");
-    case 26459: return QStringLiteral("Fixed");
-    case 26473: return QStringLiteral("Not sending");
-    case 26474: return QStringLiteral("DOP\n-");
-    case 27038: return QStringLiteral("Tilt over limit");
-    case 27044: return QStringLiteral("Too few satellites");
-    case 27045: return QStringLiteral("Corrections too old");
-    case 27046: return QStringLiteral("Wrong reference station");
-    case 27047: return QStringLiteral("Solution type not met");
-    case 27048: return QStringLiteral("PDOP too high");
-    case 27049: return QStringLiteral("Precision not met");
-    case 27051: return QStringLiteral("No grid coordinates");
-    case 27052: return QStringLiteral("Epoch not averaged");
-    case 27054: return QStringLiteral("%1 more epochs needed");
-    case 27056: return QStringLiteral("Complete");
-    case 27057: return QStringLiteral("The recorded point %1 could not be stored in the job.");
-    case 28465: return QStringLiteral("Coordinate System");
-    case 91420: return QStringLiteral("No receiver driver serves the model %1.");
-    case 91421: return QStringLiteral("The receiver driver %1 is not part of this program version.");
-    case 91422: return QStringLiteral("The Bluetooth device of the profile was not found.");
-    case 91423: return QStringLiteral("This controller has no Bluetooth adapter.");
-    case 93220: return QStringLiteral("Connecting the receiver to the internet corrections");
-    case 93221: return QStringLiteral("Reading the Skelvar settings");
-    case 93222: return QStringLiteral("Writing the Skelvar settings");
-    case 93223: return QStringLiteral("The file the receiver is logging to was not deleted.");
-    case 93224: return QStringLiteral("Delete Files");
-    case 93225: return QStringLiteral("The receiver logs at most %1 times a second; its fastest interval is used.");
-    case 93226: return QStringLiteral("Skelvar");
-    default: break;
-    }
+    {26461, "GNSS Receiver"},
+    {26428, "Connecting to the receiver"},
+    {26440, "Connecting over Bluetooth"},
+    {16686, "Reading the logging state"},
+    {16687, "Setting the correction input"},
+    {26456, "Keeping the correction link"},
+    {26462, "Data Link"},
+    {26463, "Starting the correction link"},
+    {26464, "Data Link"},
+    {26465, "Stopping the correction link"},
+    {26466, "Data Link"},
+    {26484, "The correction link is up"},
+    {26481, "Caster"},
+    {26482, "Reading the source table"},
+    {26483, "Connecting to the mountpoint"},
+    {35580, "Format Memory"},
+    {35581, "Formatting the receiver's memory..."},
+    {15154, "Reading the L-band settings"},
+    {15155, "Sending the L-band settings"},
+    {26419, "Set up the reference receiver on a known or an automatic position."},
+    {26821, "Not available"},
+    {26523, "The receiver does not answer as this receiver model."},
+    {92640, "%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long."},
+    {92641, "No mountpoint is chosen."},
+    {15822, "The radio did not report the frequencies of all eight channels."},
+    {92800, "%1 cannot be sent to the receiver: it holds '|', ',', a control character or, in a user name or mountpoint, ':', or is too long."},
+    {26429, "Coordinate Systems"},
+    {26444, "Autonomous"},
+    {26446, "The position lies outside the useful range of the job's coordinate system."},
+    {26447, "No solution"},
+    {26448, "No data"},
+    {26449, "None"},
+    {26450, "Auto"},
+    {26451, "Old corr."},
+    {26452, "SBAS"},
+    {26457, "DGPS"},
+    {26458, "Float"},
+    {26459, "Fixed"},
+    {26473, "Not sending"},
+    {26474, "DOP\n-"},
+    {27038, "Tilt over limit"},
+    {27044, "Too few satellites"},
+    {27045, "Corrections too old"},
+    {27046, "Wrong reference station"},
+    {27047, "Solution type not met"},
+    {27048, "PDOP too high"},
+    {27049, "Precision not met"},
+    {27051, "No grid coordinates"},
+    {27052, "Epoch not averaged"},
+    {27054, "%1 more epochs needed"},
+    {27056, "Complete"},
+    {27057, "The recorded point %1 could not be stored in the job."},
+    {28465, "Coordinate System"},
+    {91420, "No receiver driver serves the model %1."},
+    {91421, "The receiver driver %1 is not part of this program version."},
+    {91422, "The Bluetooth device of the profile was not found."},
+    {91423, "This controller has no Bluetooth adapter."},
+    {93220, "Connecting the receiver to the internet corrections"},
+    {93221, "Reading the Skelvar settings"},
+    {93222, "Writing the Skelvar settings"},
+    {93223, "The file the receiver is logging to was not deleted."},
+    {93224, "Delete Files"},
+    {93225, "The receiver logs at most %1 times a second; its fastest interval is used."},
+    {93226, "Skelvar"},
+};
+
+QString englishText(int id)
+{
+    for (const auto& e : kEnglish)
+        if (e.id == id)
+            return QString::fromUtf8(e.text);
     return QString();
 }
 

@@ -369,6 +369,7 @@ void CT2DialogBar::Redraw()
 
 void CT2DialogBar::LayoutButtons()
 {
+    using enum BarMode;
     const CRect client = GetClientRect();
     const int W = client.Width();
     const int H = client.Height();
@@ -410,7 +411,7 @@ void CT2DialogBar::LayoutButtons()
             full(m_pBtnAntennaHeight, y, Bn);
             y += Bn + gy;
         }
-        if (m_nMode == 17) {
+        if (BarMode(m_nMode) == Stakeout) {
             hide(m_pBtnGnssMode);
         } else {
             placeShow(m_pBtnGnssMode, gx, y, W - gx2, Bn);
@@ -454,7 +455,7 @@ void CT2DialogBar::LayoutButtons()
             right(m_pBtnFarloAux3, y, B);
             y += B + gy;
         }
-        if (m_nMode == 17) {
+        if (BarMode(m_nMode) == Stakeout) {
             const int stake = (H - y) / 2;
             placeShow(m_pBtnStoreStake, gx, y, W - gx2, stake);
             hide(m_pBtnMode);
@@ -560,9 +561,12 @@ LRESULT CT2DialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int CT2DialogBar::IsModeLocked(int mode)
 {
-    switch (mode) {
-    case 3: case 4: case 5: case 6: case 11: case 12: case 13: case 14: case 15: case 17: case 18: case 20:
-    case 21: case 24: case 25: case 26: case 27:
+    using enum BarMode;
+    switch (BarMode(mode)) {
+    case MultiSet: case Resection: case AngleOffset: case AngleOffset2: case LineIntersection:
+    case LineAngleOffset: case LineDistanceOffset: case LinePerpendicular: case Trilateration: case Stakeout:
+    case Backsight: case SeveralBacksights:
+    case RoomSetup: case Benchmark: case CheckBacksight: case CheckShot: case MoveInstrument:
         return 1;
     default:
         return 0;
@@ -596,11 +600,14 @@ void CT2DialogBar::afterModeChange()
 
 void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 {
+    using enum BarMode;
     (void)progress;
-    if (mode != 44 && mode != 45 && host().GetMainWindow() && host().IsGroupCodeBarActive())
+    const bool groupCodes = BarMode(mode) == GroupCodeDialog || BarMode(mode) == GroupCodeStored;
+    if (!groupCodes && host().GetMainWindow() && host().IsGroupCodeBarActive())
         host().ShowGroupCodeToolbar(0);
-    switch (mode) {
-    case 0: case 1: case 2: case 7: case 8: case 9: case 47:
+    switch (BarMode(mode)) {
+    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance:
+    case ManualShot: case NoMeasurement:
         m_nLastTsMode = mode;
         break;
     default:
@@ -608,7 +615,7 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
     }
     m_nMode = mode;
     // Another mode chosen with an instrument at hand ends the wish to stake.
-    if (mode != 17 && GetInstrumentState() != 1)
+    if (BarMode(mode) != Stakeout && GetInstrumentState() != 1)
         m_bStakeMode17 = 0;
     if (isTotalStationType(host().GetInstrumentType()))
         recordTarget(GetTargetKindForMode(mode));
@@ -617,25 +624,28 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 
 void CT2DialogBar::RestoreMode()
 {
+    using enum BarMode;
     m_bStakeMode17 = 0; // the stakeout is over
     if (isTotalStationType(host().GetInstrumentType())) {
         m_nMode = m_nLastTsMode;
         recordTarget(GetTargetKindForMode(m_nMode));
     } else {
-        m_nMode = 32;
+        m_nMode = int(GnssTopo);
     }
     afterModeChange();
 }
 
 int CT2DialogBar::GetTargetKindForMode(int mode) const
 {
-    if (mode == 18 || mode == 20 || mode == 25)
+    using enum BarMode;
+    const BarMode m = BarMode(mode);
+    if (m == Backsight || m == SeveralBacksights || m == CheckBacksight)
         return 2;
-    if (mode == 3) {
+    if (m == MultiSet) {
         T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
         return driver && driver->GetLastTargetKind() == 2 ? 2 : 1;
     }
-    if ((mode >= 0 && mode <= 31) || mode == 44 || mode == 45 || mode == 47)
+    if ((m >= MeasureOnly && m <= ReferenceLine) || m == GroupCodeDialog || m == GroupCodeStored || m == NoMeasurement)
         return 1;
     return 0;
 }
@@ -675,6 +685,7 @@ int CT2DialogBar::GetInstrumentState() const
 
 void CT2DialogBar::Refresh(CProgressWnd* progress)
 {
+    using enum BarMode;
     m_pT2 = host().GetDriver();
     if (m_pT2 && IsCreated())
         m_pT2->SetInstrumentBarWindow(this);
@@ -685,18 +696,18 @@ void CT2DialogBar::Refresh(CProgressWnd* progress)
     m_bSearchRequested = 0;
     m_bReady = 1;
     const int type = host().GetInstrumentType();
-    int mode = 47;
+    BarMode mode = NoMeasurement;
     if (isTotalStationType(type)) {
         if (host().IsStationOriented() != 1)
-            mode = 47;
+            mode = NoMeasurement;
         else if (m_bStakeMode17)
-            mode = 17;
+            mode = Stakeout;
         else
-            mode = host().GetDefaultMeasureMode();
+            mode = BarMode(host().GetDefaultMeasureMode());
     } else if (type == 4 || type == 32) {
-        mode = m_bStakeMode17 ? 17 : 32;
+        mode = m_bStakeMode17 ? Stakeout : GnssTopo;
     } else if (type == 16) {
-        mode = 41;
+        mode = GnssReferenceBase;
     }
     SetMode(mode, progress);
     CreateButtons();
@@ -706,13 +717,14 @@ void CT2DialogBar::Refresh(CProgressWnd* progress)
 
 void CT2DialogBar::OnMove()
 {
+    using enum BarMode;
     const int state = GetInstrumentState();
     if (state == m_nInstrumentState)
         return;
     // A link that drops during stakeout keeps the bar in stakeout; so does
     // the link coming back while the bar still stakes, or the stake bar
     // would be left without its Store and Measure.
-    m_bStakeMode17 = (m_nMode == 17 && (state == 1 || m_bStakeMode17)) ? 1 : 0;
+    m_bStakeMode17 = (BarMode(m_nMode) == Stakeout && (state == 1 || m_bStakeMode17)) ? 1 : 0;
     Refresh(nullptr);
 }
 
@@ -720,6 +732,7 @@ void CT2DialogBar::OnMove()
 
 CT2DialogBar::ModeLook CT2DialogBar::GetModeLook(int mode) const
 {
+    using enum BarMode;
     struct Row
     {
         int mode, caption, image, disabled, laserImage, laserDisabled;
@@ -758,11 +771,12 @@ CT2DialogBar::ModeLook CT2DialogBar::GetModeLook(int mode) const
             return 28323;
         return 0;
     };
-    if (mode == 3)
+    const BarMode m = BarMode(mode);
+    if (m == MultiSet)
         look.suffix = suffixOf(m_nMultiSetContent, true);
-    else if (mode == 4)
+    else if (m == Resection)
         look.suffix = suffixOf(m_nResectionContent, true);
-    else if (mode == 18 || mode == 20 || mode == 25)
+    else if (m == Backsight || m == SeveralBacksights || m == CheckBacksight)
         look.suffix = suffixOf(m_nBacksightContent, false);
     return look;
 }
@@ -808,16 +822,18 @@ int CT2DialogBar::isConnected() const
 
 int CT2DialogBar::IsMeasureAllowed(int mode) const
 {
-    switch (mode) {
-    case 0: case 3: case 18: case 20: case 21: case 31:
+    using enum BarMode;
+    switch (BarMode(mode)) {
+    case MeasureOnly: case MultiSet: case Backsight: case SeveralBacksights: case RoomSetup:
+    case ReferenceLine:
         return 1;
-    case 4:
+    case Resection:
         return host().ResectionCanMeasure() ? 1 : 0;
-    case 15:
+    case Trilateration:
         // Trilateration takes no shot from the bar: enabling Measure would
         // only lead to a failure message.
         return 0;
-    case 47:
+    case NoMeasurement:
         return 0;
     default:
         return host().IsStationOriented() == 1 ? 1 : 0;
@@ -1028,7 +1044,8 @@ LRESULT CT2DialogBar::OnG2Message()
 
 void CT2DialogBar::OnGnssModeButton()
 {
-    if (m_nMode == 17)
+    using enum BarMode;
+    if (BarMode(m_nMode) == Stakeout)
         return;
     host().RunMenuPage(8);
 }
@@ -1043,6 +1060,7 @@ int CT2DialogBar::runModeMenu(CMenu1Dlg& menu)
 
 void CT2DialogBar::OnModeButton()
 {
+    using enum BarMode;
     using C = BarControllerCall;
     struct Menu
     {
@@ -1051,30 +1069,30 @@ void CT2DialogBar::OnModeButton()
         std::vector<int> items;
     };
     const int mode = m_nMode;
-    if (mode == 19) {
+    if (BarMode(mode) == ModelessBacksight) {
         host().RunController(C::RunStationSetup, 1, QString());
         return;
     }
     const int first5 = m_nMode5Content == AnglesOnly ? 28368 : 28354;
     const int first12 = m_nMode12Content == AnglesOnly ? 28368 : 28354;
     Menu m{0, nullptr, {}};
-    switch (mode) {
-    case 3: m = {28357, "measurement_mode_muti_set.htm", {28354, 28355, 28360}}; break;
-    case 4: m = {28353, "measurement_mode_resection.htm", {28354, 28355, 28356}}; break;
-    case 5: m = {28374, nullptr, {first5, 28363}}; break;
-    case 6: m = {28378, nullptr, {first5, 28363}}; break;
-    case 11: m = {28361, nullptr, {28354, 28363}}; break;
-    case 12: m = {28367, nullptr, {first12, 28363}}; break;
-    case 13: m = {28364, nullptr, {28354, 28363}}; break;
-    case 14: m = {28371, nullptr, {28354, 28363}}; break;
-    case 17: m = {19026, nullptr, {25700}}; break;
-    case 18: case 20: m = {28382, nullptr, {28354, 28368, 28385}}; break;
-    case 21: m = {16602, nullptr, {28354, 16603}}; break;
-    case 24: m = {28389, nullptr, {28354, 28391}}; break;
-    case 25: m = {28392, nullptr, {28354, 28368, 28395}}; break;
-    case 26: m = {28396, "Check_Shot.htm", {28354, 28398}}; break;
-    case 27: m = {28399, nullptr, {28400, 28401}}; break;
-    case 31: m = {28428, nullptr, {28329}}; break;
+    switch (BarMode(mode)) {
+    case MultiSet: m = {28357, "measurement_mode_muti_set.htm", {28354, 28355, 28360}}; break;
+    case Resection: m = {28353, "measurement_mode_resection.htm", {28354, 28355, 28356}}; break;
+    case AngleOffset: m = {28374, nullptr, {first5, 28363}}; break;
+    case AngleOffset2: m = {28378, nullptr, {first5, 28363}}; break;
+    case LineIntersection: m = {28361, nullptr, {28354, 28363}}; break;
+    case LineAngleOffset: m = {28367, nullptr, {first12, 28363}}; break;
+    case LineDistanceOffset: m = {28364, nullptr, {28354, 28363}}; break;
+    case LinePerpendicular: m = {28371, nullptr, {28354, 28363}}; break;
+    case Stakeout: m = {19026, nullptr, {25700}}; break;
+    case Backsight: case SeveralBacksights: m = {28382, nullptr, {28354, 28368, 28385}}; break;
+    case RoomSetup: m = {16602, nullptr, {28354, 16603}}; break;
+    case Benchmark: m = {28389, nullptr, {28354, 28391}}; break;
+    case CheckBacksight: m = {28392, nullptr, {28354, 28368, 28395}}; break;
+    case CheckShot: m = {28396, "Check_Shot.htm", {28354, 28398}}; break;
+    case MoveInstrument: m = {28399, nullptr, {28400, 28401}}; break;
+    case ReferenceLine: m = {28428, nullptr, {28329}}; break;
     default:
         host().RunMenuPage(8);
         return;
@@ -1089,13 +1107,13 @@ void CT2DialogBar::OnModeButton()
     if (chosen < 0)
         return;
     auto controller = [](C call, int arg = 0) { return host().RunController(call, arg, QString()); };
-    switch (mode) {
-    case 3:
+    switch (BarMode(mode)) {
+    case MultiSet:
         if (chosen == 0) m_nMultiSetContent = AnglesAndDistance;
         else if (chosen == 1) m_nMultiSetContent = AnglesOnly;
         else if (chosen == 2) controller(C::RunMultiSet, 3);
         break;
-    case 4:
+    case Resection:
         if (chosen == 0) m_nResectionContent = AnglesAndDistance;
         else if (chosen == 1) m_nResectionContent = AnglesOnly;
         else if (chosen == 2) {
@@ -1103,25 +1121,27 @@ void CT2DialogBar::OnModeButton()
             RestoreMode();
         }
         break;
-    case 5: case 6: case 11: case 12: case 13: case 14: {
+    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset:
+    case LineDistanceOffset: case LinePerpendicular: {
         if (chosen != 1)
             break;
-        const C call = mode == 5    ? C::AngleOffsetResult
-                       : mode == 6  ? C::AngleOffset2Result
-                       : mode == 11 ? C::LineIntersectResult
-                       : mode == 12 ? C::LineAngleOffsetResult
-                       : mode == 13 ? C::LineDistanceOffsetResult
-                                    : C::LinePerpPointResult;
+        const BarMode m = BarMode(mode);
+        const C call = m == AngleOffset          ? C::AngleOffsetResult
+                       : m == AngleOffset2       ? C::AngleOffset2Result
+                       : m == LineIntersection   ? C::LineIntersectResult
+                       : m == LineAngleOffset    ? C::LineAngleOffsetResult
+                       : m == LineDistanceOffset ? C::LineDistanceOffsetResult
+                                                 : C::LinePerpPointResult;
         controller(call);
         break;
     }
-    case 17:
+    case Stakeout:
         if (chosen == 0) {
             RestoreMode();
             host().EndStaking();
         }
         break;
-    case 18: case 20:
+    case Backsight: case SeveralBacksights:
         if (chosen == 0) m_nBacksightContent = AnglesAndDistance;
         else if (chosen == 1) m_nBacksightContent = AnglesOnly;
         else if (chosen == 2) {
@@ -1129,17 +1149,17 @@ void CT2DialogBar::OnModeButton()
             RestoreMode();
         }
         break;
-    case 21:
+    case RoomSetup:
         if (chosen == 1)
             controller(C::RoomSetupResult);
         break;
-    case 24:
+    case Benchmark:
         if (chosen == 1) {
             controller(C::BenchmarkResult);
             RestoreMode();
         }
         break;
-    case 25:
+    case CheckBacksight:
         if (chosen == 0) m_nBacksightContent = AnglesAndDistance;
         else if (chosen == 1) m_nBacksightContent = AnglesOnly;
         else if (chosen == 2) {
@@ -1147,17 +1167,17 @@ void CT2DialogBar::OnModeButton()
             RestoreMode();
         }
         break;
-    case 26:
+    case CheckShot:
         if (chosen == 1) {
             controller(C::ClearPendingPoint);
             RestoreMode();
         }
         break;
-    case 27:
+    case MoveInstrument:
         if (chosen == 1)
             controller(C::MoveInstrument, 0);
         break;
-    case 31:
+    case ReferenceLine:
         if (chosen == 0) {
             RestoreMode();
             host().EndReferenceLine();
@@ -1170,6 +1190,7 @@ void CT2DialogBar::OnModeButton()
 
 void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
 {
+    using enum BarMode;
     using C = BarControllerCall;
     auto controller = [](C call, int arg = 0, const QString& t = QString()) { return host().RunController(call, arg, t); };
     auto gnssMode = [this](int code) {
@@ -1177,67 +1198,70 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         host().RunController(C::ClearPendingPoint, 0, QString());
         (void)code;
     };
-    switch (item) {
-    case 0: case 1: case 2: case 7: case 8: case 9:
+    switch (BarMode(item)) {
+    case MeasureOnly: case SideShotStored: case SideShot: case DistanceOffset: case ManualDistance:
+    case ManualShot:
         SetMode(item);
         break;
-    case 3:
+    case MultiSet:
         controller(C::RunMultiSet, 0);
         break;
-    case 4:
+    case Resection:
         host().ShowResectionToolbar(1);
-        SetMode(4);
+        SetMode(Resection);
         break;
-    case 5: case 6: case 11: case 12: case 13: case 14: case 15: {
-        const C call = item == 5    ? C::StartAngleOffset
-                       : item == 6  ? C::StartAngleOffset2
-                       : item == 11 ? C::StartLineIntersect
-                       : item == 12 ? C::StartLineAngleOffset
-                       : item == 13 ? C::StartLineDistanceOffset
-                       : item == 14 ? C::StartLinePerpPoint
-                                    : C::StartTrilateration;
+    case AngleOffset: case AngleOffset2: case LineIntersection: case LineAngleOffset:
+    case LineDistanceOffset: case LinePerpendicular: case Trilateration: {
+        const BarMode m = BarMode(item);
+        const C call = m == AngleOffset          ? C::StartAngleOffset
+                       : m == AngleOffset2       ? C::StartAngleOffset2
+                       : m == LineIntersection   ? C::StartLineIntersect
+                       : m == LineAngleOffset    ? C::StartLineAngleOffset
+                       : m == LineDistanceOffset ? C::StartLineDistanceOffset
+                       : m == LinePerpendicular  ? C::StartLinePerpPoint
+                                                 : C::StartTrilateration;
         SetMode(controller(call) == 1 ? item : m_nMode);
         break;
     }
-    case 10:
+    case PlanarProjection:
         controller(C::StartPlanarProjection);
         SetMode(m_nMode);
         break;
-    case 18:
-        SetMode(18);
+    case Backsight:
+        SetMode(Backsight);
         if (host().GetJobPointCount() != 0)
             controller(C::RunStationSetup, 0);
         else
             host().SetupStationWithNewPoint(0);
         break;
-    case 20:
-        SetMode(20);
+    case SeveralBacksights:
+        SetMode(SeveralBacksights);
         controller(C::RunStationSetup, 1);
         break;
-    case 21:
+    case RoomSetup:
         controller(C::StartRoomSetup, 0, itemText);
         break;
-    case 22:
-        SetMode(22);
+    case ModelessSetup:
+        SetMode(ModelessSetup);
         if (host().GetJobPointCount() != 0)
             controller(C::RunStationSetup, 9);
         else
             host().SetupStationWithNewPoint(9);
         break;
-    case 24:
+    case Benchmark:
         controller(C::StartBenchmark);
         break;
-    case 25:
+    case CheckBacksight:
         controller(C::TurnToBacksight);
         break;
-    case 26:
-        SetMode(26);
+    case CheckShot:
+        SetMode(CheckShot);
         controller(C::StartPickBacksightPoint);
         break;
-    case 27:
+    case MoveInstrument:
         controller(C::MoveInstrument, 1);
         break;
-    case 28: {
+    case ScanMenuEntry: {
         T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
         if (GetDialogHost().IsOnboardShell()) {
             // On the instrument the scanning model runs its own wizard.
@@ -1254,41 +1278,42 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         }
         break;
     }
-    case 29:
+    case InvertMenuEntry:
         host().ShowInvertTool();
         break;
-    case 30:
+    case BaselineMenuEntry:
         host().ShowBaselineToolbar();
         break;
-    case 31:
+    case ReferenceLine:
         host().ShowReferenceLineDialog();
-        SetMode(31);
+        SetMode(ReferenceLine);
         break;
-    case 32: case 35: case 38: case 39: case 41: case 42: case 43:
+    case GnssTopo: case GnssOffset: case GnssTiltPoint: case GnssReferencePoint: case GnssReferenceBase:
+    case GnssReferenceHere: case GnssReferenceKnown:
         gnssMode(item);
         SetMode(item);
         break;
-    case 34:
+    case GnssAutoRecord:
         gnssMode(item);
         if (!m_bAutoRecordPageShown) {
             host().RunAutoRecordPage();
             m_bAutoRecordPageShown = 1;
         }
-        SetMode(34);
+        SetMode(GnssAutoRecord);
         break;
-    case 36:
-        SetMode(36);
+    case GnssTiltOffset:
+        SetMode(GnssTiltOffset);
         break;
-    case 40: {
+    case GnssReferenceCheck: {
         gnssMode(item);
-        SetMode(40);
+        SetMode(GnssReferenceCheck);
         CPrompt prompt(text(16571), nullptr, 4);
         prompt.SetHelpPage(QStringLiteral("measurement-mode-gps-reference-point.htm"));
         if (prompt.AskOKCancel(text(16574)) != 1)
             RestoreMode();
         break;
     }
-    case 44: case 45:
+    case GroupCodeDialog: case GroupCodeStored:
         gnssMode(item);
         host().ShowGroupCodeToolbar(1);
         SetMode(item);

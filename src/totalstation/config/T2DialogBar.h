@@ -22,8 +22,8 @@ enum MeasureContent : int
     AnglesAndDistance = 23,
 };
 
-// The instrument bar's measurement modes, by their stored numbers. 23, 28
-// to 30 and 46 have no role; 32 to 43 are the GNSS modes.
+// The instrument bar's measurement modes, by their stored numbers. 23, 33,
+// 37 and 46 have no role; 32 to 43 are the GNSS modes.
 enum class BarMode : int
 {
     MeasureOnly = 0,
@@ -53,9 +53,23 @@ enum class BarMode : int
     CheckBacksight = 25,
     CheckShot = 26,
     MoveInstrument = 27,
+    // Entries of the modes menu that open a tool and never become the mode.
+    ScanMenuEntry = 28,
+    InvertMenuEntry = 29,
+    BaselineMenuEntry = 30,
     ReferenceLine = 31,
-    GnssFirst = 32,
-    GnssLast = 43,
+    GnssTopo = 32,
+    GnssFirst = GnssTopo,
+    GnssAutoRecord = 34,
+    GnssOffset = 35,
+    GnssTiltOffset = 36,
+    GnssTiltPoint = 38,
+    GnssReferencePoint = 39,
+    GnssReferenceCheck = 40,
+    GnssReferenceBase = 41,
+    GnssReferenceHere = 42,
+    GnssReferenceKnown = 43,
+    GnssLast = GnssReferenceKnown,
     GroupCodeDialog = 44,
     GroupCodeStored = 45,
     NoMeasurement = 47, // no oriented station or no instrument

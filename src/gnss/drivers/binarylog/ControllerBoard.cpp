@@ -103,7 +103,7 @@ void TakeGsofPage(G2Base& driver, gsof::PageBuffer& pages, QByteArrayView packet
     // The correction age (record 1) and baseline length (6) are the shared
     // decoder's effects; the tilt step is the sensor models' own.
     gsof::ApplyRecords(
-        pages.Records(), driver.m_Working, antenna, [&driver] { driver.PublishPosition(1, 0); }, effects,
+        pages.Records(), driver.m_Working, antenna, [&driver] { driver.PublishPosition(G2NewPosition, G2NoticeIfNew); }, effects,
         [&driver](int type, QByteArrayView) {
             if (type == 2)
                 ApplyPositionTilt(driver, driver.m_Working.m_Position);

@@ -226,7 +226,7 @@ void G2CHC::publishEpoch()
     // The receiver has no tilt sensor: its epochs are not held to a tilt
     // limit, which a position's defaults would fail every one of.
     m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void G2CHC::decodeMessage(QByteArrayView m)
@@ -339,7 +339,7 @@ void G2CHC::readNmea(QByteArrayView line)
         double age = 0;
         if (m_boardKind.load() == 1 && GetFieldDouble(s, 14, &age) == 1)
             m_Working.m_Correction.m_Age = age;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (name == u"$GPGSA") {
         // GPS alone: its epochs end with the GPS satellites.
         m_gsaPairing = 0;
@@ -376,7 +376,7 @@ void G2CHC::finishEpoch()
     sats.AssignSystemsByPrn();
     sats.SortBySystem();
     m_epochFinished = true;
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 int G2CHC::readIdentification(QByteArrayView data, int* verdict)

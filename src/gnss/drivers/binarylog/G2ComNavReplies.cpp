@@ -300,7 +300,7 @@ int G2ComNav::readLog(QByteArrayView bytes, const QByteArray& pending, int* verd
             // The receiver has no tilt sensor: its epochs are not held to a tilt
             // limit, which a position's defaults would fail every one of.
             m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
-            PublishPosition(1, 0);
+            PublishPosition(G2NewPosition, G2NoticeIfNew);
         }
         return 1;
     }

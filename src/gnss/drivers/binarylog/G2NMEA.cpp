@@ -240,7 +240,7 @@ void G2NMEA::parseGga(const QString& s, int* verdict)
 
     if (verdict)
         *verdict = kAccepted;
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     sats.EndEpoch();
 }
 

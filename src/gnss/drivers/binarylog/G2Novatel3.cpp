@@ -384,14 +384,14 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
         // The receiver has no tilt sensor: its epochs are not held to a tilt
         // limit, which a position's defaults would fail every one of.
         pos.SetTilt(0.0, 0.0, 0, 0.0);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         handled = 1;
     }
     if (id == u"$SPHA" && fields == 8) {
         GetFieldDouble(s, 4, &pos.m_Speed);
         GetFieldDouble(s, 5, &pos.m_Course);
         *verdict = kAccepted;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         handled = 1;
     }
     if (id == u"$RTKOA" && fields > 30) {
@@ -401,7 +401,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
             GetFieldDouble(s, 12 + i, &pos.m_BaselineMatrix[i]);
         corr.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
         *verdict = kAccepted;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         handled = 1;
     }
     if (id == u"$BATA" && fields == 5) {
@@ -447,7 +447,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
                 }
             }
             *verdict = kAccepted;
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
             handled = 1;
         }
     }
@@ -465,7 +465,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
             }
             m_LastDecodeCount = decoded;
             *verdict = kAccepted;
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
             handled = 1;
         }
     }
@@ -478,7 +478,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
             pos.SetTime(t, 1);
         }
         *verdict = kAccepted;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         handled = 1;
     }
     return handled;

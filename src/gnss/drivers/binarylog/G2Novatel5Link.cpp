@@ -418,14 +418,14 @@ int G2Novatel5::linkModemBehindPort()
             if (p.Network.NMEA == 1)
                 linkCommand("log %s gpgga ontime 5");
             m_Working.m_Correction.m_Status = QStringLiteral("Connected to internet");
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         }
     } else if (p.Mobile.Mode == kNtripClient) {
         WaitText(G2Text(15147));
         if (sendPacket(ParameterBlock::SetSocketAddress(&packet, text(p.NTRIP.IPAddress), p.NTRIP.Port), 30) ==
             kAccepted) {
             m_Working.m_Correction.m_Status = QStringLiteral("Connected to internet");
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         }
     }
     linkCommand("unlog pass%sa");
@@ -459,7 +459,7 @@ int G2Novatel5::StopDataLink()
         if (model == kModemBoard) {
             SendCommandLine("comvout aux off");
             m_Working.m_Correction.m_Status.clear();
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         }
     }
     m_AlertFlag = 0;

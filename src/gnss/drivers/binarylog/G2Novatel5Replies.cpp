@@ -192,7 +192,7 @@ void G2Novatel5::readBinary(const char* frame, int length)
         // The receiver has no tilt sensor: its epochs are not held to a tilt
         // limit, which a position's defaults would fail every one of.
         pos.SetTilt(0.0, 0.0, 0, 0.0);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         return;
     }
     case novatel::kMsgPsrDop: {
@@ -201,7 +201,7 @@ void G2Novatel5::readBinary(const char* frame, int length)
             return;
         G2DataSatelliteList& s = m_Working.m_Satellites;
         novatel::DilutionOfPrecision(d.pdop, d.hdop, &s.m_Pdop, &s.m_Hdop, &s.m_Vdop);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         return;
     }
     case novatel::kMsgBaselineXyz: {
@@ -210,7 +210,7 @@ void G2Novatel5::readBinary(const char* frame, int length)
             return;
         novatel::StoreBaselineXyz(x, pos);
         m_Working.m_Correction.SetBaselineLength(x.dx, x.dy, x.dz);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         return;
     }
     default:
@@ -265,7 +265,7 @@ void G2Novatel5::readBestPos(const LogLine& line)
     // The receiver has no tilt sensor: its epochs are not held to a tilt
     // limit, which a position's defaults would fail every one of.
     pos.SetTilt(0.0, 0.0, 0, 0.0);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void G2Novatel5::readPsrDop(const LogLine& line)
@@ -276,7 +276,7 @@ void G2Novatel5::readPsrDop(const LogLine& line)
         return;
     G2DataSatelliteList& list = m_Working.m_Satellites;
     novatel::DilutionOfPrecision(pdop, hdop, &list.m_Pdop, &list.m_Hdop, &list.m_Vdop);
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2Novatel5::readBaselineXyz(const LogLine& line)
@@ -293,7 +293,7 @@ void G2Novatel5::readBaselineXyz(const LogLine& line)
     for (int i : {1, 2, 3, 5, 6, 7})
         pos.m_BaselineMatrix[i] = 0;
     m_Working.m_Correction.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 // --------------------------------------------------------------- satellites
@@ -365,7 +365,7 @@ void G2Novatel5::endSatelliteEpoch()
         list.SetUsed(m_UsedPrns[i], 1, G2SysNone);
     list.AssignSystemsByPrn();
     list.SortBySystem();
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 // ------------------------------------------------------------ status logs
@@ -447,7 +447,7 @@ int G2Novatel5::readStatusLogs(const LogLine& line, int* verdict)
                     m_Working.m_Correction.m_LinkValue = int(std::min<unsigned>(bytes, unsigned(INT32_MAX)));
             }
         }
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         answer(verdict, pending, QLatin1String("portstatsa"), kAccepted);
         return kAccepted;
     }
@@ -468,7 +468,7 @@ int G2Novatel5::readStatusLogs(const LogLine& line, int* verdict)
             c.m_Format = t;
         if (field(s, 8, t))
             c.m_StationId = unquoted(t);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         answer(verdict, pending, QLatin1String("refstationa"), kAccepted);
         return kAccepted;
     }
@@ -556,7 +556,7 @@ int G2Novatel5::readLBandLogs(const LogLine& line, int* verdict)
         field(s, 10, info.m_Subscription2);
         if (GetFieldInt(s, 11, &week) == 1 && GetFieldInt(s, 12, &seconds) == 1 && week >= 0 && seconds >= 0)
             GpsTimeToDate(info.m_Expiry2, week, unsigned(seconds));
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         answer(verdict, pending, QLatin1String("lbandinfoa"), kAccepted);
         return kAccepted;
     }
@@ -587,7 +587,7 @@ int G2Novatel5::readLBandLogs(const LogLine& line, int* verdict)
             info.m_Convergence = t;
         }
         GetFieldInt(s, 22, &info.m_StatusLast);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         answer(verdict, pending, QLatin1String("lbandstata"), kAccepted);
         return kAccepted;
     }
@@ -602,7 +602,7 @@ int G2Novatel5::readLBandLogs(const LogLine& line, int* verdict)
                 info.m_HpSatellites[j] = value;
             }
         }
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         answer(verdict, pending, QLatin1String("hpdebuga"), kAccepted);
         return kAccepted;
     }

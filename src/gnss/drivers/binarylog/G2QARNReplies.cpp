@@ -320,7 +320,7 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
         return 0;
     if (board::StoreBoardLog(f, antennaHeight(1), m_Working) == novatel::kMsgBestPos) {
         ReleaseUnusedTilt(*this, m_Working.m_Position);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
     }
     novatel::RefStationInfo r;
     if (f.messageId != novatel::kMsgRefStationInfo || !novatel::DecodeRefStationInfo(f, &r))

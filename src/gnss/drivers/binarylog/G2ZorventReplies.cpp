@@ -575,11 +575,11 @@ int G2Zorvent::ParseNovatelLog(const char* bytes, int length, int*)
     switch (board::StoreBoardLog(f, antennaHeight(1), m_Working)) {
     case novatel::kMsgBestPos:
         ReleaseUnusedTilt(*this, m_Working.m_Position);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         m_Working.m_Satellites.EndEpoch();
         return 0;
-    case novatel::kMsgPsrDop: PublishPosition(1, 0); return 0;
-    case novatel::kMsgBaselineXyz: PublishPosition(0, 0); return 0;
+    case novatel::kMsgPsrDop: PublishPosition(G2NewPosition, G2NoticeIfNew); return 0;
+    case novatel::kMsgBaselineXyz: PublishPosition(G2KeepPosition, G2NoticeIfNew); return 0;
     default: break;
     }
     novatel::RefStationInfo r;
@@ -627,7 +627,7 @@ int G2Zorvent::ParseDcolPacket(const char* bytes, int length, int* verdict)
             return 1;
         }
         m_boardPort = int(u8(bytes, 10)) - 1;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         *verdict = kAccepted;
         return 1;
     case 0x40:

@@ -416,7 +416,7 @@ void G2ublox::handlePvt(const unsigned char* p)
     // The receiver has no tilt sensor: its epochs are not held to a tilt
     // limit, which a position's defaults would fail every one of.
     pos.SetTilt(0.0, 0.0, 0, 0.0);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void G2ublox::handleSat(const unsigned char* p, int length)

@@ -15,7 +15,7 @@ void StoreSensorTilt(G2Base& driver, G2DataPosition& pos, double tiltX, double t
         pos.m_RoverMode = 0;
     }
     pos.UpdateDeclination(heading);
-    driver.PublishPosition(0, 1);
+    driver.PublishPosition(G2KeepPosition, G2NoticeAlways);
 }
 
 namespace {

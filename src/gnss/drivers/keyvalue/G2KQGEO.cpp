@@ -361,7 +361,7 @@ void G2KQGEO::onSensor(QByteArrayView payload)
         pos.SetTilt(0.0, 0.0, 0, 0.0);
         pos.m_TipPresent = 0;
     }
-    PublishPosition(0, 1);
+    PublishPosition(G2KeepPosition, G2NoticeAlways);
 }
 
 // -------------------------------------------------------------------- NMEA
@@ -428,7 +428,7 @@ void G2KQGEO::onGga(const QString& s)
         // No tilt in this epoch: it must not be refused as over the limit.
         pos.SetTilt(0.0, 0.0, 0, 0.0);
     }
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_Working.m_Satellites.EndEpoch();
 }
 

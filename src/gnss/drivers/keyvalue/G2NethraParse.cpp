@@ -250,7 +250,7 @@ void G2Nethra::onGga(const QString& s)
     pos.m_TiltCorrected = 0;
     pos.m_TipPresent = 0;
     applyTiltStep();
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_Working.m_Satellites.EndEpoch();
 }
 

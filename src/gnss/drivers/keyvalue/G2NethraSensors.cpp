@@ -149,7 +149,7 @@ void G2Nethra::onSensorAngles(const QString& s)
         m_TiltCalibrating = 0;
         m_CompassCalibrating = 0;
     }
-    PublishPosition(0, 1);
+    PublishPosition(G2KeepPosition, G2NoticeAlways);
 }
 
 void G2Nethra::onShakePosition(const QString& s)
@@ -194,6 +194,6 @@ void G2Nethra::onShakePosition(const QString& s)
     int status = 0;
     if (GetFieldInt(s, 15, &status) == 1)
         pos.m_SensorInt1 = status;
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_Working.m_Satellites.EndEpoch();
 }

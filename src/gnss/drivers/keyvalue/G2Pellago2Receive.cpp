@@ -151,7 +151,7 @@ bool G2Pellago2::ParseLine(const char* text, int length, int* verdict)
         GetFieldDouble(line, 2, &c.m_RefPos.m_Lat);
         GetFieldDouble(line, 3, &c.m_RefPos.m_Lon);
         GetFieldDouble(line, 4, &c.m_RefPos.m_Height);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (line.left(21) == u"@SET,NETWORK.RESET,OK") {
         if (pending == u"SET,NETWORK.RESET") {
             v = kAccepted;
@@ -261,7 +261,7 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
             storeValue(key, key == u"GPS.BASE.POSITION" ? line
                             : key.startsWith(u"RADIO.") ? restFrom(line, 5)
                                                         : Field(line, 5));
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
             *verdict = kAccepted;
         } else {
             *verdict = kRefused;
@@ -411,7 +411,7 @@ void G2Pellago2::parsePose(QString s)
         pos.m_Heading = 0;
         pos.m_HeadingValid = 0;
     }
-    PublishPosition(0, 1);
+    PublishPosition(G2KeepPosition, G2NoticeAlways);
 }
 
 void G2Pellago2::tiltStep()
@@ -436,7 +436,7 @@ void G2Pellago2::publishEpoch()
     tiltStep();
     m_LastSolution = m_Working.m_Position.m_SolutionType;
     m_LastCorrectionCount = m_Working.m_Correction.m_Received;
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_Working.m_Satellites.EndEpoch();
 }
 
@@ -474,7 +474,7 @@ void G2Pellago2::parseBestPos(const novatel::BinaryFrame& frame)
 void G2Pellago2::parseRefStation(const novatel::BinaryFrame& frame)
 {
     if (pellago::ReadRefStation(*this, frame))
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2Pellago2::simulateFix()

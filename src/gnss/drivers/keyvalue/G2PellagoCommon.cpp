@@ -239,7 +239,7 @@ int G2PellagoCommon::dataLinkLeft(int failures)
 {
     m_AlertFlag = 0;
     m_Working.m_Correction.m_Status.clear();
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return failures == 0 ? 1 : 0;
 }
 

@@ -120,11 +120,11 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
             GetFieldDouble(line, 2, &c.m_RefPos.m_Lat);
             GetFieldDouble(line, 3, &c.m_RefPos.m_Lon);
             GetFieldDouble(line, 4, &c.m_RefPos.m_Height);
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         } else if (first == u"@VXVCV") {
             for (int i = 0; i < 9; ++i)
                 GetFieldDouble(line, 2 + i, &m_Working.m_Position.m_BaselineMatrix[i]);
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         }
         return 0;
     }
@@ -138,7 +138,7 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         const QString status = Field(line, 4);
         if (status == u"OK") {
             storeValue(key, Field(line, 5));
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
             *verdict = kAccepted;
         } else {
             *verdict = kRefused;
@@ -172,7 +172,7 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
             GetFieldDouble(line, 7, &pos.m_Geod.m_SdLat);
             GetFieldDouble(line, 8, &pos.m_Geod.m_SdLon);
             GetFieldDouble(line, 9, &pos.m_Geod.m_SdHeight);
-            PublishPosition(1, 0);
+            PublishPosition(G2NewPosition, G2NoticeIfNew);
         }
     } else if (isNmea(id, "ZDA", false)) {
         if (nmeaModel && n == 8) {
@@ -186,14 +186,14 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
                 if (t.GetStatus() == G2DateTime::valid)
                     pos.SetTime(t, 1);
             }
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
         }
     } else if (isNmea(id, "VTG", false)) {
         if (GetFieldDouble(line, 2, &value) == 1)
             pos.m_Course = value;
         if (GetFieldDouble(line, 8, &value) == 1)
             pos.m_Speed = value * (1.0 / 3.6);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (isNmea(id, "GSA", true)) {
         // The shared reader keeps the used PRNs for the next GSV group and
         // numbers SBAS as the rest of the program does.
@@ -333,10 +333,10 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
         m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
         UpdateBaseline();
         publishedSolution();
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         m_Working.m_Satellites.EndEpoch();
     } else if (pellago::ReadRefStation(*this, frame)) {
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     }
 }
 
@@ -346,7 +346,7 @@ void G2Pellago::parseGga(const QString& s)
     pellago::ReadGga(*this, Config(), s, G2SolManual, true, correctionLinkRover());
     UpdateBaseline();
     publishedSolution();
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_Working.m_Satellites.EndEpoch();
 }
 

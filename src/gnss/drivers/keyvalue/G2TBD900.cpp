@@ -170,7 +170,7 @@ int G2TBD900::ProcessReceivedData(const char* frame, int length, int* verdict)
         // A reply too short for its port byte answers, but leaves the port.
         if (dataEnd > 10)
             m_PortIndex = u(10) - 1;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         *verdict = kAccepted;
         return 1;
     case dcol::kGsofReport:
@@ -193,7 +193,7 @@ void G2TBD900::ApplyGsof()
     // limit, which a position's defaults would fail every one of.
     const auto publish = [this] {
         m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
     };
     gsof::ApplyRecords(m_Gsof.Records(), m_Working, AntennaHeight(), publish, effects);
     m_Gsof.Clear();

@@ -128,12 +128,12 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
     if (s == u"$>") {
         if (pending == "$JOFF\r\n" || pending == "$JNP,7\r\n" || pending.startsWith("$JMASK,") ||
             pending.startsWith("$JASC,") || pending.startsWith("$JDIFF,") || pending.startsWith("$JFREQ,")) {
-            PublishPosition(0, 0);
+            PublishPosition(G2KeepPosition, G2NoticeIfNew);
             matched = 1;
         }
     }
     if (s.startsWith(u"$> Rebooting to Application") && pending.startsWith("$JAPP,")) {
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         matched = 1;
     }
     if (s.startsWith(u"$>JAPP,")) {
@@ -148,12 +148,12 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
                     if (names[i] == QLatin1String(kNames[a]))
                         m_Applications[a] = numbers[i];
         }
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         matched = 1;
     }
     if (s.startsWith(u"$>JI,")) {
         hemisphere::ReadReceiverInfo(s, m_Hardware, m_Working.m_LBand);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         matched = 1;
     }
     if (s.startsWith(u"$>JT,")) {
@@ -162,7 +162,7 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
     }
     if (s.contains(u"$>JLBEAM,Sent")) {
         hemisphere::ReadBeamInUse(s, false, m_Working.m_LBand);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         matched = 1;
     }
     if (s.startsWith(u"$>JOMS,")) {
@@ -175,7 +175,7 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
                 l.m_ServiceName = QStringLiteral("OmniSTAR");
         }
         GetField(s, 2, l.m_Subscription2);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         matched = 1;
     }
     return matched;
@@ -196,7 +196,7 @@ void G2Hemisphere::ParseNmea(const QString& s)
         else
             status = QStringLiteral("Error");
         GetFieldDouble(s, 7, &m_Working.m_LBand.m_CN0);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (id == u"$GPGGA" && CountFields(s) == 16) {
         // The reduction and the quality table are the NMEA family's; they
         // agree with this receiver's own.
@@ -206,12 +206,12 @@ void G2Hemisphere::ParseNmea(const QString& s)
         // The receiver has no tilt sensor: its epochs are not held to a tilt
         // limit, which a position's defaults would fail every one of.
         pos.SetTilt(0.0, 0.0, 0, 0.0);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (id == u"$GPGST" && CountFields(s) == 10) {
         GetFieldDouble(s, 7, &pos.m_Geod.m_SdLat);
         GetFieldDouble(s, 8, &pos.m_Geod.m_SdLon);
         GetFieldDouble(s, 9, &pos.m_Geod.m_SdHeight);
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
     }
     int unused = kNoReply;
     ParseGsaGsv(s, 0, &unused);
@@ -220,17 +220,17 @@ void G2Hemisphere::ParseNmea(const QString& s)
         GetFieldDouble(s, 2, &pos.m_Course);
         if (GetFieldDouble(s, 8, &v) == 1)
             pos.m_Speed = v * (1.0 / 3.6);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (id == u"$GPRMC") {
         if (GetFieldDouble(s, 8, &v) == 1)
             pos.m_Speed = v * 0.514444;
         GetFieldDouble(s, 9, &pos.m_Course);
         GetField(s, 10, m_DateText);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (id == u"$GPZDA") {
         const QString date = ZdaDateText(s);
         if (!date.isEmpty())
             m_DateText = date;
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     }
 }

@@ -117,7 +117,7 @@ protected:
 private:
     // What one reply rule made of a line.
     enum class Rule { NotMine, Pass, Fail, NoVerdict };
-    Rule ReplyRules(const QString& line, const QString& pending);
+    class ReplyReader; // the reply rules, a table
     Rule LBeamRules(const QString& line, const QString& f1, const QString& f2, const QString& p1);
     Rule OmsReply(const QString& line);
     Rule MediumRules(const QString& line, const QString& f1, const QString& f2, const QString& p1,

@@ -407,7 +407,7 @@ int G2Hemisphere2::StopDataLink()
     m_AlertFlag = 0;
     m_Working.m_Position.ClearBaseline();
     m_Working.m_Correction.Reset();
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return 1;
 }
 

@@ -134,8 +134,266 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
     // The receiver has no tilt sensor: its epochs are not held to a tilt
     // limit, which a position's defaults would fail every one of.
     pos.SetTilt(0.0, 0.0, 0, 0.0);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     return 0;
+}
+
+// One reply line beside the command it may answer, and the readers of the
+// rows that claim it. A reader may still decline the line (nullopt): the
+// next row is asked.
+class G2Hemisphere2::ReplyReader
+{
+public:
+    ReplyReader(G2Hemisphere2& driver, const QString& line, const QString& pending)
+        : d(driver), s(line), pending(pending), f1(FieldText(line, 1)), f2(FieldText(line, 2)),
+          p1(FieldText(pending, 1)), p2(FieldText(pending, 2))
+    {
+    }
+
+    Rule Run() const;
+
+private:
+    using Read = std::optional<Rule> (ReplyReader::*)() const;
+    struct Row
+    {
+        // The line whole, its start, or its first field.
+        enum Match { Line, LineStart, Field } match;
+        QStringView key;
+        // The pending command: any, by its first field, whole, or its start.
+        enum Pending { Any, PendingField, PendingLine, PendingStart } pendingMatch;
+        QStringView pendingKey;
+        Read read;
+    };
+    static const Row kRows[];
+    bool Matches(const Row& row) const;
+
+    std::optional<Rule> Pass() const { return Rule::Pass; }
+    std::optional<Rule> Fail() const { return Rule::Fail; }
+    std::optional<Rule> Prompt() const;
+    std::optional<Rule> Show() const;
+    std::optional<Rule> Identity() const;
+    std::optional<Rule> Time() const;
+    std::optional<Rule> BasePosition() const;
+    std::optional<Rule> RtkReply() const;
+    std::optional<Rule> RtkStatus() const;
+    std::optional<Rule> LBeam() const { return d.LBeamRules(s, f1, f2, p1); }
+    std::optional<Rule> Oms() const { return d.OmsReply(s); }
+    std::optional<Rule> Medium() const { return d.MediumRules(s, f1, f2, p1, pending); }
+    std::optional<Rule> Module() const { return d.ModuleRules(s, f1, f2, pending); }
+    std::optional<Rule> Radio() const { return d.RadioReply(s, f2); }
+    std::optional<Rule> Excluded() const;
+    std::optional<Rule> Included() const;
+    std::optional<Rule> Options() const;
+    std::optional<Rule> LBandStatus() const;
+
+    G2Hemisphere2& d;
+    const QString& s;
+    const QString& pending;
+    const QString f1, f2, p1, p2;
+};
+
+// In the order the rules are tried: the first row that matches and reads
+// the line decides.
+const G2Hemisphere2::ReplyReader::Row G2Hemisphere2::ReplyReader::kRows[] = {
+    {Row::Line, u"$>", Row::Any, {}, &ReplyReader::Prompt},
+    {Row::LineStart, u"$>Unknown Command:", Row::Any, {}, &ReplyReader::Fail},
+    {Row::Field, u"$>JAUTOUPGRADE", Row::PendingStart, u"$JRELAY,PORTC,$JAUTOUPGRADE,", &ReplyReader::Pass},
+    {Row::Field, u"$>JBAUD", Row::PendingField, u"$JBAUD", &ReplyReader::Pass},
+    {Row::Field, u"$>JSHOW", Row::PendingField, u"$JSHOW", &ReplyReader::Show},
+    {Row::LineStart, u"$> REBOOTING TO APPLICATION", Row::PendingField, u"$JAPP", &ReplyReader::Pass},
+    {Row::Field, u"$>JAPP", Row::PendingLine, u"$JAPP", &ReplyReader::Pass},
+    {Row::Field, u"$>JI", Row::PendingField, u"$JI", &ReplyReader::Identity},
+    {Row::Field, u"$>JT", Row::PendingField, u"$JT", &ReplyReader::Time},
+    // The base position comes unasked as well.
+    {Row::Field, u"$>JRTK", Row::Any, {}, &ReplyReader::BasePosition},
+    {Row::Field, u"$>JRTK", Row::PendingField, u"$JRTK", &ReplyReader::RtkReply},
+    {Row::Field, u"$PSAT", Row::Any, {}, &ReplyReader::RtkStatus},
+    {Row::Field, u"$>JLBEAM", Row::Any, {}, &ReplyReader::LBeam},
+    {Row::Field, u"$>JOMS", Row::PendingField, u"$JOMS", &ReplyReader::Oms},
+    {Row::LineStart, u"$> Save Complete", Row::PendingField, u"$JSAVE", &ReplyReader::Pass},
+    {Row::Field, u"$>JFLASH", Row::Any, {}, &ReplyReader::Medium},
+    {Row::Field, u"$>JSD", Row::Any, {}, &ReplyReader::Medium},
+    {Row::Field, u"$>POWERSTATE", Row::PendingStart, u"$JRELAY,PORTC,$POWERSTATE,", &ReplyReader::Pass},
+    {Row::Field, u"$>GSMCFG", Row::Any, {}, &ReplyReader::Module},
+    {Row::Field, u"$>APNCFG", Row::Any, {}, &ReplyReader::Module},
+    {Row::Field, u"$>GSM", Row::Any, {}, &ReplyReader::Module},
+    {Row::Field, u"$>NTRIP", Row::Any, {}, &ReplyReader::Module},
+    {Row::LineStart, u"$>JHP MISSING L2", Row::PendingStart, u"$JHP,", &ReplyReader::Fail},
+    {Row::Field, u"$>JRADIO", Row::PendingStart, u"$JRELAY,PORTC,$JRADIO,", &ReplyReader::Radio},
+    {Row::Field, u"$>JPRN", Row::PendingStart, u"$JPRN,EXCLUDE", &ReplyReader::Excluded},
+    {Row::Field, u"$>JDIFFX", Row::PendingStart, u"$JDIFFX,INCLUDE", &ReplyReader::Included},
+    {Row::Field, u"$>JK", Row::Any, {}, &ReplyReader::Options},
+    {Row::Field, u"$RD1", Row::Any, {}, &ReplyReader::LBandStatus},
+};
+
+bool G2Hemisphere2::ReplyReader::Matches(const Row& row) const
+{
+    const bool line = row.match == Row::Line        ? s == row.key
+                      : row.match == Row::LineStart ? s.startsWith(row.key)
+                                                    : f1 == row.key;
+    if (!line)
+        return false;
+    switch (row.pendingMatch) {
+    case Row::Any: return true;
+    case Row::PendingField: return p1 == row.pendingKey;
+    case Row::PendingLine: return pending == row.pendingKey;
+    case Row::PendingStart: return pending.startsWith(row.pendingKey);
+    }
+    return false;
+}
+
+G2Hemisphere2::Rule G2Hemisphere2::ReplyReader::Run() const
+{
+    for (const Row& row : kRows) {
+        if (!Matches(row))
+            continue;
+        if (const std::optional<Rule> r = (this->*row.read)())
+            return *r;
+    }
+    return Rule::NotMine;
+}
+
+// The bare prompt answers the commands that have no reply of their own.
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Prompt() const
+{
+    static const char* const kBare[] = {"$JNP", "$JMASK", "$JDIFF", "$JFREQ", "$JMODE", "$JAGE",
+                                        "$JHP", "$JBIN",  "$JBOOT", "$JOFF",  "$JDISNAVMODE", "$JASC"};
+    bool ok = pending == u"$JOFF" || pending.startsWith(u"$JDIFFX,INCLUDE,") ||
+              pending.startsWith(u"$JDIFFX,EXCLUDE,") || pending.startsWith(u"$JPRN,EXCLUDE,") ||
+              ((pending.startsWith(u"$JRELAY,PORTC,$JASC,GPGGA,") || pending.startsWith(u"$JRELAY,PORTC,$JBIN,")) &&
+               (pending.contains(u",PORTM") || pending.contains(u",PORTT")));
+    for (const char* b : kBare)
+        ok = ok || p1 == QLatin1String(b);
+    if (ok)
+        d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
+    return ok ? Rule::Pass : Rule::NoVerdict;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Show() const
+{
+    QString port;
+    if (GetField(s, 3, port) == 1) {
+        std::lock_guard<std::mutex> g(d.m_StateLock);
+        d.m_ControllerPort = port.left(11);
+    }
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Identity() const
+{
+    hemisphere::ReadReceiverInfo(s, d.m_Hardware, d.m_Working.m_LBand);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Time() const
+{
+    GetField(s, 2, d.m_Hardware.m_Info[5]);
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::BasePosition() const
+{
+    if (f2 != u"17" || CountFields(s) != 6)
+        return std::nullopt;
+    double lat = 0, lon = 0, height = 0;
+    if (GetFieldDouble(s, 3, &lat) != 1 || GetFieldDouble(s, 4, &lon) != 1 || GetFieldDouble(s, 5, &height) != 1 ||
+        !HasField(s, 6))
+        return Rule::NoVerdict;
+    const QString where = FieldText(s, 6);
+    if (where == u"REMOTE") {
+        G2DataPosGeod& b = d.m_Working.m_Correction.m_RefPos;
+        b.m_Lat = lat;
+        b.m_Lon = lon;
+        b.m_Height = height;
+    } else if (where == u"LOCAL") {
+        std::lock_guard<std::mutex> g(d.m_StateLock);
+        d.m_LocalBase.m_Lat = lat;
+        d.m_LocalBase.m_Lon = lon;
+        d.m_LocalBase.m_Height = height;
+        d.m_LocalBaseRead = 1;
+    }
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::RtkReply() const
+{
+    if (f2 != p2)
+        return std::nullopt;
+    if (FieldText(s, 3) == u"FAILED") {
+        if (f2 == u"17")
+            d.m_Working.m_Position.ClearBaseline();
+        return Rule::Fail;
+    }
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::RtkStatus() const
+{
+    if (!s.contains(u"RTKSTAT"))
+        return std::nullopt;
+    G2DataCorrection& c = d.m_Working.m_Correction;
+    GetField(s, 4, c.m_Format);
+    QString t = s;
+    t.replace(QStringLiteral("(,"), QStringLiteral("\""));
+    t.replace(QStringLiteral(",)"), QStringLiteral("\""));
+    t.replace(QStringLiteral("\"\""), QStringLiteral("\",\""));
+    QString a, b;
+    if (GetField(t, 8, a) == 1 && GetField(t, 9, b) == 1) {
+        c.m_Status = a + QStringLiteral(" / ") + b;
+        c.m_Status.remove(u'"');
+    }
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
+    return Rule::NoVerdict;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Excluded() const
+{
+    static const struct
+    {
+        const char* text;
+        int bit;
+    } kExcluded[] = {{"GPS,NONE", G2SysGps}, {"GLO,NONE", G2SysGlonass}, {"GAL,NONE", G2SysGalileo},
+                     {"BDS,NONE", G2SysBeidou}};
+    for (const auto& e : kExcluded)
+        if (s.contains(QLatin1String(e.text)))
+            d.m_ReportedSystems.fetch_or(e.bit);
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Included() const
+{
+    if (s.contains(u",SBAS"))
+        d.m_ReportedSystems.fetch_or(G2SysSbas);
+    std::lock_guard<std::mutex> g(d.m_StateLock);
+    d.m_LBandConfig.m_ServiceSwitch = s.contains(u",ATLAS") ? 1 : 0;
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::Options() const
+{
+    GetField(s, 5, d.m_Hardware.m_Info[7]);
+    const qsizetype at = s.indexOf(u",OPT=,");
+    if (at >= 0)
+        d.m_Hardware.m_Info[6] = s.mid(at + 6);
+    return Rule::Pass;
+}
+
+std::optional<G2Hemisphere2::Rule> G2Hemisphere2::ReplyReader::LBandStatus() const
+{
+    G2DataLBandInfo& l = d.m_Working.m_LBand;
+    double frequency = 0;
+    GetFieldDouble(s, 4, &frequency);
+    l.m_Frequency = frequency * 1000000.0;
+    int quality = 500, signal = 0, status = 0;
+    GetFieldInt(s, 6, &quality);
+    GetFieldInt(s, 7, &signal);
+    GetFieldInt(s, 12, &status);
+    l.m_TextO = QString::number(quality);
+    l.m_CountE = signal;
+    l.m_CN0 = signal;
+    l.m_CountF = status;
+    return Rule::NoVerdict;
 }
 
 int G2Hemisphere2::ProcessTextLine(const QString& raw, int* verdict)
@@ -146,7 +404,7 @@ int G2Hemisphere2::ProcessTextLine(const QString& raw, int* verdict)
     QString pending = QString::fromLatin1(PendingCommand());
     pending.remove(u'\r');
     pending.remove(u'\n');
-    const Rule r = line.isEmpty() ? Rule::NotMine : ReplyRules(line, pending);
+    const Rule r = line.isEmpty() ? Rule::NotMine : ReplyReader(*this, line, pending).Run();
     if (r == Rule::Pass || r == Rule::Fail) {
         if (verdict)
             *verdict = r == Rule::Pass ? kAccepted : kRefused;
@@ -154,156 +412,6 @@ int G2Hemisphere2::ProcessTextLine(const QString& raw, int* verdict)
     }
     NmeaRules(line);
     return 0;
-}
-
-G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& pending)
-{
-    const QString f1 = FieldText(s, 1), f2 = FieldText(s, 2);
-    const QString p1 = FieldText(pending, 1), p2 = FieldText(pending, 2);
-    const auto pass = [](bool ok) { return ok ? Rule::Pass : Rule::NoVerdict; };
-
-    if (s == u"$>") {
-        static const char* const kBare[] = {"$JNP", "$JMASK", "$JDIFF", "$JFREQ", "$JMODE", "$JAGE",
-                                            "$JHP", "$JBIN",  "$JBOOT", "$JOFF",  "$JDISNAVMODE", "$JASC"};
-        bool ok = pending == u"$JOFF" || pending.startsWith(u"$JDIFFX,INCLUDE,") ||
-                  pending.startsWith(u"$JDIFFX,EXCLUDE,") || pending.startsWith(u"$JPRN,EXCLUDE,") ||
-                  ((pending.startsWith(u"$JRELAY,PORTC,$JASC,GPGGA,") || pending.startsWith(u"$JRELAY,PORTC,$JBIN,")) &&
-                   (pending.contains(u",PORTM") || pending.contains(u",PORTT")));
-        for (const char* b : kBare)
-            ok = ok || p1 == QLatin1String(b);
-        if (ok)
-            PublishPosition(0, 0);
-        return pass(ok);
-    }
-    if (s.startsWith(u"$>Unknown Command:"))
-        return Rule::Fail;
-    if (f1 == u"$>JAUTOUPGRADE" && pending.startsWith(u"$JRELAY,PORTC,$JAUTOUPGRADE,"))
-        return Rule::Pass;
-    if (f1 == u"$>JBAUD" && p1 == u"$JBAUD")
-        return Rule::Pass;
-    if (f1 == u"$>JSHOW" && p1 == u"$JSHOW") {
-        QString port;
-        if (GetField(s, 3, port) == 1) {
-            std::lock_guard<std::mutex> g(m_StateLock);
-            m_ControllerPort = port.left(11);
-        }
-        return Rule::Pass;
-    }
-    if (s.startsWith(u"$> REBOOTING TO APPLICATION") && p1 == u"$JAPP")
-        return Rule::Pass;
-    if (f1 == u"$>JAPP" && pending == u"$JAPP")
-        return Rule::Pass;
-    if (f1 == u"$>JI" && p1 == u"$JI") {
-        hemisphere::ReadReceiverInfo(s, m_Hardware, m_Working.m_LBand);
-        PublishPosition(0, 0);
-        return Rule::Pass;
-    }
-    if (f1 == u"$>JT" && p1 == u"$JT") {
-        GetField(s, 2, m_Hardware.m_Info[5]);
-        return Rule::Pass;
-    }
-    if (f1 == u"$>JRTK" && f2 == u"17" && CountFields(s) == 6) {
-        double lat = 0, lon = 0, height = 0;
-        if (GetFieldDouble(s, 3, &lat) != 1 || GetFieldDouble(s, 4, &lon) != 1 || GetFieldDouble(s, 5, &height) != 1 ||
-            !HasField(s, 6))
-            return Rule::NoVerdict;
-        const QString where = FieldText(s, 6);
-        if (where == u"REMOTE") {
-            G2DataPosGeod& b = m_Working.m_Correction.m_RefPos;
-            b.m_Lat = lat;
-            b.m_Lon = lon;
-            b.m_Height = height;
-        } else if (where == u"LOCAL") {
-            std::lock_guard<std::mutex> g(m_StateLock);
-            m_LocalBase.m_Lat = lat;
-            m_LocalBase.m_Lon = lon;
-            m_LocalBase.m_Height = height;
-            m_LocalBaseRead = 1;
-        }
-        return Rule::Pass;
-    }
-    if (f1 == u"$>JRTK" && p1 == u"$JRTK" && f2 == p2) {
-        if (FieldText(s, 3) == u"FAILED") {
-            if (f2 == u"17")
-                m_Working.m_Position.ClearBaseline();
-            return Rule::Fail;
-        }
-        return Rule::Pass;
-    }
-    if (f1 == u"$PSAT" && s.contains(u"RTKSTAT")) {
-        G2DataCorrection& c = m_Working.m_Correction;
-        GetField(s, 4, c.m_Format);
-        QString t = s;
-        t.replace(QStringLiteral("(,"), QStringLiteral("\""));
-        t.replace(QStringLiteral(",)"), QStringLiteral("\""));
-        t.replace(QStringLiteral("\"\""), QStringLiteral("\",\""));
-        QString a, b;
-        if (GetField(t, 8, a) == 1 && GetField(t, 9, b) == 1)
-        {
-            c.m_Status = a + QStringLiteral(" / ") + b;
-            c.m_Status.remove(u'"');
-        }
-        PublishPosition(0, 0);
-        return Rule::NoVerdict;
-    }
-    if (f1 == u"$>JLBEAM")
-        return LBeamRules(s, f1, f2, p1);
-    if (f1 == u"$>JOMS" && p1 == u"$JOMS")
-        return OmsReply(s);
-    if (s.startsWith(u"$> Save Complete") && p1 == u"$JSAVE")
-        return Rule::Pass;
-    if (f1 == u"$>JFLASH" || f1 == u"$>JSD")
-        return MediumRules(s, f1, f2, p1, pending);
-    if (f1 == u"$>POWERSTATE" && pending.startsWith(u"$JRELAY,PORTC,$POWERSTATE,"))
-        return Rule::Pass;
-    if ((f1 == u"$>GSMCFG" || f1 == u"$>APNCFG" || f1 == u"$>GSM" || f1 == u"$>NTRIP"))
-        return ModuleRules(s, f1, f2, pending);
-    if (s.startsWith(u"$>JHP MISSING L2") && pending.startsWith(u"$JHP,"))
-        return Rule::Fail;
-    if (f1 == u"$>JRADIO" && pending.startsWith(u"$JRELAY,PORTC,$JRADIO,"))
-        return RadioReply(s, f2);
-    if (f1 == u"$>JPRN" && pending.startsWith(u"$JPRN,EXCLUDE")) {
-        static const struct
-        {
-            const char* text;
-            int bit;
-        } kExcluded[] = {{"GPS,NONE", G2SysGps}, {"GLO,NONE", G2SysGlonass}, {"GAL,NONE", G2SysGalileo},
-                         {"BDS,NONE", G2SysBeidou}};
-        for (const auto& e : kExcluded)
-            if (s.contains(QLatin1String(e.text)))
-                m_ReportedSystems.fetch_or(e.bit);
-        return Rule::Pass;
-    }
-    if (f1 == u"$>JDIFFX" && pending.startsWith(u"$JDIFFX,INCLUDE")) {
-        if (s.contains(u",SBAS"))
-            m_ReportedSystems.fetch_or(G2SysSbas);
-        std::lock_guard<std::mutex> g(m_StateLock);
-        m_LBandConfig.m_ServiceSwitch = s.contains(u",ATLAS") ? 1 : 0;
-        return Rule::Pass;
-    }
-    if (f1 == u"$>JK") {
-        GetField(s, 5, m_Hardware.m_Info[7]);
-        const qsizetype at = s.indexOf(u",OPT=,");
-        if (at >= 0)
-            m_Hardware.m_Info[6] = s.mid(at + 6);
-        return Rule::Pass;
-    }
-    if (f1 == u"$RD1") {
-        G2DataLBandInfo& l = m_Working.m_LBand;
-        double frequency = 0;
-        GetFieldDouble(s, 4, &frequency);
-        l.m_Frequency = frequency * 1000000.0;
-        int quality = 500, signal = 0, status = 0;
-        GetFieldInt(s, 6, &quality);
-        GetFieldInt(s, 7, &signal);
-        GetFieldInt(s, 12, &status);
-        l.m_TextO = QString::number(quality);
-        l.m_CountE = signal;
-        l.m_CN0 = signal;
-        l.m_CountF = status;
-        return Rule::NoVerdict;
-    }
-    return Rule::NotMine;
 }
 
 G2Hemisphere2::Rule G2Hemisphere2::LBeamRules(const QString& s, const QString&, const QString& f2, const QString& p1)
@@ -318,7 +426,7 @@ G2Hemisphere2::Rule G2Hemisphere2::LBeamRules(const QString& s, const QString&, 
             l.m_ServiceSatCount = 0;
         }
         hemisphere::ReadBeamInUse(s, true, l);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         return Rule::Pass;
     }
     if (CountFields(s) != 6)
@@ -349,7 +457,7 @@ G2Hemisphere2::Rule G2Hemisphere2::LBeamRules(const QString& s, const QString&, 
     l.m_SatArray2[count] = longitude;
     m_BeamCount = count + 1;
     l.m_ServiceSatCount = count + 1;
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return Rule::NoVerdict;
 }
 
@@ -371,7 +479,7 @@ G2Hemisphere2::Rule G2Hemisphere2::OmsReply(const QString& s)
             l.m_ServiceStatus2 = RemainingText(f);
         GetField(s, 11, l.m_ServiceId);
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return Rule::Pass;
 }
 
@@ -539,14 +647,14 @@ void G2Hemisphere2::NmeaRules(const QString& s)
     if (id == u"$GPGGA" && CountFields(s) == 16) {
         // Position and time come from the binary message only.
         GetField(s, 15, m_Working.m_Correction.m_StationId);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         sats.EndEpoch();
     } else if (id == u"$GPGST" && CountFields(s) == 10) {
         G2DataPosGeod& g = m_Working.m_Position.m_Geod;
         GetFieldDouble(s, 7, &g.m_SdLat);
         GetFieldDouble(s, 8, &g.m_SdLon);
         GetFieldDouble(s, 9, &g.m_SdHeight);
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
     } else if (id.startsWith(u'$') && id.contains(u"GSA")) {
         sats.ParseGsa(this, s, 0);
         GetFieldDouble(s, 16, &sats.m_Pdop);

@@ -356,7 +356,7 @@ void G2Pyrlo::Pvt(QByteArrayView p, QByteArrayView)
     // The receiver has no tilt sensor: its epochs are not held to a tilt
     // limit, which a position's defaults would fail every one of.
     pos.SetTilt(0.0, 0.0, 0, 0.0);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void G2Pyrlo::ChannelStatus(QByteArrayView p)
@@ -407,7 +407,7 @@ void G2Pyrlo::ChannelStatus(QByteArrayView p)
     for (int i = 0; i < m_UsedCount && i < 100; ++i)
         list.SetUsed(m_Used[i], 1, G2SysNone);
     list.SortBySystem();
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2Pyrlo::RtkStatus(QByteArrayView p, QByteArrayView toAsterisk)
@@ -492,7 +492,7 @@ bool G2Pyrlo::ZrSatList(QByteArrayView p)
         l.m_SatArray2[i] = ReadUInt8(p, at + 11);
         l.m_ServiceSatCount = i + 1;
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return true;
 }
 

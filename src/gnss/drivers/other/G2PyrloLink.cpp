@@ -182,7 +182,7 @@ int G2Pyrlo::StopDataLink()
     if (ResetRtk() != 1)
         ok = false;
     m_Working.m_Correction.Reset();
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     StartPositionOutput();
     m_AlertFlag = 0;
     return ok ? 1 : 0;

@@ -387,7 +387,7 @@ int G2Pyrlo::TextReader::RtkMode()
     c.m_StationId = bcField(4);
     if (HasField(bc, 8))
         d.m_LBandConfig.m_Modes[2] = bcField(8) == u"X_ON" ? 1 : 0;
-    d.PublishPosition(0, 0);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return end(kAccepted);
 }
 
@@ -472,7 +472,7 @@ int G2Pyrlo::TextReader::ReferenceDms()
     double h = 0;
     Number(bcField(8), &h);
     ref.m_Height = h;
-    d.PublishPosition(0, 0);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return end(kAccepted);
 }
 
@@ -520,7 +520,7 @@ int G2Pyrlo::TextReader::ReferenceDegrees()
     ref.m_Lat = bcField(3).contains(u'S') ? -lat : lat;
     ref.m_Lon = bcField(5).contains(u'W') ? -lon : lon;
     ref.m_Height = h;
-    d.PublishPosition(0, 0);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return end(kAccepted);
 }
 
@@ -543,7 +543,7 @@ int G2Pyrlo::TextReader::RadioStatus()
     r.m_Int = Integer(bcField(6), &i) ? i : 0;
     int protocol = -1;
     r.m_Text5 = RadioProtocolName(Integer(bcField(10), &protocol) ? protocol : -1).remove(u' ');
-    d.PublishPosition(0, 0);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return end(kAccepted);
 }
 
@@ -721,7 +721,7 @@ int G2Pyrlo::TextReader::QuickStart()
     l.m_ValuePair[0] = f4;
     l.m_ValuePair[1] = f3;
     *verdict = kAccepted;
-    d.PublishPosition(0, 0);
+    d.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return 1;
 }
 

@@ -75,7 +75,7 @@ private:
         result = v;
         handled = 1;
         if (publish >= 0)
-            d.PublishPosition(publish, 0);
+            d.PublishPosition(publish, G2NoticeIfNew);
     }
 
     void Ack();

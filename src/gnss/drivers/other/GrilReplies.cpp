@@ -362,14 +362,14 @@ void Replies::ReadReference(const Frame& fr, Result& r)
         std::lock_guard<std::mutex> g(m_Lock);
         m_Reference = ref;
     }
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     r.set(0);
 }
 
 void Replies::ReadWorkingReference(const Frame& fr, Result& r)
 {
     RefPosition(fr.nv, m_Driver.m_Working.m_Correction.m_RefPos, true);
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     r.set(0);
 }
 
@@ -410,7 +410,7 @@ void Replies::ReadLinkError(const Frame& fr, Result& r)
     if (!fr.text.contains(u"%req%/par/modem/c/err") && !fr.text.contains(u"%req%/par/net/tcpcl/error"))
         return;
     m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("Errors: %1").arg(Field(fr.nv, 2).remove(u'"'));
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     r.set(0);
 }
 
@@ -428,7 +428,7 @@ void Replies::ReadInternetError(const Frame& fr, Result& r)
         return;
     const QString text = Field(fr.nv, 2).remove(u'"');
     m_Driver.m_Working.m_Correction.m_Status = text == u"none" ? QStringLiteral("Connected to internet") : text;
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     r.set(0);
 }
 
@@ -480,7 +480,7 @@ void Replies::ReadModemReply(const Frame& fr, Result& r)
     if (f.contains(u"OK")) {
         if (m_SignalQuality.load() == 99) {
             m_Driver.m_Working.m_Correction.m_Status = QStringLiteral("No signal");
-            m_Driver.PublishPosition(0, 0);
+            m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
             r.set(1);
         } else {
             r.set(0);
@@ -500,7 +500,7 @@ void Replies::Position(QString f, CGPSConfig* config)
     int status = -1;
     if (!H::GetFieldInt(f, 5, &status) || status != 0) {
         w.ClearSolution();
-        m_Driver.PublishPosition(1, 0);
+        m_Driver.PublishPosition(G2NewPosition, G2NoticeIfNew);
         return;
     }
     QString solution;
@@ -556,7 +556,7 @@ void Replies::Position(QString f, CGPSConfig* config)
     // These receivers have no tilt sensor: their epochs are not held to a
     // tilt limit, which a position's defaults would fail every one of.
     p.SetTilt(0.0, 0.0, 0, 0.0);
-    m_Driver.PublishPosition(1, 0);
+    m_Driver.PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void Replies::Baseline(const QString& f)
@@ -571,7 +571,7 @@ void Replies::Baseline(const QString& f)
         b[0] = b[1] = b[2] = 0;
         w.m_Correction.ClearBaselineLength();
     }
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void Replies::Covariance(const QString& f)
@@ -591,7 +591,7 @@ void Replies::Covariance(const QString& f)
         for (int i = 0; i < 9; ++i)
             m[i] = 0;
     }
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void Replies::UsedFromGsa(const QString& f, bool restart)
@@ -632,7 +632,7 @@ bool Replies::InView(const QString& f, int system, bool removeFirst, bool applyA
     if (m_Dialect == Dialect::Marvane)
         list.AssignSystemsByPrn();
     list.SortBySystem();
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
     return true;
 }
 
@@ -648,7 +648,7 @@ void Replies::DataLink(QString f)
         c.m_LinkValue = 0;
         if (m_Dialect == Dialect::Javad)
             c.m_StationId.clear();
-        m_Driver.PublishPosition(0, 0);
+        m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
         return;
     }
     // Only the groups the frame carries, however many it announces (a count
@@ -686,7 +686,7 @@ void Replies::DataLink(QString f)
         if (m_Dialect == Dialect::Marvane && c.m_RefPos.m_Lat == 0 && c.m_RefPos.m_Lon == 0)
             c.m_StationId.clear();
     }
-    m_Driver.PublishPosition(0, 0);
+    m_Driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void Replies::Power(const QString& pairs)

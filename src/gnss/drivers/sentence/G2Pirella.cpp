@@ -13,10 +13,8 @@ bool needsDaisyChain(std::uint32_t m) { return m == 0x10008 || m == 0x80200002; 
 
 } // namespace
 
-G2Pirella::G2Pirella(CGPSConfig* config) : G2Base(config)
+G2Pirella::G2Pirella(CGPSConfig* config) : G2PirellaCommon(config)
 {
-    // Text lines and "$@" blocks; the prompt arrives as a frame of its own.
-    Port().SetFrameMode(Framing::DollarAt, 0);
 }
 
 G2Pirella::~G2Pirella()
@@ -56,7 +54,7 @@ int G2Pirella::BlockSink::XyzToLlh(double x, double y, double z, double* lat, do
 void G2Pirella::BlockSink::EndOfEpoch()
 {
     pirella::MarkUntilted(m_d.m_Working);
-    m_d.PublishPosition(1, 0);
+    m_d.PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 ReplyVerdict G2Pirella::SendLine(const char* text, int wait, int tries, int delayMs)

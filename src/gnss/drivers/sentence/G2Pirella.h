@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "gnss/core/G2Base.h"
+#include "gnss/drivers/sentence/G2PirellaCommon.h"
 #include "gnss/drivers/sentence/QbfBlocks.h"
 
 // The driver of the Pirella receivers: set/get/exe/lst command lines judged
@@ -19,7 +19,7 @@
 // and status, and pass-through to the controller (COM1) and the radio or
 // cellular modem (COM2) inside the receiver. This file holds the exchange
 // and the receive path.
-class G2Pirella : public G2Base
+class G2Pirella : public G2PirellaCommon
 {
 public:
     explicit G2Pirella(CGPSConfig* config = nullptr);
@@ -30,7 +30,6 @@ public:
     // --- session, configuration and position output (G2PirellaSession.cpp) ---
     int OpenSession() override;
     int ConfigureReceiver() override;
-    int PowerOff(int stopOutput, int) override;
     // message: when given, the firmware's antenna check may fill it.
     int SetAntenna(QString* message = nullptr) override;
     int SetElevationMask() override;
@@ -40,14 +39,10 @@ public:
     int SetDynamics(int, int) override { return 1; }
     int StartPositionOutput() override;
     int StopOutput() override;
-    int SetConstellations(int systems) override;
     int GetConstellations(int* systems) override;
-    int ClearReceiverMode() override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
-    // degrees: the PVT mask; tracking never starts above 5 degrees.
-    int SendElevationMask(int degrees);
     // "+"-joined mode lists; either may be null or empty.
     int SetPvtMode(const char* add, const char* remove);
     // The 20-character type-and-radome code the firmware knows a catalogue
@@ -72,16 +67,11 @@ public:
     static int ModemCommandSet(std::uint32_t model);
 
     // --- raw logging, files, occupations, seed and L-band (G2PirellaLogging.cpp) ---
-    int GetMemoryInfo() override { return RequestFileList(); }
-    int RequestFileList() override;
-    int GetRawLogFileName(QString* name) override;
     int StartRawLogging(const char* fileName, int interval, int) override;
-    int StopRawLogging() override;
     int MarkOccupation(int kind, const char* pointId, const char* description) override;
     int DeleteFiles(const char* fileName, int) override;
     int SetSeedPosition(void* position) override;
     int SetLBandConfig() override;
-    int GetLBandConfig() override;
     // The receiver's text for a logging interval code; empty for any other.
     static QByteArray IntervalText(int code);
 
@@ -95,6 +85,7 @@ public:
 
     // One command line, CR LF added. wait -1: the default reply wait.
     ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
+    ReplyVerdict SendReceiverLine(const char* text) override { return SendLine(text); }
     // A device command behind the receiver, sent as it stands.
     ReplyVerdict SendDeviceCommand(const char* bytes, int wait = 1);
 
@@ -126,10 +117,7 @@ public:
     QString m_LastModemReply;
     QByteArray m_PortInputModes[kPorts];
     QByteArray m_PortOutputModes[kPorts];
-    QString m_TrackingListText;
     QString m_PvtModeText;
-    QByteArray m_SavedNamingType;
-    QByteArray m_SavedNamingName;
     G2DataPosGeod m_StaticPosition;
     QString m_AntennaInfoName;
     double m_AntennaL1Offset = 0;
@@ -160,7 +148,6 @@ public:
 
 protected:
     std::uint32_t Model() const;
-    int InstrumentType() const;
     // Tick count in ms for the power-switch spacing; tests may stand in.
     virtual std::uint32_t Tick() const;
     // Sums the verdicts of lines sent with the default wait; 0: all accepted.

@@ -27,21 +27,14 @@ bool isPrompt(const QString& line)
 
 } // namespace
 
-G2Pirella2::G2Pirella2(CGPSConfig* config) : G2Base(config)
+G2Pirella2::G2Pirella2(CGPSConfig* config) : G2PirellaCommon(config)
 {
-    // Text lines and "$@" blocks; the prompt arrives as a frame of its own.
-    Port().SetFrameMode(Framing::DollarAt, 0);
 }
 
 G2Pirella2::~G2Pirella2()
 {
     // The reader calls this class's parser: it ends before the members go.
     Shutdown();
-}
-
-int G2Pirella2::InstrumentType() const
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
 }
 
 QByteArray G2Pirella2::PromptPortName() const
@@ -63,7 +56,7 @@ int G2Pirella2::BlockSink::XyzToLlh(double x, double y, double z, double* lat, d
 void G2Pirella2::BlockSink::EndOfEpoch()
 {
     pirella::MarkUntilted(m_d.m_Working);
-    m_d.PublishPosition(1, 0);
+    m_d.PublishPosition(G2NewPosition, G2NoticeIfNew);
 }
 
 void G2Pirella2::BlockSink::CellularStatus(unsigned state, unsigned error)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "gnss/core/G2Base.h"
+#include "gnss/drivers/sentence/G2PirellaCommon.h"
 #include "gnss/drivers/sentence/QbfBlocks.h"
 
 // The second-generation Pirella driver: the command lines and "$@" blocks
@@ -16,7 +16,7 @@
 // the GNSS engine forwarded and the receiver's own modem and batteries
 // reported in blocks. This file holds the exchange and the receive path;
 // G2Pirella2Session.cpp the start-up, set-up and position output.
-class G2Pirella2 : public G2Base
+class G2Pirella2 : public G2PirellaCommon
 {
 public:
     explicit G2Pirella2(CGPSConfig* config = nullptr);
@@ -27,7 +27,6 @@ public:
     // --- start-up, configuration and position output (G2Pirella2Session.cpp) ---
     int OpenSession() override;
     int ConfigureReceiver() override;
-    int PowerOff(int stopOutput, int) override;
     // message: when given, the firmware's antenna check may fill it.
     int SetAntenna(QString* message = nullptr) override;
     int SetElevationMask() override;
@@ -37,9 +36,6 @@ public:
     int StartPositionOutput() override;
     int StopOutput() override;
     int SetDynamics(int, int) override { return 1; }
-    int SetConstellations(int systems) override;
-    int ClearReceiverMode() override;
-    int GetMemoryInfo() override { return RequestFileList(); }
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
@@ -63,14 +59,10 @@ public:
     static QByteArray DynamicDnsProvider(int provider);
 
     // --- L-band, seed, logging and files (G2Pirella2Files.cpp) ---
-    int GetLBandConfig() override;
     int SetLBandConfig() override;
     // The seed kind of SeedReceiver: 1 applies the position, others clear it.
     int SetSeedPosition(void* position) override;
-    int RequestFileList() override;
-    int GetRawLogFileName(QString* name) override;
     int StartRawLogging(const char* name, int interval, int) override;
-    int StopRawLogging() override;
     // kind 0 begin, 1 end; 0 for an id or description a comment cannot carry.
     int MarkOccupation(int kind, const char* pointId, const char* description) override;
     // "*" for every file, else a file of the last listing by its name.
@@ -78,8 +70,6 @@ public:
     // The receiver's interval text of a logging rate flag; empty for another.
     static QByteArray IntervalText(int code);
 
-    // degrees: the PVT mask; tracking never starts above 5 degrees.
-    int SendElevationMask(int degrees);
     int SendSatelliteUsage();
     // "+"-joined mode lists; either may be null or empty.
     int SetPvtMode(const char* add, const char* remove);
@@ -93,6 +83,7 @@ public:
     // secrets: the texts in it (PIN, passwords) the trace stars.
     ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000,
                           const QList<QByteArray>& secrets = {});
+    ReplyVerdict SendReceiverLine(const char* text) override { return SendLine(text); }
     // A command for the receiver's GNSS engine, wrapped in a forward line.
     ReplyVerdict ForwardLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
     // A password as a quoted command argument takes the receiver's escapes
@@ -122,10 +113,7 @@ public:
 
     // Written by the reader before the prompt that releases the command
     // asking for them; read by the sender after its verdict.
-    QString m_TrackingListText;
     QString m_PvtModeText;
-    QByteArray m_SavedNamingType;
-    QByteArray m_SavedNamingName;
     double m_AntennaL1Offset = 0;
     double m_AntennaL2Offset = 0;
     int m_AntennaL1OffsetSeen = 0;
@@ -146,7 +134,6 @@ public:
     int m_SourcetableWait = 20;
 
 protected:
-    int InstrumentType() const;
     // For a subclass that must see a block find the lock held.
     CMutex& CellDataLock() { return m_CellDataMutex; }
 

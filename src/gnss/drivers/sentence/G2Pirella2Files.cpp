@@ -45,22 +45,6 @@ QByteArray G2Pirella2::IntervalText(int code)
 
 // ------------------------------------------------------------------ L-band
 
-int G2Pirella2::GetLBandConfig()
-{
-    m_LBandConfig.RemoveAllBeams();
-    int sum = SendLine("lstInternalFile, Identification");
-    sum += SendLine("lstInternalFile, LBAS1Access");
-    // Older firmware has no access control: not a failure.
-    SendLine("getLBAS1AccessCtrl");
-    // The user beams are listed only once they exist.
-    for (const char* line : {"setLBandBeams, User1, , baud1200, User1, , Enabled",
-                             "setLBandBeams, User2, , baud1200, User2, , Enabled",
-                             "setLBandBeams, User3, , baud1200, User3, , Enabled", "lstLBandBeams", "getLBandBeams",
-                             "getLBandSelectMode", "getPPPDatumOffset", "getPPPAutoSeed"})
-        sum += SendLine(line);
-    return sum == 0 ? 1 : 0;
-}
-
 int G2Pirella2::SetLBandConfig()
 {
     G2DataLBandConfig& l = m_LBandConfig;
@@ -108,16 +92,6 @@ int G2Pirella2::SetSeedPosition(void* position)
 
 // ------------------------------------------------------------- raw logging
 
-int G2Pirella2::RequestFileList()
-{
-    return SendLine("lstDiskInfo, DSK1") == kAccepted ? 1 : 0;
-}
-
-int G2Pirella2::GetRawLogFileName(QString* name)
-{
-    return pirella::GetRawLogFileName(*this, name);
-}
-
 int G2Pirella2::StartRawLogging(const char* name, int interval, int)
 {
     const QByteArray file(name ? name : "");
@@ -125,21 +99,7 @@ int G2Pirella2::StartRawLogging(const char* name, int interval, int)
     // the marker.
     if (file.isEmpty() || !IsSafeCommandText(file))
         return 0;
-    int sum = SendLine("getFileNaming");
-    sum += SendLine("setFileNaming, DSK1, FileName, " + file);
-    sum += SendLine("setMarkerParameters, \"" + file + "\"");
-    sum += SendLine("setQBFOutput, Stream7, DSK1, Rinex+Support+PVTCartesian+PosCart+SatVisibility, " + IntervalText(interval));
-    return sum == 0 ? 1 : 0;
-}
-
-int G2Pirella2::StopRawLogging()
-{
-    int sum = SendLine("setQBFOutput, Stream1, none, none, off");
-    sum += SendLine("setQBFOutput, Stream7, none, none, off");
-    // The receiver's own naming, as it was before the start.
-    if (!m_SavedNamingType.isEmpty() && !m_SavedNamingName.isEmpty())
-        sum += SendLine("setFileNaming, DSK1, " + m_SavedNamingType + ", \"" + m_SavedNamingName + "\"");
-    return sum == 0 ? 1 : 0;
+    return StartDiskLog(file, IntervalText(interval)) == 0 ? 1 : 0;
 }
 
 int G2Pirella2::MarkOccupation(int kind, const char* pointId, const char* description)
@@ -175,12 +135,5 @@ int G2Pirella2::DeleteFiles(const char* name, int)
     for (const char c : file)
         if (G2IsControlCharacter(static_cast<unsigned char>(c)) || c == ',' || c == '"')
             return 0;
-    bool listed = false;
-    const QString wide = QString::fromLatin1(file);
-    for (int i = 0; !listed && i < m_FileList.GetFileCount(); ++i)
-        if (const G2DataFile* f = m_FileList.GetFile(i))
-            listed = f->m_Name == wide;
-    if (!listed)
-        return 0;
-    return SendLine("exeRemoveFile, DSK1, " + file) == kAccepted ? 1 : 0;
+    return RemoveListedFile(file);
 }

@@ -387,22 +387,8 @@ int G2Pirella2::SetRoverCorrectionInput(int format)
     if (format == -1 || !p)
         return sum == 0 ? 1 : 0;
     const char* input = "auto";
-    switch (format) {
-    case 1:
-        sum += ForwardLine("setRTCMv2Usage, all");
-        input = "RTCMv2";
-        break;
-    case 2:
-        sum += ForwardLine("setRTCMv3Usage, all");
-        input = "RTCMv3";
-        break;
-    case 4:
-    case 8:
-        sum += ForwardLine("setCMRv2Usage, all");
-        input = "CMRv2";
-        break;
-    default: break;
-    }
+    if (const char* usage = CorrectionUsage(format, &input))
+        sum += ForwardLine(usage);
     switch (p->Correction.Mode) {
     case kSerialLink: sum += SendLine(printed("setDataInOut, COM1, %s", input)); break;
     case kModemLink:
@@ -456,16 +442,8 @@ int G2Pirella2::StartBaseOutput(double latitude, double longitude, double height
     switch (p->Correction.Message) {
     case 1: {
         const int set = p->Correction.MsgRTCM;
-        const char* messages = set == 1   ? "RTCM1+RTCM3+RTCM22+RTCM23|24"
-                               : set == 2 ? "RTCM3+RTCM18|19+RTCM22+RTCM23|24"
-                               : set == 4 ? "RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24"
-                                          : nullptr;
-        if (messages) {
-            sum += lines({"setRTCMv2Interval, RTCM1, 1", "setRTCMv2Interval, RTCM3, 15", "setRTCMv2Interval, RTCM16, 15",
-                          "setRTCMv2Interval, RTCM22, 15", "setRTCMv2Interval, RTCM23|24, 30"});
-            if (set != 1)
-                sum += SendLine("setRTCMv2IntervalObs, RTCM18|19, 1");
-            sum += SendLine(printed("setRTCMv2Formatting, %d", stationId));
+        if (const char* messages = Rtcm2Messages(set)) {
+            sum += SendRtcm2Settings(set, stationId);
             sum += SendLine(printed("setRTCMv2Output, %s, %s", at, messages));
         }
         output = "RTCMv2";

@@ -52,24 +52,8 @@ int G2Pirella2::ConfigureReceiver()
 
     const QByteArray port = PromptPortName();
     const QByteArray status = "exeQBFOnce, " + port + ", ReceiverStatus";
-    bool answered = false;
-    for (int i = 0; i < 10 && !answered; ++i) {
-        answered = SendLine(status.constData()) == kAccepted;
-        if (!answered)
-            Pause(1000);
-    }
-    if (!answered) {
-        Port().InactivityCheck = 1;
+    if (!AwaitReceiverReady(status.constData(), m_Blocks))
         return 0;
-    }
-    Pause(2000);
-    // A receiver just switched on needs 20 s before it takes its settings.
-    const unsigned upTime = m_Blocks.receiverUpTime;
-    if (upTime < 20) {
-        WaitText(G2Text(26439));
-        Pause(int(20 - upTime) * 1000);
-        WaitText(G2Text(26438));
-    }
 
     SendLine("setQBFOutput, Stream1+Stream2, none, none, off");
     ForwardLine("setGeodeticDatum, WGS84");
@@ -95,13 +79,6 @@ int G2Pirella2::SendSatelliteUsage()
     return ForwardLine(("setSatelliteUsage, " + pirella::SystemList(m_ReceiverCapabilities)).constData()) == kAccepted ? 1 : 0;
 }
 
-int G2Pirella2::PowerOff(int stopOutput, int)
-{
-    if (stopOutput == 1)
-        return StopOutput() == 1 ? 1 : 0;
-    return 1;
-}
-
 int G2Pirella2::StartPositionOutput()
 {
     const QByteArray port = PromptPortName();
@@ -119,11 +96,6 @@ int G2Pirella2::StopOutput()
     return pvt + base == 0 ? 1 : 0;
 }
 
-int G2Pirella2::ClearReceiverMode()
-{
-    return StopOutput();
-}
-
 int G2Pirella2::RequestReceiverInfo()
 {
     const QByteArray port = PromptPortName();
@@ -136,22 +108,6 @@ int G2Pirella2::SetElevationMask()
 {
     const int mask = pirella::ProfileElevationMask(GetProfile());
     return mask < 0 ? 0 : SendElevationMask(mask);
-}
-
-int G2Pirella2::SendElevationMask(int degrees)
-{
-    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
-        return 0;
-    m_ElevationMask = degrees;
-    return 1;
-}
-
-int G2Pirella2::SetConstellations(int systems)
-{
-    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
-        return 0;
-    m_Constellations = systems;
-    return 1;
 }
 
 QByteArray G2Pirella2::AntennaCode(int id)
@@ -199,13 +155,7 @@ int G2Pirella2::ResetRtk()
 {
     m_TrackingListText.clear();
     const int reset = ForwardLine("exeResetNavFilter, all");
-    const int tracking = SendLine("getSatelliteTracking");
-    if (reset + tracking != 0)
-        return 0;
-    if (m_TrackingListText.isEmpty())
-        return 1;
-    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
-                               m_TrackingListText.toLatin1());
+    return TrackAgainAfterReset(reset);
 }
 
 unsigned G2Pirella2::GetLinkInfoFields()

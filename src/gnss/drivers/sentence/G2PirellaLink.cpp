@@ -202,24 +202,13 @@ int G2Pirella::SetRoverCorrectionInput(int message)
         return sum == 0 ? 1 : 0;
     const char* input = "none";
     switch (message) {
-    case 1:
-        sum += SendLine("setRTCMv2Usage, all");
-        input = "RTCMv2";
-        break;
-    case 2:
-        sum += SendLine("setRTCMv3Usage, all");
-        input = "RTCMv3";
-        break;
-    case 4:
-    case 8:
-        sum += SendLine("setCMRv2Usage, all");
-        input = "CMRv2";
-        break;
     case 2048:
         sum += SendLines({"setRTCMv2Usage, all", "setRTCMv3Usage, all", "setCMRv2Usage, all"});
         input = "auto";
         break;
     default:
+        if (const char* usage = CorrectionUsage(message, &input))
+            sum += SendLine(usage);
         break;
     }
     sum += SendLine(printed("setDataInOut, %s, %s, QBF+NMEA", m_CorrectionPortName.constData(), input), 200);
@@ -242,18 +231,10 @@ int G2Pirella::StartBaseOutput(double latitude, double longitude, double height,
     switch (p->Correction.Message) {
     case 1: {
         const int set = p->Correction.MsgRTCM;
-        const char* output = set == 1   ? "RTCM1+RTCM3+RTCM22+RTCM23|24"
-                             : set == 2 ? "RTCM3+RTCM18|19+RTCM22+RTCM23|24"
-                             : set == 4 ? "RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24"
-                                        : nullptr;
+        const char* output = Rtcm2Messages(set);
         if (!output)
             break;
-        sum += SendLines({"setRTCMv2Interval, RTCM1, 1", "setRTCMv2Interval, RTCM3, 15",
-                          "setRTCMv2Interval, RTCM16, 15", "setRTCMv2Interval, RTCM22, 15",
-                          "setRTCMv2Interval, RTCM23|24, 30"});
-        if (set == 2 || set == 4)
-            sum += SendLine("setRTCMv2IntervalObs, RTCM18|19, 1");
-        sum += SendLine(printed("setRTCMv2Formatting, %d", stationId));
+        sum += SendRtcm2Settings(set, stationId);
         sum += SendLine(printed("setDataInOut, %s, %s, RTCMv2", port, input));
         sum += SendLine(printed("setRTCMv2Output, %s, %s", port, output));
         break;

@@ -49,38 +49,14 @@ QByteArray G2Pirella::IntervalText(int code)
     return {};
 }
 
-int G2Pirella::RequestFileList()
-{
-    return SendLine("lstDiskInfo, DSK1") == kAccepted ? 1 : 0;
-}
-
-int G2Pirella::GetRawLogFileName(QString* name)
-{
-    return pirella::GetRawLogFileName(*this, name);
-}
-
 int G2Pirella::StartRawLogging(const char* fileName, int interval, int)
 {
     const QByteArray name(fileName ? fileName : "");
     if (name.isEmpty() || !oneArgument(name))
         return 0;
-    int sum = SendLine("getFileNaming");
-    sum += SendLine("setFileNaming, DSK1, FileName, " + name);
-    sum += SendLine("setMarkerParameters, \"" + name + "\"");
-    sum += SendLine("setQBFOutput, Stream7, DSK1, Rinex+Support+PVTCartesian+PosCart+SatVisibility, " +
-                    IntervalText(interval));
+    int sum = StartDiskLog(name, IntervalText(interval));
     // The integrated antenna, as the office software reads it from the log.
     sum += SendLine("setObserverComment, \"ANTENNA;DRX_DRX-7       NONE;0.114;0.094\"");
-    return sum == 0 ? 1 : 0;
-}
-
-int G2Pirella::StopRawLogging()
-{
-    int sum = SendLine("setQBFOutput, Stream1, none, none, off");
-    sum += SendLine("setQBFOutput, Stream7, none, none, off");
-    // The receiver's own naming comes back.
-    if (!m_SavedNamingType.isEmpty() && !m_SavedNamingName.isEmpty())
-        sum += SendLine("setFileNaming, DSK1, " + m_SavedNamingType + ", \"" + m_SavedNamingName + "\"");
     return sum == 0 ? 1 : 0;
 }
 
@@ -113,14 +89,7 @@ int G2Pirella::DeleteFiles(const char* fileName, int)
     // one the receiver listed.
     if (name.isEmpty() || !oneArgument(name) || name.trimmed().compare("all", Qt::CaseInsensitive) == 0)
         return 0;
-    bool listed = false;
-    const QString wide = QString::fromLatin1(name);
-    for (int i = 0; !listed && i < m_FileList.GetFileCount(); ++i)
-        if (const G2DataFile* f = m_FileList.GetFile(i))
-            listed = f->m_Name == wide;
-    if (!listed)
-        return 0;
-    return SendLine("exeRemoveFile, DSK1, " + name) == kAccepted ? 1 : 0;
+    return RemoveListedFile(name);
 }
 
 int G2Pirella::SetSeedPosition(void* position)
@@ -131,18 +100,6 @@ int G2Pirella::SetSeedPosition(void* position)
                                 ? printed("exePPPSetSeedGeod, %.9f, %.9f, %.4f", pos->m_Lat, pos->m_Lon, pos->m_Height)
                                 : QByteArray("exePPPSetSeedGeod, 0.000000000,0.000000000, 0.0000");
     return SendLine(line) == kAccepted ? 1 : 0;
-}
-
-int G2Pirella::GetLBandConfig()
-{
-    m_LBandConfig.RemoveAllBeams();
-    int sum = SendLines({"lstInternalFile, Identification", "lstInternalFile, LBAS1Access"});
-    SendLine("getLBAS1AccessCtrl");
-    sum += SendLines({"setLBandBeams, User1, , baud1200, User1, , Enabled",
-                      "setLBandBeams, User2, , baud1200, User2, , Enabled",
-                      "setLBandBeams, User3, , baud1200, User3, , Enabled", "lstLBandBeams", "getLBandBeams",
-                      "getLBandSelectMode", "getPPPDatumOffset", "getPPPAutoSeed"});
-    return sum == 0 ? 1 : 0;
 }
 
 int G2Pirella::SetLBandConfig()

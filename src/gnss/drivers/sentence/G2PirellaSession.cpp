@@ -26,11 +26,6 @@ constexpr int kRover = 4;
 
 } // namespace
 
-int G2Pirella::InstrumentType() const
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : kRover;
-}
-
 std::uint32_t G2Pirella::Tick() const
 {
     return G2DataSatelliteList::TickCount();
@@ -63,24 +58,8 @@ int G2Pirella::ConfigureReceiver()
     Port().InactivityCheck = 0;
     Port().InactivitySeconds = 5;
 
-    bool answered = false;
-    for (int i = 0; i < 10 && !answered; ++i) {
-        answered = SendLine("exeQBFOnce, COM3, ReceiverStatus") == kAccepted;
-        if (!answered)
-            Pause(1000);
-    }
-    if (!answered) {
-        Port().InactivityCheck = 1;
+    if (!AwaitReceiverReady("exeQBFOnce, COM3, ReceiverStatus", m_Blocks))
         return 0;
-    }
-    Pause(2000);
-    // A receiver just switched on needs 20 s before it takes its settings.
-    const unsigned upTime = m_Blocks.receiverUpTime;
-    if (upTime < 20) {
-        WaitText(G2Text(26439));
-        Pause(int(20 - upTime) * 1000);
-        WaitText(G2Text(26438));
-    }
 
     m_ConfiguringReceiver = 1;
     SendLine("setCOMSettings, COM1, baud2400, bits8, No, bit1, none");
@@ -115,13 +94,6 @@ int G2Pirella::ConfigureReceiver()
     return pvt && mask ? 1 : 0;
 }
 
-int G2Pirella::PowerOff(int stopOutput, int)
-{
-    if (stopOutput == 1)
-        return StopOutput() == 1 ? 1 : 0;
-    return 1;
-}
-
 int G2Pirella::StartPositionOutput()
 {
     const int pvt = SendLine("setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1");
@@ -134,11 +106,6 @@ int G2Pirella::StartPositionOutput()
 int G2Pirella::StopOutput()
 {
     return SendLines({"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"}) == 0 ? 1 : 0;
-}
-
-int G2Pirella::ClearReceiverMode()
-{
-    return StopOutput();
 }
 
 int G2Pirella::RequestReceiverInfo()
@@ -227,22 +194,6 @@ int G2Pirella::SetElevationMask()
     return mask < 0 ? 0 : SendElevationMask(mask);
 }
 
-int G2Pirella::SendElevationMask(int degrees)
-{
-    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
-        return 0;
-    m_ElevationMask = degrees;
-    return 1;
-}
-
-int G2Pirella::SetConstellations(int systems)
-{
-    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
-        return 0;
-    m_Constellations = systems;
-    return 1;
-}
-
 int G2Pirella::GetConstellations(int* systems)
 {
     m_Constellations = 0;
@@ -258,13 +209,7 @@ int G2Pirella::ResetRtk()
     if (fixedModeModel(Model()))
         return reset == kAccepted ? 1 : 0;
     m_TrackingListText.clear();
-    const int tracking = SendLine("getSatelliteTracking");
-    if (reset + tracking != 0)
-        return 0;
-    if (m_TrackingListText.isEmpty())
-        return 1;
-    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
-                               m_TrackingListText.toLatin1());
+    return TrackAgainAfterReset(reset);
 }
 
 int G2Pirella::SetPvtMode(const char* add, const char* remove)

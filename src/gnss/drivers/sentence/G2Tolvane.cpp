@@ -146,7 +146,7 @@ void G2Tolvane::onTpv(const Fields& f, Outcome& o)
     // The receiver is told a zero antenna height: the driver takes the
     // profile's own off every height.
     readTpvFields(*r, true);
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     o.answer(Answers::Data, QStringLiteral("TPV"), 0);
 }
 
@@ -168,7 +168,7 @@ void G2Tolvane::onSvp(const Fields& f, Outcome& o)
         s.m_System = s.m_Prn >= 65 && s.m_Prn <= 96 ? G2SysGlonass : G2SysGps;
         list.AddOrUpdate(s, 0);
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     o.answer(Answers::Data, QStringLiteral("SVP"), 0);
 }
 
@@ -196,7 +196,7 @@ void G2Tolvane::onMsg(const Fields& f, Outcome& o)
         c.m_Status.clear();
         verdict = expected.isEmpty() ? 0 : 1;
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     o.answer(Answers::Data, QStringLiteral("MSG"), verdict);
 }
 

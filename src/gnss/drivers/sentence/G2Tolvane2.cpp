@@ -225,7 +225,7 @@ void G2Tolvane2::onTpv(const Fields& f, QByteArrayView, Outcome& o)
     if (!valid)
         m_Working.ClearSolution();
     o.verdict = 0;
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     m_LastPositionTick = Tick();
 }
 
@@ -239,7 +239,7 @@ void G2Tolvane2::onZda(const Fields&, QByteArrayView, Outcome& o)
     if (m_LastPositionTick == 0 || Tick() - m_LastPositionTick <= kPositionStaleMs)
         return;
     m_Working.ClearSolution();
-    PublishPosition(1, 0);
+    PublishPosition(G2NewPosition, G2NoticeIfNew);
     o.verdict = 0;
 }
 
@@ -269,7 +269,7 @@ void G2Tolvane2::onGga(const Fields& f, QByteArrayView, Outcome& o)
         return;
     if (r->baseId)
         m_Working.m_Correction.m_StationId = QString::number(*r->baseId);
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     o.answer(Answers::Data, QStringLiteral("GGA"), 0);
 }
 
@@ -342,7 +342,7 @@ void G2Tolvane2::applyPosTilt(const PosTiltReply& r)
         clearTilt();
     }
     readAccuracy(r);
-    PublishPosition(1, 1);
+    PublishPosition(G2NewPosition, G2NoticeAlways);
     m_LastPositionTick = Tick();
 }
 
@@ -367,7 +367,7 @@ void G2Tolvane2::applyPosVector(const PosVectorReply& r)
             c.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
         }
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2Tolvane2::onSvp(const Fields& f, QByteArrayView, Outcome& o)
@@ -384,7 +384,7 @@ void G2Tolvane2::onSvp(const Fields& f, QByteArrayView, Outcome& o)
         s.m_Used = e.used ? 1 : 0;
         list.AddOrUpdate(s, 0);
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     if (r->countPresent)
         o.answer(Answers::Data, QStringLiteral("SVP"), 0);
 }
@@ -409,7 +409,7 @@ void G2Tolvane2::onAckRtp(const Fields& f, QByteArrayView, Outcome& o)
     }
     if (a->code == 4) {
         m_Working.m_Correction.m_RefPos.Clear();
-        PublishPosition(0, 0);
+        PublishPosition(G2KeepPosition, G2NoticeIfNew);
         o.verdict = 0;
     }
 }
@@ -461,7 +461,7 @@ void G2Tolvane2::onMsg(const Fields& f, QByteArrayView, Outcome& o)
         c.m_Status.clear();
         o.verdict = ExpectedReplyText().isEmpty() ? 0 : 1;
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2Tolvane2::onBat(const Fields& f, QByteArrayView, Outcome& o)

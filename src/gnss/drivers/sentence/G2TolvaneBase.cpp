@@ -89,7 +89,7 @@ void G2TolvaneBase::readAckTpv(const Fields& f, Outcome& o)
     }
     if (a->code == 4) {
         m_Working.m_Position.m_SolutionType = G2SolNone;
-        PublishPosition(1, 0);
+        PublishPosition(G2NewPosition, G2NoticeIfNew);
         o.verdict = 0;
     }
 }
@@ -101,7 +101,7 @@ void G2TolvaneBase::readRtp(const Fields& f, Outcome& o)
     take(ref.m_Lat, r->latitude);
     take(ref.m_Lon, r->longitude);
     take(ref.m_Height, r->height);
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
     o.answer(Answers::Data, QStringLiteral("RTP"), 0);
 }
 
@@ -117,7 +117,7 @@ void G2TolvaneBase::readRtd(const Fields& f, QString (*formatText)(int code))
         c.m_Age = -1;
         c.m_Format.clear();
     }
-    PublishPosition(0, 0);
+    PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 void G2TolvaneBase::readBat(const Fields& f, Outcome& o, bool twoBatteries)

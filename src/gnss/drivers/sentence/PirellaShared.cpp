@@ -91,7 +91,7 @@ void PublishLinkStatus(G2Base& driver, std::mutex& work, const QString& status)
 {
     std::lock_guard<std::mutex> g(work);
     driver.m_Working.m_Correction.m_Status = status;
-    driver.PublishPosition(0, 0);
+    driver.PublishPosition(G2KeepPosition, G2NoticeIfNew);
 }
 
 int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height)

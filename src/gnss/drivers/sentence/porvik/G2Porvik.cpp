@@ -257,7 +257,7 @@ QString G2Porvik::BatteryText(bool valid, int millivolts, int remaining, int ful
 void G2Porvik::PublishWork(int mode)
 {
     std::lock_guard<std::mutex> g(m_WorkLock);
-    PublishPosition(mode, 0);
+    PublishPosition(mode, G2NoticeIfNew);
 }
 
 int G2Porvik::OpenSession()
