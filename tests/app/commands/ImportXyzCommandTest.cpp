@@ -28,6 +28,7 @@
 #include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -601,18 +602,27 @@ TEST_F(ImportOnFillingDisk, TheEndNoticeCountsWhatTheTableHolds)
     ASSERT_TRUE(disk->fill());
     ASSERT_TRUE(QFile::resize(disk->file(".filler"), QFileInfo(disk->file(".filler")).size() - 64 * 1024));
 
-    // Every question about a line not stored is answered "go on".
-    QStringList asked, told;
+    // Every question about a line not stored is answered "go on"; the end
+    // notice is looked at on the small screen.
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), app->GetMainFrame(), 640, 480));
+    QStringList asked, told, faults;
     ASSERT_EQ(Import(path, 3, 0, 0,
                      [&] {
                          for (int i = 0; i < lines + 2; ++i)
-                             ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                             ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
                                  (text.contains("could not be stored") ? asked : told) << text;
+                                 if (dlg && text.contains("points were imported")) {
+                                     dlg->ShowWindow(SW_SHOW);
+                                     qvtest::PumpUntil([&] { return dlg->GetWidget()->isVisible(); });
+                                     dlg->GetWidget()->grab().save(ScreenshotPath("import_not_saved_640x480"));
+                                     faults = dlgtest::LayoutFaults(dlg);
+                                 }
                                  return 1;
                              });
                      },
                      0),
               1);
+    EXPECT_EQ(faults, QStringList());
     ModalScript::Clear();
     // Room again, for what the program saves as it closes.
     disk->release();
