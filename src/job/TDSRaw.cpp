@@ -1344,19 +1344,61 @@ TailEffect tailEffect(QStringView code, int& nameField, QStringView& nameTag)
 
 } // namespace
 
+qint64 CTDSRaw::FirstApRecordStart()
+{
+    if (m_enciphered || !m_file || !m_file->IsOpen())
+        return -1;
+    RewindRecords();
+    DetectReadEncoding();
+    const qint64 first = m_readOffset;
+    const qint64 size = GetFileSize();
+    const int unit = m_readEncoding == EncUtf16 ? 2 : 1;
+    // A line feed and "AP," in the file's units.
+    char mark[8] = {};
+    const char* text = "\nAP,";
+    for (int i = 0; i < 4; ++i)
+        mark[i * unit] = text[i];
+    const std::string_view wanted(mark, size_t(4 * unit));
+    char head[6] = {};
+    const qint64 headSize = 3 * unit;
+    if (m_file->ReadAt(first, head, headSize) == headSize
+        && wanted.substr(size_t(unit)) == std::string_view(head, size_t(headSize)))
+        return first;
+    // Blocks that overlap by the mark's length, so that none is split.
+    constexpr qint64 kBlock = 256 * 1024;
+    QByteArray block;
+    for (qint64 at = first; at < size; at += kBlock) {
+        block.resize(std::min<qint64>(kBlock + qint64(wanted.size()) - 1, size - at));
+        if (m_file->ReadAt(at, block.data(), block.size()) != block.size())
+            return -1;
+        const std::string_view bytes(block.constData(), size_t(block.size()));
+        for (size_t hit = bytes.find(wanted); hit != std::string_view::npos; hit = bytes.find(wanted, hit + 1)) {
+            if ((at + qint64(hit) - first) % unit == 0)
+                return at + qint64(hit) + unit;
+        }
+    }
+    return size;
+}
+
 void CTDSRaw::ReadReadjustedTail()
 {
     QHash<QString, QString>& tail = m_replay.readjustedTail;
     tail.clear();
     if (!m_file || !m_file->IsOpen())
         return;
+    // Nothing before the first AP record counts: in a plain file the lines
+    // before it are passed over unread.
+    const qint64 from = FirstApRecordStart();
     RewindRecords();
+    if (from > 0) {
+        DetectReadEncoding();
+        m_readOffset = std::max(m_readOffset, from);
+    }
     const int running = m_passRunning;
     m_passRunning = 0;
-    // The whole file: records of the job written after a pass (a stored
-    // point, the job and units records of an open) do not make what it
-    // appended missing; only a record that may change a point does, for
-    // that point.
+    // To the end: records of the job written after a pass (a stored point,
+    // the job and units records of an open) do not make what it appended
+    // missing; only a record that may change a point does, for that point.
     QString line, holder;
     QStringView code, name;
     while (ReadRecordOf(line, nullptr, false)) {
