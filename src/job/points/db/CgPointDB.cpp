@@ -41,12 +41,17 @@ QList<CDbfTable::Field> layout()
     return out;
 }
 
-// A number another program keeps as text is compared by width: a text
+// A coordinate another program keeps as text is compared by width: a text
 // narrower than our number would cut every value written to it, and the
 // upgrade makes it a number field of ours. Other kinds stay as they are.
-bool narrowerThanOurs(const CDbfTable::Field& theirs, const FieldDef& ours)
+bool isCoordinate(int field)
 {
-    if (ours.type == 'N' && theirs.type == 'C')
+    return field == CCgPointDB::FNorth || field == CCgPointDB::FEast || field == CCgPointDB::FElev;
+}
+
+bool narrowerThanOurs(int field, const CDbfTable::Field& theirs, const FieldDef& ours)
+{
+    if (isCoordinate(field) && theirs.type == 'C')
         return theirs.width < ours.width;
     const bool sameKind = theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F');
     return sameKind && (theirs.width < ours.width || theirs.decimals < ours.decimals);
@@ -141,7 +146,7 @@ int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
         return 0;
     }
     for (int i = 0; i < FieldCountV2; ++i) {
-        if (m_fields[i] < 0 || narrowerThanOurs(m_table.FieldAt(m_fields[i]), kFields[i])) {
+        if (m_fields[i] < 0 || narrowerThanOurs(i, m_table.FieldAt(m_fields[i]), kFields[i])) {
             // A narrower field would round a coordinate or cut a text on
             // every write; the upgrade widens it and keeps a backup.
             m_table.Close();
@@ -184,8 +189,8 @@ int CCgPointDB::DBUpgrade(const QString& path)
             if (theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F')) {
                 ours.width = std::max(ours.width, theirs.width);
                 ours.decimals = std::max(ours.decimals, theirs.decimals);
-            } else if (ours.type == 'N' && theirs.type == 'C') {
-                // A number kept as text becomes a number field that holds
+            } else if (isCoordinate(i) && theirs.type == 'C') {
+                // A coordinate kept as text becomes a number field that holds
                 // each value whole; one that does not read as a number
                 // ("n/a" must not become 0) refuses the conversion.
                 for (int r = 0; r < old.RecordCount(); ++r) {
@@ -232,7 +237,7 @@ int CCgPointDB::DBUpgrade(const QString& path)
             } else if (f < 0 || old.IsNull(r, f)) {
                 const bool keepEmpty = i >= FieldCountV2 || i == FNorth || i == FEast || i == FElev;
                 ok = keepEmpty ? fresh.WriteNull(out, i) : fresh.WriteDouble(out, i, 0.0);
-            } else if (old.FieldAt(f).type == 'C') {
+            } else if (isCoordinate(i) && old.FieldAt(f).type == 'C') {
                 ok = fresh.WriteDouble(out, i, old.ReadString(r, f).trimmed().toDouble());
             } else {
                 ok = fresh.WriteDouble(out, i, old.ReadDouble(r, f));
