@@ -1319,7 +1319,8 @@ enum class TailEffect { None, OnePoint, AnyPoint };
 
 TailEffect tailEffect(QStringView code, int& nameField, QStringView& nameTag)
 {
-    static constexpr std::array<std::u16string_view, 8> kNone = {u"JB", u"MO", u"EP", u"BP", u"GO", u"BK", u"BR", u"LS"};
+    static constexpr std::array<std::u16string_view, 8> kNone = {u"JB", u"MO", u"EP", u"BP",
+                                                                  u"GO", u"BK", u"BR", u"LS"};
     struct Named
     {
         std::u16string_view code;

@@ -212,7 +212,7 @@ int CDlgImportXYZ::ImportFile()
     const int role = Role();
 
     m_notSaved = 0;
-    // Stores are written behind; a refusal found later is told once, at the end.
+    // A refused write is told once, at the end, with every point it cost.
     if (group) {
         group->SetAutoFlush(0);
         group->HoldWriteFailures(true);
