@@ -68,7 +68,8 @@ public:
     void ShowSettingsDlg();
     // One pair at a known position replaces the transformation. 0 done; 1
     // done but the convergence or the factors were not known (rotation 0,
-    // factors 1); -1 the position has no grid position (nothing changed).
+    // factors 1); -1 the position has no grid position (nothing changed); -2
+    // set but the settings file refused it (told already).
     int LocalizeOnePoint(const QString& id, const QString& desc, double east, double north, double elev,
                          double latitude, double longitude, double height, int scaleFlag, int rotationFlag);
     void LocalizeOnMeasuredPosition(const QString& id, const QString& desc, double north, double east, double elev);
@@ -112,6 +113,11 @@ public:
 private:
     // Set while an import saves on its own, so that one failure is told once.
     bool m_saveToldByCaller = false;
+    // A replay saves after each transformation record: a refusal is told
+    // once, until a save goes through again.
+    bool m_replaySaveRefused = false;
+    // A replayed record's values stand as recorded: no solve, saved at once.
+    void KeepReplayed();
 
     // Method, the similarity parameters, the Helmert and the two
     // scale factors, as doubles, behind a sequence counter.

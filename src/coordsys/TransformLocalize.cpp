@@ -51,16 +51,22 @@ void applyUseMode(CCtrlPnt& pair, int useMode)
     }
 }
 
-// A replayed record's values stand as recorded: no solve, saved at once.
-void keepReplayed(CTransform& t)
-{
-    t.Method = 2;
-    t.Similarity.Calculate = 0;
-    t.Publish();
-    t.SaveSettings(QString());
-}
-
 }   // namespace
+
+void CTransform::KeepReplayed()
+{
+    Method = 2;
+    Similarity.Calculate = 0;
+    Publish();
+    // The records of a replay come one after another and are refused alike:
+    // the user hears of it once, until a save goes through again.
+    if (m_replaySaveRefused) {
+        m_replaySaveRefused = !SaveSettings(QString());
+        return;
+    }
+    const auto& project = transformServices().projectSettingsPath;
+    m_replaySaveRefused = !SaveProjectSettingsTold(kTextLocalizationTitle) && project && !project().isEmpty();
+}
 
 CTransform* CTransform::SetMeasureCallback(double latitude, double longitude, double height)
 {
@@ -112,9 +118,9 @@ int CTransform::LocalizeOnePoint(const QString& id, const QString& desc, double 
     Method = 2;
     AllowPointAdjustment = 0;
     Publish();
-    SaveProjectSettingsTold(kTextLocalizationTitle);
+    const bool saved = SaveProjectSettingsTold(kTextLocalizationTitle);
     WriteRawRecord();
-    return result;
+    return saved ? result : -2;
 }
 
 void CTransform::SetSimilarityFromRaw(double originNorth, double originEast, double transNorth, double transEast,
@@ -128,7 +134,7 @@ void CTransform::SetSimilarityFromRaw(double originNorth, double originEast, dou
     Similarity.TransX = transEast;
     Similarity.Rotation = rotation;
     Similarity.Scale = scale;
-    keepReplayed(*this);
+    KeepReplayed();
 }
 
 void CTransform::SetVerticalFromRaw(double shift, double slopeNorth, double slopeEast)
@@ -138,7 +144,7 @@ void CTransform::SetVerticalFromRaw(double shift, double slopeNorth, double slop
     Similarity.TransZ = shift;
     Similarity.SlopeY = slopeNorth;
     Similarity.SlopeX = slopeEast;
-    keepReplayed(*this);
+    KeepReplayed();
 }
 
 void CTransform::SetControlFromLocalPoint(const QString& name, int useMode)
@@ -153,7 +159,7 @@ void CTransform::SetControlFromLocalPoint(const QString& name, int useMode)
     applyUseMode(pair, useMode);
     if (!existing)
         ControlPoints.Add(&fresh, 0);
-    keepReplayed(*this);
+    KeepReplayed();
 }
 
 void CTransform::SetControlFromGnssPoint(const QString& name, double north, double east, double elev)
@@ -179,5 +185,5 @@ void CTransform::SetControlFromGnssPoint(const QString& name, double north, doub
     }
     if (!existing)
         ControlPoints.Add(&fresh, 0);
-    keepReplayed(*this);
+    KeepReplayed();
 }

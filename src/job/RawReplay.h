@@ -86,10 +86,10 @@ struct RawReplayState
     // Why points of a re-adjustment were not processed: the system's text
     // of a refused append, empty when none was refused.
     QString noticeReason;
-    // The last AP record of each point among the AP records and notes that
-    // end the file, keyed by the record's head up to its north ("AP,PN<id>").
-    // A re-adjustment after one that failed part-way appends only records
-    // not there already.
+    // Each point's AP record that is still its last word in the file (no
+    // record after it may have changed the point), keyed by the record's head
+    // up to its north ("AP,PN<id>"). A re-adjustment after one that failed
+    // part-way appends only records not there already.
     QHash<QString, QString> readjustedTail;
     // Records of the first pass whose values did not read and so changed
     // nothing; the user is told of them when the pass ends.

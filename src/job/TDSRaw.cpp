@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QtGlobal>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -24,6 +25,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 #if defined(__SSE2__)
@@ -1306,7 +1308,44 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
     return got;
 }
 
-qint64 CTDSRaw::ReadjustedTailStart()
+namespace {
+
+// How a record after the AP records of a re-adjustment bears on them: set-up
+// and job records leave every point as it was, a record of one point makes
+// that point's AP record no longer its last word, and anything else (a
+// transformation, a control point, a code not known here) may move any
+// point.
+enum class TailEffect { None, OnePoint, AnyPoint };
+
+TailEffect tailEffect(QStringView code, int& nameField, QStringView& nameTag)
+{
+    static constexpr std::array<std::u16string_view, 8> kNone = {u"JB", u"MO", u"EP", u"BP",
+                                                                  u"GO", u"BK", u"BR", u"LS"};
+    struct Named
+    {
+        std::u16string_view code;
+        int field;
+        std::u16string_view tag;
+    };
+    static constexpr Named kNamed[] = {{u"SP", 1, u"PN"}, {u"GS", 1, u"PN"}, {u"GK", 1, u"PN"}, {u"AP", 1, u"PN"},
+                                       {u"DP", 1, u"PN"}, {u"PA", 1, u"PN"}, {u"OC", 1, u"OP"}, {u"SS", 2, u"FP"},
+                                       {u"TR", 2, u"FP"}, {u"OB", 2, u"FP"}};
+    for (const std::u16string_view c : kNone)
+        if (code == QStringView(c))
+            return TailEffect::None;
+    for (const Named& n : kNamed) {
+        if (code == QStringView(n.code)) {
+            nameField = n.field;
+            nameTag = QStringView(n.tag);
+            return TailEffect::OnePoint;
+        }
+    }
+    return TailEffect::AnyPoint;
+}
+
+} // namespace
+
+qint64 CTDSRaw::FirstApRecordStart()
 {
     if (m_enciphered || !m_file || !m_file->IsOpen())
         return -1;
@@ -1315,49 +1354,31 @@ qint64 CTDSRaw::ReadjustedTailStart()
     const qint64 first = m_readOffset;
     const qint64 size = GetFileSize();
     const int unit = m_readEncoding == EncUtf16 ? 2 : 1;
-    // Whether the line from that offset is an AP record, a note, empty or a
-    // cut-off line: what re-adjustments append.
-    const auto appended = [&](qint64 at, qint64 end) {
-        char head[6] = {};
-        const qint64 want = std::min<qint64>(3 * unit, end - at);
-        if (want <= 0)
-            return true;
-        if (m_file->ReadAt(at, head, want) != want)
-            return false;
-        const auto is = [&](const char* text, int chars) {
-            if (want < chars * unit)
-                return false;
-            for (int i = 0; i < chars; ++i)
-                if (head[i * unit] != text[i] || (unit == 2 && head[i * 2 + 1] != 0))
-                    return false;
-            return true;
-        };
-        return is("AP,", 3) || is("--", 2) || head[0] == '\r' || head[0] == char(0x18);
-    };
-    // Backwards a block at a time; a line starts after each line feed.
-    constexpr qint64 kBlock = 64 * 1024;
+    // A line feed and "AP," in the file's units.
+    char mark[8] = {};
+    const char* text = "\nAP,";
+    for (int i = 0; i < 4; ++i)
+        mark[i * unit] = text[i];
+    const std::string_view wanted(mark, size_t(4 * unit));
+    char head[6] = {};
+    const qint64 headSize = 3 * unit;
+    if (m_file->ReadAt(first, head, headSize) == headSize
+        && wanted.substr(size_t(unit)) == std::string_view(head, size_t(headSize)))
+        return first;
+    // Blocks that overlap by the mark's length, so that none is split.
+    constexpr qint64 kBlock = 256 * 1024;
     QByteArray block;
-    qint64 lineEnd = size; // the end of the line after the one looked for
-    // Whole units from the mark on; a stray last byte is no line feed.
-    qint64 pos = first + (size - first) / unit * unit;
-    while (pos > first) {
-        const qint64 from = std::max(first, pos - kBlock);
-        // UTF-16 units stay whole: the block starts an even count from the mark.
-        const qint64 start = from + ((from - first) % unit);
-        block.resize(pos - start);
-        if (m_file->ReadAt(start, block.data(), block.size()) != block.size())
-            return first;
-        for (qint64 k = block.size() - unit; k >= 0; k -= unit) {
-            if (block[k] != '\n' || (unit == 2 && block[k + 1] != 0))
-                continue;
-            const qint64 lineStart = start + k + unit;
-            if (lineStart < size && !appended(lineStart, lineEnd))
-                return lineEnd >= size ? size : lineEnd + unit;
-            lineEnd = start + k;
+    for (qint64 at = first; at < size; at += kBlock) {
+        block.resize(std::min<qint64>(kBlock + qint64(wanted.size()) - 1, size - at));
+        if (m_file->ReadAt(at, block.data(), block.size()) != block.size())
+            return -1;
+        const std::string_view bytes(block.constData(), size_t(block.size()));
+        for (size_t hit = bytes.find(wanted); hit != std::string_view::npos; hit = bytes.find(wanted, hit + 1)) {
+            if ((at + qint64(hit) - first) % unit == 0)
+                return at + qint64(hit) + unit;
         }
-        pos = start;
     }
-    return appended(first, lineEnd) ? first : std::min(size, lineEnd + unit);
+    return size;
 }
 
 void CTDSRaw::ReadReadjustedTail()
@@ -1366,7 +1387,9 @@ void CTDSRaw::ReadReadjustedTail()
     tail.clear();
     if (!m_file || !m_file->IsOpen())
         return;
-    const qint64 from = ReadjustedTailStart();
+    // Nothing before the first AP record counts: in a plain file the lines
+    // before it are passed over unread.
+    const qint64 from = FirstApRecordStart();
     RewindRecords();
     if (from > 0) {
         DetectReadEncoding();
@@ -1374,13 +1397,36 @@ void CTDSRaw::ReadReadjustedTail()
     }
     const int running = m_passRunning;
     m_passRunning = 0;
-    QString line;
+    // To the end: records of the job written after a pass (a stored point,
+    // the job and units records of an open) do not make what it appended
+    // missing; only a record that may change a point does, for that point.
+    QString line, holder;
+    QStringView code, name;
     while (ReadRecordOf(line, nullptr, false)) {
-        const QStringView key = RawReplayState::ApRecordKey(line);
-        if (!key.isEmpty())
+        if (line.isEmpty() || line.startsWith(u"--"))
+            continue;
+        if (const QStringView key = RawReplayState::ApRecordKey(line); !key.isEmpty()) {
             tail.insert(key.toString(), line);
-        else if (!line.startsWith(u"--"))
-            tail.clear(); // a record of the job after them: they are not the end
+            continue;
+        }
+        if (tail.isEmpty())
+            continue;
+        GetFieldView(line, 0, {}, code, holder, 0);
+        int field = 0;
+        QStringView tag;
+        switch (tailEffect(code, field, tag)) {
+        case TailEffect::None:
+            break;
+        case TailEffect::OnePoint:
+            if (GetFieldView(line, field, tag, name, holder, 1))
+                tail.remove(QStringLiteral("AP,PN") + name.toString());
+            else
+                tail.clear();
+            break;
+        case TailEffect::AnyPoint:
+            tail.clear();
+            break;
+        }
     }
     m_passRunning = running;
     RewindRecords();

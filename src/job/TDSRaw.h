@@ -338,9 +338,10 @@ private:
     double ToJobLength(double metres) const;
     int ReadPlainRecord(QString& record, qint64* position, bool skipUnread = false);
     int ReadRecordOf(QString& record, qint64* position, bool skipUnread);
-    // Where the run of AP records and notes that ends a plain file begins;
-    // -1 for an enciphered file, which can only be read from its start.
-    qint64 ReadjustedTailStart();
+    // Where the first AP record of a plain file begins (its end when there
+    // is none); -1 for an enciphered file, which can only be read from its
+    // start.
+    qint64 FirstApRecordStart();
     // Fills the replay state's readjustedTail from the file as it is now.
     void ReadReadjustedTail();
     bool PassReadsNoText() const;

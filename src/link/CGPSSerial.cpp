@@ -581,6 +581,8 @@ void CGPSSerial::DiscardInput()
     if (!dead) {
         m_rx[0] = 0;
         m_rxLength = 0;
+        // A frame dropped is done with: the reader need not wait for its read.
+        m_frameTaken.Set();
     }
     // The socket reader's bytes are dropped by generation only; a tty or an
     // adopted link is emptied of what it holds as well.
@@ -625,13 +627,15 @@ void CGPSSerial::deliver(const char* data, int length, const unsigned* read)
                 TraceLine(data, length, 2);
             return; // read before a discard: no answer to what was sent since
         }
+        // Not yet taken, from the moment it can be: a consumer may read it
+        // before it is announced, and that read must count.
+        m_frameTaken.Reset();
         std::memcpy(m_rx, data, size_t(length));
         m_rx[length] = 0;
         m_rxLength = length;
     }
     if (!m_rxTracedByReader)
         TraceLine(data, length, 2);
-    m_frameTaken.Reset();
     const HWND wnd = NotifyWindow;
     if (wnd != 0)
         ::PostMessage(wnd, QvMessages().CGPSSerial_Message, 0, MessageParam);
@@ -647,7 +651,6 @@ void CGPSSerial::deliver(const char* data, int length, const unsigned* read)
             Sleep(200);
         }
     }
-    m_frameTaken.Reset();
 }
 
 void CGPSSerial::flush(CFrameCollector& c)

@@ -1,6 +1,7 @@
 #include "totalstation/T2.h"
 
 #include <QMutexLocker>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
+constexpr int kTextWait = 27613;
 
 bool isRalvexFamily(std::uint32_t c)
 {
@@ -179,8 +181,22 @@ int T2::TurnTo(double hz, double v, int precise, CProgressWnd* progress, int* er
         line = format("PASSWORD\r\nZRN/EXTEND\r\nSET/40/2\r\nPOSIT/A/%.0f.%02.0f%02.0f/%.0f.%02.0f%02.0f\r\n", dh.d,
                       dh.m, dh.s, dz.d, dz.m, dz.s);
     } else if (c == 0x20001) {
+        // The turn is relative: the angles are read first, in the caller's
+        // window or else in the driver's with Cancel, so that a silent
+        // instrument does not hold the screen.
         Shot measured;
-        if (!Measure(&measured, 2) || !IsUsableAngle(measured.GetHA()) || !IsUsableAngle(measured.GetZA()))
+        CProgressWnd* wait = progress;
+        const QWidget* up = m_progress[1] ? m_progress[1]->GetWidget() : nullptr;
+        const bool ownWait = !wait && !(up && up->isVisible());
+        if (ownWait)
+            wait = ShowProgress(1, 0, QVGetBaseApp() ? QVGetBaseApp()->GetProductTitle() : QString(),
+                                CLoadStr(kTextWait));
+        else if (!wait)
+            wait = m_progress[1].get();
+        const int read = Measure(&measured, 2, wait);
+        if (ownWait)
+            wait->Hide();
+        if (!read || !IsUsableAngle(measured.GetHA()) || !IsUsableAngle(measured.GetZA()))
             return 0;
         double dHz = angles::diff(h, measured.GetHA());
         double dV = angles::diff(z, measured.GetZA());

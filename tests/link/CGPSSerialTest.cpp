@@ -12,10 +12,12 @@
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -402,4 +404,56 @@ TEST_F(SerialFixture, AWindowThatAsksForFramesGetsThemAsMessages)
     EXPECT_FALSE(ready.IsSet()); // the window took them, not the event
     ch.NotifyWindow = 0;
     ch.Close();
+}
+
+// A consumer may take a frame before the reader has announced it (a sender
+// that reads what is there before it waits). The reader must count that as
+// taken and go on, not wait up to 30 s for a read that already happened.
+// The reader is held between the frame's hand-over and its announcement by
+// a trace whose pipe is full.
+TEST_F(SerialFixture, AFrameTakenBeforeItsAnnouncementLetsTheNextOneThrough)
+{
+    qvtest::TempFolder folder;
+    const QString trace = folder.file(QStringLiteral("trace.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(trace).constData(), 0600), 0);
+    const int pipe = ::open(QFile::encodeName(trace).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const auto drain = [pipe] {
+        char buf[4096];
+        while (::read(pipe, buf, sizeof buf) > 0) {
+        }
+    };
+    CGPSSerial::SetTraceSetting(1);
+    ch.SetTracePath(trace);
+    ch.InactivityCheck = 0;
+    ModalScript::QueueAnswer(0); // tracing is on
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    drain();
+    // Full: the reader's next trace line waits until the test reads the pipe.
+    {
+        const char block[4096] = {};
+        while (::write(pipe, block, sizeof block) > 0) {
+        }
+        while (::write(pipe, block, 1) > 0) {
+        }
+    }
+    send("first\r");
+    QByteArray got;
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        char buf[2001];
+        int n = 0;
+        if (got.isEmpty() && ch.ReadFrame(buf, &n) == 1)
+            got = QByteArray(buf, n);
+        return !got.isEmpty();
+    }));
+    EXPECT_EQ(got, "first");
+    drain();
+    // The announcement of the frame already taken comes; it is not answered
+    // by a read, as a consumer that holds the frame does not read again.
+    ASSERT_EQ(ready.Wait(5000), DWORD(WAIT_OBJECT_0));
+    send("second\r");
+    EXPECT_EQ(next(5000), "second");
+    ch.Close();
+    CGPSSerial::SetTraceSetting(0);
+    ::close(pipe);
 }

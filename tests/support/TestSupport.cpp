@@ -108,13 +108,24 @@ UnwritableFolder::~UnwritableFolder()
                                         | QFile::ExeGroup);
 }
 
-SmallDisk::SmallDisk(unsigned long long bytes)
+SmallDisk::SmallDisk(unsigned long long bytes) : m_at(m_dir.path())
+{
+    mount(bytes);
+}
+
+SmallDisk::SmallDisk(unsigned long long bytes, const QString& at) : m_at(QDir(at).absolutePath())
+{
+    QDir().mkpath(m_at);
+    mount(bytes);
+}
+
+void SmallDisk::mount(unsigned long long bytes)
 {
     if (::geteuid() != 0) {
         m_why = QStringLiteral("mounting a small disk needs root");
         return;
     }
-    const QByteArray where = QFile::encodeName(m_dir.path());
+    const QByteArray where = QFile::encodeName(m_at);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
     if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
         m_why = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
@@ -127,7 +138,7 @@ SmallDisk::~SmallDisk()
 {
     m_readOnly.reset();
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
 }
 
 bool SmallDisk::fill()

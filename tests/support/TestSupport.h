@@ -100,13 +100,16 @@ class SmallDisk
 {
 public:
     explicit SmallDisk(unsigned long long bytes);
+    // Mounted on that folder (made when missing) instead of one of its own,
+    // so that a program finds its files there without being told.
+    SmallDisk(unsigned long long bytes, const QString& at);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool mounted() const { return m_mounted; }
     QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QString path() const { return m_at; }
+    QString file(const QString& name) const { return m_at + u'/' + name; }
     // A file of these bytes on the disk; false, with why(), when it is not
     // mounted or the file cannot be written.
     bool put(const QString& name, const QByteArray& bytes);
@@ -121,7 +124,9 @@ public:
     bool refuse(Refusal r);
 
 private:
+    void mount(unsigned long long bytes);
     QTemporaryDir m_dir;
+    QString m_at;
     bool m_mounted = false;
     QString m_why;
     std::unique_ptr<ReadOnlyMount> m_readOnly;

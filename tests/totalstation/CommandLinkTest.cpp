@@ -323,6 +323,42 @@ TEST_F(CommandLink, EveryFamilyReceivesItsExactLines)
     }
 }
 
+// The ETX robot turns by the difference to the angles it reads first: that
+// read waits in a window with Cancel, the caller's when it gives one, else
+// the driver's, which is gone again once the read is over.
+TEST_F(CommandLink, TheAngleReadOfARelativeTurnWaitsInAWindowWithCancel)
+{
+    class WindowSeeingDriver : public AngleReadingDriver
+    {
+    public:
+        CProgressWnd* seen = nullptr;
+        bool shownWithCancel = false;
+        int Measure(Shot* shot, int kind, CProgressWnd* progress, int* error, const int* fine) override
+        {
+            seen = progress;
+            const QWidget* w = progress ? progress->GetWidget() : nullptr;
+            shownWithCancel = w && w->isVisible() && progress->HasCancelButton();
+            return AngleReadingDriver::Measure(shot, kind, progress, error, fine);
+        }
+    };
+    FakeInstrument inst(endBytes(0x20001));
+    WindowSeeingDriver t;
+    connect(t, inst, 0x20001);
+    EXPECT_EQ(t.TurnTo(210, 95), 1);
+    ASSERT_NE(t.seen, nullptr) << "the read had no window";
+    EXPECT_TRUE(t.shownWithCancel);
+    EXPECT_FALSE(t.seen->GetWidget()->isVisible()) << "the driver's window is hidden again";
+
+    CProgressWnd own;
+    own.Create(nullptr, QStringLiteral("Turn"), FALSE, TRUE);
+    own.Show();
+    EXPECT_EQ(t.TurnTo(200, 95, 0, &own), 1);
+    EXPECT_EQ(t.seen, &own);
+    EXPECT_TRUE(own.GetWidget()->isVisible()) << "the caller's window stays";
+    own.Hide();
+    t.Disconnect();
+}
+
 // The Ralvex lock answers 8710 (no prism): no lock is asked for.
 TEST_F(CommandLink, RalvexLockStopsWhenTheInstrumentFindsNoPrism)
 {

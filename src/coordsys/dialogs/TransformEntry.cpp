@@ -199,7 +199,9 @@ void CTransform::LocalizeOnMeasuredPosition(const QString& id, const QString& de
 {
     const int r = LocalizeOnePoint(id, desc, east, north, elev, MeasuredPosition[0], MeasuredPosition[1],
                                    MeasuredPosition[2], 1, 1);
-    notice(CLoadStr(TextReferenceTitle), CLoadStr(r < 0 ? TextReferenceNoGrid : TextReferenceDone), kReferenceHelp);
+    // A refused save has been told already; it is no "done".
+    if (r != -2)
+        notice(CLoadStr(TextReferenceTitle), CLoadStr(r < 0 ? TextReferenceNoGrid : TextReferenceDone), kReferenceHelp);
 }
 
 void CTransform::RunReferencePointCommand()

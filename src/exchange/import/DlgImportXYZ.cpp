@@ -12,6 +12,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
 #include "tools/EdFcfDocBase.h"
 #include "tools/FeatureControl.h"
 #include "tools/Pnt.h"
@@ -146,6 +147,8 @@ void CDlgImportXYZ::OnOK()
     DoDataExchange(true);
     const int stored = ImportFile();
     QString message = CLoadStr(TextImported).arg(stored);
+    if (m_notSaved > 0)
+        message += QStringLiteral("\r\n") + CLoadStr(TextNotSaved).arg(m_notSaved);
     // Which encoding the file was taken in, so that wrong letters are no mystery.
     if (!m_encoding.isEmpty())
         message += QStringLiteral("\r\n") + CLoadStr(TextEncoding).arg(m_encoding);
@@ -208,8 +211,13 @@ int CDlgImportXYZ::ImportFile()
     const int order = units ? units->GetCoordinateOrder() : 1;
     const int role = Role();
 
-    if (group)
+    m_notSaved = 0;
+    // A refused write is told once, at the end, with every point it cost.
+    if (group) {
         group->SetAutoFlush(0);
+        group->HoldWriteFailures(true);
+    }
+    QStringList storedIds;
     int headerPending = 0;
     if (raw) {
         raw->Open(1);
@@ -228,7 +236,6 @@ int CDlgImportXYZ::ImportFile()
     // The progress moves by the share of the text read.
     const double bytesPerChar = text.isEmpty() ? 0.0 : double(bytes) / double(text.size());
 
-    int stored = 0;
     int lineNo = 0;
     bool replaced = false;
     QString remembered;
@@ -300,7 +307,7 @@ int CDlgImportXYZ::ImportFile()
         } else if (raw && m_writeRaw) {
             raw->WriteSPRecord(p);
         }
-        ++stored;
+        storedIds << p.GetIdTxt();
         remembered = points->GetNextFreeName(p.GetIdTxt());
         const qint64 read = qint64(double(pos) * bytesPerChar);
         if (read - shown > step) {
@@ -318,8 +325,19 @@ int CDlgImportXYZ::ImportFile()
     if (raw) {
         raw->SetFlushEachWrite(1);
     }
-    if (group)
+    int stored = int(storedIds.size());
+    if (group) {
         group->SetAutoFlush(1);
+        group->HoldWriteFailures(false);
+        // A store answered at once may not have reached the table: only
+        // what it holds now counts as imported.
+        if (CCgPointDB* table = group->IsDatabaseOpen() ? group->GetDatabase() : nullptr) {
+            stored = 0;
+            for (const QString& id : std::as_const(storedIds))
+                stored += table->RecFind(id) ? 1 : 0;
+            m_notSaved = int(storedIds.size()) - stored;
+        }
+    }
     if (raw) {
         raw->SetJobHeaderPending(headerPending);
         raw->Close();

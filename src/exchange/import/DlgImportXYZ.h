@@ -38,6 +38,7 @@ public:
         TextImport = 21409,
         TextImported = 22006,
         TextEncoding = 92375,
+        TextNotSaved = 97263,
         TextNotStored = 25110,
         TextQuestionTitle = 25111,
         TextBadLine = 25112,
@@ -98,6 +99,7 @@ private:
     QString m_path;
     QString m_encoding; // of the file last read, for the end notice
     int m_autoIds = 0;
+    int m_notSaved = 0; // stores of the last import that the table does not hold
     // The coordinate system is prepared once per import, when a line first
     // needs it: 0 not yet, 1 ready, 2 dictionaries unusable, 3 no job system.
     int m_wgsState = 0;

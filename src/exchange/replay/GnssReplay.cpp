@@ -217,8 +217,8 @@ void CGnssReplayHooks::Finish(RawReplayContext& c)
         if (c.state.noticeReason.isEmpty())
             c.state.noticeReason = raw.GetLastWriteError();
     };
-    // The record is the point's last among those that end the file (a pass
-    // before that failed part-way wrote it): appending it again changes
+    // The record is the point's last word in the file (a pass before that
+    // failed part-way wrote it): appending it again changes
     // nothing the recompute stores. Once a point's record differs, each
     // later one of it is appended, so that the file keeps their order.
     QHash<QString, QString>& tail = c.state.readjustedTail;

@@ -333,11 +333,12 @@ void CGPSDlgRefAuto::OnOK()
         const int scale = ask.AskYesNo(QString::fromLatin1(kScaleQuestion), 1) == 1 ? 1 : 0;
         CTransform* transform = Transform();
         // A pair the transformation cannot use leaves the job's as it was;
-        // the user is told rather than left believing it set.
+        // the user is told rather than left believing it set. A refused
+        // save (-2) the transformation has told already.
         if (!transform
             || transform->LocalizeOnePoint(m_Known.GetIdTxt(), m_Known.GetDesc(), m_Known.GetX(), m_Known.GetY(),
                                            m_Known.GetZ(), m_Avg[0], m_Avg[1], m_Avg[2], scale, 0)
-                   < 0) {
+                   == -1) {
             CPrompt notice(GetTitle(), this, 4);
             notice.ShowNotice(CLoadStr(TextNotLocalized), QString(), QString(), XGDlg::ImageOk,
                               XGDlg::ImageOkDisabled);

@@ -214,8 +214,10 @@ void CT2ScanDlg::OnOK()
             const double target = upward ? v : v1 - (v - v0);
             t->SendTarget(1, 0, nullptr);
             Shot shot;
-            bool ok = t->TurnTo(h, target, 0, nullptr) == 1;
-            ok = ok && t->Measure(&shot, 1) == 1;
+            // The turn and the read wait in the scan's window: its Cancel
+            // ends a read that a silent instrument would hold.
+            bool ok = t->TurnTo(h, target, 0, &m_progress) == 1;
+            ok = ok && t->Measure(&shot, 1, &m_progress) == 1;
             ok = ok && host && host->RunControllerShot(BarControllerCall::QuickStoreShot, 0, shot) == 1;
             if (ok)
                 ++stored;

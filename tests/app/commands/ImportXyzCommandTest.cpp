@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -543,3 +546,96 @@ TEST_F(ImportCommand, OurAsciiExportImportsBack)
 }
 
 } // namespace
+
+namespace {
+
+// The projects folder on a small disk of its own, which the import fills.
+class ImportOnFillingDisk : public ImportCommand
+{
+protected:
+    void SetUp() override
+    {
+        disk.emplace(4 * 1024 * 1024, folder.root.path() + "/Projects");
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why().toStdString();
+        ImportCommand::SetUp();
+    }
+    void TearDown() override
+    {
+        ImportCommand::TearDown();
+        disk.reset();
+    }
+    std::optional<qvtest::SmallDisk> disk;
+};
+
+// Rows of the table as GDAL reads them; -1 when it cannot.
+int OgrRows(const QString& table)
+{
+    const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
+    if (ogrinfo.isEmpty())
+        return -1;
+    QProcess p;
+    p.start(ogrinfo, {"-ro", "-al", "-q", table});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(p.readAllStandardOutput()).count("OGRFeature"));
+}
+
+} // namespace
+
+// The disk fills during an import whose refused lines the user lets go
+// by: stores answered at once never reach the table, the refusal is told
+// once, and the end notice counts only the rows the table holds (as GDAL
+// reads them), with how many were not saved.
+TEST_F(ImportOnFillingDisk, TheEndNoticeCountsWhatTheTableHolds)
+{
+    if (QStandardPaths::findExecutable("ogrinfo").isEmpty())
+        GTEST_SKIP() << "ogrinfo (Debian package gdal-bin) is not installed";
+    const int lines = 1200;
+    QByteArray file;
+    for (int i = 1; i <= lines; ++i)
+        file += QByteArray::number(1000 + i) + ",5000." + QByteArray::number(i % 1000) + ",2000.5,10.25,KERB\n";
+    const QString path = Write("many.csv", file);
+    const QString table = app->GetProjDoc()->GetPoints()->GetPointGroup()->GetDatabasePath();
+    ASSERT_EQ(OgrRows(table), 0);
+    // Room for some of the records and not all.
+    ASSERT_TRUE(disk->fill());
+    ASSERT_TRUE(QFile::resize(disk->file(".filler"), QFileInfo(disk->file(".filler")).size() - 64 * 1024));
+
+    // Every question about a line not stored is answered "go on"; the end
+    // notice is looked at on the small screen.
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), app->GetMainFrame(), 640, 480));
+    QStringList asked, told, faults;
+    ASSERT_EQ(Import(path, 3, 0, 0,
+                     [&] {
+                         for (int i = 0; i < lines + 2; ++i)
+                             ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
+                                 (text.contains("could not be stored") ? asked : told) << text;
+                                 if (dlg && text.contains("points were imported")) {
+                                     dlg->ShowWindow(SW_SHOW);
+                                     qvtest::PumpUntil([&] { return dlg->GetWidget()->isVisible(); });
+                                     dlg->GetWidget()->grab().save(ScreenshotPath("import_not_saved_640x480"));
+                                     faults = dlgtest::LayoutFaults(dlg);
+                                 }
+                                 return 1;
+                             });
+                     },
+                     0),
+              1);
+    EXPECT_EQ(faults, QStringList());
+    ModalScript::Clear();
+    // Room again, for what the program saves as it closes.
+    disk->release();
+    ASSERT_EQ(told.size(), 2) << told.join("\n---\n").toStdString();
+    // The refusal, once, with the reason.
+    EXPECT_TRUE(told[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << told[0].toStdString();
+    const QRegularExpression counts(QStringLiteral("^(\\d+) points were imported\\.\\r\\n(\\d+) of the points read were "
+                                                   "not saved"));
+    const QRegularExpressionMatch m = counts.match(told[1]);
+    ASSERT_TRUE(m.hasMatch()) << told[1].toStdString();
+    const int imported = m.captured(1).toInt(), notSaved = m.captured(2).toInt();
+    EXPECT_GT(imported, 0);
+    EXPECT_GT(notSaved, 0);
+    EXPECT_EQ(imported + notSaved + int(asked.size()), lines);
+    EXPECT_EQ(OgrRows(table), imported);
+}

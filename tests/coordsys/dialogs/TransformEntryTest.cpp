@@ -140,12 +140,58 @@ TEST_F(TransformEntryTest, OnePointLocalizationAtAKnownPosition)
 }
 
 // The one-point localization's save refused by the disk is told once, with
-// the reason; the old settings file stays.
+// the reason; the old settings file stays, and the caller learns it (-2).
 TEST_F(TransformEntryTest, OnePointLocalizationThatCannotBeSavedIsTold)
 {
     EachRefusedSave(20412, [] {
         CTransform t;
-        EXPECT_EQ(t.LocalizeOnePoint("R1", "ref", 2000, 1000, 100, 34.2, -117.5, 150, 0, 0), 0);
+        EXPECT_EQ(t.LocalizeOnePoint("R1", "ref", 2000, 1000, 100, 34.2, -117.5, 150, 0, 0), -2);
+    });
+}
+
+// A replay of the transformation records saves after each of them: a disk
+// that refuses them is told once for the whole run, with the reason.
+TEST_F(TransformEntryTest, ReplayedRecordsThatCannotBeSavedAreToldOnce)
+{
+    EachRefusedSave(20412, [] {
+        CTransform t;
+        t.SetSimilarityFromRaw(4000000, 500000, 2000, 1000, 12.5, 1.0001);
+        t.SetVerticalFromRaw(1.25, 0.001, -0.002);
+        t.SetSimilarityFromRaw(4000000, 500000, 2000, 1000, 12.0, 1.0);
+        EXPECT_EQ(t.Method, 2) << "the records still stand in the job";
+    });
+}
+
+// The reference-point command whose localization cannot be saved: the
+// refusal is told (once, by the save) and no notice says it was done.
+TEST_F(TransformEntryTest, ReferencePointCommandDoesNotSayDoneWhenTheSaveIsRefused)
+{
+    TransformDlgPoint existing;
+    existing.name = "E7";
+    existing.north = 1000;
+    existing.east = 2000;
+    existing.elev = 100;
+    transformDlgServices().pickJobPoint = [&] { return std::optional<TransformDlgPoint>(existing); };
+    EachRefusedSave(20412, [] {
+        CTransform t;
+        t.SetMeasureCallback(34.2, -117.5, 150.0);
+        QStringList shown;
+        ModalScript::QueueAnswer(IDOK); // the question
+        ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+            if (!menu)
+                return IDCANCEL;
+            menu->ChooseItem(1);
+            return CMenu1Dlg::ResultChosen;
+        });
+        ModalScript::QueueAnswer([&shown](CDialog*, const QString& text) {
+            shown << text;
+            return IDOK;
+        });
+        t.RunReferencePointCommand();
+        EXPECT_EQ(t.Method, 2) << "localized in the job";
+        EXPECT_EQ(shown, QStringList()) << "no notice of a done localization";
+        ModalScript::Clear();
     });
 }
 

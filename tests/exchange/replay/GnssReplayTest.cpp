@@ -441,25 +441,36 @@ TEST_F(GnssReplay, RefusedAppendIsReportedAtTheEnd)
 }
 
 // The disk fills part-way through a re-adjustment: the user learns which file
-// and why; once there is room again, the next pass appends only the records
-// the first could not, and every point ends with its one right record.
-TEST_F(GnssReplay, ASecondPassAfterAFullDiskAppendsOnlyWhatIsMissing)
+// and why; once there is room again and the job went on (the job and units
+// records an open writes, a point stored, one re-adjusted point stored
+// again), the next pass appends only the records the first could not and
+// the one of the point stored again, and every point ends with its one
+// right record; in a plain and an enciphered file alike.
+class GnssReplayFullDisk : public GnssReplay, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(GnssReplayFullDisk, ASecondPassAppendsOnlyWhatIsMissingWhateverCameAfter)
+{
+    const bool enciphered = GetParam();
     qvtest::SmallDisk disk(1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << disk.why().toStdString();
     const int count = 1500;
-    QByteArray log;
-    for (int i = 0; i < count; ++i) {
-        log += epochLine(QString::number(48.0 + i * 1e-5, 'f', 11), QString::number(9.0 + i * 1e-5, 'f', 11)).toUtf8()
-               + '\n';
-        log += QStringLiteral("GS,PNG%1,N 2.0000,E 1.0000,EL3.0000,--GNSS\n").arg(i).toUtf8();
-    }
-    rawPath = disk.file("job.raw");
+    QStringList log;
+    for (int i = 0; i < count; ++i)
+        log << epochLine(QString::number(48.0 + i * 1e-5, 'f', 11), QString::number(9.0 + i * 1e-5, 'f', 11))
+            << QStringLiteral("GS,PNG%1,N 2.0000,E 1.0000,EL3.0000,--GNSS").arg(i);
+    rawPath = disk.file(enciphered ? "job.rae" : "job.raw");
     {
-        QFile f(rawPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(log), log.size());
+        CTDSRaw writer;
+        writer.SetEnciphered(enciphered ? 1 : 0);
+        ASSERT_EQ(writer.OpenForJob(rawPath, 0), 1);
+        ASSERT_EQ(writer.Open(1), 1);
+        writer.SetFlushEachWrite(0);
+        for (const QString& l : log)
+            ASSERT_EQ(writer.WriteRecordText(l), 1);
+        writer.Close();
     }
     // Room for about one batch of the records and no more.
     {
@@ -476,6 +487,7 @@ TEST_F(GnssReplay, ASecondPassAfterAFullDiskAppendsOnlyWhatIsMissing)
         while (left > 0)
             left -= pad.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
     }
+    raw.SetEnciphered(enciphered ? 1 : 0);
     ASSERT_EQ(raw.OpenForJob(rawPath, 0), 1);
     const auto expected = [](int i) {
         return QStringLiteral("AP,PNG%1,N %2,E %3,EL400.0000,--GNSS")
@@ -485,35 +497,50 @@ TEST_F(GnssReplay, ASecondPassAfterAFullDiskAppendsOnlyWhatIsMissing)
 
     prompts.clear();
     ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
-    const int written = int(apRecords().size());
-    EXPECT_GT(written, 0) << "some records reached the disk";
+    const QStringList first = apRecords();
+    const int written = int(first.size());
+    ASSERT_GT(written, 0) << "some records reached the disk";
     EXPECT_LT(written, count) << "and not all";
+    ASSERT_TRUE(first[0].startsWith("AP,PNG0,")) << first[0].toStdString();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].contains(rawPath)) << prompts[0].toStdString();
     EXPECT_TRUE(prompts[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << prompts[0].toStdString();
+    // The promise the user is given.
+    EXPECT_TRUE(prompts[0].contains("appends only the records that are missing")) << prompts[0].toStdString();
 
     QFile::remove(disk.file("pad"));
+    // The job is opened again and goes on.
+    ASSERT_EQ(raw.WriteJobHeader(1), 1);
+    raw.WriteModeRecord(0, UL_Metre, UA_Dms, 1.0, 0);
+    ASSERT_EQ(raw.WriteRecordText("SP,PNX1,N 10.0000,E 20.0000,EL30.0000,--NEW"), 1);
+    ASSERT_EQ(raw.WriteRecordText("SP,PNG0,N 11.0000,E 21.0000,EL31.0000,--MOVED"), 1);
     prompts.clear();
     ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
     const QStringList ap = apRecords();
-    EXPECT_EQ(ap.size(), count) << "each point once: " << written << " were there already";
+    EXPECT_EQ(ap.size(), count + 1) << "each point once, G0 again after its later record: " << written
+                                    << " were there already";
     QHash<QString, QString> last;
     for (const QString& r : ap)
         last[r.section(',', 1, 1)] = r;
     ASSERT_EQ(last.size(), count);
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(last.value(QStringLiteral("PNG%1").arg(i)), expected(i)) << i;
+    EXPECT_EQ(ap.last(), expected(count - 1)) << "the file keeps the order of the points";
 
     // A pass with nothing changed has nothing to add.
     ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
-    EXPECT_EQ(apRecords().size(), count);
+    EXPECT_EQ(apRecords().size(), count + 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Files, GnssReplayFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Enciphered" : "Plain"; });
+
 // A re-adjustment that changes nothing appends nothing, in every form of
-// the file; once a record of the job follows its records, they no longer
-// end the file and the next pass appends them again.
-TEST_F(GnssReplay, ARepeatedReadjustmentAppendsOnlyAfterTheJobWentOn)
+// the file, whatever records of the job follow its records; a record that
+// stores or deletes one of its points has that point's record appended
+// again, and one that may move every point (a transformation) all of them.
+TEST_F(GnssReplay, ARepeatedReadjustmentAppendsOnlyWhatALaterRecordMayHaveChanged)
 {
     enum Form { Utf8, Utf16, Enciphered };
     for (const Form form : {Utf8, Utf16, Enciphered}) {
@@ -535,18 +562,36 @@ TEST_F(GnssReplay, ARepeatedReadjustmentAppendsOnlyAfterTheJobWentOn)
             openRaw(lines, form == Enciphered);
         }
         ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
-        ASSERT_EQ(apRecords().size(), 2);
+        const QStringList firstPass = apRecords();
+        ASSERT_EQ(firstPass.size(), 2);
         ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
         EXPECT_EQ(apRecords().size(), 2) << "nothing new";
-        // The job goes on: a note changes nothing, a record of the job does.
-        ASSERT_EQ(raw.WriteNote("checked"), 1);
-        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
-        EXPECT_EQ(apRecords().size(), 2);
-        ASSERT_EQ(raw.WriteRecordText("DP,PNX9"), 1);
-        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
-        const QStringList ap = apRecords();
-        ASSERT_EQ(ap.size(), 4);
-        EXPECT_EQ(ap.mid(2), ap.mid(0, 2));
+        struct Step
+        {
+            const char* record; // empty: a note
+            QStringList appended;
+        };
+        const Step steps[] = {
+            {"", {}},
+            {"JB,NMjob,DT01-02-2026,TM10:00:00", {}},
+            {"MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0", {}},
+            {"SP,PNX8,N 1.0000,E 1.0000,EL1.0000,--", {}},
+            {"DP,PNX9", {}},
+            {"SS,OPX8,FPX10,AR0.0000,ZE90.0000,SD5.0000,--", {}},
+            {"SP,PNR1,N 7.0000,E 7.0000,EL7.0000,--", {firstPass[0]}},
+            {"DP,PNR2", {firstPass[1]}},
+            {"HA,N 0.0000,E 0.0000,TH1.0000,TE0.0000,RT0.000000000,SC1.0000000000", firstPass},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(*step.record ? step.record : "a note");
+            const QStringList before = apRecords();
+            if (*step.record)
+                ASSERT_EQ(raw.WriteRecordText(QString::fromLatin1(step.record)), 1);
+            else
+                ASSERT_EQ(raw.WriteNote("checked"), 1);
+            ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+            EXPECT_EQ(apRecords(), before + step.appended);
+        }
         EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
         raw.Close();
     }

@@ -807,3 +807,96 @@ TEST_F(PointStore, NarrowFieldsOfOurLayoutAreWidenedNotRounded)
         EXPECT_EQ(back->GetNote(), note);
     }
 }
+
+namespace {
+
+// Runs a Python script with the table's path (pyshp and dbfread are in
+// scripts/install-deps); its standard output, or empty with the failure.
+QString runPython(const QString& script, const QStringList& args, QString* failure)
+{
+    QProcess p;
+    p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", QStringList{"-c", script} + args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *failure = QString::fromUtf8(p.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// A table another program wrote (pyshp) with its coordinates as text
+// columns narrower than ours and an elevation of one decimal: it is converted
+// with a backup, and a full coordinate is stored whole (10,005,000.375 was cut
+// to 10005000.3), as dbfread reads it back; a text column that holds no
+// number refuses the conversion with a message and leaves the table as it
+// came.
+TEST_F(PointStore, CoordinatesKeptAsTextByAnotherProgramAreConvertedNotCut)
+{
+    const QString writer = QStringLiteral(
+        "import shapefile, sys\n"
+        "with open(sys.argv[1], 'wb') as f:\n"
+        "    w = shapefile.Writer(dbf=f)\n"
+        "    w.field('PNTID', 'C', 32)\n"
+        "    w.field('NORTH', 'C', 10)\n"
+        "    w.field('EAST', 'C', 12)\n"
+        "    w.field('ELEV', 'N', 8, 1)\n"
+        "    w.field('DESC', 'C', 20)\n"
+        "    w.record('7', sys.argv[2], '2000.2575', 101.3, 'KERB')\n"
+        "    w.record('8', '', '', None, 'NONE')\n"
+        "    w.close()\n");
+    const QString reader = QStringLiteral(
+        "import dbfread, sys\n"
+        "for r in dbfread.DBF(sys.argv[1]):\n"
+        "    print(r['PNTID'], repr(r['NORTH']), repr(r['EAST']), repr(r['ELEV']))\n");
+    struct Case
+    {
+        const char* north; // the north of point 7 as the other program wrote it
+        bool converts;
+    };
+    for (const Case& c : {Case{"5000.125", true}, Case{"n/a", false}}) {
+        SCOPED_TRACE(c.north);
+        delete store;
+        store = nullptr;
+        messages.clear();
+        QFile::remove(dir.file("job.dbf"));
+        QFile::remove(dir.file("job_bak1.dbf"));
+        QString failure;
+        runPython(writer, {dir.file("job.dbf"), QString::fromLatin1(c.north)}, &failure);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QByteArray before = dir.read("job.dbf");
+        open();
+        if (!c.converts) {
+            EXPECT_EQ(store->GetPointGroup()->IsDatabaseOpen(), 0);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains("NORTH value \"n/a\" of point 7 is not a number")) << messages[0].toStdString();
+            EXPECT_EQ(dir.read("job.dbf"), before) << "the table as it came";
+            continue;
+        }
+        ASSERT_EQ(store->GetPointGroup()->IsDatabaseOpen(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_EQ(dir.read("job_bak1.dbf"), before) << "the table as it came is kept";
+        auto* seven = dynamic_cast<JobPoint*>(store->FindPoint("7"));
+        ASSERT_NE(seven, nullptr);
+        EXPECT_DOUBLE_EQ(seven->getNorthing(), 5000.125);
+        EXPECT_DOUBLE_EQ(seven->getEasting(), 2000.2575) << "four decimals of a text are not rounded to ours";
+        EXPECT_DOUBLE_EQ(seven->getElevation(), 101.3);
+        auto* eight = dynamic_cast<JobPoint*>(store->FindPoint("8"));
+        ASSERT_NE(eight, nullptr);
+        EXPECT_FALSE(eight->hasValue_Elevation()) << "an empty text is no value, not 0";
+        Pnt p("9", 2000000.125, 10005000.375, 1234.375, "FAR");
+        ASSERT_EQ(store->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+        open();
+        auto* nine = dynamic_cast<JobPoint*>(store->FindPoint("9"));
+        ASSERT_NE(nine, nullptr);
+        EXPECT_DOUBLE_EQ(nine->getNorthing(), 10005000.375);
+        EXPECT_DOUBLE_EQ(nine->getEasting(), 2000000.125);
+        EXPECT_DOUBLE_EQ(nine->getElevation(), 1234.375);
+        delete store;
+        store = nullptr;
+        const QString rows = runPython(reader, {dir.file("job.dbf")}, &failure);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_TRUE(rows.contains("7 5000.125 2000.2575 101.3\n")) << rows.toStdString();
+        EXPECT_TRUE(rows.contains("9 10005000.375 2000000.125 1234.375\n")) << rows.toStdString();
+    }
+}

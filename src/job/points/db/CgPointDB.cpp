@@ -41,10 +41,18 @@ QList<CDbfTable::Field> layout()
     return out;
 }
 
-// Only a field of our kind can be compared: the upgrade keeps a foreign
-// kind's width as it is, so asking it for ours would never end.
-bool narrowerThanOurs(const CDbfTable::Field& theirs, const FieldDef& ours)
+// A coordinate another program keeps as text is compared by width: a text
+// narrower than our number would cut every value written to it, and the
+// upgrade makes it a number field of ours. Other kinds stay as they are.
+bool isCoordinate(int field)
 {
+    return field == CCgPointDB::FNorth || field == CCgPointDB::FEast || field == CCgPointDB::FElev;
+}
+
+bool narrowerThanOurs(int field, const CDbfTable::Field& theirs, const FieldDef& ours)
+{
+    if (isCoordinate(field) && theirs.type == 'C')
+        return theirs.width < ours.width;
     const bool sameKind = theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F');
     return sameKind && (theirs.width < ours.width || theirs.decimals < ours.decimals);
 }
@@ -138,7 +146,7 @@ int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
         return 0;
     }
     for (int i = 0; i < FieldCountV2; ++i) {
-        if (m_fields[i] < 0 || narrowerThanOurs(m_table.FieldAt(m_fields[i]), kFields[i])) {
+        if (m_fields[i] < 0 || narrowerThanOurs(i, m_table.FieldAt(m_fields[i]), kFields[i])) {
             // A narrower field would round a coordinate or cut a text on
             // every write; the upgrade widens it and keeps a backup.
             m_table.Close();
@@ -181,6 +189,27 @@ int CCgPointDB::DBUpgrade(const QString& path)
             if (theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F')) {
                 ours.width = std::max(ours.width, theirs.width);
                 ours.decimals = std::max(ours.decimals, theirs.decimals);
+            } else if (isCoordinate(i) && theirs.type == 'C') {
+                // A coordinate kept as text becomes a number field that holds
+                // each value whole; one that does not read as a number
+                // ("n/a" must not become 0) refuses the conversion.
+                for (int r = 0; r < old.RecordCount(); ++r) {
+                    const QString text = old.IsDeleted(r) ? QString() : old.ReadString(r, f).trimmed();
+                    if (text.isEmpty())
+                        continue;
+                    bool number = false;
+                    if (!std::isfinite(text.toDouble(&number)) || !number) {
+                        m_error = QStringLiteral("The point database %1 was not converted: the %2 value \"%3\" of "
+                                                 "point %4 is not a number.")
+                                      .arg(path, QLatin1String(ours.name), text,
+                                           from[FId] >= 0 ? old.ReadString(r, from[FId]).trimmed() : QString());
+                        return 0;
+                    }
+                    const qsizetype point = text.indexOf(u'.');
+                    if (point >= 0 && !text.contains(u'e', Qt::CaseInsensitive))
+                        ours.decimals = std::max(ours.decimals, int(text.size() - point - 1));
+                }
+                ours.width = std::max(ours.width, ours.decimals + 14);
             }
         }
         for (int f = 0; f < old.FieldCount(); ++f) {
@@ -208,6 +237,8 @@ int CCgPointDB::DBUpgrade(const QString& path)
             } else if (f < 0 || old.IsNull(r, f)) {
                 const bool keepEmpty = i >= FieldCountV2 || i == FNorth || i == FEast || i == FElev;
                 ok = keepEmpty ? fresh.WriteNull(out, i) : fresh.WriteDouble(out, i, 0.0);
+            } else if (isCoordinate(i) && old.FieldAt(f).type == 'C') {
+                ok = fresh.WriteDouble(out, i, old.ReadString(r, f).trimmed().toDouble());
             } else {
                 ok = fresh.WriteDouble(out, i, old.ReadDouble(r, f));
             }

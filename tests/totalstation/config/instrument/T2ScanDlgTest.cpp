@@ -388,6 +388,43 @@ TEST_F(ScanTest, CornerReadsWaitInAWindowWithCancel)
     inst.SetScript(currentScript);
 }
 
+// The turn to each point and the point's measurement wait in the scan's
+// window with Cancel while the instrument is silent: the screen serves its
+// events, Cancel fails that point only (the scan asks whether to stop and
+// goes on), and a late answer is taken.
+TEST_F(ScanTest, EachPointsTurnAndReadWaitInTheScanWindow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* held; // the request of the second point that waits
+        bool cancel;
+        int stored;
+    } cases[] = {
+        {"the measurement, cancelled", "%R1Q,2108,", true, 1},
+        {"the measurement, answered late", "%R1Q,2108,", false, 2},
+        {"the turn, cancelled", "%R1Q,9027,", true, 1},
+        {"the turn, answered late", "%R1Q,9027,", false, 2},
+    };
+    connectTurning();
+    orientDueNorth();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        host.stores = 0;
+        WaitWindowProbe probe;
+        probe.cancel = c.cancel;
+        inst.SetScript(probe.HoldRead(inst, currentScript, c.held, 2));
+        scan(0, 0, 89, 90, 1, [&](CT2ScanDlg& d) { probe.window = &d.Progress(); });
+        EXPECT_EQ(probe.looks, 1);
+        EXPECT_EQ(probe.shownWithCancel, 1) << "the read waits on screen with Cancel";
+        EXPECT_EQ(host.stores, c.stored);
+        EXPECT_EQ(countOf("Stop the scan?"), c.cancel ? 1 : 0);
+        EXPECT_EQ(countOf("Scan done: 2 points tried"), 1) << messages.join(" | ").toStdString();
+    }
+    inst.SetScript(currentScript);
+}
+
 TEST_F(ScanTest, ScreenAt640x480)
 {
     CT2ScanDlg dlg;
