@@ -148,6 +148,7 @@ QString englishText(int id)
     case 27049: return QStringLiteral("Precision not met");
     case 27051: return QStringLiteral("No grid coordinates");
     case 27052: return QStringLiteral("Epoch not averaged");
+    case 27053: return QStringLiteral("1 more epoch needed");
     case 27054: return QStringLiteral("%1 more epochs needed");
     case 27056: return QStringLiteral("Complete");
     case 27057: return QStringLiteral("The recorded point %1 could not be stored in the job.");
