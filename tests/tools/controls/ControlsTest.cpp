@@ -91,6 +91,36 @@ TEST(EditEx, ReadOnlyFieldTakesNoTyping)
     EXPECT_TRUE(f.edit.IsReadOnly());
 }
 
+// A read-only field does not look like an entry: it is drawn on the
+// dialog's face, where an entry has its own white ground; made editable
+// again it is an entry again. The colour is read off the field as drawn,
+// right of its text.
+TEST(EditEx, AReadOnlyFieldIsDrawnOnTheDialogsFace)
+{
+    EditFixture f;
+    f.edit.Init(0x100);
+    f.edit.SetWindowText("1");
+    auto ground = [&f] {
+        const QImage img = f.Line()->grab().toImage();
+        return img.pixelColor(img.width() - 8, img.height() / 2);
+    };
+    const QColor face = f.parent.GetWidget()->palette().color(QPalette::Window);
+    const QColor entry = ground();
+    ASSERT_NE(entry, face) << "the test needs an entry ground unlike the face";
+    f.edit.SetReadOnly(TRUE);
+    EXPECT_EQ(ground(), face);
+    f.edit.SetReadOnly(FALSE);
+    EXPECT_EQ(ground(), entry);
+    // The plain edit class of the platform looks the same way.
+    CEdit plain;
+    plain.Create(&f.parent, CRect(5, 40, 200, 65), 745);
+    auto* line = qobject_cast<QLineEdit*>(plain.GetWidget());
+    ASSERT_NE(line, nullptr);
+    plain.SetReadOnly(TRUE);
+    const QImage img = line->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() - 8, img.height() / 2), face);
+}
+
 TEST(EditEx, FontNameAndBoldReachTheWidget)
 {
     EditFixture f;
