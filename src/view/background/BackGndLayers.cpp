@@ -2,6 +2,7 @@
 // copy of drawings into the project, the loaders, and the layer list the
 // project settings file keeps.
 #include "view/background/BackGndMgrDlg.h"
+#include "view/background/ImageLayer.h"
 
 #include "design/CgPointsQV.h"
 #include "tools/lx/LXCollections.h"

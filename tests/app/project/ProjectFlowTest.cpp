@@ -1179,6 +1179,7 @@ TEST_F(ProgramWithHosts, TheFirstNewProjectAsksForNoTemplateTheUserNeverChose)
     QDir(folder.program()).mkpath("Mapping");
     app->SetDefaultAutomap(QString());
     const QString own = projects() + "/default.csv";
+    QFile::remove(own); // as a fresh installation has it
     ASSERT_FALSE(QFile::exists(own));
     auto newProject = [&](const QString& name) {
         ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
@@ -1187,9 +1188,7 @@ TEST_F(ProgramWithHosts, TheFirstNewProjectAsksForNoTemplateTheUserNeverChose)
             if (!named)
                 return IDCANCEL;
             named->NameEdit().SetWindowText(name);
-            // OK as the dialog's own button runs it: the template is
-            // checked there.
-            return named->Validate(1) == 1 ? IDOK : IDCANCEL;
+            return IDOK; // its OK checks the template
         });
         return app->RunStartDialog(1);
     };
@@ -1213,7 +1212,7 @@ TEST_F(ProgramWithHosts, TheFirstNewProjectAsksForNoTemplateTheUserNeverChose)
             asked << text;
             return IDCANCEL;
         });
-        return named->Validate(1) == 1 ? IDOK : IDCANCEL;
+        return IDOK;
     });
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
     ASSERT_EQ(asked.size(), 1);

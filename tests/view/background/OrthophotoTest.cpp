@@ -363,7 +363,8 @@ TEST_F(Orthophotos, APngWithItsWorldFileIsAddedThroughTheAddCommand)
     EXPECT_EQ(r->key, a);
     EXPECT_EQ(r->imageWidth, 16);
     EXPECT_NEAR(r->upperLeft.GetX(), 300 - 0.25, 1e-9);
-    EXPECT_NEAR(r->lowerRight.GetY(), 400 - 8 * 0.5 - 0.25, 1e-9);
+    // The lower edge of the last row: half a pixel past its centre.
+    EXPECT_NEAR(r->lowerRight.GetY(), 400 - (8 - 0.5) * 0.5, 1e-9);
 }
 
 // What each way into the chooser lists of a folder holding every kind, and

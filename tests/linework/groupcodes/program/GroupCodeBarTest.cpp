@@ -496,12 +496,13 @@ TEST_F(GroupCodeApp, TheMenuStaysWhereTheTopoBarHasItAndOpensTheMainMenu)
 
         QStringList opened;
         ModalScript::QueueAnswer([&opened](CDialog* d, const QString& text) {
-            opened << (d ? d->GetTitle() : text);
-            return IDCANCEL;
+            opened << (d ? d->GetWidget()->windowTitle() : text);
+            return IDOK; // its left button: back to the map
         });
         Press(B::IdMenu);
         QCoreApplication::processEvents();
-        EXPECT_EQ(opened.size(), 1) << opened.join(" | ").toStdString();
+        ASSERT_EQ(opened.size(), 1) << opened.join(" | ").toStdString();
+        EXPECT_TRUE(opened[0].startsWith("Main Menu")) << opened[0].toStdString();
         EXPECT_EQ(frame->GetMode(), FrameModes::GroupCodes) << "the bar stays up under the menu";
         ModalScript::Clear();
         Leave();
