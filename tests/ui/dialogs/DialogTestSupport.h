@@ -412,7 +412,18 @@ inline QStringList ClippedLabels(CDialog* d)
             note(p->text() + " (lines)", int(lines.size()) * p->fontMetrics().lineSpacing(), p->height());
         }
     }
-    // Every choice of a shown list box, as its field shows it once chosen.
+    return clipped;
+}
+
+// Every choice of every shown list box of the dialog that its field cuts
+// once chosen ("DMS (DD").
+inline QStringList ClippedChoices(CDialog* d)
+{
+    QStringList clipped;
+    const auto note = [&clipped](const QString& text, int wide, int room) {
+        if (wide > room)
+            clipped << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
+    };
     for (QComboBox* c : d->GetWidget()->findChildren<QComboBox*>()) {
         if (!c->isVisibleTo(d->GetWidget()))
             continue;
