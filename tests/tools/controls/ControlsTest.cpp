@@ -525,6 +525,44 @@ TEST(ProgressWnd, AWorkerSeesTheCancelAndMovesTheBar)
     EXPECT_EQ(progress.GetWidget()->windowTitle(), "Building surface");
 }
 
+// A text longer than the first one is shown whole: the window grows for it
+// over the main window at the program's font, in both orientations.
+TEST(ProgressWnd, ALongerTextIsShownWhole)
+{
+    App();
+    // The program's type on its own screen is about twice the tests'.
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 2);
+    QApplication::setFont(large);
+    struct Restore
+    {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{saved};
+    for (const QSize screen : {QSize(640, 480), QSize(480, 640)}) {
+        SCOPED_TRACE(screen.width());
+        Recorder main;
+        main.Create(nullptr, CRect(0, 0, screen.width(), screen.height()));
+        main.ShowWindow(SW_SHOW);
+        CProgressWnd progress(&main, "Instrument", FALSE, FALSE);
+        progress.SetText("Turning");
+        progress.Show();
+        progress.SetText("Locking onto the prism...");
+        auto* label = progress.GetWidget()->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const auto whole = [label] {
+            const int needed = label->heightForWidth(label->width());
+            return label->text().startsWith("Locking") && needed <= label->height()
+                   && label->fontMetrics().horizontalAdvance("Locking") <= label->width();
+        };
+        EXPECT_TRUE(PumpUntil(whole)) << label->width() << " x " << label->height();
+        EXPECT_LE(progress.GetWidget()->width(), screen.width());
+        progress.GetWidget()->grab().save(QCoreApplication::applicationDirPath()
+                                          + QStringLiteral("/locking-%1.png").arg(screen.width()));
+    }
+}
+
 TEST(ProgressWnd, ACancelWaitsForTheNextPollAndClearResetsIt)
 {
     App();
