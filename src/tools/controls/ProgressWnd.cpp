@@ -131,7 +131,14 @@ void CProgressWnd::Refresh()
         const bool cut = m_textLabel->heightForWidth(width) > m_textLabel->height()
                          || m_textLabel->minimumSizeHint().width() > width;
         if (cut)
-            QMetaObject::invokeMethod(w, [this] { PlaceOverParent(); }, Qt::QueuedConnection);
+            // The widget may outlive this window by a turn of the loop.
+            QMetaObject::invokeMethod(
+                w,
+                [pw = static_cast<ProgressWidget*>(w)] {
+                    if (CProgressWnd* owner = pw->owner())
+                        owner->PlaceOverParent();
+                },
+                Qt::QueuedConnection);
     }
     m_bar->setRange(m_lower, qMax(m_lower, m_upper));
     m_bar->setValue(m_pos);
