@@ -143,7 +143,10 @@ void CGroupCodeToolbar::createButtons()
         b->AddButton(this, s.id, 0, CRect(), s.image, tip, s.toggle, s.size ? s.size : 32, 1);
         b->SetTooltipText(tip);
         const bool code = s.id >= IdCode0 && s.id <= IdCode2;
-        b->SetWindowText(QString());
+        // Menu keeps its tip as the caption where its picture is missing,
+        // as on the topo bar.
+        if (s.id != IdMenu)
+            b->SetWindowText(QString());
         b->SetAlign(code ? CCeButtonST::AlignHorizontal : CCeButtonST::AlignVertical);
         AddControl(s.id, b.get());
         b->ShowWindow(SW_HIDE);
