@@ -146,6 +146,16 @@ protected:
         }
         return true;
     }
+    // The program on a controller's screen of this size.
+    void useScreen(int w, int h)
+    {
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->Landscape = w > h ? 1 : 0;
+        app->ScreenWidth = w;
+        app->ScreenHeight = h;
+        app->GetHiDpi()->InitScaling(w, h);
+        Pump(20);
+    }
     // Runs the screen through the driver; act gets the dialog while it is
     // open and gives its end.
     void runScreen(T2* t, std::function<int(CBasicMeasureDlg&)> act)
@@ -408,12 +418,7 @@ TEST_F(BasicMeasureScreen, ScreensAt640x480)
     for (bool landscape : {true, false}) {
         SCOPED_TRACE(landscape);
         const int w = landscape ? 640 : 480, h = landscape ? 480 : 640;
-        frame->MoveWindow(CRect(0, 0, w, h));
-        app->Landscape = landscape ? 1 : 0;
-        app->ScreenWidth = w;
-        app->ScreenHeight = h;
-        app->GetHiDpi()->InitScaling(w, h);
-        Pump(20);
+        useScreen(w, h);
         ASSERT_EQ(frame->GetWindowRect().Width(), w);
         ASSERT_EQ(frame->GetWindowRect().Height(), h);
         t->GetBasicMeasure()->OnMeasured(Shot(123.4567, 97.1234, NOVALUE), Shot(123.4567, 97.1234, 1234.567),
@@ -468,13 +473,7 @@ TEST_F(BasicMeasureScreen, TextsWholeAtTheProgramsFont)
     const dlgtest::ProgramSizedFont font;
     for (bool landscape : {true, false}) {
         SCOPED_TRACE(landscape);
-        const int w = landscape ? 640 : 480, h = landscape ? 480 : 640;
-        frame->MoveWindow(CRect(0, 0, w, h));
-        app->Landscape = landscape ? 1 : 0;
-        app->ScreenWidth = w;
-        app->ScreenHeight = h;
-        app->GetHiDpi()->InitScaling(w, h);
-        Pump(20);
+        useScreen(landscape ? 640 : 480, landscape ? 480 : 640);
         runScreen(t, [&](CBasicMeasureDlg& dlg) {
             dlg.GetWidget()->grab();
             dlg.GetWidget()->grab().save(shots + (landscape ? "/basic_measure_font_landscape.png"
