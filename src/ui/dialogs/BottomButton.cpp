@@ -16,19 +16,19 @@
 namespace {
 
 // Lays the caption out again whenever the button's size or type changes.
+// The button is looked up by its widget each time: the widget may outlive
+// it by a turn of the event loop.
 class CaptionFitter : public QObject
 {
 public:
-    CaptionFitter(QObject* parent, CBottomButton* button) : QObject(parent), m_button(button) {}
-    bool eventFilter(QObject*, QEvent* e) override
+    explicit CaptionFitter(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange)
-            m_button->FitCaption();
+            if (auto* button = dynamic_cast<CBottomButton*>(CWnd::FromWidget(qobject_cast<QWidget*>(watched))))
+                button->FitCaption();
         return false;
     }
-
-private:
-    CBottomButton* m_button;
 };
 
 // The room a push button's caption has beside its picture.
@@ -53,7 +53,7 @@ QWidget* CBottomButton::CreateWidget(QWidget* parent)
         // Enter on a focused bottom button presses it.
         b->setAutoDefault(true);
         b->setIconSize(QSize(32, 32));
-        b->installEventFilter(new CaptionFitter(b, this));
+        b->installEventFilter(new CaptionFitter(b));
     }
     return w;
 }
