@@ -350,6 +350,13 @@ private:
     QFont m_saved;
 };
 
+// Notes a text wider than its room, with both widths.
+inline void NoteCut(QStringList& cut, const QString& text, int wide, int room)
+{
+    if (wide > room)
+        cut << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
+}
+
 // The text of every shown label of the dialog wider than its box: cut, or
 // wrapped into a row made for one line, it reads as another word
 // ("Descriptior"). Check boxes and radio buttons count with the room beside
@@ -359,10 +366,7 @@ private:
 inline QStringList ClippedLabels(CDialog* d)
 {
     QStringList clipped;
-    const auto note = [&clipped](const QString& text, int wide, int room) {
-        if (wide > room)
-            clipped << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
-    };
+    const auto note = [&clipped](const QString& text, int wide, int room) { NoteCut(clipped, text, wide, room); };
     for (QLabel* l : d->GetWidget()->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(d->GetWidget()) || l->text().isEmpty())
             continue;
@@ -420,10 +424,7 @@ inline QStringList ClippedLabels(CDialog* d)
 inline QStringList ClippedChoices(CDialog* d)
 {
     QStringList clipped;
-    const auto note = [&clipped](const QString& text, int wide, int room) {
-        if (wide > room)
-            clipped << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
-    };
+    const auto note = [&clipped](const QString& text, int wide, int room) { NoteCut(clipped, text, wide, room); };
     for (QComboBox* c : d->GetWidget()->findChildren<QComboBox*>()) {
         if (!c->isVisibleTo(d->GetWidget()))
             continue;
