@@ -92,6 +92,7 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowGroupCodeToolbar(0);
     }
+    void showMainMenu() override { m_app->GoMenuHome(); }
     CWnd* frame() override { return m_app->GetMainFrame(); }
     CWnd* codePanel() override
     {

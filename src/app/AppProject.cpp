@@ -26,6 +26,7 @@
 #include "menus/MenuApp.h"
 #include "menus/project/NewProjEngine.h"
 #include "menus/project/PageSettingsMisc.h"
+#include "platform/win/AtomicFile.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/lx/LXCollections.h"
 #include "ui/dialogs/Prompt.h"
@@ -131,6 +132,15 @@ int CQuorvexApp::RunStartDialog(int noRetry)
     services.fileDefaults = [this](CProjectFiles& files) {
         QString automap;
         GetAutomapFile(automap, 1);
+        // The program's own template belongs to the installation: missing,
+        // it is made empty rather than asked about, as the user never chose
+        // it. A template the user chose and lost is still asked about.
+        if (automap == ProgramAutomapFile() && !QFileInfo::exists(automap)
+            && QFileInfo(QFileInfo(automap).path()).isDir()) {
+            QString why;
+            if (!qvfile::WriteFileAtomically(automap, QByteArray(CQuorvexDoc::AutomapHeader), &why))
+                qWarning("automap template %s not made: %s", qPrintable(automap), qPrintable(why));
+        }
         files.SetRawEncrypt(DefaultRawEncrypt == CProjectFiles::RawEnciphered ? CProjectFiles::RawEnciphered
                                                                                : CProjectFiles::RawPlain);
         files.SetAutomapTemplateFile(automap);

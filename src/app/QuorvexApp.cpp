@@ -697,19 +697,23 @@ void CQuorvexApp::GetProjectsFolder(QString& out)
     out = (parent == "/" ? QString() : parent) + QStringLiteral("/Projects/");
 }
 
+QString CQuorvexApp::ProgramAutomapFile()
+{
+    // In the folder the projects really go to once the start has chosen
+    // it: a program folder not named "Programs" keeps them itself, and
+    // the folder beside it may not exist.
+    QString folder = ProjectList::NormalFolder(DataPath);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        GetProjectsFolder(folder);
+    else if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("default.csv");
+}
+
 void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
 {
-    if (DefaultAutomap.isEmpty()) {
-        // In the folder the projects really go to once the start has chosen
-        // it: a program folder not named "Programs" keeps them itself, and
-        // the folder beside it may not exist.
-        QString folder = ProjectList::NormalFolder(DataPath);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            GetProjectsFolder(folder);
-        else if (!folder.endsWith(u'/'))
-            folder += u'/';
-        DefaultAutomap = folder + QStringLiteral("default.csv");
-    }
+    if (DefaultAutomap.isEmpty())
+        DefaultAutomap = ProgramAutomapFile();
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();
 }
 

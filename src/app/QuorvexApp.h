@@ -140,6 +140,9 @@ public:
     int GetAlphaNumericCaseSensitive() override { return AlphaNumericCaseSensitive; }
     void SetAlphaNumericCaseSensitive(int v) override { AlphaNumericCaseSensitive = v; }
     void GetAutomapFile(QString& out, int wholePath) override;
+    // The program's own automap template, "default.csv" in the projects
+    // folder; a fresh installation has it made empty at its first project.
+    QString ProgramAutomapFile();
     void GetProjectsFolder(QString& out) override;
     int GetEncodingType() override { return EncodingType; }
     void SetEncodingType(int type) override { EncodingType = type; }

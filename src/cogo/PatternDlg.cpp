@@ -90,6 +90,13 @@ void CPatternDlg::OpenWithFile(const QString& path)
     m_modified = false;
     FillGrid();
     DrawPreview();
+    listChanged();
+}
+
+void CPatternDlg::listChanged()
+{
+    if (m_onListChanged)
+        m_onListChanged();
 }
 
 void CPatternDlg::OnOK()
@@ -102,6 +109,7 @@ void CPatternDlg::OnOK()
     }
     FillGrid();
     DrawPreview();
+    listChanged();
 }
 
 void CPatternDlg::Save()
@@ -118,6 +126,7 @@ void CPatternDlg::Save()
         m_modified = false;
     else
         CPrompt(CLoadStr(TextTitle), this).ShowMessage(CLoadStr(TextSaveFailed).arg(m_path, why));
+    listChanged();
 }
 
 BOOL CPatternDlg::OnCommand(UINT id)
@@ -208,6 +217,7 @@ void CPatternDlg::OnEndEdit(int row, int col)
     }
     m_grid->Refresh();
     DrawPreview();
+    listChanged();
 }
 
 void CPatternDlg::DeleteRow()
@@ -219,6 +229,7 @@ void CPatternDlg::DeleteRow()
     FillGrid();
     DrawPreview();
     m_modified = true;
+    listChanged();
 }
 
 void CPatternDlg::DrawPreview()

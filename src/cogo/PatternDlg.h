@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "cogo/PatternFile.h"
@@ -43,6 +44,9 @@ public:
     CNDCControl& PreviewBox() { return m_preview; }
     CBtn& DeleteButton() { return m_delete; }
     const PatternList& GetList() const { return m_list; }
+    // Told after every change of the list or of its file, so that the bar
+    // draws and stores what the editor shows without a save and a reopen.
+    void SetOnListChanged(std::function<void()> changed) { m_onListChanged = std::move(changed); }
     const QString& GetPath() const { return m_path; }
     bool IsModified() const { return m_modified; }
     // The preview's half extents after the last drawing.
@@ -56,12 +60,14 @@ protected:
 private:
     QString chooseFile(int flags, int title);
     void layOut();
+    void listChanged();
 
     CBtn m_delete;
     std::unique_ptr<CGridCtrl> m_grid;
     CNDCControl m_preview;
     QString m_path;
     PatternList m_list;
+    std::function<void()> m_onListChanged;
     bool m_modified = false;
     bool m_filling = false;
     bool m_layoutDirty = true;

@@ -264,8 +264,19 @@ void CPatternToolbar::OpenFile()
 void CPatternToolbar::EditPatterns()
 {
     clearPromptAndRefresh();
-    if (!m_editor)
+    if (!m_editor) {
         m_editor = std::make_unique<CPatternDlg>();
+        // The bar lays out the entries the editor holds, complete ones only,
+        // as a file read gives them.
+        m_editor->SetOnListChanged([this] {
+            m_path = m_editor->GetPath();
+            m_list.clear();
+            for (const Pattern& e : m_editor->GetList())
+                if (e.IsComplete())
+                    m_list.append(e);
+            Refresh();
+        });
+    }
     m_editor->ShowModeless(1);
     m_editor->OpenWithFile(m_path);
 }

@@ -169,6 +169,8 @@ void CMenuApp::MainPage()
     const int kind = host.GetTopoBarKind();
     CMenu1Dlg dlg;
     dlg.SetTitle(CLoadStr(kTitle) + host.GetProjectPath());
+    // The project's name ends its path: the folders give way first.
+    dlg.SetTitleElide(Qt::ElideMiddle);
     dlg.SetHelpPage(QStringLiteral("Main_Menu_Button.htm"));
     dlg.SetButtonLayout(1);
     dlg.SetWideLeftButton(1);

@@ -163,7 +163,7 @@ void CAlignEditor::FillGrid()
             grid.SetItemText(row, 2, CLoadStr(16162).arg(AlignmentQV::StationText(q->getStaAhead())));
         } else {
             // Lengths keep four decimals whatever the length precision.
-            grid.SetItemText(row, 1, QString::asprintf("%.4f", ElementLength(e)));
+            grid.SetItemText(row, 1, roadtext::FourDecimalLength(ElementLength(e)));
             const double end = m_alignment->GetElementEndStation(e);
             if (end != NOVALUE)
                 grid.SetItemText(row, 2, AlignmentQV::StationText(m_alignment->InternalToDisplayStation(end, 0, nullptr)));

@@ -34,6 +34,12 @@ QString Length(double v)
     return u ? u->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
 }
 
+QString FourDecimalLength(double v)
+{
+    CSurveyUtilityBase* u = Units();
+    return u ? u->FormatLength(v, 0, 0, 0, 4) : QString::asprintf("%.4f", v);
+}
+
 QString Station(double v)
 {
     return AlignmentQV::StationText(v);

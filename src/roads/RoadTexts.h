@@ -24,6 +24,9 @@ CSurveyUtilityBase* Units();
 QString TypeText(const Object* o);
 // A length or coordinate, a station and a direction as the job shows them.
 QString Length(double v);
+// A length with four decimals whatever the length precision, with its unit
+// as every other length of the screens.
+QString FourDecimalLength(double v);
 QString Station(double v);
 QString Direction(double v);
 // A typed length through the unit service; false (and 0) for a text it

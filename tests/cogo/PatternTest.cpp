@@ -385,6 +385,48 @@ TEST_F(PatternBar, TheEditorSavesWhatItIsGivenAndOpensItAgain)
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 
+// Offsets typed in the editor are the bar's at once: drawn about the base
+// point and stored, without a save and a reopen; a deleted row goes too.
+TEST_F(PatternBar, TheBarLaysOutWhatTheEditorHoldsAsItIsTyped)
+{
+    const QString path = File("two.pattern", "Point pattern version=1 unit=1\n0,1\n0,2\n");
+    Enter(path);
+    ASSERT_EQ(bar->GetList().size(), 2);
+    Type(bar, P::IdBase, "B");
+    Type(bar, P::IdDirection, "0");
+    EXPECT_EQ(SketchMarkers(P::Sketch), 3);
+    Command(bar, P::IdEdit);
+    CPatternDlg* dlg = bar->GetEditor();
+    ASSERT_NE(dlg, nullptr);
+    CGridCtrl& grid = dlg->Grid();
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    auto cell = [&](int row, int col, const char* text) {
+        grid.SetItemText(row, col, text);
+        dlg->OnEndEdit(row, col);
+    };
+    cell(3, 0, "5");
+    EXPECT_EQ(bar->GetList().size(), 2) << "an X alone is no entry yet";
+    cell(3, 1, "-1");
+    ASSERT_EQ(bar->GetList().size(), 3);
+    EXPECT_EQ(SketchMarkers(P::Sketch), 4) << "the base and three points";
+    cell(1, 0, "2"); // the first entry moved across
+    grid.SetSelectedRange(2, 0, 2, 1, FALSE);
+    dlg->DeleteRow();
+    ASSERT_TRUE(dlg->IsModified());
+    ASSERT_EQ(bar->GetList().size(), 2);
+    EXPECT_EQ(SketchMarkers(P::Sketch), 3);
+    ASSERT_EQ(bar->StorePattern(), 2);
+    const XY expected[] = {{102, 201}, {105, 199}};
+    for (int i = 0; i < 2; ++i) {
+        CgPoint* p = doc->GetPoints()->FindPoint(QString::number(100 + i));
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_NEAR(p->getPnt().GetX(), expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(p->getPnt().GetY(), expected[i].y, 1e-9) << i;
+    }
+    // The file is as it was: nothing was saved.
+    EXPECT_EQ(qvtest::ReadAll(path), "Point pattern version=1 unit=1\n0,1\n0,2\n");
+}
+
 // A save the disk refuses is told once, with the file and the reason, and
 // the editor keeps its changes.
 TEST_F(PatternBar, TheEditorTellsASaveThatFailed)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "app/AppT2Measure.h"
 #include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
@@ -144,6 +145,16 @@ protected:
             std::this_thread::yield();
         }
         return true;
+    }
+    // The program on a controller's screen of this size.
+    void useScreen(int w, int h)
+    {
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->Landscape = w > h ? 1 : 0;
+        app->ScreenWidth = w;
+        app->ScreenHeight = h;
+        app->GetHiDpi()->InitScaling(w, h);
+        Pump(20);
     }
     // Runs the screen through the driver; act gets the dialog while it is
     // open and gives its end.
@@ -407,12 +418,7 @@ TEST_F(BasicMeasureScreen, ScreensAt640x480)
     for (bool landscape : {true, false}) {
         SCOPED_TRACE(landscape);
         const int w = landscape ? 640 : 480, h = landscape ? 480 : 640;
-        frame->MoveWindow(CRect(0, 0, w, h));
-        app->Landscape = landscape ? 1 : 0;
-        app->ScreenWidth = w;
-        app->ScreenHeight = h;
-        app->GetHiDpi()->InitScaling(w, h);
-        Pump(20);
+        useScreen(w, h);
         ASSERT_EQ(frame->GetWindowRect().Width(), w);
         ASSERT_EQ(frame->GetWindowRect().Height(), h);
         t->GetBasicMeasure()->OnMeasured(Shot(123.4567, 97.1234, NOVALUE), Shot(123.4567, 97.1234, 1234.567),
@@ -452,3 +458,33 @@ TEST_F(BasicMeasureScreen, ScreensAt640x480)
     }
     t->Disconnect();
 }
+
+namespace {
+
+// At the program's own font on its 640 x 480 and 480 x 640 screens every
+// bottom button's caption is whole ("Target Manager" was cut).
+TEST_F(BasicMeasureScreen, TextsWholeAtTheProgramsFont)
+{
+    const QString shots = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(shots);
+    FakeInstrument inst("\n");
+    T2* t = connect(inst, 0x10001, ralvexIdentifiedScript());
+    ASSERT_NE(t, nullptr);
+    const dlgtest::ProgramSizedFont font;
+    for (bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape);
+        useScreen(landscape ? 640 : 480, landscape ? 480 : 640);
+        runScreen(t, [&](CBasicMeasureDlg& dlg) {
+            dlg.GetWidget()->grab();
+            dlg.GetWidget()->grab().save(shots + (landscape ? "/basic_measure_font_landscape.png"
+                                                              : "/basic_measure_font_portrait.png"));
+            for (const QString& cut : dlgtest::ClippedLabels(&dlg))
+                for (const char* text : {"Target Manager"})
+                    EXPECT_FALSE(cut.startsWith(QLatin1String(text))) << cut.toStdString();
+            return IDOK;
+        });
+    }
+    t->Disconnect();
+}
+
+} // namespace

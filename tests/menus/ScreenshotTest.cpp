@@ -91,6 +91,44 @@ TEST_F(MenuScreenshots, MainPage)
     }
 }
 
+// A project deep in its folders: the main page's title keeps its start and
+// the project's name, and the folders give way (the title showed the path
+// cut at its right end, the name lost), on both screens at the program's
+// font; the title as its strip drew it.
+TEST_F(MenuScreenshots, TheMainPagesTitleKeepsTheProjectsName)
+{
+    class DeepProject : public ProjectHost
+    {
+    public:
+        QString GetProjectPath() override
+        {
+            return QStringLiteral("/home/crew/Survey office jobs of the county/2026 season/Projects/Bridge North/Bridge North");
+        }
+    } deep;
+    SetMenuHost(&deep);
+    const dlgtest::ProgramSizedFont font;
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        Use(s);
+        CMenuApp menu;
+        QStringList drawn;
+        QueueMenuAnswer([&](CMenu1Dlg& m) {
+            m.ShowWindow(SW_SHOW);
+            Shoot(m, QString("menu_main_deep_%1").arg(s.name));
+            drawn << m.GetHeader()->GetShownTitle();
+            m.OnOK();
+            return 1;
+        });
+        menu.ShowMainMenu();
+        ASSERT_EQ(drawn.size(), 1) << drawn.join(" | ").toStdString();
+        // Where the strip has room, the page's own words stay whole too.
+        EXPECT_TRUE(drawn[0].startsWith(s.landscape ? CLoadStr(20332) + "/" : CLoadStr(20332).left(4)))
+            << drawn[0].toStdString();
+        EXPECT_TRUE(drawn[0].endsWith("/Bridge North")) << drawn[0].toStdString();
+        EXPECT_TRUE(drawn[0].contains(QChar(0x2026))) << "the whole path fits: no test " << drawn[0].toStdString();
+    }
+}
+
 // A connected instrument of a given type for the measurement-mode pages.
 class InstrumentHost : public ProjectHost
 {

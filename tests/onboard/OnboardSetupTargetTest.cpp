@@ -3,6 +3,8 @@
 // otherwise; the dialog refreshes either way.
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTest>
 
 #include "app/BuildProfile.h"
 #include "app/commands/InstrumentAppFixture.h"
@@ -128,6 +130,30 @@ TEST_F(OnboardSetupTarget, OtherwiseTheTargetManagerThenTheBacksight)
         EXPECT_EQ(t->GetTargetSelection(), 2);
         EXPECT_EQ(dlg->TargetHeightEdit().GetWindowText(), Shown(t->GetTargetHeight(2)));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The backsight height is set through Target alone: its field shows the
+// value on the dialog's face, not as an entry, and typing leaves it.
+TEST_F(OnboardSetupTarget, TheTargetHeightShowsAsAValueAndTakesNoTyping)
+{
+    t->SetTargetHeight(1.5, 2);
+    ModalScript::QueueAnswer(IDCANCEL);
+    Press();
+    CEditEx& field = dlg->TargetHeightEdit();
+    auto* line = qobject_cast<QLineEdit*>(field.GetWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isReadOnly());
+    const QColor face = dlg->GetWidget()->palette().color(QPalette::Window);
+    const QImage img = line->grab().toImage();
+    // Above the text, inside the frame.
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 4), face) << "it is drawn as an entry";
+    line->setFocus();
+    QTest::keyClicks(line, "2.2");
+    EXPECT_EQ(field.GetWindowText(), Shown(1.5));
 }
 
 } // namespace

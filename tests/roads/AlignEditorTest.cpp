@@ -205,11 +205,11 @@ TEST_F(AlignEditor, RowsListEquationsFirstWithFourDecimalLengths)
     EXPECT_EQ(RowOf(first), 1);
     EXPECT_EQ(RowOf(eq), 2);
     // The line ends on the equation, which counts at its own station.
-    EXPECT_EQ(RowTexts(1), QStringList({"Line", "100.0000", AlignmentQV::StationText(2000.0)}));
+    EXPECT_EQ(RowTexts(1), QStringList({"Line", "100.0000m", AlignmentQV::StationText(2000.0)}));
     EXPECT_EQ(RowTexts(2), QStringList({"Station Equation", "Back " + AlignmentQV::StationText(1100.0),
                                         "Ahead " + AlignmentQV::StationText(2000.0)}));
     // The second line ends at internal 1150.25, shown after the jump.
-    EXPECT_EQ(RowTexts(3), QStringList({"Line", "50.2500", AlignmentQV::StationText(2050.25)}));
+    EXPECT_EQ(RowTexts(3), QStringList({"Line", "50.2500m", AlignmentQV::StationText(2050.25)}));
     EXPECT_EQ(g.GetItemImage(1, 0), 28);
     EXPECT_FALSE(editor->EditButton().IsWindowEnabled());
     EXPECT_FALSE(editor->DeleteButton().IsWindowEnabled());

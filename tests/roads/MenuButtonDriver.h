@@ -55,7 +55,8 @@ inline QImage ShootWithMenu(CDialog* dialog, CCeButtonST& button, const QString&
     if (!menu.LoadMenu(button.GetMenu(), button.GetParent()))
         return QImage();
     QWidget* top = dialog->GetWidget();
-    const CPoint at = button.MenuPosition(menu.GetMenu()->sizeHint().height());
+    const QSize size = menu.GetMenu()->sizeHint();
+    const CPoint at = button.MenuPosition(size.height(), size.width());
     menu.GetMenu()->popup(QPoint(at.x, at.y));
     dlgtest::Pump(50);
     top->grab();

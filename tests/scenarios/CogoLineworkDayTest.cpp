@@ -68,7 +68,9 @@ constexpr int kAreaPointX = 93, kAreaPointFromBottom = 21;
 // The group-code bar's editor and close buttons, first and last of its
 // tools row (x in 400ths of the bar, y in base pixels from the bottom), and
 // the group list at the top of the editor (base pixels from the top).
-constexpr int kGroupEditorX = 28, kGroupCloseX = 297, kGroupToolsFromBottom = 16, kGroupListY = 40;
+// The tools row starts after the program's Menu, which keeps the topo
+// bar's place at its left end.
+constexpr int kGroupEditorX = 60, kGroupCloseX = 296, kGroupToolsFromBottom = 16, kGroupListY = 40;
 // The group-code bar's height with its code row, above the bottom edge.
 constexpr int kGroupBarHeight = 64;
 
@@ -933,6 +935,16 @@ TEST_F(CogoLineworkDay, GroupCodesMeasuredAcrossTheRoadBuildTheirFigures)
     SCREEN(map, kMainWindow);
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
     shot(QStringLiteral("group-code-bar"));
+    // The main menu is where it always is while the bar is up, and the map
+    // comes back with the bar (its editor opens next).
+    {
+        const Window menu = mainMenu();
+        ASSERT_TRUE(menu) << "no main menu from the group-code bar";
+        shot(QStringLiteral("main-menu-over-the-group-code-bar"));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(back, kMainWindow);
+        shot(QStringLiteral("group-code-bar-after-the-menu"));
+    }
     // The editor from the bar's tools row; the road group is the first of
     // its list.
     desktop.click(map, barX(map, kGroupEditorX), map.height - sy(kGroupToolsFromBottom));

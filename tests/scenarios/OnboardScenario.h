@@ -26,6 +26,8 @@ protected:
     // trunnion axis kInstrumentHeight above it, the prism on its pole's
     // foot.
     static constexpr TruePoint kStation{5000.0, 5000.0, 100.0};
+    // The station set-up's height rows, where their fields have no text.
+    static constexpr int kInstrumentHeightY = 164, kTargetHeightY = 190;
     static constexpr double kInstrumentHeight = 0.0;
 
     static constexpr TruePoint kBacksight{kStation.east, kStation.north + 50.0, kStation.elev};
@@ -121,6 +123,17 @@ protected:
         pressBottom(station, 0, 2); // Store
         SCREEN(setup, QStringLiteral("Station Setup"));
         shot(QStringLiteral("station-setup"));
+        // The target height is set through Target: its field shows the
+        // value on the dialog's face, as the azimuth and distance fields
+        // that take nothing here, not on an entry's white.
+        {
+            const QImage face = desktop.grab(QRect(setup.x + 225, setup.y + sy(kTargetHeightY), 1, 1));
+            const QImage targetHeight = desktop.grab(QRect(setup.x + 450, setup.y + sy(kTargetHeightY), 1, 1));
+            const QImage entry = desktop.grab(QRect(setup.x + 450, setup.y + sy(kInstrumentHeightY), 1, 1));
+            ASSERT_FALSE(face.isNull() || targetHeight.isNull() || entry.isNull());
+            EXPECT_EQ(targetHeight.pixel(0, 0), face.pixel(0, 0)) << "the target height looks like an entry";
+            EXPECT_NE(entry.pixel(0, 0), face.pixel(0, 0)) << "the instrument height is an entry";
+        }
         desktop.click(setup, 478, sy(60)); // By azimuth
         desktop.fill(setup, 434, sy(111), QStringLiteral("0"));
         pressBottom(setup, 0, 2); // OK

@@ -724,10 +724,8 @@ protected:
             return false;
         shot(QStringLiteral("new-project"));
         pressBottom(summary, 0, 3); // OK
-        const Window automap = screen(QStringLiteral("Automap Template"));
-        if (!automap)
-            return false;
-        pressBottom(automap, 1, 2); // No: no project files now
+        // A fresh installation has its own automap template: no question
+        // about one the surveyor never chose comes first.
         return bool(screen(then));
     }
 

@@ -732,6 +732,24 @@ TEST_F(TotalStationDay, AWallPointLaidOutWithTheLaser)
     ASSERT_NO_FATAL_FAILURE(layOutTheWallPoint());
 }
 
+// The instrument's basic measurement from its menu, looked at on the
+// controller's screen: its plate angle caption and its buttons.
+TEST_F(TotalStationDay, TheBasicMeasurementFromTheInstrumentMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    SCREEN(map, kMainWindow);
+    desktop.click(map, map.width - sx(31), sy(50)); // the instrument's menu
+    SCREEN(menu, QStringLiteral("Instrument Functions"));
+    shot(QStringLiteral("instrument-menu"));
+    pressMenuRow(menu, 6, 10); // Basic Measure
+    SCREEN(basic, QStringLiteral("Basic Measure"));
+    shot(QStringLiteral("basic-measure"));
+    pressBottom(basic, 0, 3); // OK
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Basic Measure"))) << desktop.describe().toStdString();
+    SCREEN(back, kMainWindow);
+}
+
 // The disk fills during the day: the surveyor is told when a store is
 // refused, every point stored before stays in the table and the raw file as
 // it was measured, and once space is freed the next point is stored.

@@ -339,7 +339,8 @@ void CGPSPosition::RealTimePart(const G2Data& epoch, int compensatedMode)
         s.m_RtComplete = 1;
         s.m_ReceiverCompensatedTilt = 1;
     } else if (s.m_Observations < tol.Observations) {
-        s.m_RtStatusText = G2Text(27054).arg(tol.Observations - s.m_Observations);
+        const int more = tol.Observations - s.m_Observations;
+        s.m_RtStatusText = more == 1 ? G2Text(27053) : G2Text(27054).arg(more);
     } else if (s.m_Geod.m_SdLat > tol.StdDevHorz || s.m_Geod.m_SdLon > tol.StdDevHorz
                || s.m_Geod.m_SdHeight > tol.StdDevVert) {
         s.m_RtStatusText = G2Text(27049);

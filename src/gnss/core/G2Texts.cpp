@@ -151,6 +151,7 @@ const struct
     {27049, "Precision not met"},
     {27051, "No grid coordinates"},
     {27052, "Epoch not averaged"},
+    {27053, "1 more epoch needed"},
     {27054, "%1 more epochs needed"},
     {27056, "Complete"},
     {27057, "The recorded point %1 could not be stored in the job."},

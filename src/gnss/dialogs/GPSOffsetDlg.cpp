@@ -1,5 +1,6 @@
 #include "gnss/dialogs/GPSOffsetDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -137,29 +138,55 @@ void CGPSOffsetDlg::Layout()
     const bool wide = area.Width() > area.Height() + DlgScaleX(40);
     const int rows = wide ? 6 : 11;
     const int rowH = std::clamp(area.Height() / rows - gap, DlgScaleY(20), DlgScaleY(40));
-    const int colW = wide ? area.Width() / 2 : area.Width();
-    auto place = [&](CWnd& label, CWnd& value, int left, int y) {
-        const int labelW = (colW - 3 * gap) * 45 / 100;
+    // The results' labels take the width of their longest word (they may
+    // wrap) and their values the width of a grid coordinate, so north and
+    // east are never cut; side by side the results' column takes what that
+    // needs and the entries the rest.
+    auto widestWord = [](CWnd& w) {
+        const QWidget* widget = w.GetWidget();
+        int widest = 0;
+        if (widget)
+            for (const QString& word : w.GetWindowText().split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, widget->fontMetrics().horizontalAdvance(word));
+        return widest;
+    };
+    int resultLabelW = 0, valueW = 0;
+    for (int i = 0; i < 5; ++i) {
+        resultLabelW = std::max(resultLabelW, widestWord(i < 3 ? static_cast<CWnd&>(m_Labels[i]) : m_Captions[i]));
+        if (const QWidget* v = m_Values[i].GetWidget())
+            valueW = std::max({valueW, v->fontMetrics().horizontalAdvance(m_Values[i].GetWindowText()),
+                               v->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000m"))});
+    }
+    resultLabelW += gap;
+    const int half = wide ? area.Width() / 2 : area.Width();
+    const int resultW = wide ? std::clamp(resultLabelW + valueW + 3 * gap, half, area.Width() * 3 / 5) : area.Width();
+    const int entryW = wide ? area.Width() - resultW : area.Width();
+    auto place = [&](CWnd& label, CWnd& value, int left, int y, int colW, int labelW) {
         label.MoveWindow(CRect(left + gap, y, left + gap + labelW, y + rowH));
         value.MoveWindow(CRect(left + 2 * gap + labelW, y, left + colW - gap, y + rowH));
     };
+    int entryWord = 0;
+    for (int i = 0; i < 3; ++i)
+        entryWord = std::max(entryWord, widestWord(m_Captions[i]));
+    const int entryLabelW = std::min(std::max((entryW - 3 * gap) * 45 / 100, entryWord + gap), (entryW - 3 * gap) * 3 / 5);
+    const int resultsLabelW = std::min(std::max(resultLabelW, (resultW - 3 * gap) / 4), (resultW - 3 * gap) * 45 / 100);
     int y = area.top + gap;
     for (int i = 0; i < 3; ++i, y += rowH + gap)
-        place(m_Captions[i], m_Edits[i], area.left, y);
+        place(m_Captions[i], m_Edits[i], area.left, y, entryW, entryLabelW);
     const int buttonH = std::max(rowH, DlgScaleY(36));
-    m_MeasureBtn.MoveWindow(CRect(area.left + gap, y, area.left + colW * 2 / 5, y + buttonH));
-    m_StartEndBtn.MoveWindow(CRect(area.left + colW * 2 / 5 + gap, y, area.left + colW - gap, y + buttonH));
+    m_MeasureBtn.MoveWindow(CRect(area.left + gap, y, area.left + entryW * 2 / 5, y + buttonH));
+    m_StartEndBtn.MoveWindow(CRect(area.left + entryW * 2 / 5 + gap, y, area.left + entryW - gap, y + buttonH));
     int left = area.left;
     if (wide) {
-        left = area.left + colW;
+        left = area.left + entryW;
         y = area.top + gap;
     } else {
         y += buttonH + gap;
     }
     for (int i = 0; i < 3; ++i, y += rowH + gap)
-        place(m_Labels[i], m_Values[i], left, y);
+        place(m_Labels[i], m_Values[i], left, y, resultW, resultsLabelW);
     for (int i = 0; i < 2; ++i, y += rowH + gap)
-        place(m_Captions[3 + i], m_Values[3 + i], left, y);
+        place(m_Captions[3 + i], m_Values[3 + i], left, y, resultW, resultsLabelW);
 }
 
 LRESULT CGPSOffsetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

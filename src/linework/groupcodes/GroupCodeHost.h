@@ -54,6 +54,8 @@ public:
     // or hiding it, where the map view lies (frame coordinates) and
     // whether the program runs full screen.
     virtual void leaveGroupCodeMode() {}
+    // The program's main menu over the map, the bar staying up.
+    virtual void showMainMenu() {}
     virtual CWnd* frame() { return nullptr; }
     virtual CWnd* codePanel() { return nullptr; }
     virtual void showCodePanel(int /*on*/) {}

@@ -43,6 +43,7 @@ constexpr ButtonSpec kButtons[CGroupCodeToolbar::ButtonCount] = {
     {CGroupCodeToolbar::IdCode1, 0, 16, 0, 1},
     {CGroupCodeToolbar::IdCode2, 0, 16, 0, 1},
     {CGroupCodeToolbar::IdScrollRight, 524, 16, CGroupCodeToolbar::TextRightTip, 0},
+    {CGroupCodeToolbar::IdMenu, 3281, 24, CGroupCodeToolbar::TextMenuTip, 0},
 };
 
 CGroupCodeToolbar* g_instance = nullptr;
@@ -102,6 +103,7 @@ BOOL CGroupCodeToolbar::CreateBar(CWnd* frame)
         MapCommand(id, [this, id] { OnToggle(id); });
     MapCommand(IdOffset, [this] { OnOffset(); });
     MapCommand(IdClose, [] { groupCodeHost().leaveGroupCodeMode(); });
+    MapCommand(IdMenu, [] { groupCodeHost().showMainMenu(); });
     MapCommand(IdScrollLeft, [this] { OnScroll(-1); });
     MapCommand(IdScrollRight, [this] { OnScroll(1); });
     for (int k = 0; k < 3; ++k)
@@ -141,7 +143,10 @@ void CGroupCodeToolbar::createButtons()
         b->AddButton(this, s.id, 0, CRect(), s.image, tip, s.toggle, s.size ? s.size : 32, 1);
         b->SetTooltipText(tip);
         const bool code = s.id >= IdCode0 && s.id <= IdCode2;
-        b->SetWindowText(QString());
+        // Menu keeps its tip as the caption where its picture is missing,
+        // as on the topo bar.
+        if (s.id != IdMenu)
+            b->SetWindowText(QString());
         b->SetAlign(code ? CCeButtonST::AlignHorizontal : CCeButtonST::AlignVertical);
         AddControl(s.id, b.get());
         b->ShowWindow(SW_HIDE);
@@ -364,21 +369,28 @@ void CGroupCodeToolbar::LayOut()
     if (client.Width() <= 0)
         return;
     const int W = std::min(client.Width(), Scaled(MaxWidth));
-    const int u = W / 7 - 1;
     const int rowH = ScaledY(32);
     const int gap = 1;
     const bool panel = showsPanel();
     const int codeTop = 0;
     const int toolsTop = panel ? 0 : rowH;
-    // Tools row: editor, line, arc, spline, offset (two units), close.
-    int x = 0;
+    // Tools row: Menu, then editor, line, arc, spline, offset (two units),
+    // close in the units of the bar's width; narrower units only where the
+    // bar has no room beside Menu for them.
+    const int menuW = Scaled(MenuWidth);
+    CBtn* menu = Button(IdMenu);
+    menu->MoveWindow(0, toolsTop, menuW, rowH);
+    menu->ShowWindow(SW_SHOW);
+    const int u = W / 7 - 1;
+    const int toolsU = std::min(u, (client.Width() - menuW - gap) / 7 - 1);
+    int x = menuW + gap;
     const struct
     {
         UINT id;
         int units;
     } tools[] = {{IdEditor, 1}, {IdLine, 1}, {IdArc, 1}, {IdSpline, 1}, {IdOffset, 2}, {IdClose, 1}};
     for (const auto& t : tools) {
-        const int w = t.units * u + (t.units - 1) * gap;
+        const int w = t.units * toolsU + (t.units - 1) * gap;
         CBtn* b = Button(t.id);
         b->MoveWindow(x, toolsTop, w, rowH);
         b->ShowWindow(SW_SHOW);

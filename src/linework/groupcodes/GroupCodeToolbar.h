@@ -16,14 +16,20 @@ struct FigInfo;
 // The map bar of group codes (mode 32): three codes of the current group
 // around the current one, its line toggles, the offset for the next point,
 // the editor and close. Stored points take the current code while it is up.
+// The program's Menu stays at the tools row's left end, where the topo bar
+// has it, since the bar takes the topo bar's place.
 class CGroupCodeToolbar : public CXGToolbar
 {
 public:
     enum : UINT {
         IdEditor = 1151, IdLine = 1157, IdArc = 1158, IdSpline = 1159, IdOffset = 3589, IdClose = 2691,
         IdScrollLeft = 3593, IdCode0 = 3594, IdCode1 = 3595, IdCode2 = 3596, IdScrollRight = 3597,
+        IdMenu = 49,
     };
-    static constexpr int ButtonCount = 11;
+    static constexpr int ButtonCount = 12;
+    // The program's Menu keeps its place of the topo bar, left of the tools.
+    static constexpr int MenuWidth = 32;
+    static constexpr int TextMenuTip = 24404;
     static constexpr int ShortcutImage = 2560;
     static constexpr int MaxWidth = 400;
     static constexpr int TextLineTip = 21255, TextArcTip = 21253, TextSplineTip = 21254;

@@ -1,5 +1,6 @@
 #include "platform/mfc/Controls.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +118,21 @@ void CEdit::SetSel(int start, int end)
 void CEdit::SetReadOnly(BOOL readOnly)
 {
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->setReadOnly(readOnly != FALSE);
+        ShowReadOnly(e, readOnly != FALSE);
+}
+
+void CEdit::ShowReadOnly(QLineEdit* e, bool readOnly)
+{
+    static const char* const look = "qvReadOnlyLook";
+    e->setReadOnly(readOnly);
+    if (e->property(look).toBool() == readOnly)
+        return;
+    QPalette pal = e->palette();
+    const QPalette plain = QApplication::palette(e);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, readOnly ? pal.color(g, QPalette::Window) : plain.color(g, QPalette::Base));
+    e->setPalette(pal);
+    e->setProperty(look, readOnly);
 }
 
 void CEdit::LimitText(int chars)

@@ -2,6 +2,8 @@
 
 #include "platform/mfc/Wnd.h"
 
+class QLineEdit;
+
 // Push button: a click sends WM_COMMAND with the button's id to its parent.
 class CButton : public CWnd
 {
@@ -34,6 +36,9 @@ public:
     void SetSel(int start, int end);
     void SetReadOnly(BOOL readOnly = TRUE);
     void LimitText(int chars);
+    // A read-only field is drawn on the dialog's face, not as an entry: it
+    // shows a value that is set elsewhere and takes no typing.
+    static void ShowReadOnly(QLineEdit* e, bool readOnly);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

@@ -282,19 +282,28 @@ QWidget* CCeButtonST::CreateWidget(QWidget* parent)
     return b;
 }
 
-CPoint CCeButtonST::MenuPosition(int menuHeight) const
+CPoint CCeButtonST::MenuPosition(int menuHeight, int menuWidth) const
 {
     const CRect r = GetWindowRect();
     QWidget* b = GetWidget();
     if (!b)
         return CPoint(r.left, r.bottom);
     const QWidget* top = b->window();
-    int bottom = top->mapToGlobal(QPoint(0, top->height())).y();
-    if (const QScreen* screen = b->screen())
+    const QPoint topLeft = top->mapToGlobal(QPoint(0, 0));
+    int bottom = topLeft.y() + top->height();
+    int right = topLeft.x() + top->width();
+    if (const QScreen* screen = b->screen()) {
         bottom = std::min(bottom, screen->availableGeometry().bottom() + 1);
+        right = std::min(right, screen->availableGeometry().right() + 1);
+    }
+    // A button at the window's right edge opens its menu leftwards: the
+    // screen may reach past the program's window, the menu should not.
+    int x = int(r.left);
+    if (x + menuWidth > right)
+        x = std::max(topLeft.x(), right - menuWidth);
     if (r.bottom + menuHeight > bottom && r.top - menuHeight >= 0)
-        return CPoint(r.left, r.top - menuHeight);
-    return CPoint(r.left, r.bottom);
+        return CPoint(x, r.top - menuHeight);
+    return CPoint(x, r.bottom);
 }
 
 UINT CCeButtonST::OpenMenu(QString* error)
@@ -311,7 +320,8 @@ UINT CCeButtonST::OpenMenu(QString* error)
             *error = why;
         return 0;
     }
-    const CPoint at = MenuPosition(menu.GetMenu()->sizeHint().height());
+    const QSize size = menu.GetMenu()->sizeHint();
+    const CPoint at = MenuPosition(size.height(), size.width());
     const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, parent);
     if (chosen)
         parent->SendMessage(WM_COMMAND, chosen, 0);

@@ -87,7 +87,7 @@ public:
     UINT OpenMenu(QString* error = nullptr);
     // Where a menu of that height opens, in screen pixels: under the button,
     // or over it when it would run past the bottom of the button's window.
-    CPoint MenuPosition(int menuHeight) const;
+    CPoint MenuPosition(int menuHeight, int menuWidth = 0) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

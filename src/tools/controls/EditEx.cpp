@@ -125,7 +125,7 @@ void CEditEx::ApplyStyles()
         e->setMaxLength(m_limit > 0 ? qMax(m_limit, int(e->text().size())) : 32767);
         e->setEchoMode((m_flags & StylePassword) ? QLineEdit::Password : QLineEdit::Normal);
         ApplyEntryStyle(e, m_flags & UINT(StyleNumber));
-        e->setReadOnly(m_readOnly);
+        ShowReadOnly(e, m_readOnly);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(GetWidget())) {
         t->setReadOnly(m_readOnly);
     }

@@ -121,8 +121,25 @@ void CProgressWnd::Refresh()
         return;
     std::lock_guard<std::mutex> g(m_lock);
     w->setWindowTitle(m_title);
+    const bool newText = m_textLabel->text() != m_text;
     m_textLabel->setText(m_text);
     m_textLabel->setVisible(!m_text.isEmpty());
+    // A longer text than the window was sized for ("Locking onto the
+    // prism..." after a short first one) makes it larger, not cut.
+    if (newText && w->isVisible() && !m_text.isEmpty()) {
+        const int width = m_textLabel->width();
+        const bool cut = m_textLabel->heightForWidth(width) > m_textLabel->height()
+                         || m_textLabel->minimumSizeHint().width() > width;
+        if (cut)
+            // The widget may outlive this window by a turn of the loop.
+            QMetaObject::invokeMethod(
+                w,
+                [pw = static_cast<ProgressWidget*>(w)] {
+                    if (CProgressWnd* owner = pw->owner())
+                        owner->PlaceOverParent();
+                },
+                Qt::QueuedConnection);
+    }
     m_bar->setRange(m_lower, qMax(m_lower, m_upper));
     m_bar->setValue(m_pos);
     m_cancel->setText(m_cancelText.isEmpty() ? QObject::tr("Cancel") : m_cancelText);

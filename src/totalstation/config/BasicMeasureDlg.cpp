@@ -1,6 +1,7 @@
 #include "totalstation/config/BasicMeasureDlg.h"
 #include "totalstation/T2ProgramServices.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
@@ -390,8 +391,19 @@ void CBasicMeasureDlg::layout()
         m_labels[i]->MoveWindow(x, y, labelW, height);
         m_values[i]->MoveWindow(x + labelW, y, width - labelW, height);
     };
-    if (auto* caption = qobject_cast<QLabel*>(m_angleLabel->GetWidget()))
+    // The plate angle's caption may take two lines of the group's height;
+    // its column is as wide as its wider word needs.
+    int angleCaptionW = 0;
+    if (auto* caption = qobject_cast<QLabel*>(m_angleLabel->GetWidget())) {
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        caption->setWordWrap(true);
+        const QFontMetrics fm(caption->font());
+        const int whole = fm.horizontalAdvance(caption->text()) + 2 * caption->margin() + DlgScaleX(2);
+        int word = 0;
+        for (const QString& w : caption->text().split(u' ', Qt::SkipEmptyParts))
+            word = std::max(word, fm.horizontalAdvance(w));
+        angleCaptionW = std::min(whole, word + 2 * caption->margin() + DlgScaleX(2));
+    }
     const int groupTop = lineY + DlgScaleY(4);
     const int groupBottom = client.bottom - GetButtonBarHeight() - DlgScaleY(3);
     const int rowH = DlgScaleY(24);
@@ -406,12 +418,12 @@ void CBasicMeasureDlg::layout()
             place(i, client.left + 2 * gap + colW, top + (i - 2) * step, colW, step);
         // Below the line: the plate angle with its button, then the laser.
         const int groupH = std::min(groupBottom - groupTop, DlgScaleY(40));
-        const int angleLabelW = DlgScaleX(64);
+        const int angleLabelW = std::max(DlgScaleX(64), angleCaptionW);
         const int editW = DlgScaleX(86);
         const int setW = DlgScaleX(56);
         int x = client.left + gap;
         const int editTop = groupTop + (groupH - rowH) / 2;
-        m_angleLabel->MoveWindow(x, editTop, angleLabelW, rowH);
+        m_angleLabel->MoveWindow(x, groupTop, angleLabelW, groupH);
         x += angleLabelW;
         m_angleEdit->MoveWindow(x, editTop, editW, rowH);
         x += editW + gap;
@@ -425,10 +437,13 @@ void CBasicMeasureDlg::layout()
             place(i, client.left + gap, top + i * step, width, step);
         // Below the line: the plate angle in one row, its button and the
         // laser in the next.
-        const int angleLabelW = DlgScaleX(64);
-        m_angleLabel->MoveWindow(client.left + gap, groupTop, angleLabelW, rowH);
+        const int angleLabelW = std::max(DlgScaleX(64), angleCaptionW);
+        // The caption's second line, where it needs one, takes the gap
+        // above the buttons.
+        const int captionH = rowH + DlgScaleY(4);
+        m_angleLabel->MoveWindow(client.left + gap, groupTop, angleLabelW, captionH);
         m_angleEdit->MoveWindow(client.left + gap + angleLabelW, groupTop, width - angleLabelW, rowH);
-        const int buttonsTop = groupTop + rowH + DlgScaleY(4);
+        const int buttonsTop = groupTop + captionH;
         const int buttonH = std::max(rowH, std::min(groupBottom - buttonsTop, DlgScaleY(40)));
         const int half = (width - gap) / 2;
         m_setAngleButton->MoveWindow(client.left + gap, buttonsTop, half, buttonH);

@@ -1,8 +1,13 @@
 #include "totalstation/config/T2CfgMakeDlg.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "totalstation/T2.h"
 #include "totalstation/T2Radio.h"
@@ -565,6 +570,27 @@ void CT2CfgMakeDlg::OnPaint(CDC& dc)
     }
 }
 
+namespace {
+
+// How wide a closed list must be to show its longest choice whole.
+int ListWidthFor(CWnd& list, int height)
+{
+    auto* box = qobject_cast<QComboBox*>(list.GetWidget());
+    if (!box)
+        return 0;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.rect = QRect(0, 0, 1000, height);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    return widest + (option.rect.width() - field.width()) + 4;
+}
+
+} // namespace
+
 void CT2CfgMakeDlg::LayoutFields()
 {
     const CRect client = GetClientRect();
@@ -578,9 +604,25 @@ void CT2CfgMakeDlg::LayoutFields()
         text->setAlignment(Qt::AlignCenter);
     m_status.MoveWindow(left, y, right - left, line);
     y += line + vgap;
-    const int half = (right - left - gap) / 2;
-    m_make.PlaceWindow(left, y, half, line * 8);
-    m_modelList.PlaceWindow(left + half + gap, y, right - left - half - gap, line * 8);
+    // The make and model lists share a row, half each where their names
+    // fit; else the model list takes what the makes leave, and where the
+    // row cannot hold both longest names ("Mechanical (ETX) A" in
+    // portrait) each list has a row of its own.
+    const int total = right - left;
+    const int half = (total - gap) / 2;
+    const int makeNeeds = ListWidthFor(m_make, line), modelNeeds = ListWidthFor(m_modelList, line);
+    if (makeNeeds <= half && modelNeeds <= total - half - gap) {
+        m_make.PlaceWindow(left, y, half, line * 8);
+        m_modelList.PlaceWindow(left + half + gap, y, total - half - gap, line * 8);
+    } else if (makeNeeds + gap + modelNeeds <= total) {
+        const int makeW = total - gap - modelNeeds;
+        m_make.PlaceWindow(left, y, makeW, line * 8);
+        m_modelList.PlaceWindow(left + makeW + gap, y, total - makeW - gap, line * 8);
+    } else {
+        m_make.PlaceWindow(left, y, total, line * 8);
+        y += line + vgap;
+        m_modelList.PlaceWindow(left, y, total, line * 8);
+    }
     y += line + vgap;
     LayOutT2PageRows(*this, y,
                      {{&m_labels[0], &m_port, &m_typedPort, DlgScaleX(50)},

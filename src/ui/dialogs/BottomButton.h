@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <QString>
 
 #include "platform/mfc/Controls.h"
@@ -21,6 +23,12 @@ public:
     void SetTooltip(const QString& tooltip);
     int GetImageId() const { return m_image; }
     int GetDisabledImageId() const { return m_disabledImage; }
+    // The caption as given; a caption too wide for one line beside the
+    // picture is shown on two, broken at a blank.
+    void SetWindowText(const QString& text) override;
+    QString GetWindowText() const override { return m_caption; }
+    // Shows the caption on as many lines as the button's width needs.
+    void FitCaption();
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -30,4 +38,9 @@ private:
     int m_image = 0;
     int m_disabledImage = 0;
     int m_align = 0;
+    QString m_caption;
+    QFont m_ownFont;
+    bool m_ownFontSet = false;
+    bool m_shrunk = false;
+    bool m_fitting = false;
 };

@@ -134,8 +134,19 @@ void CXGHeader::OnPaint(CDC& dc)
     p->setFont(m_font);
     p->setPen(ColorFromRef(m_titleColour));
     const QFontMetrics fm(m_font);
-    const QString shown = fm.elidedText(m_title, Qt::ElideRight, qMax(0, title.Width()));
-    p->drawText(title.ToQt(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+    const int room = qMax(0, title.Width());
+    const qsizetype slash = m_title.lastIndexOf(u'/');
+    if (m_elide == Qt::ElideMiddle && slash >= 0 && fm.horizontalAdvance(m_title) > room) {
+        // A path's last part is the name a person looks for: the text
+        // before it gives way first.
+        const QString name = m_title.mid(slash);
+        const int nameW = fm.horizontalAdvance(name);
+        m_shown = nameW < room ? fm.elidedText(m_title.left(slash), Qt::ElideRight, room - nameW) + name
+                               : fm.elidedText(name, Qt::ElideLeft, room);
+    } else {
+        m_shown = fm.elidedText(m_title, m_elide, room);
+    }
+    p->drawText(title.ToQt(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_shown);
 }
 
 int CXGHeader::HitTest(int x, int y) const
@@ -171,6 +182,16 @@ CXGDialog::~CXGDialog()
     // The base destructor can no longer reach our DestroyWindow.
     CXGDialog::DestroyWindow();
     m_pHeader.reset();
+}
+
+void CXGDialog::SetTitleElide(Qt::TextElideMode mode)
+{
+    m_titleElide = mode;
+    if (m_pHeader) {
+        m_pHeader->SetTitleElide(mode);
+        if (m_pHeader->IsCreated())
+            m_pHeader->Invalidate();
+    }
 }
 
 void CXGDialog::SetTitle(const QString& title)
@@ -414,6 +435,7 @@ BOOL CXGDialog::OnInitDialog()
     m_pHeader = std::make_unique<CXGHeader>();
     m_pHeader->Create(this, CRect(), XGDlg::IdHeader);
     m_pHeader->SetWindowText(m_title);
+    m_pHeader->SetTitleElide(m_titleElide);
     m_pHeader->SetAreaMask(mask);
     m_pHeader->ShowWindow(SW_SHOW);
 

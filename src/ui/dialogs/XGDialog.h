@@ -81,12 +81,20 @@ public:
 
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override { return m_title; }
+    // Where a title too long for the strip is cut (the right end unless
+    // told otherwise); in the middle, a title ending in a path keeps the
+    // path's last part whole and is cut before it.
+    void SetTitleElide(Qt::TextElideMode mode) { m_elide = mode; }
+    // The title as the strip drew it last, cut where it did not fit.
+    const QString& GetShownTitle() const { return m_shown; }
     void OnPaint(CDC& dc) override;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    QString m_shown;
     int m_mask = 0;
     std::vector<Area> m_hit;
     int m_statusImage = -1;
@@ -106,6 +114,9 @@ public:
 
     void SetTitle(const QString& title);
     QString GetTitle() const { return m_title; }
+    // A title that names a file by its path is cut in its middle, so that
+    // its start and the file's name stay readable (Qt::ElideMiddle).
+    void SetTitleElide(Qt::TextElideMode mode);
     void SetHelpPage(const QString& page);
     QString GetHelpPage() const { return m_helpPage; }
     void SetButtonLayout(int layout);
@@ -212,6 +223,7 @@ private:
 
     std::unique_ptr<CBottomButton> m_pLeft, m_pRight, m_pMiddle;
     std::unique_ptr<CXGHeader> m_pHeader;
+    Qt::TextElideMode m_titleElide = Qt::ElideRight;
     UINT m_statusTimer = 0;
     HWND m_keypadTarget = HWND_NULL; // a handle: the control may go first
     bool m_modal = false;

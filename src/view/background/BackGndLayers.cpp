@@ -2,6 +2,7 @@
 // copy of drawings into the project, the loaders, and the layer list the
 // project settings file keeps.
 #include "view/background/BackGndMgrDlg.h"
+#include "view/background/ImageLayer.h"
 
 #include "design/CgPointsQV.h"
 #include "tools/lx/LXCollections.h"
@@ -195,28 +196,28 @@ int CBackGndMgrDlg::CopyToProject(const QString& chosen, QString& target)
 int CBackGndMgrDlg::AddFile(int type, int entry)
 {
     CFileBrowse browse;
-    browse.SetTitle(CLoadStr(TextChooserTitle));
+    // The import commands of the menu come here too: their chooser says
+    // what they import.
+    browse.SetTitle(CLoadStr(type == 1 ? TextImportDrawingTitle : type == 2 ? TextImportLandXmlTitle : TextChooserTitle));
     browse.SetFlags(2);
     browse.SetFolder(backgroundHost().DataPath());
     // The chooser lists every pattern of the entry at once; the entry the
     // Add command picked only orders them. The Add command lists the
     // pictures too: it is their only way in.
+    const QString pictures = QStringLiteral("Jpeg Image (*.jpg)|*.jpg| Tiff Image (*.tif)|*.tif| Png Image (*.png)|*.png||");
     switch (type) {
     case 1:
         browse.SetFilter(QStringLiteral("*.dwg,*.dxf,*.dgn"),
                          QStringLiteral("AutoCad Dwg/Dxf + Dgn(*.dwg;*.dxf;*.dgn)|*.dwg;*.dxf;*.dgn||"));
         break;
     case 2: browse.SetFilter(QStringLiteral("*.xml"), QStringLiteral("LandXML (*.xml)|*.xml||")); break;
-    case 3:
-        browse.SetFilter(QStringLiteral("*.jpg,*.tif"),
-                         QStringLiteral("Jpeg Image (*.jpg)|*.jpg| Tiff Image (*.tif)|*.tif||"));
-        break;
+    case 3: browse.SetFilter(QStringLiteral("*.jpg,*.tif,*.png"), pictures); break;
     default:
-        browse.SetFilter(entry == 2   ? QStringLiteral("*.xml,*.dxf,*.jpg,*.tif")
-                         : entry == 3 ? QStringLiteral("*.jpg,*.tif,*.dxf,*.xml")
-                                      : QStringLiteral("*.dxf,*.xml,*.jpg,*.tif"),
-                         QStringLiteral("AutoCad Dwg/Dxf + Dgn(*.dwg;*.dxf;*.dgn)|*.dwg;*.dxf;*.dgn|LandXML (*.xml)|*.xml|"
-                                        "Jpeg Image (*.jpg)|*.jpg| Tiff Image (*.tif)|*.tif||"));
+        browse.SetFilter(entry == 2   ? QStringLiteral("*.xml,*.dxf,*.jpg,*.tif,*.png")
+                         : entry == 3 ? QStringLiteral("*.jpg,*.tif,*.png,*.dxf,*.xml")
+                                      : QStringLiteral("*.dxf,*.xml,*.jpg,*.tif,*.png"),
+                         QStringLiteral("AutoCad Dwg/Dxf + Dgn(*.dwg;*.dxf;*.dgn)|*.dwg;*.dxf;*.dgn|LandXML (*.xml)|*.xml|")
+                             + pictures);
         break;
     }
     if (browse.DoModal() != 1)
@@ -261,7 +262,7 @@ int CBackGndMgrDlg::AddFile(int type, int entry)
         LoadDwgLayer(chosen);
     } else if (ext == QLatin1String("xml")) {
         LoadLandXMLLayer(chosen, QString(), 0, 1);
-    } else if (ext == QLatin1String("jpg") || ext == QLatin1String("tif")) {
+    } else if (orthophoto::IsImageExtension(ext)) {
         const int before = GetImageCount();
         AddImageLayer(chosen, ext, QString());
         return GetImageCount() > before ? 1 : 0;
@@ -546,7 +547,7 @@ bool CBackGndMgrDlg::RestoreLayer(const QString& file, const QString& configurat
         LoadDxfLayers(path, 0, configuration);
     else if (ext == QLatin1String("xml"))
         LoadLandXMLLayer(path, configuration, 0, 0);
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("tif"))
+    else if (orthophoto::IsImageExtension(ext))
         AddImageLayer(path, ext, configuration);
     for (const RecTree* r : m_records)
         if (r->IsFileLevel() && r->key == path)

@@ -91,6 +91,8 @@ public:
         TextTitle = 28839,
         TextNoCode = 28840,
         TextChooserTitle = 28841,
+        TextImportLandXmlTitle = 28844,
+        TextImportDrawingTitle = 91852,
         TextDrawings = 28842,
         TextLandXml = 28843,
         TextRemoveNothing = 28845,

@@ -13,7 +13,14 @@ QString WorldFilePath(const QString& imagePath, const QString& extension)
         path += QStringLiteral("jgw");
     else if (extension == QLatin1String("tif"))
         path += QStringLiteral("tfw");
+    else if (extension == QLatin1String("png"))
+        path += QStringLiteral("pgw");
     return path;
+}
+
+bool IsImageExtension(const QString& extension)
+{
+    return extension == QLatin1String("jpg") || extension == QLatin1String("tif") || extension == QLatin1String("png");
 }
 
 int ReadWorldFile(const QString& path, WorldFile* out)

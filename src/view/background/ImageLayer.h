@@ -28,8 +28,10 @@ enum Text {
 };
 
 // The world file beside an image: the image's path less its last three
-// characters, then "jgw" for "jpg" or "tfw" for "tif".
+// characters, then "jgw" for "jpg", "tfw" for "tif" or "pgw" for "png".
 QString WorldFilePath(const QString& imagePath, const QString& extension);
+// The lower-case extensions of the pictures a background layer can be.
+bool IsImageExtension(const QString& extension);
 // 0 when six usable numbers were read, else the text of the failure: no
 // file, or fewer than six numbers, one not finite, or a pixel grid that
 // spans no area.

@@ -1169,6 +1169,57 @@ TEST_F(ProgramWithHosts, ANewProjectIsMadeFromTheWizardsChoices)
     EXPECT_EQ(qvtest::ReadAll(job + "Site3_automap.csv"), rows);
 }
 
+// A fresh installation: the first new project asks about no template the
+// user never chose. The program's own (default.csv in the projects folder)
+// is made empty, and the project's automap library is that empty one. A
+// template the user chose and then lost is still asked about.
+TEST_F(ProgramWithHosts, TheFirstNewProjectAsksForNoTemplateTheUserNeverChose)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    app->SetDefaultAutomap(QString());
+    const QString own = projects() + "/default.csv";
+    QFile::remove(own); // as a fresh installation has it
+    ASSERT_FALSE(QFile::exists(own));
+    auto newProject = [&](const QString& name) {
+        ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+        ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+            auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
+            if (!named)
+                return IDCANCEL;
+            named->NameEdit().SetWindowText(name);
+            return IDOK; // its OK checks the template
+        });
+        return app->RunStartDialog(1);
+    };
+    // The strict script of the tests fails on any question not queued.
+    ASSERT_EQ(newProject("Fresh"), int(ID_FILE_NEW));
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(doc->GetProjectName(), "Fresh");
+    EXPECT_EQ(qvtest::ReadAll(own), QByteArray(CQuorvexDoc::AutomapHeader));
+    EXPECT_EQ(qvtest::ReadAll(projects() + "/Fresh/Fresh_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
+
+    // The user's own template, gone: asked, and No goes on without it.
+    app->SetDefaultAutomap(projects() + "/gone.csv");
+    QStringList asked;
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([&asked](CDialog* dlg, const QString&) {
+        auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
+        if (!named)
+            return IDCANCEL;
+        named->NameEdit().SetWindowText("Second");
+        ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
+            asked << text;
+            return IDCANCEL;
+        });
+        return IDOK;
+    });
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("gone.csv")) << asked[0].toStdString();
+    EXPECT_FALSE(QFile::exists(projects() + "/gone.csv")) << "the user's template is never made up";
+}
+
 // A job without a usable system: the conversion forces a choice (its
 // reason shown first), and the choice made is applied.
 TEST_F(ProgramWithHosts, TheConversionForcesAChoiceForAJobWithoutASystem)

@@ -348,7 +348,7 @@ TEST_F(Occupation, CompletionCounterAndCompensatedMode)
     setJob("UTM84-32N");
     pos->StartOccupation(tolerance());
     EXPECT_EQ(take(epochAt(0, 0, 100)), 4);
-    EXPECT_EQ(stats.m_RtStatusText, G2Text(27054).arg(2));
+    EXPECT_EQ(stats.m_RtStatusText, QStringLiteral("2 more epochs needed"));
     EXPECT_EQ(stats.m_Cart.m_ConvertResult, 1);
     EXPECT_GT(stats.m_Cart.m_North, 5e6);
 
@@ -363,6 +363,7 @@ TEST_F(Occupation, CompletionCounterAndCompensatedMode)
     second.m_Satellites.m_SatsUsed = 9;
     second.m_Satellites.m_Pdop = 2.5;
     EXPECT_EQ(take(second), 4);
+    EXPECT_EQ(stats.m_RtStatusText, QStringLiteral("1 more epoch needed"));
     EXPECT_EQ(stats.m_Rejected, 0);
     EXPECT_EQ(stats.m_MinSatsUsed, 9);
     EXPECT_EQ(stats.m_MaxPdop, 2.5);

@@ -722,6 +722,62 @@ TEST_F(OffsetDialogs, PlotDrawsCirclesArrowAndLabels)
 
 // Both screens at 640x480 and 480x640, with values in every field: nothing
 // clipped off the dialog and no control over another.
+namespace {
+
+// The offset dialog with a direction and a distance typed and the point
+// measured (occupy queues the occupation), standing at the screen's size.
+void MeasuredOffset(CGPSOffsetDlg* o, const std::function<void()>& occupy, QSize screen)
+{
+    o->Edit(CGPSOffsetDlg::IdDirection).SetWindowText(QStringLiteral("30"));
+    o->OnKillFocusDirection();
+    o->Edit(CGPSOffsetDlg::IdHorizontal).SetWindowText(QStringLiteral("10"));
+    o->OnKillFocusHorizontal();
+    occupy();
+    o->OnMeasure();
+    o->ShowWindow(SW_SHOW);
+    o->GetWidget()->resize(screen);
+    PumpUntil([] { return false; }, 50);
+}
+
+} // namespace
+
+// The offset point's north, east and elevation at the program's font on
+// both screens: shown whole beside their labels (north and east were cut),
+// and the labels' words whole.
+TEST_F(OffsetDialogs, OffsetPointValuesWholeAtTheProgramsFont)
+{
+    const dlgtest::ProgramSizedFont font;
+    for (const QSize screen : {QSize(640, 480), QSize(480, 640)}) {
+        SCOPED_TRACE(screen.width());
+        App().SetScreen(screen.width(), screen.height(), true);
+        App().landscape = screen.width() > screen.height() ? 1 : 0;
+        ASSERT_TRUE(connectForOccupations());
+        QStringList cut;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* o = dynamic_cast<CGPSOffsetDlg*>(d);
+            if (!o)
+                return IDCANCEL;
+            MeasuredOffset(o, [&] { queueAt(kOccupied); }, screen);
+            Shoot(o, QStringLiteral("gnss_offset_font_%1").arg(screen.width()));
+            for (UINT id : {CGPSOffsetDlg::IdValue0, CGPSOffsetDlg::IdValue1, CGPSOffsetDlg::IdValue2}) {
+                const QWidget* v = o->Value(id).GetWidget();
+                const QString text = o->Value(id).GetWindowText();
+                if (text.isEmpty() || v->fontMetrics().horizontalAdvance(text) > v->width())
+                    cut << text;
+            }
+            // A caption may wrap onto two lines; its words stay whole.
+            for (const QString& c : dlgtest::ClippedLabels(o))
+                if (!c.contains(" (lines) "))
+                    cut << c;
+            o->OnCancel();
+            return IDCANCEL;
+        });
+        g2.RunMeasureCommand(35);
+        EXPECT_EQ(cut, QStringList());
+        g2.Disconnect(1, 0);
+    }
+}
+
 TEST_F(OffsetDialogs, ScreenshotsWithValues)
 {
     struct Screen
@@ -739,15 +795,7 @@ TEST_F(OffsetDialogs, ScreenshotsWithValues)
             auto* o = dynamic_cast<CGPSOffsetDlg*>(d);
             if (!o)
                 return IDCANCEL;
-            o->Edit(CGPSOffsetDlg::IdDirection).SetWindowText(QStringLiteral("30"));
-            o->OnKillFocusDirection();
-            o->Edit(CGPSOffsetDlg::IdHorizontal).SetWindowText(QStringLiteral("10"));
-            o->OnKillFocusHorizontal();
-            queueAt(kOccupied);
-            o->OnMeasure();
-            o->ShowWindow(SW_SHOW);
-            o->GetWidget()->resize(screen.w, screen.h);
-            PumpUntil([] { return false; }, 50);
+            MeasuredOffset(o, [&] { queueAt(kOccupied); }, QSize(screen.w, screen.h));
             EXPECT_FALSE(Shoot(o, QStringLiteral("gnss_offset_%1").arg(screen.name)).isNull());
             faults = LayoutFaults(o);
             o->OnCancel();

@@ -168,4 +168,26 @@ TEST_F(NewProjNameDlgTest, Screenshot)
     EXPECT_EQ(img.size(), QSize(640, 480));
 }
 
+// At the program's font on both screens every label and button caption is
+// whole ("Project Settings" was cut to "Project Setting").
+TEST_F(NewProjNameDlgTest, TextsWholeAtTheProgramsFont)
+{
+    const ProgramSizedFont font;
+    for (const QSize screen : {QSize(640, 480), QSize(480, 640)}) {
+        SCOPED_TRACE(screen.width());
+        App().SetScreen(screen.width(), screen.height(), screen.width() > screen.height());
+        EXPECT_EQ(Run([&](CNewProjNameDlg& d) {
+                      d.NameEdit().SetWindowText("North Field");
+                      d.ShowWindow(SW_SHOW);
+                      d.GetWidget()->grab();
+                      d.GetWidget()->grab().save(ScreenshotFolder() + QStringLiteral("/new_project_name_font_%1x%2.png")
+                                                                         .arg(screen.width())
+                                                                         .arg(screen.height()));
+                      EXPECT_EQ(ClippedLabels(&d), QStringList());
+                      return IDCANCEL;
+                  }),
+                  IDCANCEL);
+    }
+}
+
 } // namespace

@@ -91,6 +91,36 @@ TEST(EditEx, ReadOnlyFieldTakesNoTyping)
     EXPECT_TRUE(f.edit.IsReadOnly());
 }
 
+// A read-only field does not look like an entry: it is drawn on the
+// dialog's face, where an entry has its own white ground; made editable
+// again it is an entry again. The colour is read off the field as drawn,
+// right of its text.
+TEST(EditEx, AReadOnlyFieldIsDrawnOnTheDialogsFace)
+{
+    EditFixture f;
+    f.edit.Init(0x100);
+    f.edit.SetWindowText("1");
+    auto ground = [&f] {
+        const QImage img = f.Line()->grab().toImage();
+        return img.pixelColor(img.width() - 8, img.height() / 2);
+    };
+    const QColor face = f.parent.GetWidget()->palette().color(QPalette::Window);
+    const QColor entry = ground();
+    ASSERT_NE(entry, face) << "the test needs an entry ground unlike the face";
+    f.edit.SetReadOnly(TRUE);
+    EXPECT_EQ(ground(), face);
+    f.edit.SetReadOnly(FALSE);
+    EXPECT_EQ(ground(), entry);
+    // The plain edit class of the platform looks the same way.
+    CEdit plain;
+    plain.Create(&f.parent, CRect(5, 40, 200, 65), 745);
+    auto* line = qobject_cast<QLineEdit*>(plain.GetWidget());
+    ASSERT_NE(line, nullptr);
+    plain.SetReadOnly(TRUE);
+    const QImage img = line->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() - 8, img.height() / 2), face);
+}
+
 TEST(EditEx, FontNameAndBoldReachTheWidget)
 {
     EditFixture f;
@@ -493,6 +523,44 @@ TEST(ProgressWnd, AWorkerSeesTheCancelAndMovesTheBar)
     // The window shows what the worker set once the UI thread gets to it.
     ASSERT_TRUE(PumpUntil([&] { return progress.GetWidget()->findChild<QLabel*>()->text().startsWith("Triangle"); }));
     EXPECT_EQ(progress.GetWidget()->windowTitle(), "Building surface");
+}
+
+// A text longer than the first one is shown whole: the window grows for it
+// over the main window at the program's font, in both orientations.
+TEST(ProgressWnd, ALongerTextIsShownWhole)
+{
+    App();
+    // The program's type on its own screen is about twice the tests'.
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 2);
+    QApplication::setFont(large);
+    struct Restore
+    {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{saved};
+    for (const QSize screen : {QSize(640, 480), QSize(480, 640)}) {
+        SCOPED_TRACE(screen.width());
+        Recorder main;
+        main.Create(nullptr, CRect(0, 0, screen.width(), screen.height()));
+        main.ShowWindow(SW_SHOW);
+        CProgressWnd progress(&main, "Instrument", FALSE, FALSE);
+        progress.SetText("Turning");
+        progress.Show();
+        progress.SetText("Locking onto the prism...");
+        auto* label = progress.GetWidget()->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const auto whole = [label] {
+            const int needed = label->heightForWidth(label->width());
+            return label->text().startsWith("Locking") && needed <= label->height()
+                   && label->fontMetrics().horizontalAdvance("Locking") <= label->width();
+        };
+        EXPECT_TRUE(PumpUntil(whole)) << label->width() << " x " << label->height();
+        EXPECT_LE(progress.GetWidget()->width(), screen.width());
+        progress.GetWidget()->grab().save(QCoreApplication::applicationDirPath()
+                                          + QStringLiteral("/locking-%1.png").arg(screen.width()));
+    }
 }
 
 TEST(ProgressWnd, ACancelWaitsForTheNextPollAndClearResetsIt)

@@ -192,3 +192,21 @@ TEST(Btn, AMenuOpensUnderItsButtonOrOverItWhenItWouldRunOffTheWindow)
     EXPECT_EQ(bottom.MenuPosition(120), CPoint(b.left, b.top - 120));
     EXPECT_EQ(bottom.MenuPosition(0), CPoint(b.left, b.bottom)) << "what fits goes under";
 }
+
+// A menu wider than the room right of its button ends at the window's right
+// edge ("Edit alignment" ran off it); one wider than the window starts at
+// its left edge.
+TEST(Btn, AMenuStaysInsideTheWindowsRightEdge)
+{
+    TwoButtons two(1190, "Append", 1726, "Menu");
+    two.owner.MoveWindow(CRect(0, 0, 320, 240));
+    CBtn& right = two.second;
+    right.MoveWindow(250, 10, 60, 30);
+    two.owner.ShowWindow(SW_SHOW);
+    const CRect r = right.GetWindowRect();
+    const QPoint origin = two.owner.GetWidget()->mapToGlobal(QPoint(0, 0));
+    const int edge = origin.x() + two.owner.GetWidget()->width();
+    EXPECT_EQ(right.MenuPosition(100, 50), CPoint(r.left, r.bottom)) << "what fits stays under its button";
+    EXPECT_EQ(right.MenuPosition(100, 150), CPoint(edge - 150, r.bottom));
+    EXPECT_EQ(right.MenuPosition(100, 500), CPoint(origin.x(), r.bottom));
+}

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,14 +10,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QStringList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -345,6 +350,13 @@ private:
     QFont m_saved;
 };
 
+// Notes a text wider than its room, with both widths.
+inline void NoteCut(QStringList& cut, const QString& text, int wide, int room)
+{
+    if (wide > room)
+        cut << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
+}
+
 // The text of every shown label of the dialog wider than its box: cut, or
 // wrapped into a row made for one line, it reads as another word
 // ("Descriptior"). Check boxes and radio buttons count with the room beside
@@ -354,15 +366,21 @@ private:
 inline QStringList ClippedLabels(CDialog* d)
 {
     QStringList clipped;
-    const auto note = [&clipped](const QString& text, int wide, int room) {
-        if (wide > room)
-            clipped << text + " (" + QString::number(wide) + " > " + QString::number(room) + ")";
-    };
+    const auto note = [&clipped](const QString& text, int wide, int room) { NoteCut(clipped, text, wide, room); };
     for (QLabel* l : d->GetWidget()->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(d->GetWidget()) || l->text().isEmpty())
             continue;
         const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-        note(l->text(), l->fontMetrics().horizontalAdvance(l->text()), box.width());
+        if (l->wordWrap()) {
+            // Broken at blanks: each word within the width, the lines
+            // within the height.
+            const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000),
+                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l->text());
+            note(l->text(), need.width(), box.width());
+            note(l->text() + " (lines)", need.height(), box.height());
+        } else {
+            note(l->text(), l->fontMetrics().horizontalAdvance(l->text()), box.width());
+        }
     }
     for (QAbstractButton* b : d->GetWidget()->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(d->GetWidget()) || b->text().isEmpty())
@@ -381,7 +399,41 @@ inline QStringList ClippedLabels(CDialog* d)
             note(t->text(), need.width(), room.width());
             if (need.width() <= room.width())
                 note(t->text() + " (lines)", need.height(), room.height());
+        } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+            // A push button's caption and its picture share the room inside
+            // the bevel; a caption of several lines counts by its widest.
+            QStyleOptionButton option;
+            option.initFrom(p);
+            const QRect inner = style->subElementRect(QStyle::SE_PushButtonContents, &option, p);
+            int room = inner.width() - 2 * style->pixelMetric(QStyle::PM_ButtonMargin, &option, p) / 2;
+            if (!p->icon().isNull())
+                room -= p->iconSize().width() + 4;
+            int wide = 0;
+            const QStringList lines = p->text().split(u'\n');
+            for (const QString& line : lines)
+                wide = std::max(wide, p->fontMetrics().horizontalAdvance(line));
+            note(p->text(), wide, room);
+            note(p->text() + " (lines)", int(lines.size()) * p->fontMetrics().lineSpacing(), p->height());
         }
+    }
+    return clipped;
+}
+
+// Every choice of every shown list box of the dialog that its field cuts
+// once chosen ("DMS (DD").
+inline QStringList ClippedChoices(CDialog* d)
+{
+    QStringList clipped;
+    const auto note = [&clipped](const QString& text, int wide, int room) { NoteCut(clipped, text, wide, room); };
+    for (QComboBox* c : d->GetWidget()->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(d->GetWidget()))
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        option.editable = c->isEditable();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i)
+            note(c->itemText(i), c->fontMetrics().horizontalAdvance(c->itemText(i)), field.width() - 2);
     }
     return clipped;
 }

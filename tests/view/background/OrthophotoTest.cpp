@@ -67,8 +67,9 @@ TEST(WorldFile, MissingFileAndItsNameBesideTheImage)
     EXPECT_EQ(orthophoto::ReadWorldFile("/nonexistent/plan.jgw", &w), orthophoto::TextNoWorldFile);
     EXPECT_EQ(orthophoto::WorldFilePath("/d/plan.JPG", "jpg"), "/d/plan.jgw");
     EXPECT_EQ(orthophoto::WorldFilePath("/d/plan.tif", "tif"), "/d/plan.tfw");
+    EXPECT_EQ(orthophoto::WorldFilePath("/d/plan.PNG", "png"), "/d/plan.pgw");
     // Any other extension names no world file that normally exists.
-    EXPECT_EQ(orthophoto::WorldFilePath("/d/plan.png", "png"), "/d/plan.");
+    EXPECT_EQ(orthophoto::WorldFilePath("/d/plan.bmp", "bmp"), "/d/plan.");
 }
 
 TEST(WorldFile, CornersLieOnPixelEdgesHalfAPixelOutFromTheCentres)
@@ -103,16 +104,19 @@ protected:
     }
     // gdal's copy of a picture of ours, placed by our world file, with the
     // world file gdal writes beside it.
-    QString GdalCopy(const QString& source, const QString& name, bool jpeg, QString* error)
+    QString GdalCopy(const QString& source, const QString& name, const QString& ext, QString* error)
     {
         const QString out = data.file(name);
-        QStringList args = jpeg ? QStringList{"-of", "JPEG", "-co", "WORLDFILE=YES", "-co", "QUALITY=95"}
-                                : QStringList{"-of", "GTiff", "-co", "TFW=YES"};
+        QStringList args = ext == "jpg"   ? QStringList{"-of", "JPEG", "-co", "WORLDFILE=YES", "-co", "QUALITY=95"}
+                           : ext == "png" ? QStringList{"-of", "PNG", "-co", "WORLDFILE=YES"}
+                                          : QStringList{"-of", "GTiff", "-co", "TFW=YES"};
         *error = RunTool("gdal_translate", args << "-q" << source << out);
-        if (error->isEmpty() && jpeg) {
+        if (error->isEmpty() && ext != "tif") {
+            // gdal names the world file of these .wld.
             const QString wld = out.left(out.size() - 3) + "wld";
-            QFile::remove(out.left(out.size() - 3) + "jgw");
-            if (!QFile::rename(wld, out.left(out.size() - 3) + "jgw"))
+            const QString ours = orthophoto::WorldFilePath(out, ext);
+            QFile::remove(ours);
+            if (!QFile::rename(wld, ours))
                 *error = "gdal wrote no world file " + wld;
         }
         return out;
@@ -127,7 +131,7 @@ protected:
 struct Placed
 {
     const char* name;
-    bool jpeg;
+    const char* ext;
     std::initializer_list<double> world;
 };
 
@@ -136,10 +140,12 @@ TEST_F(Orthophotos, CornersAndExtentsAreWhereGdalPutsThem)
     if (!HaveTool("gdal_translate") || !HaveTool("gdalinfo"))
         GTEST_SKIP() << "gdal_translate and gdalinfo (Debian package gdal-bin) are not installed";
     const Placed cases[] = {
-        {"north-up tif", false, {0.5, 0, 0, -0.5, 1000, 2000}},
-        {"rotated tif", false, {0.4, 0.1, 0.1, -0.4, 5000.25, 3000.5}},
-        {"north-up jpg", true, {0.25, 0, 0, -0.25, 1010, 1995}},
-        {"rotated jpg", true, {0.3, -0.05, -0.05, -0.3, 4990, 3010}},
+        {"north-up tif", "tif", {0.5, 0, 0, -0.5, 1000, 2000}},
+        {"rotated tif", "tif", {0.4, 0.1, 0.1, -0.4, 5000.25, 3000.5}},
+        {"north-up jpg", "jpg", {0.25, 0, 0, -0.25, 1010, 1995}},
+        {"rotated jpg", "jpg", {0.3, -0.05, -0.05, -0.3, 4990, 3010}},
+        {"north-up png", "png", {0.2, 0, 0, -0.2, 1020, 1990}},
+        {"rotated png", "png", {0.35, 0.02, 0.02, -0.35, 4980.5, 3020}},
     };
     Shown();
     int n = 0;
@@ -147,14 +153,14 @@ TEST_F(Orthophotos, CornersAndExtentsAreWhereGdalPutsThem)
         SCOPED_TRACE(c.name);
         const QString source = Picture(QString("src%1.tif").arg(n), 40, 20, c.world, "TIFF");
         QString error;
-        const QString file = GdalCopy(source, QString("gdal%1.%2").arg(n).arg(c.jpeg ? "jpg" : "tif"), c.jpeg, &error);
+        const QString file = GdalCopy(source, QString("gdal%1.%2").arg(n).arg(c.ext), c.ext, &error);
         ++n;
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         Corners g;
         ASSERT_TRUE(GdalCorners(file, &g, &error)) << error.toStdString();
         // Each case restored as a saved layer, so the one-image rule of
         // the user's add does not stop the next.
-        Manager()->AddImageLayer(file, c.jpeg ? "jpg" : "tif", "1,100");
+        Manager()->AddImageLayer(file, c.ext, "1,100");
         RecTree* r = Manager()->FindRecord(LayerImage, QFileInfo(file).fileName());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->imageWidth, 40);
@@ -341,6 +347,61 @@ TEST_F(Orthophotos, ChosenThroughTheAddCommand)
     RecTree* r = OnlyImage();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->key, a);
+}
+
+// A PNG with its .pgw world file comes in through the manager's own Add as
+// the other pictures do.
+TEST_F(Orthophotos, APngWithItsWorldFileIsAddedThroughTheAddCommand)
+{
+    Shown();
+    const QString a = Picture("ortho.png", 16, 8, {0.5, 0, 0, -0.5, 300, 400}, "PNG");
+    ASSERT_TRUE(QFile::exists(data.file("ortho.pgw")));
+    qvtest::QueueChooseFile(a);
+    EXPECT_EQ(Manager()->AddFile(0, 3), 1);
+    RecTree* r = OnlyImage();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->key, a);
+    EXPECT_EQ(r->imageWidth, 16);
+    EXPECT_NEAR(r->upperLeft.GetX(), 300 - 0.25, 1e-9);
+    // The lower edge of the last row: half a pixel past its centre.
+    EXPECT_NEAR(r->lowerRight.GetY(), 400 - (8 - 0.5) * 0.5, 1e-9);
+}
+
+// What each way into the chooser lists of a folder holding every kind, and
+// what its title says: the menu's imports name themselves, the manager's
+// Add is the background layer's.
+TEST_F(Orthophotos, TheChooserListsItsKindsUnderItsOwnTitle)
+{
+    Shown();
+    for (const char* name : {"plan.dxf", "site.xml", "photo.jpg", "scan.tif", "ortho.png", "ortho.pgw", "notes.txt"})
+        data.write(name, "x");
+    struct Case
+    {
+        const char* what;
+        int type, entry;
+        const char* title;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"the manager's Add", 0, 1, "Add Background Layer",
+         {"ortho.png", "photo.jpg", "plan.dxf", "scan.tif", "site.xml"}},
+        {"Add with a picture chosen", 0, 3, "Add Background Layer",
+         {"ortho.png", "photo.jpg", "plan.dxf", "scan.tif", "site.xml"}},
+        {"Import Drawing", 1, 1, "Import Drawing", {"plan.dxf"}},
+        {"Import LandXML", 2, 1, "Import LandXML", {"site.xml"}},
+        {"pictures", 3, 1, "Add Background Layer", {"ortho.png", "photo.jpg", "scan.tif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList listed;
+        qvtest::ChooserRun seen;
+        qvtest::QueueListFolder(QFileInfo(data.file("plan.dxf")).path(), &listed, &seen);
+        EXPECT_EQ(Manager()->AddFile(c.type, c.entry), 0);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.title, c.title);
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 } // namespace

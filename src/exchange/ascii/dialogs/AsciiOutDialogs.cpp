@@ -454,10 +454,18 @@ void CAsciiOutSpecDlg::layout()
     const bool twoColumns = !AsciiOutPortraitLayout() && rect.Width() > rect.Height();
     const int columns = twoColumns ? 2 : 1;
     const int colW = (rect.Width() - gap * (columns + 1)) / columns;
-    // Side by side the labelled rows share the columns; the check boxes
-    // take whole rows below them, since half a row cuts "Include Averaged
-    // Measurements" at the program's font.
-    const int perColumn = twoColumns ? 3 : 8;
+    // Side by side, the short fields share rows (the header check box
+    // beside the delimiter); the lists whose choices are long ("DMS
+    // (DDD.MMSS)", "Unicode (UTF-8)") and "Include Averaged Measurements"
+    // take whole rows below them, as half a row cuts them at the
+    // program's font. One above another, each row is whole.
+    struct Place
+    {
+        int row, col;
+        bool whole;
+    };
+    const Place sideBySide[] = {{0, 0, false}, {0, 1, false}, {1, 0, false}, {2, 0, true},
+                                {3, 0, true},  {4, 0, true},  {1, 1, false}, {5, 0, true}};
     // The label column takes its longest text, within two fifths to three
     // fifths of the column, so no label is cut at the screen's font.
     int labelW = colW * 2 / 5;
@@ -468,14 +476,14 @@ void CAsciiOutSpecDlg::layout()
     int bottom = rect.top;
     for (int i = 0; i < 8; ++i) {
         const Row& r = rows[i];
-        const bool whole = twoColumns && !r.label;
-        const int col = whole ? 0 : i / perColumn;
-        const int x = rect.left + gap + col * (colW + gap);
-        const int y = rect.top + DlgScaleY(6) + (whole ? i - perColumn : i % perColumn) * step;
+        const Place p = twoColumns ? sideBySide[i] : Place{i, 0, true};
+        const int x = rect.left + gap + p.col * (colW + gap);
+        const int y = rect.top + DlgScaleY(6) + p.row * step;
+        const int w = p.whole ? rect.Width() - 2 * gap : colW;
         if (r.label)
             r.label->MoveWindow(x, y, labelW - gap, h);
         const int cx = r.label ? x + labelW : x;
-        const int cw = r.label ? colW - labelW : whole ? rect.Width() - 2 * gap : colW;
+        const int cw = r.label ? w - labelW : w;
         if (r.combo)
             static_cast<CComboEx*>(r.control)->SetWindowPos(cx, y, cw, 0);
         else

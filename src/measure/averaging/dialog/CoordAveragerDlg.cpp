@@ -371,10 +371,13 @@ void CCoordAveragerDlg::layout()
     const int free = std::max(1, bottom - top);
     const int gridH = std::max(1, free / 2);
     m_grid->MoveWindow(client.left + DlgScaleX(1), top, client.Width() - DlgScaleX(2), gridH);
-    m_grid->SetColumnWidth(0, DlgScaleX(40));
-    m_grid->SetColumnWidth(1, DlgScaleX(40));
-    if (m_grid->GetColumnCount() > 4)
-        m_grid->SetColumnWidth(4, DlgScaleX(80));
+    // Each column as wide as its widest cell ("2026-12-30 ..." and the
+    // sigmas were cut at the program's font); the table scrolls sideways
+    // where they do not all fit.
+    m_grid->AutoSizeColumns();
+    const int least[] = {DlgScaleX(40), DlgScaleX(40), 0, 0, DlgScaleX(80)};
+    for (int c = 0; c < std::min(m_grid->GetColumnCount(), 5); ++c)
+        m_grid->SetColumnWidth(c, std::max(m_grid->GetColumnWidth(c), least[c]));
 
     // The result lines and the check box share what the grid leaves: the
     // mean and its spread side by side while both figures fit on their

@@ -281,6 +281,9 @@ TEST_F(AsciiOutDialogs, ScreensInBothOrientations)
             options = Shoot(d, QString("ascii_options_") + s.tag);
             EXPECT_EQ(LayoutFaults(d, combosMayOverlap), QStringList());
             EXPECT_EQ(dlgtest::ClippedLabels(d), QStringList());
+            // The angle format's and the encoding's choices whole
+            // ("DMS (DDD.MMSS)" was cut).
+            EXPECT_EQ(dlgtest::ClippedChoices(d), QStringList());
             OnEditor([&](CAsciiOutFormatDlg* e) {
                 editor = Shoot(e, QString("ascii_format_") + s.tag);
                 EXPECT_EQ(LayoutFaults(e), QStringList());

@@ -13,6 +13,7 @@
 #include "linework/figures/FigureListDlg.h"
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "setup/TraverseHost.h"
+#include "setup/bars/TopoToolbar1.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/Offsets.h"
@@ -425,6 +426,85 @@ TEST_F(GroupCodeApp, AQuickStoredCodeWithoutAFeatureIsOfferedToTheAutomapLibrary
         if (c.answer)
             EXPECT_TRUE(asked[0].contains(CLoadStr(21264).arg(code))) << asked[0].toStdString();
         EXPECT_EQ(library->Find(code) != nullptr, c.kept);
+        Leave();
+    }
+}
+
+namespace {
+
+// A widget's box in the main window's coordinates.
+QRect InFrame(CWnd* w, CWnd* frame)
+{
+    QWidget* widget = w->GetWidget();
+    return QRect(widget->mapTo(frame->GetWidget(), QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+// While the bar is up the program's Menu is where the topo bar has it, left
+// of the tools row, in both orientations, with the code panel or without:
+// the editor no longer sits there, the buttons lie inside the bar without
+// covering each other, and a tap on Menu opens the main menu with the bar
+// still up.
+TEST_F(GroupCodeApp, TheMenuStaysWhereTheTopoBarHasItAndOpensTheMainMenu)
+{
+    struct Case
+    {
+        int w, h, panel;
+    };
+    const Case cases[] = {{640, 480, 0}, {480, 640, 0}, {640, 480, 1}, {480, 640, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.panel ? " with the panel" : ""));
+        frame->MoveWindow(CRect(0, 0, c.w, c.h));
+        app->GetHiDpi()->InitScaling(c.w, c.h);
+        QCoreApplication::processEvents();
+        CWnd* topo = frame->GetBar(FrameBar::Topo1);
+        ASSERT_NE(topo, nullptr);
+        CWnd* topoMenu = topo->GetDlgItem(CTopoToolbar1::IdMainMenu);
+        ASSERT_NE(topoMenu, nullptr);
+        ASSERT_TRUE(topoMenu->IsWindowVisible());
+        // Measured from the window's bottom: the bars stand on it.
+        const QRect before = InFrame(topoMenu, frame).translated(0, -c.h);
+
+        Group(5, 2, 1, c.panel);
+        Enter();
+        ASSERT_EQ(frame->GetMode(), FrameModes::GroupCodes);
+        bar->LayOut();
+        CBtn* menu = bar->Button(B::IdMenu);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->IsWindowVisible());
+        const QRect now = InFrame(menu, frame).translated(0, -c.h);
+        EXPECT_TRUE(before.contains(now.center())) << "the menu moved from its place";
+        if (!c.panel)
+            EXPECT_FALSE(InFrame(bar->Button(B::IdEditor), frame).translated(0, -c.h).contains(before.center()))
+                << "the editor sits where Menu was";
+        QList<QRect> shown;
+        const QRect inside = bar->GetWidget()->rect();
+        for (UINT id : {B::IdMenu, B::IdEditor, B::IdLine, B::IdArc, B::IdSpline, B::IdOffset, B::IdClose,
+                        B::IdScrollLeft, B::IdCode0, B::IdCode1, B::IdCode2, B::IdScrollRight}) {
+            CBtn* b = bar->Button(id);
+            if (!b->IsWindowVisible())
+                continue;
+            const QRect r = b->GetWidget()->geometry();
+            EXPECT_TRUE(inside.contains(r)) << id;
+            for (const QRect& o : shown)
+                EXPECT_FALSE(o.intersects(r)) << id;
+            shown << r;
+        }
+        EXPECT_EQ(shown.size(), c.panel ? 7 : 12);
+        ShootFrame(QStringLiteral("group-code-bar-menu-%1x%2%3").arg(c.w).arg(c.h).arg(c.panel ? "-panel" : ""));
+
+        QStringList opened;
+        ModalScript::QueueAnswer([&opened](CDialog* d, const QString& text) {
+            opened << (d ? d->GetWidget()->windowTitle() : text);
+            return IDOK; // its left button: back to the map
+        });
+        Press(B::IdMenu);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(opened.size(), 1) << opened.join(" | ").toStdString();
+        EXPECT_TRUE(opened[0].startsWith("Main Menu")) << opened[0].toStdString();
+        EXPECT_EQ(frame->GetMode(), FrameModes::GroupCodes) << "the bar stays up under the menu";
+        ModalScript::Clear();
         Leave();
     }
 }

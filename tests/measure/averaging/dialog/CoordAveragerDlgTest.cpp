@@ -273,4 +273,41 @@ TEST_F(AveragerDlgTest, GridCoordinatesShowWholeInBothShapes)
     }
 }
 
+// At the program's font on both screens every cell of the table shows its
+// text whole ("0.…", "2026-12-3…" were cut): a column is as wide as its
+// widest cell.
+TEST_F(AveragerDlgTest, TableCellsWholeAtTheProgramsFont)
+{
+    Add(20.0, 10.0, 5.0, AvgSourceGnss, 0.012);
+    Add(20.011, 10.008, 5.02, AvgSourceGnss, 0.015);
+    Add(19.994, 9.991, 4.985, AvgSourceGnss, 0.02);
+    const ProgramSizedFont font;
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
+        SCOPED_TRACE(w);
+        App().SetScreen(w, h, true);
+        CCoordAveragerDlg dlg;
+        Run(dlg, [&, w = w, h = h] {
+            QWidget* top = dlg.GetWidget();
+            top->resize(w, h);
+            dlg.ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            top->grab().toImage().save(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/screenshots/averaging-font-%1.png").arg(w));
+            CGridCtrl& grid = dlg.Grid();
+            const QFontMetrics fm(grid.GetWidget()->font());
+            QStringList cut;
+            for (int r = 0; r < grid.GetRowCount(); ++r)
+                for (int c = 0; c < grid.GetColumnCount(); ++c) {
+                    const QString text = grid.GetItemText(r, c);
+                    // The room a cell keeps round its text, and its picture.
+                    const int image = grid.GetItemImage(r, c) >= 0 ? 20 : 0;
+                    if (fm.horizontalAdvance(text) + 6 + image > grid.GetColumnWidth(c))
+                        cut << text;
+                }
+            EXPECT_EQ(cut, QStringList());
+            return IDCANCEL;
+        });
+    }
+}
+
 } // namespace

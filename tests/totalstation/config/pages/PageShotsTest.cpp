@@ -114,6 +114,8 @@ TEST_F(PageShotsTest, MakeNamesFitTheirListAtTheProgramsFont)
             const QRect text = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
             for (const QString& name : Texts(p.MakeList()))
                 EXPECT_LE(box->fontMetrics().horizontalAdvance(name), text.width()) << name.toStdString();
+            // The model list too: "Mechanical (/D) A" was cut in portrait.
+            EXPECT_EQ(dlgtest::ClippedChoices(&p), QStringList());
             return IDCANCEL;
         }, nullptr);
     }
