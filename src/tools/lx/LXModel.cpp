@@ -63,6 +63,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -128,17 +129,21 @@ bool readNumber(QStringView t, double& out)
 
 // Numbers of a text separated by white space or commas, read until the
 // first that is not a number. Cross sections hold millions of them: no
-// pattern, no list of parts, one allocation.
-QList<double> readNumbers(const QString& text, int max = -1)
+// pattern, no list of parts, one allocation. Of UTF-16 text, or of UTF-8
+// bytes: the separators are ASCII, which no other character's bytes are, so
+// both give the same numbers.
+template <typename Char>
+QList<double> readNumbers(const Char* text, qsizetype n, int max)
 {
+    // Bytes beyond ASCII as the characters 0x80-0xff: none is a separator or
+    // a digit.
+    const auto all = [text](qsizetype k) { return char16_t(std::make_unsigned_t<Char>(text[k])); };
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     QVarLengthArray<double, 256> out;
-    const char16_t* const all = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
     qsizetype i = 0;
     while (max < 0 || out.size() < max) {
-        while (i < n && isSeparator(all[i]))
+        while (i < n && isSeparator(all(i)))
             ++i;
         if (i == n)
             break;
@@ -147,13 +152,13 @@ QList<double> readNumbers(const QString& text, int max = -1)
         // the power of ten are exact doubles, so their quotient is the
         // correctly rounded value, the one every correct conversion gives.
         qsizetype j = i;
-        const bool negative = all[j] == u'-';
+        const bool negative = all(j) == u'-';
         j += negative ? 1 : 0;
         std::uint64_t m = 0;
         int digits = 0;
         int decimals = -1;
         for (; j < n && digits <= 19; ++j) {
-            const char16_t c = all[j];
+            const char16_t c = all(j);
             if (c >= u'0' && c <= u'9') {
                 m = m * 10 + std::uint64_t(c - u'0');
                 ++digits;
@@ -165,21 +170,31 @@ QList<double> readNumbers(const QString& text, int max = -1)
             }
         }
         if (digits > 0 && digits <= 19 && decimals <= 22 && m <= (std::uint64_t(1) << 53)
-            && (j == n || isSeparator(all[j]))) {
+            && (j == n || isSeparator(all(j)))) {
             const double v = double(m) / kPowers[std::max(decimals, 0)];
             out.append(negative ? -v : v);
             i = j;
             continue;
         }
-        while (j < n && !isSeparator(all[j]))
+        while (j < n && !isSeparator(all(j)))
             ++j;
         double v = 0;
-        if (!readNumber(QStringView(all + i, j - i), v))
+        bool ok = false;
+        if constexpr (std::is_same_v<Char, char>)
+            ok = readNumber(QString::fromUtf8(text + i, j - i), v);
+        else
+            ok = readNumber(QStringView(text + i, j - i), v);
+        if (!ok)
             break;
         out.append(v);
         i = j;
     }
     return QList<double>(out.cbegin(), out.cend());
+}
+
+QList<double> readNumbers(const QString& text, int max = -1)
+{
+    return readNumbers(reinterpret_cast<const char16_t*>(text.constData()), text.size(), max);
 }
 
 void open(FStream& s, const char* element)
@@ -819,6 +834,11 @@ void ProfAlign::toXml(FStream& s) const
 void PntList2D::OnEndElement(const QString& text)
 {
     m_values = readNumbers(text);
+}
+
+void PntList2D::ReadValues(const char* utf8, qsizetype size)
+{
+    m_values = readNumbers(utf8, size, -1);
 }
 
 void PntList2D::toXml(FStream& s) const

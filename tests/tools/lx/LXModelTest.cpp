@@ -349,6 +349,15 @@ QList<double> pointListOf(const QString& text)
     return list.values();
 }
 
+// As the reader gives them: the text's UTF-8 bytes.
+QList<double> pointListOfBytes(const QString& text)
+{
+    PntList2D list;
+    const QByteArray bytes = text.toUtf8();
+    list.ReadValues(bytes.constData(), bytes.size());
+    return list.values();
+}
+
 ::testing::AssertionResult sameBits(const QList<double>& a, const QList<double>& b)
 {
     bool same = a.size() == b.size();
@@ -393,17 +402,19 @@ TEST(PointLists, NumbersReadAsBefore)
     for (const Case& c : cases) {
         EXPECT_TRUE(sameBits(pointListOf(c.text), c.values)) << c.text.toStdString();
         EXPECT_TRUE(sameBits(pointListOf(c.text), readAsSplitAndConverted(c.text))) << c.text.toStdString();
+        EXPECT_TRUE(sameBits(pointListOfBytes(c.text), c.values)) << c.text.toStdString();
     }
 
     // Texts made of the characters numbers are written with, and a few that
     // end them, in any order.
-    const QString alphabet = QString::fromUtf8("0123456789012345678901234567890123456789..--+eE ,\t\n\u00a0x");
+    const QString alphabet = QString::fromUtf8("0123456789012345678901234567890123456789..--+eE ,\t\n\u00a0x\u0662");
     QRandomGenerator rng(7);
     for (int i = 0; i < 20000; ++i) {
         QString text;
         for (int k = int(rng.bounded(24)); k > 0; --k)
             text += alphabet[int(rng.bounded(int(alphabet.size())))];
         ASSERT_TRUE(sameBits(pointListOf(text), readAsSplitAndConverted(text))) << text.toStdString();
+        ASSERT_TRUE(sameBits(pointListOfBytes(text), readAsSplitAndConverted(text))) << text.toStdString();
     }
 }
 
