@@ -1101,8 +1101,14 @@ void CgPointsQV::indexReposition(CgPoint* p) const
         if (it != m_grid.where.constEnd() && it.value() != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell)
             && inCellReach(n, m_grid.cell)
             && it.value() == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)))) {
-            m_lower.remove(p->getName().toLower(), p);
-            m_lower.insert(p->getName().toLower(), p);
+            // Entered again, a name moves before the others that differ from
+            // it only in case; alone under its key it stays as it is.
+            const QString lower = p->getName().toLower();
+            const auto same = m_lower.constFind(lower);
+            if (same == m_lower.constEnd() || same.value() != p || m_lower.count(lower) != 1) {
+                m_lower.remove(lower, p);
+                m_lower.insert(lower, p);
+            }
             return;
         }
     }

@@ -107,10 +107,7 @@ public:
         const Pnt here = from->getPnt();
         if (!here.HasXY())
             return nullptr;
-        CgPoint probe;
-        probe.setNorthing(here.GetY());
-        probe.setEasting(here.GetX());
-        Search s{&probe, here.GetX(), here.GetY()};
+        Search s{here.GetX(), here.GetY()};
         search(0, int(m_items.size()), s);
         JobPoint* found = nullptr;
         if (s.best >= 0) {
@@ -140,7 +137,6 @@ private:
     };
     struct Search
     {
-        const CgPoint* probe;
         double e, n;
         int best = -1;
         double bestD = 0.0;
@@ -186,7 +182,11 @@ private:
             return;
         const Item& it = m_items[size_t(mid)];
         if (it.waiting) {
-            const double d = JobPoint::Distance(s.probe, it.point, 0);
+            // JobPoint::Distance in plan, from the positions kept here: the
+            // points themselves stay in memory unread.
+            const double pe = s.e - it.e;
+            const double pn = s.n - it.n;
+            const double d = std::sqrt(pe * pe + pn * pn);
             if (d >= 0.0
                 && (s.best < 0 || d < s.bestD
                     || (d == s.bestD && it.point->getName() < m_items[size_t(s.best)].point->getName()))) {
