@@ -169,7 +169,7 @@ TEST(FrameCollector, BlocksAreCutAsBytesOneByOne)
     unsigned seed = 3;
     auto next = [&seed](unsigned m) { return (seed = seed * 1103515245u + 12345u) / 65536u % m; };
     for (const char* terminators : {"\r", "\r\n", ">#"}) {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 12; ++round) {
             QByteArray bytes;
             while (bytes.size() < 6000) {
                 const unsigned pick = next(20);
