@@ -1,11 +1,13 @@
 // An hour of a rover's NMEA at 20 Hz (72,000 epochs of GGA, GSA, three GSV,
-// RMC, GST and VTG) read from a file and cut into sentences, each handed to
-// the NMEA driver's parser as the reader thread hands it, against gpsdecode
+// RMC, GST and VTG) read from a file and cut into sentences by the frame
+// collector the channel's reader thread uses, each handed to the NMEA
+// driver's parser as the reader thread hands it, against gpsdecode
 // (gpsd-clients) turning the same file into JSON in the same run. The file
 // is made once and kept in the temporary folder.
 
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
+#include "link/FrameCollector.h"
 
 #include "../support/SideBySide.h"
 
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -100,24 +103,44 @@ public:
     void Pause(int) override {}
 };
 
-// The file read and cut at each line end; the count of epochs published.
+// The file read in the reader thread's blocks and cut into frames by the
+// channel's frame collector in the driver's framing, each frame handed over
+// as the channel hands it (a copy, ended by a NUL) to the driver's parser;
+// the count of epochs published.
 int ReadHour(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray all = f.readAll();
     Driver driver;
+    CFrameCollector collector;
+    char terminators[5] = {'\r', 0, 0, 0, 0};
+    collector.SetTerminators(terminators);
+    char block[2000];
+    char frame[CFrameCollector::kSize + 1];
     int accepted = 0;
-    qsizetype at = 0;
-    while (at < all.size()) {
-        qsizetype end = all.indexOf('\n', at);
-        if (end < 0)
-            end = all.size();
-        int verdict = -1;
-        driver.ProcessReceivedData(all.constData() + at, int(end + 1 - at), &verdict);
-        accepted += verdict == 0;
-        at = end + 1;
+    auto handOver = [&] {
+        if (collector.Count() > 0 && collector.Count() < CFrameCollector::kSize) {
+            const int length = collector.Count();
+            std::memcpy(frame, collector.Data(), size_t(length));
+            frame[length] = 0;
+            int verdict = -1;
+            driver.ProcessReceivedData(frame, length, &verdict);
+            accepted += verdict == 0;
+        }
+        collector.Reset();
+    };
+    for (;;) {
+        const qint64 k = f.read(block, sizeof block);
+        if (k <= 0)
+            break;
+        // As the channel's reader takes a block.
+        for (int i = 0; i < int(k);) {
+            bool complete = false;
+            i += collector.Collect(block + i, int(k) - i, Framing::TextLines, complete);
+            if (complete)
+                handOver();
+        }
     }
     return accepted;
 }
@@ -143,6 +166,7 @@ void BM_NmeaHour(benchmark::State& state)
             return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         });
 }
+// Goal: ratio <= 0.35.
 BENCHMARK(BM_NmeaHour)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -205,8 +205,9 @@ struct ImportTarget
 
 // The import of a PolyLineZ file of n vertices into a new job (points,
 // figures, both tables flushed) beside ogr2ogr copying the same file to a
-// new Shapefile. Goal: ratio <= 2.0 at 100k vertices; ours_us_per_vertex
-// stays level from n to 8n (the growth is linear).
+// new Shapefile. Goal: ratio <= 2.0 at 200k and 400k vertices, and the cost
+// of a vertex (the time added from 200k to 400k over the vertices added) at
+// most twice the anchor's; ours_us_per_vertex stays level (linear).
 void BM_ShapeImportLines(benchmark::State& state)
 {
     app();
@@ -245,6 +246,7 @@ void BM_ShapeImportLines(benchmark::State& state)
     std::sort(cpu.begin(), cpu.end());
     state.counters["ours_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
     state.counters["ours_us_per_vertex"] = state.counters["ours_ms"] * 1000.0 / n;
+    state.counters["anchor_us_per_vertex"] = state.counters["anchor_ms"] * 1000.0 / n;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ShapeImportLines)
@@ -252,6 +254,7 @@ BENCHMARK(BM_ShapeImportLines)
     ->Arg(50000)
     ->Arg(100000)
     ->Arg(200000)
+    ->Arg(400000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

@@ -743,6 +743,44 @@ int CgPointsQV::UpdatePoint(JobPoint* point)
     return 0;
 }
 
+int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
+{
+    if (!m_bound || !m_dbOpen) {
+        return 0;
+    }
+    std::vector<std::pair<long, qsizetype>> records;
+    records.reserve(size_t(points.size()));
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        long record = -1;
+        if (points[i] && m_db->RecFind(points[i]->getName(), &record)) {
+            records.emplace_back(record, i);
+        }
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<char> written(size_t(points.size()), 0);
+    for (const auto& [record, i] : records) {
+        JobPoint* point = points[i];
+        if (!m_db->RecFind(point->getName())) {
+            continue;
+        }
+        if (m_db->RecUpdate(point, m_autoFlush)) {
+            written[size_t(i)] = 1;
+        } else {
+            reportWriteFailure(point->getName());
+            m_db->RecFirst();
+        }
+    }
+    int count = 0;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (written[size_t(i)]) {
+            indexReposition(points[i]);
+            ++count;
+        }
+    }
+    return count;
+}
+
 int CgPointsQV::RenamePoint(JobPoint* point, const QString& newName)
 {
     if (!m_bound || !m_dbOpen || !point || newName.isEmpty() || !IsNameSafeForFiles(newName)) {
@@ -1055,6 +1093,25 @@ void CgPointsQV::indexRemove(CgPoint* p) const
 
 void CgPointsQV::indexReposition(CgPoint* p) const
 {
+    // A point that stays in its cell (a new stake order, code or note) keeps
+    // its place there: only its name is entered again.
+    if (m_bound && !m_indexStale && p && m_grid.cell > 0.0) {
+        double e = 0, n = 0;
+        const auto it = m_grid.where.constFind(p);
+        if (it != m_grid.where.constEnd() && it.value() != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell)
+            && inCellReach(n, m_grid.cell)
+            && it.value() == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)))) {
+            // Entered again, a name moves before the others that differ from
+            // it only in case; alone under its key it stays as it is.
+            const QString lower = p->getName().toLower();
+            const auto same = m_lower.constFind(lower);
+            if (same == m_lower.constEnd() || same.value() != p || m_lower.count(lower) != 1) {
+                m_lower.remove(lower, p);
+                m_lower.insert(lower, p);
+            }
+            return;
+        }
+    }
     indexRemove(p);
     indexInsert(p);
 }

@@ -114,6 +114,10 @@ public:
     int AddNewPoint(JobPoint* point, NameMap::const_iterator place);
     // Rewrites the point's record; 1 on success (a failure is reported).
     int UpdatePoint(JobPoint* point);
+    // UpdatePoint of each point, in the given order as far as the points'
+    // look-ups go; the records are rewritten in the table's order, one pass
+    // over the file instead of a seek for each. The number rewritten.
+    int UpdatePoints(const QList<JobPoint*>& points);
     // Renames the point's record and the point; the caller re-keys the map.
     int RenamePoint(JobPoint* point, const QString& newName);
     // Removes the point from the database and the map, then deletes it.

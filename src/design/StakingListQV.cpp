@@ -7,6 +7,12 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
@@ -26,6 +32,7 @@ QList<JobPoint*> jobPoints(CgPointsQV* g)
     if (!g) {
         return out;
     }
+    out.reserve(qsizetype(g->GetNameMap().map().size()));
     for (Object* o : g->GetNameMap().map()) {
         if (auto* p = dynamic_cast<JobPoint*>(o)) {
             out.append(p);
@@ -67,6 +74,156 @@ JobPoint* nearestWaiting(CgPointsQV* g, const JobPoint* from, const QSet<const C
                                  [&waiting](const CgPoint* c) { return waiting.contains(c); });
     return dynamic_cast<JobPoint*>(p);
 }
+
+// The points a path has still to take, for the search of the nearest one
+// from each point reached. The group's grid would look at every point the
+// path has already taken around the one reached, again and again as the
+// path goes on; this tree of the waiting points' plan positions counts
+// what each branch still holds and passes over the emptied ones, so a
+// path costs the same a point however long it is. The nearest is the one
+// the group's search gives: by the same distance, and of equally near
+// points the one first in name order.
+class WaitingPoints
+{
+public:
+    WaitingPoints(CgPointsQV* g, const QSet<const CgPoint*>& waiting) : m_group(g)
+    {
+        for (const CgPoint* p : waiting) {
+            double e = 0, n = 0;
+            if (PointPlan(p, e, n) && std::isfinite(e) && std::isfinite(n) && g->ContainsPoint(p))
+                m_items.push_back({e, n, p, true});
+        }
+        m_nodes.resize(m_items.size());
+        build(0, int(m_items.size()));
+    }
+
+    // The nearest waiting point to the one reached, taken from the tree.
+    // Points whose position is no finite number are no part of it: when
+    // none of the others is left, the group's search decides among them.
+    JobPoint* TakeNearest(const JobPoint* from, QSet<const CgPoint*>& waiting)
+    {
+        if (!from || waiting.isEmpty())
+            return nullptr;
+        const Pnt here = from->getPnt();
+        if (!here.HasXY())
+            return nullptr;
+        Search s{here.GetX(), here.GetY()};
+        search(0, int(m_items.size()), s);
+        JobPoint* found = nullptr;
+        if (s.best >= 0) {
+            found = dynamic_cast<JobPoint*>(const_cast<CgPoint*>(m_items[size_t(s.best)].point));
+            take(s.best);
+        } else {
+            found = nearestWaiting(m_group, from, waiting);
+        }
+        if (found)
+            waiting.remove(found);
+        return found;
+    }
+
+private:
+    struct Item
+    {
+        double e, n;
+        const CgPoint* point;
+        bool waiting;
+    };
+    // The node of the range whose middle item it is.
+    struct Node
+    {
+        double minE, maxE, minN, maxN;
+        int left; // items still waiting in the range
+        bool alongE;
+    };
+    struct Search
+    {
+        double e, n;
+        int best = -1;
+        double bestD = 0.0;
+    };
+
+    void build(int lo, int hi)
+    {
+        if (lo >= hi)
+            return;
+        Node& node = m_nodes[size_t((lo + hi) / 2)];
+        node.minE = node.minN = std::numeric_limits<double>::infinity();
+        node.maxE = node.maxN = -std::numeric_limits<double>::infinity();
+        for (int i = lo; i < hi; ++i) {
+            const Item& it = m_items[size_t(i)];
+            node.minE = std::min(node.minE, it.e);
+            node.maxE = std::max(node.maxE, it.e);
+            node.minN = std::min(node.minN, it.n);
+            node.maxN = std::max(node.maxN, it.n);
+        }
+        node.left = hi - lo;
+        node.alongE = node.maxE - node.minE >= node.maxN - node.minN;
+        const int mid = (lo + hi) / 2;
+        const bool alongE = node.alongE;
+        std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi,
+                         [alongE](const Item& a, const Item& b) { return alongE ? a.e < b.e : a.n < b.n; });
+        build(lo, mid);
+        build(mid + 1, hi);
+    }
+
+    void search(int lo, int hi, Search& s) const
+    {
+        if (lo >= hi)
+            return;
+        const int mid = (lo + hi) / 2;
+        const Node& node = m_nodes[size_t(mid)];
+        if (node.left == 0)
+            return;
+        // No point of the range is nearer than its box; the distance is
+        // taken as the points' own is, so it is never above theirs.
+        const double de = std::max({0.0, node.minE - s.e, s.e - node.maxE});
+        const double dn = std::max({0.0, node.minN - s.n, s.n - node.maxN});
+        if (s.best >= 0 && std::sqrt(de * de + dn * dn) > s.bestD)
+            return;
+        const Item& it = m_items[size_t(mid)];
+        if (it.waiting) {
+            // JobPoint::Distance in plan, from the positions kept here: the
+            // points themselves stay in memory unread.
+            const double pe = s.e - it.e;
+            const double pn = s.n - it.n;
+            const double d = std::sqrt(pe * pe + pn * pn);
+            if (d >= 0.0
+                && (s.best < 0 || d < s.bestD
+                    || (d == s.bestD && it.point->getName() < m_items[size_t(s.best)].point->getName()))) {
+                s.best = mid;
+                s.bestD = d;
+            }
+        }
+        const bool lowFirst = node.alongE ? s.e < it.e : s.n < it.n;
+        if (lowFirst) {
+            search(lo, mid, s);
+            search(mid + 1, hi, s);
+        } else {
+            search(mid + 1, hi, s);
+            search(lo, mid, s);
+        }
+    }
+
+    void take(int index)
+    {
+        int lo = 0, hi = int(m_items.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            --m_nodes[size_t(mid)].left;
+            if (index == mid)
+                break;
+            if (index < mid)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        m_items[size_t(index)].waiting = false;
+    }
+
+    CgPointsQV* m_group;
+    std::vector<Item> m_items;
+    std::vector<Node> m_nodes;
+};
 } // namespace
 
 StakingListQV::Host::~Host() = default;
@@ -180,26 +337,29 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
     progress.SetText(designText(27613));
     FlushOff off(g);
     QList<JobPoint*> waiting;
+    // Every point listed takes its new number below and is written then,
+    // once.
     for (JobPoint* p : jobPoints(g)) {
         if (p->GetStakeOrder() > 0) {
             p->SetStakeOrder(Unnumbered);
-            g->UpdatePoint(p);
             if (p != start) {
                 waiting.append(p);
             }
         }
     }
+    // The records are written together at the end, in the table's order.
+    QList<JobPoint*> numbered{start};
+    numbered.reserve(waiting.size() + 1);
     start->SetStakeOrder(JobPoint::FirstListed);
-    g->UpdatePoint(start);
     JobPoint* current = start;
     long order = 2;
     QSet<const CgPoint*> left(waiting.cbegin(), waiting.cend());
+    WaitingPoints path(g, left);
     progress.SetRange(0, int(waiting.size()) + 1);
-    while (JobPoint* next = nearestWaiting(g, current, left)) {
-        left.remove(next);
+    while (JobPoint* next = path.TakeNearest(current, left)) {
         current = next;
         current->SetStakeOrder(order++);
-        g->UpdatePoint(current);
+        numbered.append(current);
         // Drawing the window for every point would cost more than the
         // search: it moves every 64 points.
         if (order % 64 == 0) {
@@ -211,9 +371,10 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
     for (JobPoint* p : std::as_const(waiting)) {
         if (left.contains(p)) {
             p->SetStakeOrder(order++);
-            g->UpdatePoint(p);
+            numbered.append(p);
         }
     }
+    g->UpdatePoints(numbered);
     m_nextOrder = order;
 }
 
@@ -241,8 +402,22 @@ void StakingListQV::FillGrid(CGridCtrl* grid)
     }
     grid->SetRedraw(FALSE);
     grid->DeleteNonFixedRows();
+    QList<JobPoint*> listed;
     for (JobPoint* p : jobPoints(group())) {
         if (p->GetStakeOrder() > 0) {
+            listed.append(p);
+        }
+    }
+    if (!grid->GetVirtualMode() && grid->GetColumnCount() > 0) {
+        // The rows all at once: one by one, the view hears of every row.
+        const int first = grid->GetRowCount();
+        grid->SetRowCount(first + int(listed.size()));
+        for (int i = 0; i < listed.size(); ++i) {
+            grid->SetItemText(first + i, 0, listed[i]->getName());
+            fillRow(grid, first + i, listed[i]);
+        }
+    } else {
+        for (JobPoint* p : std::as_const(listed)) {
             const int row = grid->InsertRow(p->getName());
             if (row >= 0) {
                 fillRow(grid, row, p);
@@ -326,23 +501,23 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
     CgPointsQV* g = group();
     {
         FlushOff off(g);
+        // The records are written together at the end, in the table's order.
+        QList<JobPoint*> numbered{current};
+        numbered.reserve(rows.size());
         current->SetStakeOrder(JobPoint::FirstListed);
-        if (g) {
-            g->UpdatePoint(current);
-        }
         long k = 2;
         QSet<const CgPoint*> left(rows.cbegin(), rows.cend());
         left.remove(current);
+        std::optional<WaitingPoints> path;
+        if (g)
+            path.emplace(g, left);
         for (; k <= rows.size(); ++k) {
-            JobPoint* best = nearestWaiting(g, current, left);
+            JobPoint* best = path ? path->TakeNearest(current, left) : nullptr;
             if (!best) {
                 break;
             }
-            left.remove(best);
             best->SetStakeOrder(k);
-            if (g) {
-                g->UpdatePoint(best);
-            }
+            numbered.append(best);
             current = best;
         }
         // Points without a position cannot be ordered by distance; order 0
@@ -350,10 +525,11 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
         for (JobPoint* p : std::as_const(rows)) {
             if (p->GetStakeOrder() == 0) {
                 p->SetStakeOrder(k++);
-                if (g) {
-                    g->UpdatePoint(p);
-                }
+                numbered.append(p);
             }
+        }
+        if (g) {
+            g->UpdatePoints(numbered);
         }
     }
     FillGrid(grid);

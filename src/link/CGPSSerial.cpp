@@ -700,8 +700,10 @@ void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, Frami
         inactivityCheck(c);
         return;
     }
-    for (int i = 0; i < k; ++i) {
-        if (c.CollectByte(static_cast<std::uint8_t>(data[i]), mode) || c.Count() >= CFrameCollector::kSize)
+    for (int i = 0; i < k;) {
+        bool complete = false;
+        i += c.Collect(data + i, k - i, mode, complete);
+        if (complete)
             flush(c);
     }
     if (inactivityCheck(c))

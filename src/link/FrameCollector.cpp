@@ -300,6 +300,38 @@ bool CFrameCollector::collectPashrVst(std::uint8_t b)
 
 // One function per framing mode, each the whole of that mode's state: the
 // byte is stored or dropped, and the frame so far is checked for its end.
+int CFrameCollector::Collect(const char* data, int length, Framing mode, bool& complete)
+{
+    complete = false;
+    if (mode != Framing::TextLines) {
+        for (int i = 0; i < length; ++i) {
+            if (CollectByte(static_cast<std::uint8_t>(data[i]), mode) || m_n >= kSize) {
+                complete = true;
+                return i + 1;
+            }
+        }
+        return length;
+    }
+    // collectTextLine for each byte, the NUL behind the text set once.
+    int i = 0;
+    while (i < length) {
+        const auto b = static_cast<std::uint8_t>(data[i++]);
+        if (m_n >= kSize) {
+            complete = true;
+            break;
+        }
+        if (b >= 0x20 && b <= 0x7E)
+            m_buf[m_n++] = b;
+        if (isTerminator(b) || m_n >= kSize) {
+            complete = true;
+            break;
+        }
+    }
+    if (m_n < kSize)
+        m_buf[m_n] = 0;
+    return i;
+}
+
 bool CFrameCollector::CollectByte(std::uint8_t b, Framing mode)
 {
     if (m_n >= kSize)

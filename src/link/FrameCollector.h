@@ -18,6 +18,12 @@ public:
     // Data()[0..Count()), NUL-terminated when it fits).
     bool CollectByte(std::uint8_t b, Framing mode);
 
+    // CollectByte over the bytes up to the end of the next frame: the number
+    // taken, complete set when the last of them ended a frame or the frame
+    // is full (what CollectByte's true or a full Count() would say). Text
+    // lines are taken a run at a time.
+    int Collect(const char* data, int length, Framing mode, bool& complete);
+
     // Framing::Raw takes whole chunks instead.
     void SetChunk(const char* data, int length);
 

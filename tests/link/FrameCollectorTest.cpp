@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <QList>
 
 #include "link/FrameCollector.h"
@@ -151,4 +152,63 @@ TEST(FrameCollector, Mode1024DropsAFrameTooLongToHoldAndFindsTheNext)
     small.append(QByteArray(16 - small.size(), 'm'));
     EXPECT_EQ(collect(Framing::NovatelLineFeed, longHead + small), QList<QByteArray>{small});
     EXPECT_EQ(collect(Framing::NovatelLineFeed, QByteArray("text line\n")), QList<QByteArray>{"text line"});
+}
+
+// The reader takes a block at a time: the frames and the frame begun at the
+// end are those of the bytes taken one by one, in every mode, over text,
+// binary headers, control bytes and runs longer than a frame holds.
+TEST(FrameCollector, BlocksAreCutAsBytesOneByOne)
+{
+    const Framing modes[] = {Framing::TextLines,      Framing::TextWithControls, Framing::EachByte,
+                             Framing::StxEtx,         Framing::DollarAt,         Framing::Caret,
+                             Framing::NovatelBinary,  Framing::Bracketed,        Framing::NovatelLineFeed,
+                             Framing::RadioModem,     Framing::DollarBin,        Framing::DoubleDollar,
+                             Framing::Hash,           Framing::PashrVst};
+    const char* pieces[] = {"$GPGGA,1,2*3F\r\n", "\r", "\n", ">", "$@", "$BIN", "$$", "#", "[AB]", "$PASHR,VST,",
+                            "\x02\x01\x02\x03\x04\x05\x03", "\xAA\x44\x12\x1C", "\x5E\x01\xFE\x02", "\x55\xAB\x03"};
+    unsigned seed = 3;
+    auto next = [&seed](unsigned m) { return (seed = seed * 1103515245u + 12345u) / 65536u % m; };
+    for (const char* terminators : {"\r", "\r\n", ">#"}) {
+        for (int round = 0; round < 12; ++round) {
+            QByteArray bytes;
+            while (bytes.size() < 6000) {
+                const unsigned pick = next(20);
+                if (pick < 14)
+                    bytes += pieces[pick];
+                else if (pick < 17)
+                    bytes += QByteArray(int(next(300)), char(0x20 + next(95)));
+                else if (pick < 19)
+                    bytes += char(next(256));
+                else
+                    bytes += QByteArray(2100, 'x'); // more than a frame holds
+            }
+            for (const Framing mode : modes) {
+                SCOPED_TRACE(int(mode));
+                CFrameCollector one, block;
+                one.SetTerminators(terminators);
+                block.SetTerminators(terminators);
+                QList<QByteArray> byByte, byBlock;
+                for (char ch : std::as_const(bytes))
+                    if (one.CollectByte(static_cast<std::uint8_t>(ch), mode) || one.Count() >= CFrameCollector::kSize) {
+                        byByte.append(QByteArray(one.Data(), std::min(one.Count(), int(CFrameCollector::kSize))));
+                        one.Reset();
+                    }
+                for (qsizetype at = 0; at < bytes.size(); at += 2000) {
+                    const int k = int(std::min<qsizetype>(2000, bytes.size() - at));
+                    for (int i = 0; i < k;) {
+                        bool complete = false;
+                        i += block.Collect(bytes.constData() + at + i, k - i, mode, complete);
+                        if (complete) {
+                            byBlock.append(QByteArray(block.Data(), std::min(block.Count(), int(CFrameCollector::kSize))));
+                            block.Reset();
+                        }
+                    }
+                }
+                ASSERT_EQ(byBlock, byByte);
+                ASSERT_EQ(block.Count(), one.Count());
+                ASSERT_EQ(QByteArray(block.Data(), CFrameCollector::kSize + 1),
+                          QByteArray(one.Data(), CFrameCollector::kSize + 1));
+            }
+        }
+    }
 }

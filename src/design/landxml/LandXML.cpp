@@ -1448,6 +1448,14 @@ void LandXML::OnEnd(const QString& name)
     // their slot until the next element of their kind.
     if (m_element >= 0 && m_element < LXK_Count)
         if (const auto end = ElementTable()[m_element].end) {
+            // A road's cross sections hold thousands of point lists: their
+            // numbers are read from the bytes, as a text would give them.
+            if (m_element == LXK_PntList2D && !m_scale.Converts()) {
+                if (m_pntList2D)
+                    m_pntList2D->ReadValues(m_bytes.data(), qsizetype(m_bytes.size()));
+                m_pntList2D = nullptr;
+                return;
+            }
             // Points and faces read their numbers from the bytes; the
             // thousands of them make no text.
             if (m_element != LXK_P && m_element != LXK_F)

@@ -107,6 +107,8 @@ struct FileCtx
     std::vector<char> buf;
     qint64 bufStart = -1;
     qint64 bufLen = 0;
+    // Where the last read ended: a read that starts there is a scan.
+    qint64 lastReadEnd = -1;
     std::vector<char> pending;
     qint64 pendingStart = 0;
     // Written but not yet started on its way to the disk.
@@ -119,6 +121,9 @@ struct FileCtx
 thread_local QString t_libError;
 
 constexpr qint64 kReadAhead = 64 * 1024;
+// A read elsewhere (a record looked up by name) takes what it asks for: a
+// scan's read-ahead for each would copy two hundred records to use one.
+constexpr qint64 kLookupRead = 0;
 constexpr size_t kWriteBehind = 256 * 1024;
 // Each start of a write to the disk costs a request to the device (on a
 // virtual disk a trip out of the machine), so full blocks are sent on in
@@ -188,7 +193,6 @@ void takeSyncError(FileCtx* c)
 SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
 {
     FileCtx* c = ctxOf(file);
-    writePending(c);
     const qint64 want = qint64(size * n);
     if (size == 0 || want == 0) {
         return 0;
@@ -198,7 +202,15 @@ SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
     while (got < want) {
         const qint64 at = c->pos + got;
         if (c->bufStart < 0 || at < c->bufStart || at >= c->bufStart + c->bufLen) {
-            c->buf.resize(size_t(std::max(kReadAhead, want - got)));
+            const qint64 ahead = at == c->lastReadEnd ? kReadAhead : kLookupRead;
+            c->buf.resize(size_t(std::max(ahead, want - got)));
+            // The gathered writes go to the file before a read of the file
+            // reaches them; the bytes already read are kept up by the
+            // writes themselves.
+            const qint64 pendingEnd = c->pendingStart + qint64(c->pending.size());
+            if (!c->pending.empty() && at < pendingEnd && c->pendingStart < at + qint64(c->buf.size())) {
+                writePending(c);
+            }
             const ssize_t r = ::pread(c->fd, c->buf.data(), c->buf.size(), at);
             if (r <= 0) {
                 c->bufStart = -1;
@@ -212,6 +224,7 @@ SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
         got += take;
     }
     c->pos += got;
+    c->lastReadEnd = c->pos;
     return SAOffset(got / qint64(size));
 }
 
@@ -221,13 +234,14 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
     if (c->failed) {
         return 0;
     }
-    c->bufStart = -1;
     const qint64 want = qint64(size * n);
+    const char* in = static_cast<const char*>(p);
     const qint64 end = c->pendingStart + qint64(c->pending.size());
     // Writes that touch or overlap the gathered bytes join them; any other
     // place sends those to the file first.
     if (!c->pending.empty() && (c->pos < c->pendingStart || c->pos > end)) {
         if (!writePending(c)) {
+            c->bufStart = -1;
             return 0;
         }
     }
@@ -235,7 +249,6 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         c->pendingStart = c->pos;
     }
     const size_t at = size_t(c->pos - c->pendingStart);
-    const char* in = static_cast<const char*>(p);
     if (at == c->pending.size()) {
         // The usual case, an append: no zero-filling ahead of the copy.
         c->pending.insert(c->pending.end(), in, in + want);
@@ -246,11 +259,21 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
         std::memcpy(c->pending.data() + at, in, over);
         c->pending.insert(c->pending.end(), in + over, in + want);
     }
+    // The bytes read ahead stay those of the file: what is written over them
+    // is copied in. Updating records one after the other then reads the
+    // next from them instead of reading ahead again at every record.
+    if (c->bufStart >= 0) {
+        const qint64 from = std::max(c->pos, c->bufStart);
+        const qint64 to = std::min(c->pos + want, c->bufStart + c->bufLen);
+        if (from < to)
+            std::memcpy(c->buf.data() + (from - c->bufStart), in + (from - c->pos), size_t(to - from));
+    }
     c->pos += want;
     if (c->pending.size() >= kWriteBehind) {
         const qint64 start = c->pendingStart;
         const qint64 length = qint64(c->pending.size());
         if (!writePending(c)) {
+            c->bufStart = -1;
             return 0;
         }
         // Full blocks of a bulk write start on their way to the disk in runs,

@@ -1145,9 +1145,24 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE fn, int col, BOOL ascending, LPARAM dat
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     auto cellOf = [&](int i) { return DisplayCell(first + i, col); };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return ascending ? fn(cellOf(a), cellOf(b), data) < 0 : fn(cellOf(b), cellOf(a), data) < 0;
-    });
+    if (fn == pfnCellNumericCompare) {
+        // The number of each cell read once, not at every comparison: the
+        // same comparisons of the same values, so the same order.
+        std::vector<double> key(static_cast<size_t>(n));
+        std::vector<char> has(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const CGridCell* c = cellOf(i);
+            has[size_t(i)] = c != nullptr;
+            key[size_t(i)] = c ? cellNumber(c) : 0.0;
+        }
+        auto less = [&](int a, int b) { return has[size_t(a)] && has[size_t(b)] && key[size_t(a)] < key[size_t(b)]; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return ascending ? fn(cellOf(a), cellOf(b), data) < 0 : fn(cellOf(b), cellOf(a), data) < 0;
+        });
+    }
     // Model rows: the header row is not one of them.
     const int modelFirst = first - HeaderRows();
     std::vector<int> newOfOld(size_t(qMax(0, m_rows - HeaderRows())));
@@ -1185,13 +1200,18 @@ int CGridCtrl::pfnCellTextCaseCompare(const CGridCell* a, const CGridCell* b, LP
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+double CGridCtrl::cellNumber(const CGridCell* c)
+{
+    // As the C library reads them: the leading number, 0 for none.
+    return std::strtod(c->GetText().toUtf8().constData(), nullptr);
+}
+
 int CGridCtrl::pfnCellNumericCompare(const CGridCell* a, const CGridCell* b, LPARAM)
 {
     if (!a || !b)
         return 0;
-    // As the C library reads them: the leading number, 0 for none.
-    const double x = std::strtod(a->GetText().toUtf8().constData(), nullptr);
-    const double y = std::strtod(b->GetText().toUtf8().constData(), nullptr);
+    const double x = cellNumber(a);
+    const double y = cellNumber(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 

@@ -215,6 +215,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The leading number of a cell's text, as the numeric comparison reads it.
+    static double cellNumber(const CGridCell* c);
     bool InRange(int row, int col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
     bool ReplaceCell(int row, int col, std::unique_ptr<CGridCell> cell);
     void Reset();

@@ -59,31 +59,142 @@
 #include "tools/units/CSurveyUtilityBase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 namespace {
 
-// Numbers of a whitespace-separated text, read until the first that is not a
-// number.
+bool isSeparator(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u',';
+}
+
+// A plain decimal ([-]digits[.digits][e[+-]digits]) copied into buf as
+// bytes; nonZero tells whether a digit before the exponent is not 0.
+bool copyPlainDecimal(QStringView t, char* buf, bool& nonZero)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&](bool mantissa) {
+        const qsizetype first = i;
+        for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+            nonZero = nonZero || (mantissa && t[i] != u'0');
+            buf[i] = char(t[i].unicode());
+        }
+        return i - first;
+    };
+    nonZero = false;
+    if (i < n && t[i] == u'-')
+        buf[i++] = '-';
+    qsizetype mantissa = digits(true);
+    if (i < n && t[i] == u'.') {
+        buf[i++] = '.';
+        mantissa += digits(true);
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        buf[i++] = 'e';
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            buf[i] = char(t[i].unicode()), ++i;
+        if (digits(false) == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// One number as QString::toDouble reads it. Plain decimals are converted
+// here; any other form, and a value that is not a normal double (where Qt
+// reports underflow or overflow), is left to Qt.
+bool readNumber(QStringView t, double& out)
+{
+    char buf[64];
+    bool nonZero = false;
+    if (t.size() < qsizetype(sizeof buf) && copyPlainDecimal(t, buf, nonZero)) {
+        const char* end = buf + t.size();
+        const auto r = std::from_chars(buf, end, out);
+        if (r.ec == std::errc() && r.ptr == end && (std::isnormal(out) || (out == 0 && !nonZero)))
+            return true;
+    }
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok;
+}
+
+// Numbers of a text separated by white space or commas, read until the
+// first that is not a number. Cross sections hold millions of them: no
+// pattern, no list of parts, one allocation. Of UTF-16 text, or of UTF-8
+// bytes: the separators are ASCII, which no other character's bytes are, so
+// both give the same numbers.
+template <typename Char>
+QList<double> readNumbers(const Char* text, qsizetype n, int max)
+{
+    // Bytes beyond ASCII as the characters 0x80-0xff: none is a separator or
+    // a digit.
+    const auto all = [text](qsizetype k) { return char16_t(std::make_unsigned_t<Char>(text[k])); };
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    QVarLengthArray<double, 256> out;
+    qsizetype i = 0;
+    while (max < 0 || out.size() < max) {
+        while (i < n && isSeparator(all(i)))
+            ++i;
+        if (i == n)
+            break;
+        // A plain decimal ([-]digits[.digits]) whose digits make an integer
+        // of at most 2^53, with at most 22 after the point: that integer and
+        // the power of ten are exact doubles, so their quotient is the
+        // correctly rounded value, the one every correct conversion gives.
+        qsizetype j = i;
+        const bool negative = all(j) == u'-';
+        j += negative ? 1 : 0;
+        std::uint64_t m = 0;
+        int digits = 0;
+        int decimals = -1;
+        for (; j < n && digits <= 19; ++j) {
+            const char16_t c = all(j);
+            if (c >= u'0' && c <= u'9') {
+                m = m * 10 + std::uint64_t(c - u'0');
+                ++digits;
+                decimals += decimals >= 0 ? 1 : 0;
+            } else if (c == u'.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (digits > 0 && digits <= 19 && decimals <= 22 && m <= (std::uint64_t(1) << 53)
+            && (j == n || isSeparator(all(j)))) {
+            const double v = double(m) / kPowers[std::max(decimals, 0)];
+            out.append(negative ? -v : v);
+            i = j;
+            continue;
+        }
+        while (j < n && !isSeparator(all(j)))
+            ++j;
+        double v = 0;
+        bool ok = false;
+        if constexpr (std::is_same_v<Char, char>)
+            ok = readNumber(QString::fromUtf8(text + i, j - i), v);
+        else
+            ok = readNumber(QStringView(text + i, j - i), v);
+        if (!ok)
+            break;
+        out.append(v);
+        i = j;
+    }
+    return QList<double>(out.cbegin(), out.cend());
+}
+
 QList<double> readNumbers(const QString& text, int max = -1)
 {
-    QList<double> out;
-    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-    for (const QString& p : parts) {
-        if (max >= 0 && out.size() >= max) {
-            break;
-        }
-        bool ok = false;
-        const double v = p.toDouble(&ok);
-        if (!ok) {
-            break;
-        }
-        out.append(v);
-    }
-    return out;
+    return readNumbers(reinterpret_cast<const char16_t*>(text.constData()), text.size(), max);
 }
 
 void open(FStream& s, const char* element)
@@ -280,7 +391,8 @@ void Spiral::toXml(FStream& s) const
 
 void Chain::OnEndElement(const QString& text)
 {
-    m_names = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    m_names = text.split(space, Qt::SkipEmptyParts);
 }
 
 void Chain::toXml(FStream& s) const
@@ -722,6 +834,11 @@ void ProfAlign::toXml(FStream& s) const
 void PntList2D::OnEndElement(const QString& text)
 {
     m_values = readNumbers(text);
+}
+
+void PntList2D::ReadValues(const char* utf8, qsizetype size)
+{
+    m_values = readNumbers(utf8, size, -1);
 }
 
 void PntList2D::toXml(FStream& s) const

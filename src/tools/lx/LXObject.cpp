@@ -315,8 +315,10 @@ double Object::GetLinearTol() const
 
 int Object::xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& value)
 {
+    // Names of another length never match: Qt folds case one character at a
+    // time. The length spares the comparison for nearly every attribute.
     for (const LXAttr& a : attrs) {
-        if (a.name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (a.name.size() == name.size() && a.name.compare(name, Qt::CaseInsensitive) == 0) {
             value = a.value;
             return 1;
         }

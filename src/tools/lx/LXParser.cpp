@@ -53,27 +53,34 @@ struct LXParser::Impl
     // each is made a text once. A file of endless new names stops adding.
     static constexpr size_t kMaxNames = 4096;
     std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
-    // The names met last, by their first two characters: start and end tags
-    // of a long list alternate between two or three names, which then cost
-    // one comparison instead of a hash of the name.
+    // The names met last, by their first two characters, a few of each:
+    // start and end tags of a long list alternate between a handful of
+    // names (CrossSect, CrossSectSurf, ...), which then cost a comparison
+    // or two instead of a hash of the name.
     struct Recent
     {
         std::string key;
         QString text;
     };
-    std::array<Recent, 32> recent;
+    static constexpr unsigned kWays = 4;
+    std::array<Recent, 32 * kWays> recent;
+    std::array<unsigned char, 32> nextWay{};
     // The text stays as it is until the next call: the handlers take it by
     // reference, so a name costs no count of its sharers going up and down.
     const QString& nameOf(const char* name)
     {
         const unsigned c0 = static_cast<unsigned char>(name[0]);
         const unsigned c1 = c0 ? static_cast<unsigned char>(name[1]) : 0;
-        Recent& slot = recent[(c0 * 31 + c1) & (recent.size() - 1)];
-        if (sameName(slot.key, name))
-            return slot.text;
+        const unsigned set = (c0 * 31 + c1) & 31;
+        Recent* ways = &recent[set * kWays];
+        for (unsigned w = 0; w < kWays; ++w)
+            if (sameName(ways[w].key, name))
+                return ways[w].text;
         const std::string_view key(name);
         auto it = names.find(key);
         if (it != names.end()) {
+            Recent& slot = ways[nextWay[set]];
+            nextWay[set] = (nextWay[set] + 1) % kWays;
             slot.key.assign(key);
             slot.text = it->second;
             return it->second;

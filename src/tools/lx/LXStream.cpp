@@ -116,8 +116,20 @@ void StringObject::streamOut(FStream& s, const QString& v)
 
 bool DoubleObject::parse(const QString& text, double& out)
 {
-    const QByteArray b = text.toLatin1();
-    const char* p = b.constData();
+    // The 8-bit text strtod reads, as toLatin1 makes it; a short one (every
+    // station, every attribute of a long list) on the stack.
+    char shortText[64];
+    QByteArray longText;
+    const char* p = shortText;
+    if (text.size() < qsizetype(sizeof shortText)) {
+        const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            shortText[i] = u[i] < 0x100 ? char(u[i]) : '?';
+        shortText[text.size()] = 0;
+    } else {
+        longText = text.toLatin1();
+        p = longText.constData();
+    }
     char* end = nullptr;
     const double v = std::strtod(p, &end);
     if (end == p) {

@@ -14,6 +14,8 @@ class PntList2D : public Object
 public:
     explicit PntList2D(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PntList2D; }
     void OnEndElement(const QString& text) override;
+    // The same of the text's UTF-8 bytes, as a parser hands them over.
+    void ReadValues(const char* utf8, qsizetype size);
     void toXml(FStream& s) const override;
     QList<double>& values() { return m_values; }
     const QList<double>& values() const { return m_values; }

@@ -5,6 +5,9 @@
 #include "tools/controls/GridCtrl.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -270,4 +273,106 @@ TEST_F(StakeGrid, PathOrdersMatchTheWalkByHand)
     list.OrderByNearestNext(&grid, 0);
     list.FillGrid(&grid);
     EXPECT_EQ(column(0), before);
+}
+
+namespace {
+
+// The walk the group's own search gives: from each point reached the
+// nearest of those left (of equally near ones the first in name order),
+// then those without a position in name order. This is how paths were
+// taken before they had a tree of their own.
+QStringList walkByGroupSearch(CgPointsQV* g, JobPoint* start, const QList<JobPoint*>& listedInNameOrder)
+{
+    QSet<const CgPoint*> left;
+    for (JobPoint* p : listedInNameOrder)
+        if (p != start)
+            left.insert(p);
+    QStringList names{start->getName()};
+    for (const JobPoint* current = start;;) {
+        const Pnt here = current->getPnt();
+        if (!here.HasXY())
+            break;
+        CgPoint* next = g->NearestWhere(here.GetY(), here.GetX(), NOVALUE, 0, -1.0,
+                                        [&left](const CgPoint* c) { return left.contains(c); });
+        if (!next)
+            break;
+        left.remove(next);
+        names << next->getName();
+        current = dynamic_cast<JobPoint*>(next);
+    }
+    for (JobPoint* p : listedInNameOrder)
+        if (left.contains(p))
+            names << p->getName();
+    return names;
+}
+
+} // namespace
+
+// A job big enough for the group to search through its cells, on a coarse
+// lattice so that many points are equally near (some on one spot), with
+// names in no order of place and a few points without a position: both
+// paths take the points the group's search takes, and the table holds what
+// writing each point on its own would.
+TEST_F(StakeGrid, LongPathsTakeThePointsTheGroupsSearchGives)
+{
+    group->SetAutoFlush(0);
+    unsigned seed = 99;
+    auto next = [&seed](unsigned m) { return (seed = seed * 1103515245u + 12345u) / 65536u % m; };
+    for (int i = 0; i < 2500; ++i) {
+        const QString name = QStringLiteral("P%1").arg(next(1000000));
+        if (at(name))
+            continue;
+        const bool placed = i % 400 != 7;
+        JobPoint* p = placed ? add(name, 500000.0 + 5.0 * next(60), 4000000.0 + 5.0 * next(60), 0)
+                             : add(name, NOVALUE, NOVALUE, NOVALUE);
+        ASSERT_NE(p, nullptr);
+        list.AddPoint(p, nullptr);
+    }
+    group->SetAutoFlush(1);
+    QList<JobPoint*> listed;
+    for (Object* o : group->GetNameMap().map())
+        if (auto* p = dynamic_cast<JobPoint*>(o); p && p->GetStakeOrder() > 0)
+            listed << p;
+    ASSERT_GT(listed.size(), 2400);
+
+    auto orderOf = [&](const QStringList& walk) {
+        QMap<QString, long> out;
+        for (int i = 0; i < walk.size(); ++i)
+            out[walk[i]] = i + 1;
+        return out;
+    };
+    auto ordersNow = [&] {
+        QMap<QString, long> out;
+        for (JobPoint* p : listed)
+            out[p->getName()] = p->GetStakeOrder();
+        return out;
+    };
+
+    JobPoint* start = listed[1234];
+    const QStringList expected = walkByGroupSearch(group, start, listed);
+    list.RenumberFromNearest(start);
+    EXPECT_EQ(ordersNow(), orderOf(expected));
+    EXPECT_EQ(list.GetNextStakeOrder(), listed.size() + 1);
+
+    // The table: as written point by point in the path's order.
+    QFile table(dir.file(QStringLiteral("job.dbf")));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray together = table.readAll();
+    table.close();
+    for (const QString& name : expected)
+        ASSERT_EQ(group->UpdatePoint(at(name)), 1);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(table.readAll() == together) << "the records written together differ from those written alone";
+    table.close();
+
+    // The grid's path from a row, and what the table gives back.
+    list.FillGrid(&grid);
+    const QString from = grid.GetItemText(777, 0);
+    const QStringList expectedGrid = walkByGroupSearch(group, at(from), listed);
+    list.OrderByNearestNext(&grid, 777);
+    EXPECT_EQ(column(0), expectedGrid);
+    const QMap<QString, long> gridOrders = orderOf(expectedGrid);
+    open();
+    for (const QString& name : expectedGrid)
+        ASSERT_EQ(at(name)->GetStakeOrder(), gridOrders.value(name)) << name.toStdString();
 }

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -545,6 +546,59 @@ TEST(DbfTable, GatheredWritesMakeTheSameFile)
     }
     EXPECT_EQ(bytes[0].size(), bytes[1].size());
     EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+// Reads in runs and at random places between updates and appends, with
+// the writes gathered and without: every read gives what was written last,
+// and the table reopened holds it all.
+TEST(DbfTable, ReadsGiveTheLastWritesWhereverTheyFall)
+{
+    qvtest::TempFolder dir;
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "gathered" : "one by one");
+        const QString path = dir.file(behind ? QStringLiteral("b.dbf") : QStringLiteral("i.dbf"));
+        QStringList model;
+        {
+            CDbfTable t;
+            ASSERT_TRUE(t.Create(path, fields()));
+            ASSERT_TRUE(appendRecords(t, 0, 2000, behind));
+            for (int i = 0; i < 2000; ++i)
+                model << QStringLiteral("n%1").arg(i);
+            t.SetWriteBehind(behind);
+            unsigned seed = 5;
+            auto next = [&seed](unsigned m) { return int((seed = seed * 1103515245u + 12345u) / 65536u % m); };
+            for (int step = 0; step < 3000; ++step) {
+                const int r = next(unsigned(model.size()));
+                switch (next(4)) {
+                case 0: // an update
+                    model[r] = QStringLiteral("u%1").arg(step);
+                    ASSERT_TRUE(t.WriteString(r, 2, model[r]));
+                    break;
+                case 1: // a run of reads, as a scan makes them
+                    for (int k = r; k < std::min<int>(r + 40, int(model.size())); ++k)
+                        ASSERT_EQ(t.ReadString(k, 2), model[k]) << k;
+                    break;
+                case 2: // an append, then a read of it and of its neighbour
+                    model << QStringLiteral("a%1").arg(step);
+                    ASSERT_TRUE(t.WriteString(int(model.size()) - 1, 0, QStringLiteral("Q")));
+                    ASSERT_TRUE(t.WriteString(int(model.size()) - 1, 2, model.last()));
+                    ASSERT_EQ(t.ReadString(int(model.size()) - 1, 2), model.last());
+                    ASSERT_EQ(t.ReadString(int(model.size()) - 2, 2), model[model.size() - 2]);
+                    break;
+                default: // one read anywhere
+                    ASSERT_EQ(t.ReadString(r, 2), model[r]) << r;
+                    break;
+                }
+            }
+            ASSERT_TRUE(t.SetWriteBehind(false));
+            ASSERT_TRUE(t.Close());
+        }
+        CDbfTable back;
+        ASSERT_TRUE(back.Open(path, true));
+        ASSERT_EQ(back.RecordCount(), model.size());
+        for (int i = 0; i < model.size(); ++i)
+            ASSERT_EQ(back.ReadString(i, 2), model[i]) << i;
+    }
 }
 
 // Bulk work of more than a run of blocks: the blocks are synced on another

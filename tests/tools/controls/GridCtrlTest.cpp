@@ -104,6 +104,28 @@ TEST(GridCtrl, SortsWithEachCompareFunction)
     }
 }
 
+// The numeric sort reads each cell's number once; the order is the one the
+// comparison function gives when called for every pair, ties and texts that
+// are no number (0, or not a number at all) included.
+TEST(GridCtrl, NumericSortKeepsTheOrderOfItsComparison)
+{
+    const PFNGRIDCOMPARE pairwise = [](const CGridCell* a, const CGridCell* b, LPARAM d) {
+        return CGridCtrl::pfnCellNumericCompare(a, b, d);
+    };
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts << QString::number((i * 37) % 50);
+    texts << "" << "x" << " 7" << "7 " << "-0" << "0" << "1e3" << "nan" << "-inf" << "inf" << "2,5" << "2.5";
+    for (const BOOL ascending : {TRUE, FALSE}) {
+        GridFixture keyed(texts), compared(texts);
+        ASSERT_TRUE(keyed.grid.SortItems(CGridCtrl::pfnCellNumericCompare, 1, ascending));
+        ASSERT_TRUE(compared.grid.SortItems(pairwise, 1, ascending));
+        EXPECT_EQ(keyed.Column(1), compared.Column(1)) << (ascending ? "up" : "down");
+        for (int r = 1; r < keyed.grid.GetRowCount(); ++r)
+            ASSERT_EQ(keyed.grid.GetItemData(r, 1), compared.grid.GetItemData(r, 1)) << r;
+    }
+}
+
 TEST(GridCtrl, SelectionAndFocusCellFollowTheirRowsThroughASort)
 {
     GridFixture f(kAwkward);

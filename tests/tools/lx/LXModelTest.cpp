@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "tools/Pnt.h"
@@ -23,6 +27,7 @@
 #include "tools/lx/LiveObjects.h"
 #include "tools/lx/PVI.h"
 #include "tools/lx/ParaCurve.h"
+#include "tools/lx/PntList2D.h"
 #include "tools/lx/ProfAlign.h"
 #include "tools/lx/Project.h"
 #include "tools/lx/Roadway.h"
@@ -319,6 +324,110 @@ TEST(Profiles, PviElementsWriteStationAndElevation)
     pa.PVIElements() << pvi << curve;
     EXPECT_EQ(xmlOf(pa), QStringLiteral("<ProfAlign name=\"FG\"><PVI>0 100</PVI>"
                                         "<ParaCurve length=\"80\">200 104.5</ParaCurve></ProfAlign>"));
+}
+
+// Number lists were read by splitting at a pattern and converting each part
+// with Qt; the reading that replaced it must give the same values, bit for
+// bit, for every text.
+QList<double> readAsSplitAndConverted(const QString& text)
+{
+    QList<double> out;
+    for (const QString& p : text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = p.toDouble(&ok);
+        if (!ok)
+            break;
+        out.append(v);
+    }
+    return out;
+}
+
+QList<double> pointListOf(const QString& text)
+{
+    PntList2D list;
+    list.OnEndElement(text);
+    return list.values();
+}
+
+// As the reader gives them: the text's UTF-8 bytes.
+QList<double> pointListOfBytes(const QString& text)
+{
+    PntList2D list;
+    const QByteArray bytes = text.toUtf8();
+    list.ReadValues(bytes.constData(), bytes.size());
+    return list.values();
+}
+
+::testing::AssertionResult sameBits(const QList<double>& a, const QList<double>& b)
+{
+    bool same = a.size() == b.size();
+    for (qsizetype i = 0; same && i < a.size(); ++i)
+        same = std::bit_cast<quint64>(a[i]) == std::bit_cast<quint64>(b[i]);
+    if (same)
+        return ::testing::AssertionSuccess();
+    QStringList x, y;
+    for (double v : a)
+        x << QString::number(v, 'g', 17);
+    for (double v : b)
+        y << QString::number(v, 'g', 17);
+    return ::testing::AssertionFailure() << "[" << x.join(' ').toStdString() << "] vs [" << y.join(' ').toStdString()
+                                         << "]";
+}
+
+TEST(PointLists, NumbersReadAsBefore)
+{
+    struct Case
+    {
+        QString text;
+        QList<double> values;
+    } cases[] = {
+        {QStringLiteral("-5 49.9 0 50.4 5 50.1"), {-5, 49.9, 0, 50.4, 5, 50.1}},
+        {QStringLiteral("1,2\t3\n4\r5\v6\f7  ,, 8 "), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {QStringLiteral("+1 .5 -.5 1. 1e3 1E+3 2.5e-3 007"), {1, 0.5, -0.5, 1, 1000, 1000, 0.0025, 7}},
+        {QStringLiteral("0 -0 0.000 0e999"), {0, -0.0, 0, 0}},
+        {QStringLiteral("1 x 3"), {1}},
+        {QStringLiteral("1 2e 3"), {1}},
+        {QStringLiteral("1 0x10"), {1}},
+        {QStringLiteral("1 1e400 3"), {1}},   // overflow
+        {QStringLiteral("1 1e-400 3"), {1}},  // underflow
+        {QStringLiteral("4.9e-324 2.2250738585072011e-308"), {4.9e-324, 2.2250738585072011e-308}},
+        {QStringLiteral("inf -inf 5"), {INFINITY, -INFINITY, 5}},
+        {QStringLiteral("0.1000000000000000055511151231257827021181583404541015625000000000001 1"),
+         {0.1, 1}},
+        {QStringLiteral("12345678901234567890123 9007199254740993"), {12345678901234567890123.0, 9007199254740992.0}},
+        {QString::fromUtf8("1\u00a0 2 3\u00a04"), {1, 2}},
+        {QString::fromUtf8("1 \u0662 3"), readAsSplitAndConverted(QString::fromUtf8("1 \u0662 3"))},
+        {QString(), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(sameBits(pointListOf(c.text), c.values)) << c.text.toStdString();
+        EXPECT_TRUE(sameBits(pointListOf(c.text), readAsSplitAndConverted(c.text))) << c.text.toStdString();
+        EXPECT_TRUE(sameBits(pointListOfBytes(c.text), c.values)) << c.text.toStdString();
+    }
+
+    // Texts made of the characters numbers are written with, and a few that
+    // end them, in any order.
+    const QString alphabet = QString::fromUtf8("0123456789012345678901234567890123456789..--+eE ,\t\n\u00a0x\u0662");
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        for (int k = int(rng.bounded(24)); k > 0; --k)
+            text += alphabet[int(rng.bounded(int(alphabet.size())))];
+        ASSERT_TRUE(sameBits(pointListOf(text), readAsSplitAndConverted(text))) << text.toStdString();
+        ASSERT_TRUE(sameBits(pointListOfBytes(text), readAsSplitAndConverted(text))) << text.toStdString();
+    }
+}
+
+// The other elements take at most as many numbers as they hold.
+TEST(PointLists, ShortElementsTakeTheirLeadingNumbers)
+{
+    PVI pvi;
+    pvi.OnEndElement(QStringLiteral(" 120.5,101.25 7 "));
+    EXPECT_EQ(pvi.getStation(), 120.5);
+    EXPECT_EQ(pvi.getElevation(), 101.25);
+    PVI half;
+    half.OnEndElement(QStringLiteral("120.5 x"));
+    EXPECT_FALSE(half.hasValue_Station());
 }
 
 TEST(Units, SelectedSystemGivesTheLinearScale)

@@ -71,6 +71,9 @@ TEST(ValueWriters, ParsersReadTheLeadingValueLikeScanf)
     } cases[] = {
         {"12.5", true, 12.5}, {"  7", true, 7},   {"12abc", true, 12}, {"abc", false, 0},
         {"", false, 0},       {"-0.25", true, -0.25}, {"1e3", true, 1000},
+        // Longer than a station ever is: read whole all the same.
+        {"0000000000000000000000000000000000000000000000000000000000000000000000001.5", true, 1.5},
+        {"1.00000000000000000000000000000000000000000000000000000000000000000000000e2x", true, 100},
     };
     for (const Case& c : cases) {
         double v = -1;
@@ -81,6 +84,10 @@ TEST(ValueWriters, ParsersReadTheLeadingValueLikeScanf)
             EXPECT_EQ(v, -1) << "a failed parse leaves the value alone: " << c.text;
         }
     }
+    // A character beyond 8 bits ends the number as any other would.
+    double v = 0;
+    ASSERT_TRUE(DoubleObject::parse(QString::fromUtf8("2.5\u0662"), v));
+    EXPECT_EQ(v, 2.5);
     qint64 id = 0;
     ASSERT_TRUE(IntegerObject::parse(QStringLiteral("4294967301"), id));
     EXPECT_EQ(id, Q_INT64_C(4294967301));
