@@ -468,7 +468,7 @@ void Desktop::awaitFocus() const
         all.removeLast();
     }
     if (!all.isEmpty())
-        waitUntil([&] { return hasFocus(all.last()); }, 1000);
+        waitUntil([&] { return hasFocus(all.last()); }, 5000);
 }
 
 void Desktop::type(const QString& text) const

@@ -271,9 +271,17 @@ TEST_F(GnssDay, ASecondOccupationAveragedOntoTheStoredPoint)
     ASSERT_NE(averageN, shown.end());
     EXPECT_NEAR(QString(*averageN).remove(QStringLiteral("Average N: ")).remove(u'm').toDouble(), northing + 0.02,
                 0.003);
-    // Both occupations are GNSS ones: the weighted mean can be chosen.
-    EXPECT_EQ(shown.count(QStringLiteral("GNSS")), 2) << shown.join(u'|').toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("User"))) << shown.join(u'|').toStdString();
+    // Both occupations are GNSS ones: the weighted mean can be chosen. The
+    // table's source column lies past the screen's edge: the surveyor drags
+    // the table's scroll bar to the right to see it.
+    desktop.drag(averaging, sx(70), sy(110), sx(316), sy(110));
+    QStringList sources;
+    EXPECT_TRUE(waitUntil([&] {
+        sources = reader->shownTexts(averaging.title);
+        return sources.count(QStringLiteral("GNSS")) == 2;
+    })) << sources.join(u'|').toStdString();
+    shot(QStringLiteral("averaging-sources"));
+    EXPECT_FALSE(sources.contains(QStringLiteral("User"))) << sources.join(u'|').toStdString();
     const QRect shownArea(averaging.x, averaging.y, averaging.width, averaging.height);
     const QImage unweighted = settled(shownArea);
     desktop.click(averaging, sx(kWeightedX), sy(kWeightedY)); // Weighted mean
