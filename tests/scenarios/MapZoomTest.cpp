@@ -110,7 +110,13 @@ TEST_F(MapZoom, AWindowDraggedShowsTheBoxItHeld)
             ASSERT_FALSE(QRect(from, to).contains(m.point())) << "the box holds another point";
     desktop.drag(map, from.x(), from.y() + sy(kMapTop), to.x(), to.y() + sy(kMapTop));
     ASSERT_TRUE(waitUntil([&] { return desktop.grab(area) != before; }, 5000)) << "the map did not change";
-    const QImage zoomed = settled(area);
+    // The drawn box changes the map at once; the zoomed view may come later
+    // on a loaded machine, so the map is judged once its marks have moved.
+    QImage zoomed;
+    ASSERT_TRUE(waitUntil([&] {
+        zoomed = settled(area);
+        return describe(marks(zoomed)) != describe(whole);
+    })) << "the map kept its view: " << describe(whole).toStdString();
     shot(QStringLiteral("window-zoomed"));
 
     // Where A must be when the box fills the map: the box's middle in the

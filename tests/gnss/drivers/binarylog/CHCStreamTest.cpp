@@ -211,16 +211,21 @@ TEST(CHCStream, RecordedNovatelLogsGiveTheComNavPositions)
     ASSERT_TRUE(qvtest::WaitUntil([&] { return pub.size() >= expected.size(); }, 30000))
         << pub.size() << " of " << expected.size() << " after " << batchRequests(b, 30) << " batches";
     d.StopOutput();
-    std::lock_guard<std::mutex> g(pub.lock);
-    ASSERT_EQ(pub.seen.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        EXPECT_DOUBLE_EQ(pub.seen[i].m_Lat, expected[i].m_Lat) << i;
-        EXPECT_DOUBLE_EQ(pub.seen[i].m_Lon, expected[i].m_Lon) << i;
-        EXPECT_DOUBLE_EQ(pub.seen[i].m_Height, expected[i].m_Height) << i;
+    {
+        std::lock_guard<std::mutex> g(pub.lock);
+        ASSERT_EQ(pub.seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_DOUBLE_EQ(pub.seen[i].m_Lat, expected[i].m_Lat) << i;
+            EXPECT_DOUBLE_EQ(pub.seen[i].m_Lon, expected[i].m_Lon) << i;
+            EXPECT_DOUBLE_EQ(pub.seen[i].m_Height, expected[i].m_Height) << i;
+        }
     }
-    // Every batch after the first was asked for by the thread.
+    // Every batch after the first was asked for by the thread. The thread
+    // tells of a request after the receiver may have read it: its word is
+    // waited for.
     EXPECT_GT(steps.count(0, true), 1);
-    EXPECT_GE(steps.count(0, true), batchRequests(b, 30) - 1);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return steps.count(0, true) >= batchRequests(b, 30) - 1; }, 5000))
+        << steps.count(0, true) << " told, " << batchRequests(b, 30) << " requests";
 }
 
 namespace {
