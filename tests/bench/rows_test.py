@@ -38,8 +38,8 @@ class Rows(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def bench(self, bench, entries, rc=0, load='2.50 3.00 4.00 1/100 1'):
-        base = os.path.join(self.dir.name, f'{bench}@{CPU}')
+    def bench(self, bench, entries, rc=0, load='2.50 3.00 4.00 1/100 1', cpu=CPU):
+        base = os.path.join(self.dir.name, f'{bench}@{cpu}')
         if entries is not None:
             with open(base + '.json', 'w') as f:
                 json.dump({'context': {}, 'benchmarks': entries}, f)
@@ -49,8 +49,8 @@ class Rows(unittest.TestCase):
         with open(base + '.load', 'w') as f:
             f.write(load + '\n')
 
-    def judge(self, only):
-        p = subprocess.run([sys.executable, ROWS, '--from', self.dir.name, '--cpu', CPU, '--only', only],
+    def judge(self, only, cpu=CPU):
+        p = subprocess.run([sys.executable, ROWS, '--from', self.dir.name, '--cpu', cpu, '--only', only],
                            capture_output=True, text=True)
         table = {}
         for line in p.stdout.splitlines():
@@ -120,6 +120,15 @@ class Rows(unittest.TestCase):
         self.assertEqual(plain['ratio'], '0.890 (0.600–1.20, median of 9)')
         self.assertEqual(plain['met'], 'met')
         self.assertEqual(t['5 enciphered raw read, one core']['met'], 'not met')
+
+    def test_a_goal_on_one_core_takes_the_first_core_of_a_list(self):
+        name = 'BM_ReadBackVsAwk/1/iterations:7/real_time'
+        self.bench('bench_rawfile', result(name, ours_ms=30.0, anchor_ms=15.0, ratio=2.0), cpu='3')
+        self.bench('bench_rawfile', result(name, ours_ms=21.0, anchor_ms=15.0, ratio=1.4), cpu='3-6')
+        rc, t = self.judge(r'enciphered', cpu='3-6')
+        self.assertEqual(rc, 0)
+        self.assertEqual(t['5 enciphered raw read, one core']['ratio'], '2.00')
+        self.assertEqual(t['enciphered raw read']['ratio'], '1.40')
 
     def test_linear_and_cost_a_vertex(self):
         entries = []
