@@ -2,9 +2,17 @@
 // inside this file so that nothing else pays for its headers.
 
 #include "platform/surface/TwMesh.h"
+#include "platform/surface/TwPages.h"
 #include "platform/surface/TwSurface.h"
 #include "platform/surface/TwbFile.h"
 #include "platform/win/AtomicFile.h"
+
+// CGAL's containers (the triangulation's vertex and face blocks) take their
+// allocator from this; it must come before the first CGAL header.
+#ifdef CGAL_ALLOCATOR
+#error "a CGAL header came before the surface engine's allocator"
+#endif
+#define CGAL_ALLOCATOR(T) tw::PageAllocator<T>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -49,6 +57,7 @@ using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predi
 // Same data structure: a plain Delaunay build is a valid constrained one
 // while there are no constraints, and it is markedly faster.
 using DT = CGAL::Delaunay_triangulation_2<K, Tds>;
+static_assert(std::is_same_v<Tds::Face_range::allocator_type, tw::PageAllocator<Tds::Face>>);
 using VH = CDT::Vertex_handle;
 using FH = CDT::Face_handle;
 
@@ -76,7 +85,7 @@ struct Surface
 {
     std::string name;
     std::string title;
-    std::vector<TwPoint> points;
+    std::vector<TwPoint, tw::PageAllocator<TwPoint>> points;
     std::vector<std::vector<TwPoint>> breaklines;
     std::vector<std::pair<uint32_t, uint32_t>> pointEdges; // constraints between points (from files)
     // The surface's own triangles (sorted point-list positions); empty: every
@@ -308,7 +317,7 @@ void buildCdt(Surface& s)
     const double minZ = eng().set.minZ;
     auto cdt = std::make_unique<CDT>();
     using Item = std::pair<P2, std::pair<double, int>>;
-    std::vector<Item> items;
+    std::vector<Item, tw::PageAllocator<Item>> items;
     items.reserve(s.points.size());
     for (size_t i = 0; i < s.points.size(); ++i) {
         const TwPoint& p = s.points[i];
@@ -1191,7 +1200,7 @@ int twReadTwb(const char* path, std::vector<std::string>* names)
         Surface& s = findOrCreate(r.name);
         s.reset();
         s.title = r.title;
-        s.points = std::move(r.vertices);
+        s.points.assign(r.vertices.begin(), r.vertices.end());
         s.pointEdges = std::move(r.edges);
         if (!r.faces.empty()) {
             // Vertex indices of the file are the positions of the new list.

@@ -1,0 +1,78 @@
+// The huge-page regions under a large triangulation: blocks are usable and
+// apart, a region goes back to the system with its last block in whatever
+// order they are freed, and a large surface leaves nothing behind once it
+// is cleared.
+
+#include "SurfaceTestUtil.h"
+
+#include "platform/surface/TwPages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+using namespace surftest;
+
+TEST(SurfacePages, BlocksAreApartAndRegionsGoBackWithTheirLastBlock)
+{
+    const size_t before = tw::pageRegions();
+    // Region blocks of several sizes, one filling most of a region, and
+    // blocks with mappings of their own.
+    const std::vector<size_t> sizes = {tw::kPageBlockMin, 100000, 3u << 20, 70u << 10, 60u << 20,
+                                       5u << 20, tw::kPageBlockMin + 1, 9u << 20, 300000};
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (size_t n : sizes) {
+        char* p = static_cast<char*>(tw::pageAlloc(n));
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+        std::memset(p, int(blocks.size() + 1), n);
+        blocks.emplace_back(p, n);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto [p, n] = blocks[i];
+        EXPECT_EQ(p[0], char(i + 1));
+        EXPECT_EQ(p[n - 1], char(i + 1));
+    }
+    EXPECT_GT(tw::pageRegions(), before);
+    // Neither first to last nor last to first.
+    for (size_t i : {4, 0, 7, 2, 8, 1, 5, 3, 6})
+        EXPECT_TRUE(tw::pageFree(blocks[i].first)) << i;
+    EXPECT_EQ(tw::pageRegions(), before);
+    int onStack = 0;
+    EXPECT_FALSE(tw::pageFree(&onStack));
+}
+
+TEST(SurfacePages, TheAllocatorKeepsSmallArraysOnTheHeap)
+{
+    const size_t before = tw::pageRegions();
+    {
+        std::vector<double, tw::PageAllocator<double>> small(100, 1.0);
+        EXPECT_EQ(tw::pageRegions(), before);
+        std::vector<double, tw::PageAllocator<double>> grown;
+        for (int i = 0; i < 1 << 20; ++i)
+            grown.push_back(i);
+        EXPECT_GT(tw::pageRegions(), before);
+        EXPECT_EQ(grown[123456], 123456.0);
+    }
+    EXPECT_EQ(tw::pageRegions(), before);
+}
+
+class SurfacePagesEngine : public EngineTest
+{
+};
+
+TEST_F(SurfacePagesEngine, AClearedLargeSurfaceGivesItsRegionsBack)
+{
+    const size_t before = tw::pageRegions();
+    ASSERT_EQ(build("big", randomPoints(
+                               120000, 0, 0, 1000, 1000, [](double x, double y) { return x * 0.01 + y * 0.02; })),
+              1);
+    ASSERT_EQ(twTinNew("big"), 1);
+    EXPECT_GT(tw::pageRegions(), before);
+    double z = 0;
+    ASSERT_EQ(twGetZ("big", 500, 500, &z), 1);
+    EXPECT_NEAR(z, 15.0, 1e-9);
+    twClearSurface("big");
+    EXPECT_EQ(tw::pageRegions(), before);
+}
