@@ -316,26 +316,30 @@ void buildCdt(Surface& s)
 {
     const double minZ = eng().set.minZ;
     auto cdt = std::make_unique<CDT>();
-    using Item = std::pair<P2, std::pair<double, int>>;
+    // The point and its position in the list; the elevation is read from the
+    // list when the point goes in.
+    using Item = std::pair<P2, int>;
     std::vector<Item, tw::PageAllocator<Item>> items;
     items.reserve(s.points.size());
-    for (size_t i = 0; i < s.points.size(); ++i) {
-        const TwPoint& p = s.points[i];
-        if (usable(p, minZ))
-            items.push_back({P2(p.x, p.y), {p.z, int(i)}});
-    }
+    for (size_t i = 0; i < s.points.size(); ++i)
+        if (usable(s.points[i], minZ))
+            items.push_back({P2(s.points[i].x, s.points[i].y), int(i)});
     using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>;
     {
         DT dt;
         DT::Face_handle hint;
+        const TwPoint* const points = s.points.data();
         insertInSpatialOrder(items.begin(), items.end(), Traits(), [&](auto from, auto to) {
             for (auto it = from; it != to; ++it) {
+                // The list is in the caller's order, not the insertion's.
+                if (to - it > 8)
+                    __builtin_prefetch(points + (it + 8)->second);
                 const auto v = dt.insert(it->first, hint);
                 VInfo& info = v->info();
                 // Of points at one position the first given wins.
-                if (info.src < 0 || info.src > it->second.second) {
-                    info.src = it->second.second;
-                    info.z = it->second.first;
+                if (info.src < 0 || info.src > it->second) {
+                    info.src = it->second;
+                    info.z = points[it->second].z;
                 }
                 hint = v->face();
             }

@@ -16,6 +16,9 @@ constexpr std::size_t kRegion = std::size_t(64) << 20;
 // Blocks this large get a mapping of their own, given back when they are
 // freed: a growing array's old buffers do not stay behind in a region.
 constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
+// Mappings whose blocks are all freed are kept up to this many bytes for the
+// next build, the least recently freed given back first.
+constexpr std::size_t kIdleMost = std::size_t(256) << 20;
 // Keeps every block on its own cache lines.
 constexpr std::size_t kAlign = 64;
 
@@ -33,6 +36,8 @@ struct Regions
     std::vector<std::pair<char*, std::size_t>> own; // blocks with a mapping of their own
     std::vector<Region> all; // the last is the one blocks are cut from
     bool open = false;       // whether the last still takes blocks
+    std::vector<std::pair<char*, std::size_t>> idle; // oldest first
+    std::size_t idleBytes = 0;
 };
 
 Regions& regions()
@@ -64,6 +69,45 @@ char* mapAligned(std::size_t size)
     return base;
 }
 
+// A mapping of at least size bytes: an idle one of at most twice the size,
+// else a new one. Pages given back once and taken again are faulted in and
+// cleared anew, each time; on a virtual machine the host often has to find
+// them again as well.
+std::pair<char*, std::size_t> takeMapping(Regions& r, std::size_t size)
+{
+    std::size_t best = r.idle.size();
+    for (std::size_t i = 0; i < r.idle.size(); ++i)
+        if (r.idle[i].second >= size && r.idle[i].second <= 2 * size
+            && (best == r.idle.size() || r.idle[i].second < r.idle[best].second))
+            best = i;
+    if (best < r.idle.size()) {
+        const auto m = r.idle[best];
+        r.idle.erase(r.idle.begin() + std::ptrdiff_t(best));
+        r.idleBytes -= m.second;
+        return m;
+    }
+    return {mapAligned(size), size};
+}
+
+// Keeps a mapping for the next build; the system may take its pages back
+// meanwhile when it runs short (they then read as zero, which no caller
+// expects otherwise).
+void retire(Regions& r, char* base, std::size_t size)
+{
+    if (size > kIdleMost) {
+        munmap(base, size);
+        return;
+    }
+    madvise(base, size, MADV_FREE);
+    r.idle.emplace_back(base, size);
+    r.idleBytes += size;
+    while (r.idleBytes > kIdleMost) {
+        munmap(r.idle.front().first, r.idle.front().second);
+        r.idleBytes -= r.idle.front().second;
+        r.idle.erase(r.idle.begin());
+    }
+}
+
 } // namespace
 
 void* pageAlloc(std::size_t bytes)
@@ -72,18 +116,16 @@ void* pageAlloc(std::size_t bytes)
     Regions& r = regions();
     std::lock_guard<std::mutex> hold(r.lock);
     if (bytes >= kOwnMapping) {
-        const std::size_t size = roundUp(bytes, kHuge);
-        char* base = mapAligned(size);
-        if (base)
-            r.own.emplace_back(base, size);
-        return base;
+        const auto m = takeMapping(r, roundUp(bytes, kHuge));
+        if (m.first)
+            r.own.push_back(m);
+        return m.first;
     }
     if (!r.open || r.all.back().size - r.all.back().used < bytes) {
-        const std::size_t size = roundUp(std::max(bytes, kRegion), kHuge);
-        char* base = mapAligned(size);
-        if (!base)
+        const auto m = takeMapping(r, roundUp(std::max(bytes, kRegion), kHuge));
+        if (!m.first)
             return nullptr;
-        r.all.push_back({base, size, 0, 0});
+        r.all.push_back({m.first, m.second, 0, 0});
         r.open = true;
     }
     Region& g = r.all.back();
@@ -100,7 +142,7 @@ bool pageFree(void* p)
     char* c = static_cast<char*>(p);
     for (std::size_t i = 0; i < r.own.size(); ++i)
         if (r.own[i].first == c) {
-            munmap(c, r.own[i].second);
+            retire(r, c, r.own[i].second);
             r.own[i] = r.own.back();
             r.own.pop_back();
             return true;
@@ -110,7 +152,7 @@ bool pageFree(void* p)
         if (c < g.base || c >= g.base + g.size)
             continue;
         if (--g.live == 0) {
-            munmap(g.base, g.size);
+            retire(r, g.base, g.size);
             if (i + 1 == r.all.size())
                 r.open = false;
             r.all.erase(r.all.begin() + std::ptrdiff_t(i));
@@ -125,6 +167,13 @@ std::size_t pageRegions()
     Regions& r = regions();
     std::lock_guard<std::mutex> hold(r.lock);
     return r.all.size() + r.own.size();
+}
+
+std::size_t pageIdleBytes()
+{
+    Regions& r = regions();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.idleBytes;
 }
 
 } // namespace tw

@@ -2,11 +2,14 @@
 
 // Memory for the big arrays of a large triangulation (its vertex and face
 // blocks, the points being sorted) on transparent huge pages. A million
-// points make some 150 MB that the insertion walks at random; on 4 KB pages
+// points make some 200 MB that the insertion walks at random; on 4 KB pages
 // its time goes largely to page faults and TLB misses. Blocks are cut one
-// after another from 64 MB regions, each given back whole once its last
-// block is freed; blocks of 4 MB and more are mapped on their own. Small requests go to the ordinary heap, so small surfaces
-// cost nothing extra. Safe from any thread.
+// after another from 64 MB regions, each retired once its last block is
+// freed; blocks of 4 MB and more are mapped on their own. Retired mappings,
+// up to 256 MB, are kept for the next build (a surface is built again at
+// every change of its points) with their pages left for the system to take
+// back if it runs short (MADV_FREE). Small requests go to the ordinary heap,
+// so small surfaces cost nothing extra. Safe from any thread.
 
 #include <cstddef>
 #include <memory>
@@ -20,8 +23,10 @@ constexpr std::size_t kPageBlockMin = std::size_t(64) << 10;
 void* pageAlloc(std::size_t bytes);
 // False when p is not in a region.
 bool pageFree(void* p);
-// Regions and own mappings held now (for tests).
+// Regions and own mappings in use (for tests).
 std::size_t pageRegions();
+// Bytes of mappings kept for reuse, at most 256 MB.
+std::size_t pageIdleBytes();
 
 template <class T>
 struct PageAllocator

@@ -1,7 +1,7 @@
 // The huge-page regions under a large triangulation: blocks are usable and
-// apart, a region goes back to the system with its last block in whatever
-// order they are freed, and a large surface leaves nothing behind once it
-// is cleared.
+// apart, a region is retired with its last block in whatever order they are
+// freed, a large surface leaves nothing in use once it is cleared, and what
+// is kept for the next build stays within its bound and is taken again.
 
 #include "SurfaceTestUtil.h"
 
@@ -75,4 +75,39 @@ TEST_F(SurfacePagesEngine, AClearedLargeSurfaceGivesItsRegionsBack)
     EXPECT_NEAR(z, 15.0, 1e-9);
     twClearSurface("big");
     EXPECT_EQ(tw::pageRegions(), before);
+    const size_t kept = tw::pageIdleBytes();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, size_t(256) << 20);
+
+    // The next build takes what was kept, and gives the same surface.
+    ASSERT_EQ(build("again", randomPoints(
+                                 120000, 0, 0, 1000, 1000, [](double x, double y) { return x * 0.01 + y * 0.02; })),
+              1);
+    EXPECT_LT(tw::pageIdleBytes(), kept);
+    ASSERT_EQ(twGetZ("again", 500, 500, &z), 1);
+    EXPECT_NEAR(z, 15.0, 1e-9);
+    twClearSurface("again");
+    EXPECT_LE(tw::pageIdleBytes(), size_t(256) << 20);
+}
+
+TEST(SurfacePages, KeptMappingsStayWithinTheirBound)
+{
+    // Far more freed at once than is kept: the oldest go back.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 12; ++i) {
+        char* p = static_cast<char*>(tw::pageAlloc(size_t(30) << 20));
+        ASSERT_NE(p, nullptr);
+        p[0] = p[(size_t(30) << 20) - 1] = char(i);
+        blocks.push_back(p);
+    }
+    for (void* p : blocks)
+        EXPECT_TRUE(tw::pageFree(p));
+    EXPECT_LE(tw::pageIdleBytes(), size_t(256) << 20);
+    EXPECT_GE(tw::pageIdleBytes(), size_t(200) << 20);
+    // A kept mapping taken again is whole and writable.
+    char* p = static_cast<char*>(tw::pageAlloc(size_t(29) << 20));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 7, size_t(29) << 20);
+    EXPECT_EQ(p[(size_t(29) << 20) - 1], 7);
+    EXPECT_TRUE(tw::pageFree(p));
 }
