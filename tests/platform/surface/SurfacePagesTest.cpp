@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
+#include <thread>
 
 using namespace surftest;
 
@@ -110,4 +112,39 @@ TEST(SurfacePages, KeptMappingsStayWithinTheirBound)
     std::memset(p, 7, size_t(29) << 20);
     EXPECT_EQ(p[(size_t(29) << 20) - 1], 7);
     EXPECT_TRUE(tw::pageFree(p));
+}
+
+TEST(SurfacePages, ThreadsTakeAndFreeBlocksAtOnce)
+{
+    const size_t before = tw::pageRegions();
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &bad] {
+            std::vector<std::pair<char*, size_t>> mine;
+            for (int i = 0; i < 200; ++i) {
+                const size_t n = tw::kPageBlockMin * size_t(1 + (i * 7 + t) % 13);
+                char* p = static_cast<char*>(tw::pageAlloc(n));
+                if (!p) {
+                    ++bad;
+                    continue;
+                }
+                std::memset(p, t + 1, n);
+                mine.emplace_back(p, n);
+                if (i % 3 == 2) {
+                    // Another thread's memset would show here.
+                    bad += mine.front().first[mine.front().second - 1] != char(t + 1);
+                    tw::pageFree(mine.front().first);
+                    mine.erase(mine.begin());
+                }
+            }
+            for (const auto& [p, n] : mine) {
+                bad += p[0] != char(t + 1) || p[n - 1] != char(t + 1);
+                tw::pageFree(p);
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(tw::pageRegions(), before);
 }
