@@ -77,7 +77,9 @@ BENCHMARK(BM_SurfaceBuild)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMill
 
 // Ours and the bare Delaunay build in turn, medians of both in milliseconds as
 // SideBySide gives them, so that the ratio compares like with like in one run;
-// each side's teardown stays outside its time. Goal: ratio <= 1.03.
+// each side's teardown stays outside its time. Goal: ratio <= 1.03, and
+// <= 1.05 pinned to one core (taskset -c N), where the engine's second
+// sorting thread takes turns with its insertion.
 void BM_SurfaceBuildOverBareDelaunay(benchmark::State& state)
 {
     twLoadTw("");

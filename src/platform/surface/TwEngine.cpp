@@ -2,9 +2,17 @@
 // inside this file so that nothing else pays for its headers.
 
 #include "platform/surface/TwMesh.h"
+#include "platform/surface/TwPages.h"
 #include "platform/surface/TwSurface.h"
 #include "platform/surface/TwbFile.h"
 #include "platform/win/AtomicFile.h"
+
+// CGAL's containers (the triangulation's vertex and face blocks) take their
+// allocator from this; it must come before the first CGAL header.
+#ifdef CGAL_ALLOCATOR
+#error "a CGAL header came before the surface engine's allocator"
+#endif
+#define CGAL_ALLOCATOR(T) tw::PageAllocator<T>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -49,6 +57,7 @@ using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predi
 // Same data structure: a plain Delaunay build is a valid constrained one
 // while there are no constraints, and it is markedly faster.
 using DT = CGAL::Delaunay_triangulation_2<K, Tds>;
+static_assert(std::is_same_v<Tds::Face_range::allocator_type, tw::PageAllocator<Tds::Face>>);
 using VH = CDT::Vertex_handle;
 using FH = CDT::Face_handle;
 
@@ -76,7 +85,7 @@ struct Surface
 {
     std::string name;
     std::string title;
-    std::vector<TwPoint> points;
+    std::vector<TwPoint, tw::PageAllocator<TwPoint>> points;
     std::vector<std::vector<TwPoint>> breaklines;
     std::vector<std::pair<uint32_t, uint32_t>> pointEdges; // constraints between points (from files)
     // The surface's own triangles (sorted point-list positions); empty: every
@@ -307,26 +316,30 @@ void buildCdt(Surface& s)
 {
     const double minZ = eng().set.minZ;
     auto cdt = std::make_unique<CDT>();
-    using Item = std::pair<P2, std::pair<double, int>>;
-    std::vector<Item> items;
+    // The point and its position in the list; the elevation is read from the
+    // list when the point goes in.
+    using Item = std::pair<P2, int>;
+    std::vector<Item, tw::PageAllocator<Item>> items;
     items.reserve(s.points.size());
-    for (size_t i = 0; i < s.points.size(); ++i) {
-        const TwPoint& p = s.points[i];
-        if (usable(p, minZ))
-            items.push_back({P2(p.x, p.y), {p.z, int(i)}});
-    }
+    for (size_t i = 0; i < s.points.size(); ++i)
+        if (usable(s.points[i], minZ))
+            items.push_back({P2(s.points[i].x, s.points[i].y), int(i)});
     using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>;
     {
         DT dt;
         DT::Face_handle hint;
+        const TwPoint* const points = s.points.data();
         insertInSpatialOrder(items.begin(), items.end(), Traits(), [&](auto from, auto to) {
             for (auto it = from; it != to; ++it) {
+                // The list is in the caller's order, not the insertion's.
+                if (to - it > 8)
+                    __builtin_prefetch(points + (it + 8)->second);
                 const auto v = dt.insert(it->first, hint);
                 VInfo& info = v->info();
                 // Of points at one position the first given wins.
-                if (info.src < 0 || info.src > it->second.second) {
-                    info.src = it->second.second;
-                    info.z = it->second.first;
+                if (info.src < 0 || info.src > it->second) {
+                    info.src = it->second;
+                    info.z = points[it->second].z;
                 }
                 hint = v->face();
             }
@@ -1191,7 +1204,7 @@ int twReadTwb(const char* path, std::vector<std::string>* names)
         Surface& s = findOrCreate(r.name);
         s.reset();
         s.title = r.title;
-        s.points = std::move(r.vertices);
+        s.points.assign(r.vertices.begin(), r.vertices.end());
         s.pointEdges = std::move(r.edges);
         if (!r.faces.empty()) {
             // Vertex indices of the file are the positions of the new list.
