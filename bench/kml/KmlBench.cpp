@@ -65,9 +65,12 @@ Job& job()
     s.points = [] { return job().points.get(); };
     s.toMetres = [](double v) { return v; };
     s.jobSystem = [] { return QStringLiteral("UTM83-11"); };
-    s.toLl84 = [](const QString& key, double n, double e, double h, double* lat, double* lon, double* height,
-                  QString*) {
-        return int(job().position->ConvertBetweenSystems(key, &n, &e, &h, QStringLiteral("LL84"), lat, lon, height, 1));
+    s.toLl84Many = [](const QString& key, std::vector<KmlPosition>& all, QString*) {
+        for (KmlPosition& p : all) {
+            double n = p.northing, e = p.easting, h = p.height;
+            p.result = int(job().position->ConvertBetweenSystems(key, &n, &e, &h, QStringLiteral("LL84"), &p.latitude,
+                                                                 &p.longitude, &p.ellipsoidHeight, 1));
+        }
     };
     return j;
 }

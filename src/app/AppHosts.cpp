@@ -582,21 +582,25 @@ void InstallPositionServices(CQuorvexApp* app)
         return u ? u->ConvertDistance(v, UL_Job, UL_Metre) : v;
     };
     kml.jobSystem = [app] { return app->GetJobCoordSysName(); };
-    kml.toLl84 = [app](const QString& system, double n, double e, double h, double* lat, double* lon, double* height,
-                       QString* error) {
+    // The whole job in one call of the conversion; the reason told is the
+    // first failed point's.
+    kml.toLl84Many = [app](const QString& system, std::vector<KmlPosition>& positions, QString* error) {
         G2* g2 = app->GetG2();
         if (!g2)
-            return int(CGPSPosition::ConversionFailed);
+            return;
         CGPSPosition& position = g2->GetPositionService();
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
-        n /= unit;
-        e /= unit;
-        const int result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"), lat, lon,
-                                                          height, 1);
-        if (result == CGPSPosition::ConversionFailed && error)
-            *error = position.GetErrorMessage();
-        return result;
+        bool told = false;
+        for (KmlPosition& p : positions) {
+            double n = p.northing / unit, e = p.easting / unit, h = p.height;
+            p.result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"), &p.latitude,
+                                                      &p.longitude, &p.ellipsoidHeight, 1);
+            if (p.result == CGPSPosition::ConversionFailed && !told && error) {
+                *error = position.GetErrorMessage();
+                told = true;
+            }
+        }
     };
 }
 
