@@ -48,21 +48,13 @@ int Ask(int text, const QString& arg = QString())
     return prompt.AskYesNo(message, 1);
 }
 
-// A WGS84 position (degrees, metres) on its way to the job grid (metres).
-struct WgsGrid
-{
-    double latitude = 0.0, longitude = 0.0, height = 0.0;
-    double northing = 0.0, easting = 0.0, elevation = 0.0;
-    int result = CGPSPosition::ConversionFailed;
-};
+} // namespace
 
-void ConvertToGrid(CGPSPosition& position, std::vector<WgsGrid>& all)
+void CDlgImportXYZ::ConvertToGrid(CGPSPosition& position, std::vector<WgsGrid>& all)
 {
     for (WgsGrid& p : all)
         p.result = position.WgsToGrid(p.latitude, p.longitude, p.height, &p.northing, &p.easting, &p.elevation);
 }
-
-} // namespace
 
 struct CDlgImportXYZ::ReadLine
 {
