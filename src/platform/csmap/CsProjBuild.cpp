@@ -542,7 +542,11 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
     if (proj.prj_code == cs_PRJCOD_UNITY) {
         xy[0] = ll[0];
         xy[1] = ll[1];
-        return std::isfinite(ll[0]) && std::isfinite(ll[1]);
+        // A failure gives its own text, never the one before it.
+        if (std::isfinite(ll[0]) && std::isfinite(ll[1]))
+            return true;
+        reportToGridFailure();
+        return false;
     }
     PJ *pj = operationFor(proj.opText);
     if (!pj)
@@ -615,7 +619,10 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
     if (proj.prj_code == cs_PRJCOD_UNITY) {
         ll[0] = xy[0];
         ll[1] = xy[1];
-        return std::isfinite(xy[0]) && std::isfinite(xy[1]);
+        if (std::isfinite(xy[0]) && std::isfinite(xy[1]))
+            return true;
+        reportFromGridFailure();
+        return false;
     }
     PJ *pj = operationFor(proj.opText);
     if (!pj)

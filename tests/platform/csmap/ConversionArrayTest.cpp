@@ -238,3 +238,21 @@ TEST_F(ConversionArray, GeoidHeightsOfEachPositionAlone)
     EXPECT_LT(expected, static_cast<int>(ll.size()));
     CSdeleteGeoidHeight(model);
 }
+
+// A geodetic position that is not a number fails with its own text, not
+// with that of the failure before it.
+TEST_F(ConversionArray, AGeodeticPositionNotANumberFailsWithItsOwnText)
+{
+    double far[3] = {-117.0, 95.0, 0.0};
+    ASSERT_NE(CS_cnvrt("LL84", "DHDN.GK3", far), 0);
+    const std::string before = cstest::lastMessage();
+    double bad[3] = {kNan, 50.0, 0.0};
+    ASSERT_NE(CS_cnvrt("LL84", "DHDN.GK3", bad), 0);
+    EXPECT_EQ(cstest::lastMessage(), "The grid position cannot be converted to latitude and longitude.");
+    EXPECT_NE(cstest::lastMessage(), before);
+    double ll[3] = {9.0, 50.0, 0.0};
+    ASSERT_EQ(CS_cnvrt("DHDN.GK3", "LL84", ll), 0) << cstest::lastMessage();
+    ll[0] = HUGE_VAL;
+    ASSERT_NE(CS_cnvrt("LLDHDN", "LL84", ll), 0);
+    EXPECT_EQ(cstest::lastMessage(), "The grid position cannot be converted to latitude and longitude.");
+}
