@@ -8,7 +8,6 @@
 //   the old way beside it, one conversion call a point.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,18 +176,8 @@ void BM_KmlConversion100kVsProjTransGeneric(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_KmlConversion100kVsProjTransGeneric)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_KmlConversion100kVsProjTransGeneric)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    return qvbench::RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return qvbench::RunWithProgram(argc, argv); }

@@ -183,11 +183,4 @@ BENCHMARK(BM_OpenProject100k)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    const int status = qvbench::RunBenchmarks(argc, argv);
-    // The program's objects go with the process.
-    return status;
-}
+int main(int argc, char** argv) { return qvbench::RunWithProgram(argc, argv); }

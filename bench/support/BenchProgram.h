@@ -3,6 +3,7 @@
 // own hosts: its texts and coordinate-system dictionaries in a program
 // folder of its own, removed when the process ends.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "app/QuorvexApp.h"
 
 #include "../../tests/app/NewProjectAnswers.h"
+#include "BenchMain.h"
 
 namespace qvbench {
 
@@ -60,6 +62,15 @@ inline std::unique_ptr<CQuorvexApp> StartProgram(QTemporaryDir& root, const QStr
         qFatal("the program did not start");
     app->SetUnattended(1);
     return app;
+}
+
+// The main of such a bench: the program's windows off screen.
+inline int RunWithProgram(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    // The program's objects go with the process.
+    return RunBenchmarks(argc, argv);
 }
 
 } // namespace qvbench

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -588,18 +589,34 @@ void InstallPositionServices(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         if (!g2)
             return;
-        CGPSPosition& position = g2->GetPositionService();
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
-        bool told = false;
-        for (KmlPosition& p : positions) {
-            double n = p.northing / unit, e = p.easting / unit, h = p.height;
-            p.result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"), &p.latitude,
-                                                      &p.longitude, &p.ellipsoidHeight, 1);
-            if (p.result == CGPSPosition::ConversionFailed && !told && error) {
+        const size_t count = positions.size();
+        std::vector<PositionNeh> grid(count), ll(count);
+        for (size_t i = 0; i < count; ++i) {
+            const KmlPosition& p = positions[i];
+            grid[i] = {p.northing / unit, p.easting / unit, p.height};
+            // Where the conversion writes nothing, the point keeps its values.
+            ll[i] = {p.latitude, p.longitude, p.ellipsoidHeight};
+        }
+        std::vector<CGPSPosition::Result> results(count);
+        CGPSPosition& position = g2->GetPositionService();
+        position.ConvertBetweenSystemsMany(system, QStringLiteral("LL84"), 1, grid, ll, results);
+        const size_t firstFailed = std::find(results.begin(), results.end(), CGPSPosition::ConversionFailed) - results.begin();
+        for (size_t i = 0; i < count; ++i) {
+            KmlPosition& p = positions[i];
+            p.latitude = ll[i].northing;
+            p.longitude = ll[i].easting;
+            p.ellipsoidHeight = ll[i].elevation;
+            p.result = results[i];
+        }
+        // The reason of the first failure, as its own conversion gives it.
+        if (firstFailed < count && error) {
+            PositionNeh again = grid[firstFailed], out;
+            if (position.ConvertBetweenSystems(system, &again.northing, &again.easting, &again.elevation,
+                                               QStringLiteral("LL84"), &out.northing, &out.easting, &out.elevation, 1)
+                == CGPSPosition::ConversionFailed)
                 *error = position.GetErrorMessage();
-                told = true;
-            }
         }
     };
 }

@@ -50,11 +50,6 @@ int Ask(int text, const QString& arg = QString())
 
 } // namespace
 
-void CDlgImportXYZ::ConvertToGrid(CGPSPosition& position, std::vector<WgsGrid>& all)
-{
-    for (WgsGrid& p : all)
-        p.result = position.WgsToGrid(p.latitude, p.longitude, p.height, &p.northing, &p.easting, &p.elevation);
-}
 
 struct CDlgImportXYZ::ReadLine
 {
@@ -204,28 +199,26 @@ bool CDlgImportXYZ::GridFromWgs(std::vector<ReadLine>& lines, size_t index)
         // quicker than a call a line.
         if (m_wgsState == 1) {
             std::vector<size_t> which;
-            std::vector<WgsGrid> positions;
+            std::vector<PositionLlh> wgs;
             for (size_t i = index; i < lines.size(); ++i) {
                 const XyzLine& line = lines[i].values;
                 if (!NeedsGridFromWgs(line))
                     continue;
                 which.push_back(i);
-                WgsGrid p;
-                p.latitude = line.latitude;
-                p.longitude = line.longitude;
-                p.height = units->ConvertDistance(line.height, UL_Job, UL_Metre);
-                positions.push_back(p);
+                wgs.push_back({line.latitude, line.longitude, units->ConvertDistance(line.height, UL_Job, UL_Metre)});
             }
-            ConvertToGrid(*position, positions);
+            // Where the conversion writes nothing, the grid stays at zero.
+            std::vector<PositionNeh> grid(which.size());
+            std::vector<CGPSPosition::Result> results(which.size());
+            position->WgsToGridMany(wgs, grid, results);
             for (size_t k = 0; k < which.size(); ++k) {
                 ReadLine& read = lines[which[k]];
-                const WgsGrid& p = positions[k];
-                read.gridFailed = p.result == CGPSPosition::ConversionFailed;
+                read.gridFailed = results[k] == CGPSPosition::ConversionFailed;
                 if (read.gridFailed)
                     continue;
-                read.values.northing = units->ConvertDistance(p.northing, UL_Metre, UL_Job);
-                read.values.easting = units->ConvertDistance(p.easting, UL_Metre, UL_Job);
-                read.values.elevation = units->ConvertDistance(p.elevation, UL_Metre, UL_Job);
+                read.values.northing = units->ConvertDistance(grid[k].northing, UL_Metre, UL_Job);
+                read.values.easting = units->ConvertDistance(grid[k].easting, UL_Metre, UL_Job);
+                read.values.elevation = units->ConvertDistance(grid[k].elevation, UL_Metre, UL_Job);
             }
         }
     }

@@ -66,16 +66,6 @@ public:
     // Stores the file's points in the job; the number stored.
     int ImportFile();
 
-    // A WGS84 position (degrees, metres) on its way to the job grid (metres).
-    struct WgsGrid
-    {
-        double latitude = 0.0, longitude = 0.0, height = 0.0;
-        double northing = 0.0, easting = 0.0, elevation = 0.0;
-        int result = 4;
-    };
-    // The import's conversion of its WGS84 lines, all in one call; each
-    // result as the position service gives it.
-    static void ConvertToGrid(CGPSPosition& position, std::vector<WgsGrid>& all);
     // The next automatic ID ("QV_Auto_" and the counter) that no job point
     // has. Returns 1.
     int MakeAutoPointId(QString& id);
