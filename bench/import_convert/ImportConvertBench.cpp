@@ -7,7 +7,9 @@
 //   as the import makes it, with the program's hooks in, beside PROJ's
 //   proj_trans_generic running the very PROJ text our library holds for the
 //   system on the same positions (goal <= 1.05). Argument 0 shows the old
-//   way beside it, one conversion call a line.
+//   way beside it, one conversion call a line; argument 2 the array call
+//   with the job's Helmert hook taken out, which the program never does:
+//   while that hook is filled the service converts one position at a time.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -118,8 +120,17 @@ BENCHMARK(BM_ImportWgs84Lines100kVsOgr2Ogr)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_ImportConversion100kVsProjTransGeneric(benchmark::State& state)
 {
-    const bool whole = state.range(0) == 1;
+    const bool whole = state.range(0) != 0;
     Program& p = program();
+    // The program's Helmert hook, given back however the run ends.
+    struct Kept
+    {
+        PositionServices& services = positionServices();
+        const decltype(PositionServices::applyHelmert) helmert = services.applyHelmert;
+        ~Kept() { services.applyHelmert = helmert; }
+    } kept;
+    if (state.range(0) == 2)
+        kept.services.applyHelmert = nullptr;
     G2* g2 = p.app->GetG2();
     CGPSPosition* position = g2 ? &g2->GetPositionService() : nullptr;
     // The job system as the import prepares it.
@@ -169,7 +180,7 @@ void BM_ImportConversion100kVsProjTransGeneric(benchmark::State& state)
     });
     state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_ImportConversion100kVsProjTransGeneric)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ImportConversion100kVsProjTransGeneric)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
