@@ -1,108 +1,183 @@
-// The KML export of a job of 100,000 points in UTM zone 11 (NAD83), beside
-// GDAL's ogr2ogr writing the same points as KML from a CSV with the same
-// reprojection (the driver writes WGS84), in the same run.
+// The KML export of a job of 100,000 points in UTM zone 11 (NAD83), through
+// the running program's own hosts, in the same run as its yardsticks:
+// - the whole export beside GDAL's ogr2ogr writing the same points as KML
+//   from a CSV with the same reprojection;
+// - its conversion alone, the program's one call for every point, beside
+//   PROJ's proj_trans_generic running the very PROJ text our library holds
+//   for the system on the same positions (goal <= 1.05). Argument 0 shows
+//   the old way beside it, one conversion call a point.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/AppHosts.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
 #include "design/CgPointsQV.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "linework/kml/KmlFile.h"
 #include "platform/csmap/CsMap.h"
 #include "tools/Pnt.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
+
+#include "../support/BenchMain.h"
+#include "../support/BenchProgram.h"
+#include "../support/LibraryProjText.h"
+#include "../support/SideBySide.h"
 
 namespace {
 
 constexpr int kCount = 100000;
+const char* const kSystem = "UTM83-11";
 
-QTemporaryDir& folder()
+struct Program
 {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-struct Job
-{
-    std::unique_ptr<CSvPnts> points;
-    std::unique_ptr<CGPSPosition> position;
+    QTemporaryDir root;
+    std::unique_ptr<CQuorvexApp> app;
     QString csv;
 };
 
-Job& job()
+double East(int i) { return 440000.0 + (i % 400) * 50.0 + 0.125; }
+double North(int i) { return 3770000.0 + (i / 400) * 50.0 + 0.375; }
+double Height(int i) { return 100.0 + (i % 97); }
+
+// The program started on a new project in UTM83-11, metres, with the points.
+Program& program()
 {
-    static Job j;
-    if (j.points)
-        return j;
-    QDir().mkpath(CGPSPosition::MappingFolder());
-    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
-    j.position = std::make_unique<CGPSPosition>();
-    j.position->OpenDictionaries(QStringLiteral("Bench"));
-    j.points = std::make_unique<CSvPnts>();
-    auto* group = new CgPointsQV;
-    j.points->SetPointGroup(group);
-    group->OpenDatabase(folder().filePath(QStringLiteral("job.dbf")));
-    group->SetAutoFlush(0);
-    j.csv = folder().filePath(QStringLiteral("points.csv"));
-    QFile csv(j.csv);
-    csv.open(QIODevice::WriteOnly);
-    csv.write("Name,Description,E,N,Z\n");
+    static Program* p = [] {
+        auto* prog = new Program;
+        prog->app = qvbench::StartProgram(prog->root, QStringLiteral("Bench"));
+        CQuorvexApp* app = prog->app.get();
+        app->GetUtility()->SetUnitLen(UL_Metre);
+        app->SetCoordSysKey(QString::fromLatin1(kSystem));
+
+        CgPointsQV* group = app->GetProjDoc()->GetCgPoints();
+        group->SetAutoFlush(0);
+        prog->csv = prog->root.filePath(QStringLiteral("points.csv"));
+        QFile csv(prog->csv);
+        csv.open(QIODevice::WriteOnly);
+        csv.write("Name,Description,E,N,Z\n");
+        for (int i = 0; i < kCount; ++i) {
+            Pnt pt(QString::number(i + 1), East(i), North(i), Height(i), QStringLiteral("TOPO"));
+            app->GetProjDoc()->GetPoints()->AddPoint(&pt, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0);
+            csv.write(QStringLiteral("%1,TOPO,%2,%3,%4\n")
+                          .arg(i + 1)
+                          .arg(East(i), 0, 'f', 4)
+                          .arg(North(i), 0, 'f', 4)
+                          .arg(Height(i))
+                          .toUtf8());
+        }
+        group->SetAutoFlush(1);
+        return prog;
+    }();
+    return *p;
+}
+
+// The positions as the export hands them to the conversion: metres.
+std::vector<KmlPosition> Positions()
+{
+    std::vector<KmlPosition> all(kCount);
     for (int i = 0; i < kCount; ++i) {
-        const double e = 440000.0 + (i % 400) * 50.0, n = 3770000.0 + (i / 400) * 50.0, z = 100.0 + (i % 97);
-        Pnt p(QString::number(i + 1), e, n, z, QStringLiteral("TOPO"));
-        j.points->AddPoint(&p, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
-        csv.write(QStringLiteral("%1,TOPO,%2,%3,%4\n").arg(i + 1).arg(e, 0, 'f', 4).arg(n, 0, 'f', 4).arg(z).toUtf8());
+        all[i].northing = North(i);
+        all[i].easting = East(i);
+        all[i].height = Height(i);
     }
-    group->SetAutoFlush(1);
-    KmlServices& s = kmlServices();
-    s.points = [] { return job().points.get(); };
-    s.toMetres = [](double v) { return v; };
-    s.jobSystem = [] { return QStringLiteral("UTM83-11"); };
-    s.toLl84 = [](const QString& key, double n, double e, double h, double* lat, double* lon, double* height,
-                  QString*) {
-        return int(job().position->ConvertBetweenSystems(key, &n, &e, &h, QStringLiteral("LL84"), lat, lon, height, 1));
-    };
-    return j;
+    return all;
 }
 
-void BM_KmlExport100k(benchmark::State& state)
+// The whole export through the program's hosts beside GDAL's KML driver.
+void BM_KmlExport100kVsOgr2Ogr(benchmark::State& state)
 {
-    job();
-    const QString out = folder().filePath(QStringLiteral("out.kml"));
-    for (auto _ : state) {
-        KmlFile kml;
-        if (kml.Export(out, QStringLiteral("bench")) != 1)
-            state.SkipWithError("the export failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-BENCHMARK(BM_KmlExport100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The yardstick: GDAL's KML driver with the same reprojection.
-void BM_Ogr2OgrKml100k(benchmark::State& state)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()) {
-        state.SkipWithError("ogr2ogr is not installed");
+    Program& p = program();
+    const QString ogr2ogr = FindTool(state, "ogr2ogr", "gdal-bin");
+    if (ogr2ogr.isEmpty())
         return;
-    }
-    const Job& j = job();
-    const std::string out = folder().filePath(QStringLiteral("ogr.kml")).toStdString();
-    const std::string cmd = "rm -f '" + out + "' && ogr2ogr -f KML '" + out + "' '" + j.csv.toStdString()
+    const QString out = p.root.filePath(QStringLiteral("out.kml"));
+    const std::string ogrOut = p.root.filePath(QStringLiteral("ogr.kml")).toStdString();
+    const std::string cmd = "rm -f '" + ogrOut + "' && '" + ogr2ogr.toStdString() + "' -f KML '" + ogrOut + "' '"
+                            + p.csv.toStdString()
                             + "' -oo X_POSSIBLE_NAMES=E -oo Y_POSSIBLE_NAMES=N -oo Z_POSSIBLE_NAMES=Z"
                               " -s_srs EPSG:26911 -t_srs EPSG:4326 > /dev/null";
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("ogr2ogr failed");
+    RunSideBySide(
+        state, [&] { return KmlFile().Export(out, QStringLiteral("bench")) == 1; },
+        [&] { return std::system(cmd.c_str()) == 0; });
+    state.counters["kml_bytes"] = double(QFileInfo(out).size());
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_KmlExport100kVsOgr2Ogr)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The export's conversion: the program's hook with every point in one call
+// (argument 1), or the old way, a conversion call a point (0), beside PROJ on
+// the text our library turns the system's grid with.
+void BM_KmlConversion100kVsProjTransGeneric(benchmark::State& state)
+{
+    const bool whole = state.range(0) == 1;
+    Program& p = program();
+    const KmlServices& s = kmlServices();
+    const LibraryProjText proj(kSystem);
+    PJ* op = proj.op();
+    G2* g2 = p.app->GetG2();
+    if (!op || !s.toLl84Many || !g2) {
+        state.SkipWithError(!op ? proj.why() : "the program has no conversion");
+    } else {
+        const QString system = QString::fromLatin1(kSystem);
+        CGPSPosition& position = g2->GetPositionService();
+        const std::vector<KmlPosition> start = Positions();
+        std::vector<KmlPosition> mine;
+        std::vector<double> x(kCount), y(kCount), lon(kCount), lat(kCount);
+        QString error;
+        constexpr double kDeg = 180.0 / M_PI;
+        RunSideBySide(
+            state,
+            [&] {
+                mine = start;
+                if (whole) {
+                    s.toLl84Many(system, mine, &error);
+                } else {
+                    for (KmlPosition& m : mine) {
+                        double n = m.northing, e = m.easting, h = m.height;
+                        m.result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"),
+                                                                  &m.latitude, &m.longitude, &m.ellipsoidHeight, 1);
+                    }
+                }
+                return std::all_of(mine.begin(), mine.end(), [](const KmlPosition& m) { return m.result != 4; });
+            },
+            [&] {
+                // What a caller of PROJ itself would write: the arrays laid
+                // out, one call, the radians turned to degrees.
+                for (int i = 0; i < kCount; ++i) {
+                    x[i] = start[i].easting;
+                    y[i] = start[i].northing;
+                }
+                const size_t n = proj_trans_generic(op, PJ_INV, x.data(), sizeof(double), kCount, y.data(),
+                                                    sizeof(double), kCount, nullptr, 0, 0, nullptr, 0, 0);
+                for (int i = 0; i < kCount; ++i) {
+                    lon[i] = x[i] * kDeg;
+                    lat[i] = y[i] * kDeg;
+                }
+                return n == size_t(kCount);
+            });
+        state.counters["worst_ddeg"] = LibraryProjText::Worst(kCount, [&](int i) {
+            return std::max(std::fabs(mine[i].longitude - lon[i]), std::fabs(mine[i].latitude - lat[i]));
+        });
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_Ogr2OgrKml100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_KmlConversion100kVsProjTransGeneric)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv) { return qvbench::RunWithProgram(argc, argv); }

@@ -21,7 +21,6 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/project/DlgStart.h"
 #include "design/AlignmentQV.h"
 #include "design/CgPointsQV.h"
 #include "design/CoordGeomCollectionQV.h"
@@ -31,9 +30,6 @@
 #include "design/LineQV.h"
 #include "job/points/CSvPnts.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "menus/project/NewProjEngine.h"
-#include "menus/project/NewProjNameDlg.h"
-#include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
@@ -42,6 +38,7 @@
 #include "tools/lx/Start.h"
 
 #include "../support/BenchMain.h"
+#include "../support/BenchProgram.h"
 
 namespace {
 
@@ -55,60 +52,12 @@ struct Program
     AlignmentQV* alignment = nullptr;
 };
 
-void copyFolder(const QString& from, const QString& to, const QStringList& filters = {})
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(filters, QDir::Files))
-        QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName());
-}
-
-bool pumpUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 Program& program()
 {
     static Program* p = [] {
         auto* prog = new Program;
-        // The program is never torn down (its windows outlive main), so its
-        // 30 MB job would stay in the temporary folder after every run.
-        static const QString made = prog->root.path();
-        std::atexit([] { QDir(made).removeRecursively(); });
-        const QString folder = prog->root.path() + "/Programs/App";
-        copyFolder(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"), folder + "/kvresources");
-        copyFolder(QStringLiteral(QV_SOURCE_DIR "/resources/csmap"), folder + "/Mapping", {"*.csd"});
-        QDir().mkpath(prog->root.path() + "/run");
-        qputenv("QV_PROGRAM_FOLDER", folder.toLocal8Bit());
-        qputenv("QV_RUNTIME_DIR", (prog->root.path() + "/run").toLocal8Bit());
-        qputenv("QV_SECRET_FOLDER", (prog->root.path() + "/secrets").toLocal8Bit());
-        ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
-        ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
-            auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
-            if (!named || !named->GetEngine())
-                return int(IDCANCEL);
-            const QString templ = named->GetEngine()->GetProjectFiles().GetAutomapTemplateFile(1);
-            if (!templ.isEmpty() && !QFileInfo::exists(templ)) {
-                QDir().mkpath(QFileInfo(templ).absolutePath());
-                QFile f(templ);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(CQuorvexDoc::AutomapHeader);
-            }
-            named->NameEdit().SetWindowText(QStringLiteral("Bench"));
-            return int(IDOK);
-        });
-        prog->app = std::make_unique<CQuorvexApp>();
-        InstallProgramHosts(prog->app.get());
-        prog->app->InitInstance();
-        prog->app->FirstLoadLanguage = 0;
-        if (!pumpUntil([prog] { return prog->app->IsReady() == 1; }, 20000))
-            qFatal("the program did not start");
+        prog->app = qvbench::StartProgram(prog->root, QStringLiteral("Bench"));
         CQuorvexApp* app = prog->app.get();
-        app->SetUnattended(1);
 
         // The job: 100,000 points and the station.
         CgPointsQV* group = app->GetProjDoc()->GetCgPoints();
@@ -234,11 +183,4 @@ BENCHMARK(BM_OpenProject100k)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    const int status = qvbench::RunBenchmarks(argc, argv);
-    // The program's objects go with the process.
-    return status;
-}
+int main(int argc, char** argv) { return qvbench::RunWithProgram(argc, argv); }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -582,21 +583,41 @@ void InstallPositionServices(CQuorvexApp* app)
         return u ? u->ConvertDistance(v, UL_Job, UL_Metre) : v;
     };
     kml.jobSystem = [app] { return app->GetJobCoordSysName(); };
-    kml.toLl84 = [app](const QString& system, double n, double e, double h, double* lat, double* lon, double* height,
-                       QString* error) {
+    // The whole job in one call of the conversion; the reason told is the
+    // first failed point's.
+    kml.toLl84Many = [app](const QString& system, std::vector<KmlPosition>& positions, QString* error) {
         G2* g2 = app->GetG2();
         if (!g2)
-            return int(CGPSPosition::ConversionFailed);
-        CGPSPosition& position = g2->GetPositionService();
+            return;
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
-        n /= unit;
-        e /= unit;
-        const int result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"), lat, lon,
-                                                          height, 1);
-        if (result == CGPSPosition::ConversionFailed && error)
-            *error = position.GetErrorMessage();
-        return result;
+        const size_t count = positions.size();
+        std::vector<PositionNeh> grid(count), ll(count);
+        for (size_t i = 0; i < count; ++i) {
+            const KmlPosition& p = positions[i];
+            grid[i] = {p.northing / unit, p.easting / unit, p.height};
+            // Where the conversion writes nothing, the point keeps its values.
+            ll[i] = {p.latitude, p.longitude, p.ellipsoidHeight};
+        }
+        std::vector<CGPSPosition::Result> results(count);
+        CGPSPosition& position = g2->GetPositionService();
+        position.ConvertBetweenSystemsMany(system, QStringLiteral("LL84"), 1, grid, ll, results);
+        const size_t firstFailed = std::find(results.begin(), results.end(), CGPSPosition::ConversionFailed) - results.begin();
+        for (size_t i = 0; i < count; ++i) {
+            KmlPosition& p = positions[i];
+            p.latitude = ll[i].northing;
+            p.longitude = ll[i].easting;
+            p.ellipsoidHeight = ll[i].elevation;
+            p.result = results[i];
+        }
+        // The reason of the first failure, as its own conversion gives it.
+        if (firstFailed < count && error) {
+            PositionNeh again = grid[firstFailed], out;
+            if (position.ConvertBetweenSystems(system, &again.northing, &again.easting, &again.elevation,
+                                               QStringLiteral("LL84"), &out.northing, &out.easting, &out.elevation, 1)
+                == CGPSPosition::ConversionFailed)
+                *error = position.GetErrorMessage();
+        }
     };
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/AppHosts.h"
+#include "app/NewProjectAnswers.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
@@ -96,32 +97,6 @@ struct InstalledProgram
     InstalledProgram(const InstalledProgram&) = delete;
     InstalledProgram& operator=(const InstalledProgram&) = delete;
 };
-
-// Types the name into the new-project name dialog and presses OK. A missing
-// automap template would be asked about; the program's is made here (a
-// header-only library), as a user who has one would.
-inline int AnswerNewProjectName(CDialog* dlg, const QString& name)
-{
-    auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
-    if (!named || !named->GetEngine())
-        return IDCANCEL;
-    const QString templ = named->GetEngine()->GetProjectFiles().GetAutomapTemplateFile(1);
-    if (!templ.isEmpty() && !QFileInfo::exists(templ)) {
-        QDir().mkpath(QFileInfo(templ).absolutePath());
-        QFile f(templ);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(CQuorvexDoc::AutomapHeader);
-    }
-    named->NameEdit().SetWindowText(name);
-    return IDOK;
-}
-
-// The start dialog's answers: "New" in the project manager, then the name.
-inline void QueueNewProject(const QString& name)
-{
-    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
-    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) { return AnswerNewProjectName(dlg, name); });
-}
 
 // The project manager's answer that opens the project of that name.
 inline void QueueOpenProject(const QString& name)

@@ -277,7 +277,7 @@ const std::vector<Hook>& hooks()
     QV_HOOK(kmlServices, KmlServices, points),
     QV_HOOK(kmlServices, KmlServices, toMetres),
     QV_HOOK(kmlServices, KmlServices, jobSystem),
-    QV_HOOK(kmlServices, KmlServices, toLl84),
+    QV_HOOK(kmlServices, KmlServices, toLl84Many),
     // NDCPickServices (view/NDCPickOperators.h)
     QV_HOOK(pickServices, NDCPickServices, displayFlag),
     QV_HOOK(pickServices, NDCPickServices, frameMode),

@@ -50,6 +50,14 @@ int Ask(int text, const QString& arg = QString())
 
 } // namespace
 
+
+struct CDlgImportXYZ::ReadLine
+{
+    XyzLine values;
+    qsizetype end = 0; // where the next line begins in the text
+    bool gridFailed = false;
+};
+
 CDlgImportXYZ::CDlgImportXYZ(CImportXyzHost& host, CWnd* parent) : CLayoutDialog(TemplateId, parent), m_host(host) {}
 
 CDlgImportXYZ::~CDlgImportXYZ() = default;
@@ -171,7 +179,12 @@ int CDlgImportXYZ::MakeAutoPointId(QString& id)
     return 1;
 }
 
-bool CDlgImportXYZ::GridFromWgs(XyzLine& line)
+bool CDlgImportXYZ::NeedsGridFromWgs(const XyzLine& line) const
+{
+    return line.fields >= 3 && !line.bad && XyzLayout::IsExtended(m_layout) && !line.HasGrid() && line.HasWgs();
+}
+
+bool CDlgImportXYZ::GridFromWgs(std::vector<ReadLine>& lines, size_t index)
 {
     CGPSPosition* position = m_host.Position();
     CSurveyUtility* units = m_host.Utility();
@@ -182,19 +195,38 @@ bool CDlgImportXYZ::GridFromWgs(XyzLine& line)
             m_wgsState = 2;
         else
             m_wgsState = position->LoadJobSystem(0, 0) == 1 ? 1 : 3;
+        // This line and every later one that needs it, in one call: far
+        // quicker than a call a line.
+        if (m_wgsState == 1) {
+            std::vector<size_t> which;
+            std::vector<PositionLlh> wgs;
+            for (size_t i = index; i < lines.size(); ++i) {
+                const XyzLine& line = lines[i].values;
+                if (!NeedsGridFromWgs(line))
+                    continue;
+                which.push_back(i);
+                wgs.push_back({line.latitude, line.longitude, units->ConvertDistance(line.height, UL_Job, UL_Metre)});
+            }
+            // Where the conversion writes nothing, the grid stays at zero.
+            std::vector<PositionNeh> grid(which.size());
+            std::vector<CGPSPosition::Result> results(which.size());
+            position->WgsToGridMany(wgs, grid, results);
+            for (size_t k = 0; k < which.size(); ++k) {
+                ReadLine& read = lines[which[k]];
+                read.gridFailed = results[k] == CGPSPosition::ConversionFailed;
+                if (read.gridFailed)
+                    continue;
+                read.values.northing = units->ConvertDistance(grid[k].northing, UL_Metre, UL_Job);
+                read.values.easting = units->ConvertDistance(grid[k].easting, UL_Metre, UL_Job);
+                read.values.elevation = units->ConvertDistance(grid[k].elevation, UL_Metre, UL_Job);
+            }
+        }
     }
     if (m_wgsState == 2)
         return false;
     if (m_wgsState == 3)
         return true; // the line goes on without grid values
-    double n = 0.0, e = 0.0, z = 0.0;
-    const double h = units->ConvertDistance(line.height, UL_Job, UL_Metre);
-    if (position->WgsToGrid(line.latitude, line.longitude, h, &n, &e, &z) == CGPSPosition::ConversionFailed)
-        return false;
-    line.northing = units->ConvertDistance(n, UL_Metre, UL_Job);
-    line.easting = units->ConvertDistance(e, UL_Metre, UL_Job);
-    line.elevation = units->ConvertDistance(z, UL_Metre, UL_Job);
-    return true;
+    return !lines[index].gridFailed;
 }
 
 int CDlgImportXYZ::ImportFile()
@@ -236,13 +268,11 @@ int CDlgImportXYZ::ImportFile()
     // The progress moves by the share of the text read.
     const double bytesPerChar = text.isEmpty() ? 0.0 : double(bytes) / double(text.size());
 
-    int lineNo = 0;
-    bool replaced = false;
-    QString remembered;
+    // The lines are all read first, so that their WGS84 positions can be
+    // converted together.
+    std::vector<ReadLine> lines;
     qsizetype pos = 0;
-    qint64 shown = 0;
     bool first = true;
-    m_wgsState = 0;
     while (pos < text.size()) {
         qsizetype end = text.indexOf(u'\n', pos);
         if (end < 0)
@@ -258,16 +288,23 @@ int CDlgImportXYZ::ImportFile()
             line.chop(1);
         if (line.isEmpty())
             continue;
-        ++lineNo;
+        lines.push_back({ReadXyzLine(line, m_layout, m_delimiter, order), pos});
+    }
 
-        XyzLine values = ReadXyzLine(line, m_layout, m_delimiter, order);
+    bool replaced = false;
+    QString remembered;
+    qint64 shown = 0;
+    m_wgsState = 0;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const int lineNo = int(index) + 1;
+        XyzLine& values = lines[index].values;
         bool bad = values.fields < 3 || values.bad;
         if (!bad && values.idKind != XyzLine::IdGiven) {
             replaced = replaced || values.idKind == XyzLine::IdNotAscii;
             MakeAutoPointId(values.id);
         }
-        if (!bad && XyzLayout::IsExtended(m_layout) && !values.HasGrid() && values.HasWgs())
-            bad = !GridFromWgs(values);
+        if (NeedsGridFromWgs(values))
+            bad = !GridFromWgs(lines, index);
         // A point needs both grid values, or its WGS84 position to stand for them.
         if (!bad && !values.HasGrid() && !values.HasWgs())
             bad = true;
@@ -309,7 +346,7 @@ int CDlgImportXYZ::ImportFile()
         }
         storedIds << p.GetIdTxt();
         remembered = points->GetNextFreeName(p.GetIdTxt());
-        const qint64 read = qint64(double(pos) * bytesPerChar);
+        const qint64 read = qint64(double(lines[index].end) * bytesPerChar);
         if (read - shown > step) {
             shown = read;
             progress.SetPos(int(std::min<qint64>(read, range)));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "platform/mfc/MoreControls.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
@@ -63,6 +65,7 @@ public:
 
     // Stores the file's points in the job; the number stored.
     int ImportFile();
+
     // The next automatic ID ("QV_Auto_" and the counter) that no job point
     // has. Returns 1.
     int MakeAutoPointId(QString& id);
@@ -90,8 +93,12 @@ protected:
     void layout() override;
 
 private:
-    // The grid values of a WGS84 line; false when the line cannot be used.
-    bool GridFromWgs(XyzLine& line);
+    struct ReadLine;
+    // A line of the extended layouts that gives only its WGS84 position.
+    bool NeedsGridFromWgs(const XyzLine& line) const;
+    // The grid values of the WGS84 line at index; false when the line cannot
+    // be used. The first call converts every later line that needs it too.
+    bool GridFromWgs(std::vector<ReadLine>& lines, size_t index);
     int Role() const;
 
     CImportXyzHost& m_host;

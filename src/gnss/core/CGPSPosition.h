@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2Data.h"
@@ -17,6 +19,17 @@
 struct Matrix3
 {
     double m[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+// A WGS84 position (degrees, metres) and a grid position (the system's
+// units) of the many-position conversions.
+struct PositionLlh
+{
+    double latitude = 0, longitude = 0, height = 0;
+};
+struct PositionNeh
+{
+    double northing = 0, easting = 0, elevation = 0;
 };
 
 class CComboEx;
@@ -141,6 +154,24 @@ public:
     Result ConvertBetweenSystems(const QString& firstKey, double* firstNorthing, double* firstEasting,
                                  double* firstHeight, const QString& secondKey, double* secondNorthing,
                                  double* secondEasting, double* secondHeight, int direction);
+    // Many positions at once, each converted as the one-position call above
+    // converts it, bit for bit, under one hold of the conversion lock (all
+    // fail when it is not obtained within 200 ms). results[i] is position
+    // i's Result; out[i] is written where, and as far as, the one-position
+    // call writes its outputs (WgsToGrid writes nothing for a position out
+    // of range, GridToWgs writes it). errors, when given, gets each position's
+    // error text (empty where none); GetErrorMessage then gives the last
+    // one's, as after the one-position calls. The spans are of one length;
+    // the number converted (in or out of range).
+    int WgsToGridMany(std::span<const PositionLlh> in, std::span<PositionNeh> out, std::span<Result> results,
+                      std::vector<QString>* errors = nullptr);
+    int GridToWgsMany(std::span<const PositionNeh> in, std::span<PositionLlh> out, std::span<Result> results,
+                      std::vector<QString>* errors = nullptr);
+    // source holds the positions in the source system (firstKey's when
+    // direction is 1, secondKey's otherwise), target gets them in the other.
+    int ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,
+                                  std::span<const PositionNeh> source, std::span<PositionNeh> target,
+                                  std::span<Result> results, std::vector<QString>* errors = nullptr);
     Result GetConvergence(const QString& key, double northing, double easting, double* convergence);
     Result GetGridScale(const QString& key, double northing, double easting, double* scale);
     double GetConvergenceAt(double latitude, double longitude);
@@ -227,6 +258,9 @@ public:
 
 private:
     void SetError(const QString& text);
+    // Sets the error text and, when given, position i's text of a
+    // many-position call.
+    void ReportFailure(std::size_t i, const QString& text, std::vector<QString>* errors);
     bool RangeCheckApplies() const;
     bool OutsideRange(double easting, double northing) const;
     static QString LibraryMessage();

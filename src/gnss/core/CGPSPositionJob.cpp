@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -500,4 +501,322 @@ double CGPSPosition::GetInverseScaleAt(double latitude, double longitude)
     Lock lock(m_ConvertMutex);
     const double ll[2] = {longitude, latitude};
     return 1.0 / CS_scale(m_JobParameters, ll);
+}
+
+// --- many positions -----------------------------------------------------
+
+namespace {
+
+using Triple = std::array<double, 3>;
+
+double (*Rows(std::vector<Triple>& v))[3]
+{
+    return reinterpret_cast<double (*)[3]>(v.data());
+}
+
+// The positions of a step that go on to it, by their index in the call.
+struct Subset
+{
+    std::vector<int> index;
+    std::vector<Triple> values;
+    std::vector<int> status;
+
+    void Add(int i, double a, double b, double c)
+    {
+        index.push_back(i);
+        values.push_back({a, b, c});
+    }
+    int Size() const { return static_cast<int>(index.size()); }
+};
+
+// Geoid heights of a subset; failed[i] marked for those that fail.
+void GeoidHeights(CsGeoidHeight* model, Subset& s, std::vector<double>& heights, std::vector<char>& failed)
+{
+    std::vector<double> n(s.index.size(), 0.0);
+    s.status.assign(s.index.size(), 0);
+    CScalcGeoidHeightArray(model, s.Size(), Rows(s.values), n.data(), s.status.data());
+    for (int k = 0; k < s.Size(); ++k) {
+        if (s.status[k] != 0)
+            failed[s.index[k]] = 1;
+        else
+            heights[s.index[k]] = n[k];
+    }
+}
+
+// outside[i] marked for the points of the subset outside the system's range.
+void RangeChecks(const CsCsprm* prm, Subset& s, std::vector<char>& outside)
+{
+    s.status.assign(s.index.size(), 0);
+    CS_xychkArray(prm, s.Size(), Rows(s.values), s.status.data());
+    for (int k = 0; k < s.Size(); ++k)
+        outside[s.index[k]] = s.status[k] != 0;
+}
+
+// The conversion lock for a many-position call, with every result set to
+// failed and the texts emptied first; not held when the lengths differ.
+Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outputs,
+                 std::span<CGPSPosition::Result> results, std::vector<QString>* errors)
+{
+    if (errors)
+        errors->assign(count, QString());
+    if (outputs != count || results.size() != count)
+        return Lock();
+    std::fill(results.begin(), results.end(), CGPSPosition::ConversionFailed);
+    return Lock(mutex, kConvertWait);
+}
+
+// Each position through the one-position call; the number converted.
+template <class Convert>
+int OneByOne(CGPSPosition& position, std::span<CGPSPosition::Result> results, std::vector<QString>* errors,
+             Convert&& convert)
+{
+    int converted = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        results[i] = convert(i);
+        converted += results[i] != CGPSPosition::ConversionFailed;
+        if (errors && results[i] == CGPSPosition::ConversionFailed)
+            (*errors)[i] = position.GetErrorMessage();
+    }
+    return converted;
+}
+
+// The library's text for a position that failed in an array, from the same
+// conversion alone: a failure sets its own text whatever came before.
+QString LibraryMessageOf(const QByteArray& src, const QByteArray& dst, bool threeD, const Triple& input)
+{
+    Triple again = input;
+    if (threeD)
+        CS_cnvrt3D(src.constData(), dst.constData(), again.data());
+    else
+        CS_cnvrt(src.constData(), dst.constData(), again.data());
+    char buffer[800];
+    CS_errmsg(buffer, sizeof buffer);
+    return QString::fromLatin1(buffer);
+}
+
+// The library's steps of a job conversion for many positions: c converted
+// in place, then the geoid heights (model given) at geoidAt(i) and the
+// range check (prm given) of rangeAt(i) for those still converted.
+struct JobSteps
+{
+    std::vector<Triple> c;
+    std::vector<int> status;
+    std::vector<double> undulation;
+    std::vector<char> geoidFailed, outside;
+
+    QByteArray src, dst;
+    std::vector<Triple> input;
+
+    template <class InputAt, class GeoidAt, class RangeAt>
+    void Run(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
+             CsGeoidHeight* model, const CsCsprm* prm, GeoidAt&& geoidAt, RangeAt&& rangeAt)
+    {
+        src = from;
+        dst = to;
+        input.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            input[i] = inputAt(i);
+        c = input;
+        const int n = static_cast<int>(c.size());
+        status.assign(c.size(), 0);
+        undulation.assign(c.size(), 0.0);
+        geoidFailed.assign(c.size(), 0);
+        outside.assign(c.size(), 0);
+        CS_cnvrtArray(src.constData(), dst.constData(), n, Rows(c), status.data());
+        if (model) {
+            Subset s;
+            for (int i = 0; i < n; ++i)
+                if (status[i] == 0) {
+                    const Triple g = geoidAt(i);
+                    s.Add(i, g[0], g[1], g[2]);
+                }
+            GeoidHeights(model, s, undulation, geoidFailed);
+        }
+        if (prm) {
+            Subset s;
+            for (int i = 0; i < n; ++i)
+                if (status[i] == 0 && !geoidFailed[i]) {
+                    const Triple p = rangeAt(i);
+                    s.Add(i, p[0], p[1], 0.0);
+                }
+            RangeChecks(prm, s, outside);
+        }
+    }
+
+    // Position i's failure text as the one-position call gives it; empty
+    // when it converted.
+    QString FailureText(std::size_t i) const
+    {
+        if (status[i] != 0)
+            return PositionText(27039).arg(LibraryMessageOf(src, dst, false, input[i]));
+        return geoidFailed[i] ? PositionText(27037) : QString();
+    }
+};
+
+} // namespace
+
+void CGPSPosition::ReportFailure(std::size_t i, const QString& text, std::vector<QString>* errors)
+{
+    SetError(text);
+    if (errors)
+        (*errors)[i] = text;
+}
+
+int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<PositionNeh> out,
+                                std::span<Result> results, std::vector<QString>* errors)
+{
+    const std::size_t count = in.size();
+    Lock lock = LockForMany(m_ConvertMutex, count, out.size(), results, errors);
+    if (!lock.owns_lock())
+        return 0;
+    PositionServices& services = positionServices();
+    const RtcmTransformationUse use = services.rtcmUse ? services.rtcmUse() : RtcmTransformationUse();
+    RtcmTransformationSource* rtcm = use.used && services.rtcmSource ? services.rtcmSource() : nullptr;
+    if (services.applyHelmert || rtcm) {
+        // Steps of their own for each position: one at a time, as before.
+        return OneByOne(*this, results, errors, [&](std::size_t i) {
+            return WgsToGrid(in[i].latitude, in[i].longitude, in[i].height, &out[i].northing, &out[i].easting,
+                             &out[i].elevation);
+        });
+    }
+    const int n = static_cast<int>(count);
+    auto geodetic = [&](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; };
+    JobSteps steps;
+    const std::vector<Triple>& c = steps.c;
+    steps.Run(m_GeographicKeyNarrow, m_JobKeyNarrow, count, geodetic, m_GeoidChoice == 3 ? m_GeoidModel : nullptr,
+              RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, geodetic,
+              [&](std::size_t i) { return c[i]; });
+    int converted = 0;
+    for (int i = 0; i < n; ++i) {
+        if (const QString text = steps.FailureText(i); !text.isEmpty()) {
+            ReportFailure(i, text, errors);
+            continue;
+        }
+        ++converted;
+        if (steps.outside[i]) {
+            results[i] = ConvertedOutOfRange;
+            continue;
+        }
+        const double h = m_GeoidChoice == 1 ? c[i][2] : in[i].height;
+        out[i].northing = c[i][1];
+        out[i].easting = c[i][0];
+        out[i].elevation = h - steps.undulation[i];
+        results[i] = Converted;
+    }
+    return converted;
+}
+
+int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<PositionLlh> out,
+                                std::span<Result> results, std::vector<QString>* errors)
+{
+    const std::size_t count = in.size();
+    Lock lock = LockForMany(m_ConvertMutex, count, out.size(), results, errors);
+    if (!lock.owns_lock())
+        return 0;
+    if (positionServices().applyHelmert) {
+        return OneByOne(*this, results, errors, [&](std::size_t i) {
+            return GridToWgs(in[i].northing, in[i].easting, in[i].elevation, &out[i].latitude, &out[i].longitude,
+                             &out[i].height);
+        });
+    }
+    const int n = static_cast<int>(count);
+    JobSteps steps;
+    const std::vector<Triple>& c = steps.c;
+    steps.Run(
+        m_JobKeyNarrow, m_GeographicKeyNarrow, count,
+        [&](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
+        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, RangeCheckApplies() ? m_JobParameters : nullptr,
+        [&](std::size_t i) { return c[i]; }, [&](std::size_t i) { return Triple{in[i].easting, in[i].northing, 0.0}; });
+    int converted = 0;
+    for (int i = 0; i < n; ++i) {
+        if (const QString text = steps.FailureText(i); !text.isEmpty()) {
+            ReportFailure(i, text, errors);
+            continue;
+        }
+        ++converted;
+        out[i].latitude = c[i][1];
+        out[i].longitude = c[i][0];
+        out[i].height = m_GeoidChoice == 1 ? c[i][2] : in[i].elevation + steps.undulation[i];
+        results[i] = steps.outside[i] ? ConvertedOutOfRange : Converted;
+    }
+    return converted;
+}
+
+int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,
+                                            std::span<const PositionNeh> source, std::span<PositionNeh> target,
+                                            std::span<Result> results, std::vector<QString>* errors)
+{
+    const std::size_t count = source.size();
+    Lock lock = LockForMany(m_ConvertMutex, count, target.size(), results, errors);
+    if (!lock.owns_lock())
+        return 0;
+    const bool forward = direction == 1;
+    const QByteArray first = Narrow(firstKey), second = Narrow(secondKey);
+    const QByteArray& sourceKey = forward ? first : second;
+    const QByteArray& targetKey = forward ? second : first;
+    const int n = static_cast<int>(count);
+    std::vector<Triple> c(count);
+    for (std::size_t i = 0; i < count; ++i)
+        c[i] = {source[i].easting, source[i].northing, source[i].elevation};
+    std::vector<int> status(count, 0);
+    CS_cnvrt3DArray(sourceKey.constData(), targetKey.constData(), n, Rows(c), status.data());
+
+    // Each system's geoid height at its own position, through its
+    // geodetic position on WGS84.
+    std::vector<double> n1(count, 0.0), n2(count, 0.0);
+    std::vector<char> geoidFailed(count, 0);
+    auto geoidHeights = [&](CsGeoidHeight* model, const QByteArray& key, bool sourceSide, std::vector<double>& h) {
+        if (!model)
+            return;
+        Subset s;
+        for (int i = 0; i < n; ++i)
+            if (status[i] == 0)
+                s.Add(i, sourceSide ? source[i].easting : c[i][0], sourceSide ? source[i].northing : c[i][1], 0.0);
+        s.status.assign(s.index.size(), 0);
+        CS_cnvrtArray(key.constData(), "LL84", s.Size(), Rows(s.values), s.status.data());
+        Subset onGrid;
+        for (int k = 0; k < s.Size(); ++k) {
+            if (s.status[k] != 0)
+                geoidFailed[s.index[k]] = 1;
+            else
+                onGrid.Add(s.index[k], s.values[k][0], s.values[k][1], s.values[k][2]);
+        }
+        GeoidHeights(model, onGrid, h, geoidFailed);
+    };
+    geoidHeights(m_FirstPairModel, first, forward, n1);
+    geoidHeights(m_SecondPairModel, second, !forward, n2);
+
+    std::vector<char> outside(count, 0);
+    if (CsCsprm* prm = CS_csloc(targetKey.constData())) {
+        if (!IsUdsGroup(prm->csdef.group)) {
+            Subset s;
+            for (int i = 0; i < n; ++i)
+                if (status[i] == 0 && !geoidFailed[i])
+                    s.Add(i, c[i][0], c[i][1], 0.0);
+            RangeChecks(prm, s, outside);
+        }
+        CS_free(prm);
+    }
+    int converted = 0;
+    for (int i = 0; i < n; ++i) {
+        QString text;
+        if (status[i] != 0) {
+            text = PositionText(27039).arg(LibraryMessageOf(
+                sourceKey, targetKey, true, {source[i].easting, source[i].northing, source[i].elevation}));
+        } else {
+            target[i].northing = c[i][1];
+            target[i].easting = c[i][0];
+            if (geoidFailed[i])
+                text = PositionText(27037);
+        }
+        if (!text.isEmpty()) {
+            ReportFailure(i, text, errors);
+            continue;
+        }
+        ++converted;
+        const double sh = source[i].elevation;
+        target[i].elevation = forward ? sh + n1[i] - n2[i] : sh + n2[i] - n1[i];
+        results[i] = outside[i] ? ConvertedOutOfRange : Converted;
+    }
+    return converted;
 }

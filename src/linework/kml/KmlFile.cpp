@@ -93,8 +93,16 @@ int KmlFile::Export(const QString& path, const QString& projectPath)
                                  "<Document>\n<Folder>\n<name>Points</name>\n<descriptions></descriptions>\n");
     const QString system = s.jobSystem ? s.jobSystem() : QString();
     auto metres = [&s](double v) { return s.toMetres ? s.toMetres(v) : v; };
-    int counter = 0, leftOut = 0, failed = 0;
-    QString firstError;
+    // The points are gathered first so that the conversion sees them all at
+    // once: it is far quicker than one call a point.
+    struct Placed
+    {
+        QString id, description;
+        bool hasHeight;
+    };
+    std::vector<Placed> placed;
+    std::vector<KmlPosition> positions;
+    int leftOut = 0;
     for (int more = db ? db->RecFirst() : 0; more; more = db->RecNext()) {
         CgPoint* p = points->FindPoint(db->RecName());
         if (!p)
@@ -105,20 +113,27 @@ int KmlFile::Export(const QString& path, const QString& projectPath)
             ++leftOut;
             continue;
         }
-        const double n = metres(pnt.GetY()), e = metres(pnt.GetX());
         const bool hasHeight = pnt.HasZ();
-        const double z = hasHeight ? metres(pnt.GetZ()) : 0.0;
-        double lat = 0.0, lon = 0.0, h = 0.0;
-        QString error;
-        const int result = s.toLl84 ? s.toLl84(system, n, e, z, &lat, &lon, &h, &error) : 4;
-        if (result == 4) {
-            if (failed++ == 0)
-                firstError = error;
-        }
-        ++counter;
-        doc += QStringLiteral("<Placemark>\n<name>") + Escape(numeric ? pnt.GetIdTxt() : QString::number(counter))
-               + QStringLiteral("</name>\n<description>") + Escape(pnt.GetDesc())
-               + QStringLiteral("</description>\n<Point>\n<coordinates>") + FormatCoordinates(lon, lat, h, hasHeight)
+        KmlPosition position;
+        position.northing = metres(pnt.GetY());
+        position.easting = metres(pnt.GetX());
+        position.height = hasHeight ? metres(pnt.GetZ()) : 0.0;
+        positions.push_back(position);
+        placed.push_back({pnt.GetIdTxt(), pnt.GetDesc(), hasHeight});
+    }
+    QString firstError;
+    if (s.toLl84Many && !positions.empty())
+        s.toLl84Many(system, positions, &firstError);
+    int failed = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const KmlPosition& g = positions[i];
+        if (g.result == 4)
+            ++failed;
+        const Placed& p = placed[i];
+        doc += QStringLiteral("<Placemark>\n<name>") + Escape(numeric ? p.id : QString::number(i + 1))
+               + QStringLiteral("</name>\n<description>") + Escape(p.description)
+               + QStringLiteral("</description>\n<Point>\n<coordinates>")
+               + FormatCoordinates(g.longitude, g.latitude, g.ellipsoidHeight, p.hasHeight)
                + QStringLiteral("</coordinates>\n</Point>\n</Placemark>\n");
     }
     doc += QStringLiteral("</Folder>\n</Document>\n</kml>\n");

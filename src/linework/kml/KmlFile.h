@@ -5,8 +5,18 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CSvPnts;
+
+// One point on its way to the globe: its grid position in metres in, its
+// WGS84 position and the conversion's result out.
+struct KmlPosition
+{
+    double northing = 0.0, easting = 0.0, height = 0.0;
+    double latitude = 0.0, longitude = 0.0, ellipsoidHeight = 0.0;
+    int result = 4;
+};
 
 // What the export needs of the program; the application fills it.
 struct KmlServices
@@ -15,11 +25,11 @@ struct KmlServices
     // A length in the job's unit, in metres.
     std::function<double(double)> toMetres;
     std::function<QString()> jobSystem;
-    // Grid position in metres to WGS84 ("LL84"): 1 converted, 2 converted
-    // outside the system's useful area, 4 failed with the reason in *error.
-    std::function<int(const QString& system, double northing, double easting, double height, double* latitude,
-                      double* longitude, double* ellipsoidHeight, QString* error)>
-        toLl84;
+    // Every point's grid position to WGS84 ("LL84") in one call, each
+    // result 1 converted, 2 converted outside the system's useful area, 4
+    // failed; the reason of the first failure in *error. A failed point
+    // keeps the WGS84 values it came with.
+    std::function<void(const QString& system, std::vector<KmlPosition>& positions, QString* error)> toLl84Many;
 };
 KmlServices& kmlServices();
 

@@ -347,6 +347,30 @@ int CScalcGeoidHeight(CsGeoidHeight *model, double *geoidHeight, const double ll
     return 0;
 }
 
+int CScalcGeoidHeightArray(CsGeoidHeight *model, int count, const double ll[][3], double heights[], int status[])
+{
+    if (count <= 0 || !status)
+        return 0;
+    if (!model || !heights || !ll) {
+        std::fill(status, status + count, -1);
+        return count;
+    }
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        double n = 0.0;
+        status[i] = interpolate(model->grid, ll[i][0], ll[i][1], n) ? 0 : -1;
+        if (status[i] == 0)
+            heights[i] = n;
+        else
+            ++failed;
+    }
+    if (failed) {
+        std::lock_guard lock(libMutex());
+        setError(cs_ERR_OUTSIDE_GEOID, "The point lies outside the geoid grid or on a node without a value.");
+    }
+    return failed;
+}
+
 void CSdeleteGeoidHeight(CsGeoidHeight *model)
 {
     delete model;

@@ -5,10 +5,12 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -434,6 +436,75 @@ int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3])
     return convertBetween(srcKey, dstKey, coord, true);
 }
 
+static int convertArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[],
+                        bool threeD)
+{
+    std::lock_guard lock(libMutex());
+    if (count <= 0)
+        return 0;
+    if (!coord || !status)
+        return count;
+    CsCsprm *src = CSbcclu(srcKey);
+    CsCsprm *dst = src ? CSbcclu(dstKey) : nullptr;
+    if (!dst) {
+        std::fill(status, status + count, -1);
+        return count;
+    }
+    const ErrorState before = lastError();
+    std::unique_ptr<bool[]> failed(new bool[count]);
+    convertMany(*src, *dst, threeD, count, coord, failed.get());
+    int nFailed = 0;
+    for (int i = 0; i < count; ++i) {
+        status[i] = failed[i] ? -1 : 0;
+        nFailed += failed[i];
+    }
+    // The error one call a position would leave: that of the last failure
+    // that sets one (a geodetic position that is not a number sets none),
+    // found by running the failures again alone from the last one back.
+    lastError() = before;
+    constexpr int kUnset = -1;
+    for (int i = count - 1; i >= 0 && nFailed; --i) {
+        if (!failed[i])
+            continue;
+        const ErrorState kept = lastError();
+        setError(kUnset, std::string());
+        double again[3] = {coord[i][0], coord[i][1], coord[i][2]};
+        convertBetween(srcKey, dstKey, again, threeD);
+        if (lastError().code != kUnset)
+            break;
+        lastError() = kept;
+    }
+    return nFailed;
+}
+
+int CS_cnvrtArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[])
+{
+    return convertArray(srcKey, dstKey, count, coord, status, false);
+}
+
+int CS_cnvrt3DArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[])
+{
+    return convertArray(srcKey, dstKey, count, coord, status, true);
+}
+
+// A longitude in the frame of a range from lo to hi: ranges may run past
+// 180 degrees. Turns far off are taken in one step, as a turn at a time
+// would take as long as the value is large (for ever past 1e16 degrees).
+static double inRangeFrame(double lng, double lo, double hi)
+{
+    constexpr double kFar = 3600.0;
+    if (lng < lo - kFar || lng > hi + kFar) {
+        lng = lo + std::fmod(lng - lo, 360.0);
+        if (lng < lo)
+            lng += 360.0;
+    }
+    while (lng < lo)
+        lng += 360.0;
+    while (lng > hi && lng - 360.0 >= lo)
+        lng -= 360.0;
+    return lng;
+}
+
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3])
 {
     std::lock_guard lock(libMutex());
@@ -453,17 +524,52 @@ int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3])
         if (!projectInverse(prm->proj, p, ll))
             return 1;
         if (llRange) {
-            double lng = ll[0];
-            // Ranges may run past 180 degrees; compare in the range's own frame.
-            while (lng < d.ll_min[0])
-                lng += 360.0;
-            while (lng > d.ll_max[0] && lng - 360.0 >= d.ll_min[0])
-                lng -= 360.0;
+            const double lng = inRangeFrame(ll[0], d.ll_min[0], d.ll_max[0]);
             if (lng < d.ll_min[0] || lng > d.ll_max[0] || ll[1] < d.ll_min[1] || ll[1] > d.ll_max[1])
                 return 1;
         }
     }
     return 0;
+}
+
+int CS_xychkArray(const CsCsprm *prm, int count, const double pnts[][3], int outside[])
+{
+    std::lock_guard lock(libMutex());
+    if (!outside || count <= 0)
+        return 0;
+    if (!prm || !pnts) {
+        std::fill(outside, outside + count, 0);
+        return 0;
+    }
+    const CsCsdef &d = prm->csdef;
+    const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
+    int n = 0;
+    if (xyRange) {
+        for (int i = 0; i < count; ++i) {
+            const double *p = pnts[i];
+            outside[i] = p[0] < d.xy_min[0] || p[0] > d.xy_max[0] || p[1] < d.xy_min[1] || p[1] > d.xy_max[1];
+            n += outside[i];
+        }
+        return n;
+    }
+    const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
+    constexpr int kRun = 512;
+    double ll[kRun][3];
+    bool ok[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int m = std::min(kRun, count - first);
+        projectInverseMany(prm->proj, m, pnts + first, ll, ok);
+        for (int i = 0; i < m; ++i) {
+            int out = ok[i] ? 0 : 1;
+            if (ok[i] && llRange) {
+                const double lng = inRangeFrame(ll[i][0], d.ll_min[0], d.ll_max[0]);
+                out = lng < d.ll_min[0] || lng > d.ll_max[0] || ll[i][1] < d.ll_min[1] || ll[i][1] > d.ll_max[1];
+            }
+            outside[first + i] = out;
+            n += out;
+        }
+    }
+    return n;
 }
 
 double CS_cnvrg(const CsCsprm *prm, const double ll[2])

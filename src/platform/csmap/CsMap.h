@@ -309,7 +309,18 @@ int CS_cs2ll(const CsCsprm *prm, double ll[3], const double xy[3]);
 int CS_ll2csArray(const CsCsprm *prm, int count, double xy[][3], const double ll[][3]);
 int CS_cnvrt(const char *srcKey, const char *dstKey, double coord[3]);
 int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3]);
+// Our own additions: count positions converted as CS_cnvrt / CS_cnvrt3D
+// would convert each, bit for bit, under one lock, both systems looked up
+// once and PROJ run over runs of positions. status[i] is what the one call
+// returns for position i (0 or -1); a position that fails is left as it was,
+// as the one call leaves it. After a failure CS_errmsg gives the text of the
+// last position that failed. The number that failed.
+int CS_cnvrtArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[]);
+int CS_cnvrt3DArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[]);
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);
+// Our own addition: outside[i] = CS_xychk(prm, 1, &pnts[i]) for each point,
+// the inverse projections run together. The number outside.
+int CS_xychkArray(const CsCsprm *prm, int count, const double pnts[][3], int outside[]);
 double CS_cnvrg(const CsCsprm *prm, const double ll[2]);
 double CS_scale(const CsCsprm *prm, const double ll[2]);
 
@@ -340,6 +351,9 @@ CsGeoidHeight *CSnewGeoidHeight(const char *path);
 // The geoid height (metres) at ll = (longitude, latitude, height), degrees.
 // 0 on success; -1 off the grid or on a node without a value.
 int CScalcGeoidHeight(CsGeoidHeight *model, double *geoidHeight, const double ll[3]);
+// Our own addition: CScalcGeoidHeight for count positions; status[i] 0 or
+// -1, heights[i] written where 0. The number that failed.
+int CScalcGeoidHeightArray(CsGeoidHeight *model, int count, const double ll[][3], double heights[], int status[]);
 void CSdeleteGeoidHeight(CsGeoidHeight *model);
 
 // --- projection set-ups --------------------------------------------------

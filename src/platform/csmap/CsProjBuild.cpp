@@ -500,6 +500,39 @@ void metresToGrid(const CsProjection &proj, double x, double y, double xy[2])
 
 void reportToGridFailure() { setError(cs_ERR_TO_GRID, "The position cannot be converted to the grid."); }
 
+void reportFromGridFailure()
+{
+    setError(cs_ERR_FROM_GRID, "The grid position cannot be converted to latitude and longitude.");
+}
+
+bool failedOffGrid(const PJ_COORD &c)
+{
+    return !std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL;
+}
+
+// The block's grid in PROJ's metres: false origin, quadrant, rotation and
+// unit undone, in the inverse order of metresToGrid.
+PJ_COORD gridToMetres(const CsProjection &proj, const double xy[2])
+{
+    double x = xy[0] - proj.x_off;
+    double y = xy[1] - proj.y_off;
+    if (proj.quad < 0)
+        std::swap(x, y);
+    const int q = proj.quad < 0 ? -proj.quad : proj.quad;
+    if (q == 2 || q == 3)
+        x = -x;
+    if (q == 3 || q == 4)
+        y = -y;
+    if (proj.ll_rot != 0.0) {
+        const double r = -proj.ll_rot * kDeg;
+        const double xr = x * std::cos(r) - y * std::sin(r);
+        const double yr = x * std::sin(r) + y * std::cos(r);
+        x = xr;
+        y = yr;
+    }
+    return proj_coord(x * proj.toMetre, y * proj.toMetre, 0, 0);
+}
+
 } // namespace
 
 // PROJ clears an operation's error at the start of every forward run, so a
@@ -509,7 +542,11 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
     if (proj.prj_code == cs_PRJCOD_UNITY) {
         xy[0] = ll[0];
         xy[1] = ll[1];
-        return std::isfinite(ll[0]) && std::isfinite(ll[1]);
+        // A failure gives its own text, never the one before it.
+        if (std::isfinite(ll[0]) && std::isfinite(ll[1]))
+            return true;
+        reportToGridFailure();
+        return false;
     }
     PJ *pj = operationFor(proj.opText);
     if (!pj)
@@ -582,37 +619,69 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
     if (proj.prj_code == cs_PRJCOD_UNITY) {
         ll[0] = xy[0];
         ll[1] = xy[1];
-        return std::isfinite(xy[0]) && std::isfinite(xy[1]);
+        if (std::isfinite(xy[0]) && std::isfinite(xy[1]))
+            return true;
+        reportFromGridFailure();
+        return false;
     }
     PJ *pj = operationFor(proj.opText);
     if (!pj)
         return false;
-    double x = xy[0] - proj.x_off;
-    double y = xy[1] - proj.y_off;
-    if (proj.quad < 0)
-        std::swap(x, y);
-    const int q = proj.quad < 0 ? -proj.quad : proj.quad;
-    if (q == 2 || q == 3)
-        x = -x;
-    if (q == 3 || q == 4)
-        y = -y;
-    if (proj.ll_rot != 0.0) {
-        const double r = -proj.ll_rot * kDeg;
-        const double xr = x * std::cos(r) - y * std::sin(r);
-        const double yr = x * std::sin(r) + y * std::cos(r);
-        x = xr;
-        y = yr;
-    }
-    PJ_COORD c = proj_coord(x * proj.toMetre, y * proj.toMetre, 0, 0);
+    PJ_COORD c = gridToMetres(proj, xy);
     proj_errno_reset(pj);
     c = proj_trans(pj, PJ_INV, c);
-    if (!std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL) {
-        setError(cs_ERR_FROM_GRID, "The grid position cannot be converted to latitude and longitude.");
+    if (failedOffGrid(c)) {
+        reportFromGridFailure();
         return false;
     }
     ll[0] = c.lp.lam / kDeg;
     ll[1] = c.lp.phi / kDeg;
     return true;
+}
+
+namespace {
+
+// Positions a run of the array calls holds at once: small enough to stay in
+// the cache between the steps of a conversion.
+constexpr int kRun = 512;
+
+// PROJ over n coordinates of buf, as proj_trans would take each.
+void transRun(PJ *pj, PJ_DIRECTION dir, PJ_COORD *buf, int n)
+{
+    constexpr std::size_t st = sizeof(PJ_COORD);
+    proj_trans_generic(pj, dir, &buf[0].v[0], st, n, &buf[0].v[1], st, n, &buf[0].v[2], st, n, &buf[0].v[3], st,
+                       n);
+}
+
+} // namespace
+
+void projectInverseMany(const CsProjection &proj, int count, const double xy[][3], double ll[][3], bool ok[])
+{
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        for (int i = 0; i < count; ++i)
+            ok[i] = projectInverse(proj, xy[i], ll[i]);
+        return;
+    }
+    PJ *pj = operationFor(proj.opText);
+    if (!pj) {
+        std::fill(ok, ok + count, false);
+        return;
+    }
+    PJ_COORD buf[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        for (int i = 0; i < n; ++i)
+            buf[i] = gridToMetres(proj, xy[first + i]);
+        proj_errno_reset(pj);
+        transRun(pj, PJ_INV, buf, n);
+        for (int i = 0; i < n; ++i) {
+            ok[first + i] = !failedOffGrid(buf[i]);
+            if (ok[first + i]) {
+                ll[first + i][0] = buf[i].lp.lam / kDeg;
+                ll[first + i][1] = buf[i].lp.phi / kDeg;
+            }
+        }
+    }
 }
 
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale)
@@ -655,7 +724,7 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
     if (b) {
         c = proj_trans(b, PJ_INV, c);
     }
-    if (!std::isfinite(c.lpz.lam) || !std::isfinite(c.lpz.phi) || c.lpz.lam == HUGE_VAL) {
+    if (failedOffGrid(c)) {
         setError(cs_ERR_DATUM_SHIFT, "The datum shift failed at this position.");
         return false;
     }
@@ -663,6 +732,87 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
     out[1] = c.lpz.phi;
     out[2] = c.lpz.z;
     return true;
+}
+
+// The steps of convertBetween (CsMap.cpp) over runs of positions: the
+// source grid to geodetic, the datum shift, the target grid, the vertical
+// models, each step a pass of PROJ over the run with the same inputs that
+// the one-position steps give proj_trans.
+void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count, double coord[][3], bool failed[])
+{
+    std::fill(failed, failed + count, false);
+    const bool sameDatum = sameKey(src.datum.key_nm, dst.datum.key_nm) && src.datum.key_nm[0];
+    PJ *a = nullptr;
+    PJ *b = nullptr;
+    const bool shiftReady = sameDatum || (datumOperation(src.datum, a) && datumOperation(dst.datum, b));
+    PJ *fwd = dst.proj.prj_code == cs_PRJCOD_UNITY ? nullptr : operationFor(dst.proj.opText);
+    const bool vertical = !(src.vrt_kind == dst.vrt_kind && sameKey(src.vrt_name, dst.vrt_name));
+    PJ_COORD buf[kRun];
+    double ll[kRun][3];
+    bool ok[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        double(*in)[3] = coord + first;
+        for (int i = 0; i < n; ++i)
+            ll[i][0] = ll[i][1] = HUGE_VAL;
+        projectInverseMany(src.proj, n, in, ll, ok);
+        for (int i = 0; i < n; ++i)
+            ll[i][2] = in[i][2];
+        // A position that failed a step still goes through the later passes
+        // (PROJ refuses it quickly); its results are not read.
+        if (!shiftReady) {
+            std::fill(ok, ok + n, false);
+        } else if (!sameDatum) {
+            for (int i = 0; i < n; ++i)
+                buf[i] = proj_coord(ll[i][0], ll[i][1], ll[i][2], 0);
+            if (a)
+                transRun(a, PJ_FWD, buf, n);
+            if (b)
+                transRun(b, PJ_INV, buf, n);
+        } else {
+            for (int i = 0; i < n; ++i)
+                buf[i] = proj_coord(ll[i][0], ll[i][1], ll[i][2], 0);
+        }
+        double shifted[kRun][3];
+        for (int i = 0; i < n; ++i) {
+            // The same datum is no shift at all, and no check either.
+            if (ok[i] && !sameDatum && failedOffGrid(buf[i]))
+                ok[i] = false;
+            shifted[i][0] = buf[i].lpz.lam;
+            shifted[i][1] = buf[i].lpz.phi;
+            shifted[i][2] = buf[i].lpz.z;
+        }
+        double xy[kRun][2];
+        if (!fwd) {
+            for (int i = 0; i < n; ++i)
+                if (ok[i] && !projectForward(dst.proj, shifted[i], xy[i]))
+                    ok[i] = false;
+        } else {
+            for (int i = 0; i < n; ++i)
+                buf[i] = radiansOf(shifted[i]);
+            transRun(fwd, PJ_FWD, buf, n);
+            for (int i = 0; i < n; ++i) {
+                if (ok[i] && failedOnGrid(buf[i]))
+                    ok[i] = false;
+                else if (ok[i])
+                    metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy[i]);
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!ok[i]) {
+                failed[first + i] = true;
+                continue;
+            }
+            double height = threeD ? shifted[i][2] : in[i][2];
+            if (vertical && !applyVerticalModels(src, ll[i], dst, shifted[i], height)) {
+                failed[first + i] = true;
+                continue;
+            }
+            in[i][0] = xy[i][0];
+            in[i][1] = xy[i][1];
+            in[i][2] = height;
+        }
+    }
 }
 
 std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)

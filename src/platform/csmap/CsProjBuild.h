@@ -27,6 +27,15 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2]);
 // operation; see CS_ll2csArray.
 int projectForwardMany(const CsProjection &proj, int count, const double ll[][3], double xy[][3]);
 bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2]);
+// count grid points (x, y, any) to (longitude, latitude) through one lookup
+// of the operation, as projectInverse would turn each; ok[i] its result.
+// ll may be xy; ll[i][2] is left alone.
+void projectInverseMany(const CsProjection &proj, int count, const double xy[][3], double ll[][3], bool ok[]);
+// The conversion of CS_cnvrt for count positions, each as convertBetween
+// would convert it; failed[i] set where it would fail, the position then
+// left unchanged. No error is set: the caller repeats the last failure one
+// by one for its text.
+void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count, double coord[][3], bool failed[]);
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
 
 // Geodetic (degrees, height) on src's datum to dst's datum.

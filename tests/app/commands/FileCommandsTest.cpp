@@ -1,7 +1,9 @@
 // The file commands of the running program as a user drives them: scripted
 // chooser answers, the files written (checked by outside tools where there
 // is one), and what the user is told.
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +12,10 @@
 #include "CommandsFixture.h"
 #include "support/FileChooserScript.h"
 #include "support/Xmllint.h"
+#include "linework/kml/KmlFile.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
 
 namespace {
 
@@ -128,6 +134,71 @@ TEST_F(RunningApp, ExportsThatFailToWriteSaySoInsteadOfTheNotice)
                                                  : CLoadStr(91391).arg(path);
         EXPECT_EQ(told[0], expected);
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
+}
+
+// The KML export of a job through the program's own conversion gives the
+// very bytes it gave when each point was converted on its own: placemarks
+// with and without heights, a point left out for want of a grid position and
+// one that cannot be placed in the middle of the job, in a metric and a
+// US-foot system.
+TEST_F(RunningApp, KmlExportWritesTheDocumentItAlwaysWrote)
+{
+    struct Case
+    {
+        const char* system;
+        int unit;
+        double east, north; // the job's first point, in the job's unit
+        bool farFails;      // the point far east cannot be placed
+        const char* golden;
+    } cases[] = {
+        {"UTM83-11", UL_Metre, 453000.0, 3784000.0, true, "conversion/kml_utm83_11.kml"},
+        // The conic projection places even that point, near the pole.
+        {"N83-2230", UL_UsFoot, 6284948.9556, 1835538.7202, false, "conversion/kml_n83_2230.kml"},
+    };
+    constexpr int kPoints = 41, kFailing = 23, kNoPlace = 27;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        const QString name = QFileInfo(c.golden).fileName();
+        const QString path = QDir(doc->GetProjectFolder()).filePath(name);
+        CSvPnts* points = doc->GetPoints();
+        for (int i = 1; i <= kPoints; ++i)
+            if (CgPoint* p = points->FindPoint(QString::number(i)))
+                points->DeletePoint(p, 0);
+        app->GetUtility()->SetUnitLen(c.unit);
+        app->SetCoordSysKey(c.system);
+        ASSERT_EQ(app->GetJobCoordSysName(), c.system);
+        for (int i = 1; i <= kPoints; ++i) {
+            // Odd fractions, heights above, at and below 0 and none.
+            double e = c.east + (i % 7) * 137.123456789 + i * 0.001, n = c.north + (i / 7) * 211.987654321;
+            const double z = i % 5 == 0 ? NOVALUE : i % 5 == 1 ? 0.0 : i % 5 == 2 ? -4.25 - i : 100.0 + i / 3.0;
+            if (i == kFailing)
+                e = 1e8; // far east
+            if (i == kNoPlace)
+                n = NOVALUE;
+            Pnt p(QString::number(i), e, n, z, i % 3 ? QStringLiteral("TOPO") : QStringLiteral("R&D <kerb>"));
+            ASSERT_EQ(points->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+        }
+        qvtest::QueueSaveAs(name);
+        QStringList told;
+        const int notices = c.farFails ? 3 : 2;
+        QueueTold(told, notices);
+        ASSERT_EQ(app->ExportKml(), 1);
+        ASSERT_EQ(told.size(), notices);
+        if (c.farFails) {
+            const QString failed = CLoadStr(KmlFile::TextNotConverted).arg(1).arg(QString());
+            EXPECT_TRUE(told[0].startsWith(failed)) << told[0].toStdString();
+            EXPECT_GT(told[0].size(), failed.size()) << "the reason is told";
+        }
+        EXPECT_EQ(told[notices - 2], CLoadStr(KmlFile::TextLeftOut).arg(1));
+        EXPECT_EQ(told[notices - 1], CLoadStr(28544).arg(path));
+        const QByteArray written = qvtest::ReadAll(path);
+        const QByteArray golden = qvtest::ReadAll(qvtest::dataFile(c.golden));
+        if (written != golden) {
+            const QString kept = QCoreApplication::applicationDirPath() + "/" + name;
+            WriteFile(kept, written);
+            ADD_FAILURE() << "the document differs from " << c.golden << "; written to " << kept.toStdString();
+        }
     }
 }
 

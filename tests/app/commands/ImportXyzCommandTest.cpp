@@ -3,6 +3,7 @@
 // replaced IDs, WGS84 lines against PROJ's cs2cs, the questions a refused
 // line asks, and files that cannot be read.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 
 #include "CommandsFixture.h"
 #include "design/CgPointsQV.h"
+#include "job/points/db/CgPointDB.h"
 #include "exchange/import/DlgImportXYZ.h"
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
@@ -399,6 +401,70 @@ QString NoteOf(const CgPoint* cg)
 {
     const auto* job = dynamic_cast<const JobPoint*>(cg);
     return job ? job->GetNote() : QStringLiteral("<no job point>");
+}
+
+// The points and raw records an import of WGS84 lines leaves in a job in
+// feet, written out with every digit: the same as when each line was
+// converted on its own. Lines with grid values, an unreadable line, an
+// automatic ID and positions the job system cannot take sit among them;
+// each refused line is asked about where it stands.
+TEST_F(ImportCommand, Wgs84ImportStoresWhatItAlwaysStored)
+{
+    app->GetUtility()->SetUnitLen(UL_IntlFoot);
+    app->SetCoordSysKey("UTM84-32N");
+    QByteArray file;
+    for (int i = 1; i <= 40; ++i) {
+        const double lat = 47.2 + i * 0.0173456789, lon = 9.1 + (i % 9) * 0.0411122233, h = 1200.0 + i * 3.37;
+        QString id = QString("W%1").arg(i);
+        if (i == 9)
+            id = " "; // an automatic ID
+        if (i == 12)
+            file += "W12,5\n"; // too short
+        else if (i == 17)
+            file += "W17,,,,GPS,rover,95.0000000000,9.5000000000,1500.0000,0.010,0.012,0.020\n";
+        else if (i == 23)
+            file += "W23,,,,GPS,rover,47.5000000000,-171.0000000000,1500.0000,0.010,0.012,0.020\n";
+        else if (i == 30)
+            file += QStringLiteral("W30,%1,%2,7.5,GPS,kept,%3,%4,%5\n").arg(16404000.5).arg(2297000.25).arg(lat, 0, 'f', 10).arg(lon, 0, 'f', 10).arg(h, 0, 'f', 4).toLatin1();
+        else
+            file += QStringLiteral("%1,,,,GPS,rover %6,%2,%3,%4,0.010,0.012,0.020\n")
+                        .arg(id)
+                        .arg(lat, 0, 'f', 10)
+                        .arg(lon, 0, 'f', 10)
+                        .arg(h, 0, 'f', 4)
+                        .arg(i)
+                        .toLatin1();
+    }
+    QStringList asked;
+    ASSERT_EQ(Import(Write("wgs.csv", file), 1, 0, 0, [&] { QueueReplies(asked, {1, 1, 1}); }), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0) << asked.join('|').toStdString();
+
+    QStringList lines = asked;
+    auto number = [](double v) { return QString::number(v, 'g', 17); };
+    CCgPointDB* table = doc->GetPoints()->GetPointGroup()->GetDatabase();
+    ASSERT_NE(table, nullptr);
+    for (int more = table->RecFirst(); more; more = table->RecNext()) {
+        const CgPoint* cg = Find(table->RecName());
+        ASSERT_NE(cg, nullptr) << table->RecName().toStdString();
+        const Pnt p = cg->getPnt();
+        QStringList f{p.GetIdTxt(), number(p.GetY()), number(p.GetX()), number(p.GetZ()), p.GetDesc(), NoteOf(cg)};
+        if (cg->HasGeodetic())
+            for (double v : {cg->GetLat(), cg->GetLon(), cg->GetHgt(), cg->GetLatStdDev(), cg->GetLonStdDev(),
+                             cg->GetHgtStdDev()})
+                f << number(v);
+        lines << f.join('|');
+    }
+    // The records, their times left out.
+    const QRegularExpression time("^EP,TM[0-9:.]+,");
+    for (QString r : RawAfterImport())
+        lines << r.replace(time, "EP,TM*,");
+    const QByteArray written = (lines.join('\n') + '\n').toUtf8();
+    const QString golden = qvtest::dataFile("conversion/xyz_wgs_import.txt");
+    if (written != qvtest::ReadAll(golden)) {
+        const QString kept = QCoreApplication::applicationDirPath() + "/xyz_wgs_import.txt";
+        WriteFile(kept, written);
+        ADD_FAILURE() << "the import differs from " << golden.toStdString() << "; written to " << kept.toStdString();
+    }
 }
 
 // One point of a file: ID, northing, easting, elevation, description, note.

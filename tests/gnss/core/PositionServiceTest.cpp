@@ -471,51 +471,6 @@ TEST_F(PositionTest, LoadingTheJobSystemTellsTheUserWhatIsMissing)
     EXPECT_EQ(pos->GetGeoidFileName(), "sample.byn");
 }
 
-namespace {
-
-// Received transformation parts whose answers a test chooses.
-struct FakeRtcm : RtcmTransformationSource
-{
-    bool datum = true, geoShift = true, project = true, planeShift = true;
-    int geoUndulation = 0, planeUndulation = 0;
-    double geoN = 0, planeN = 0;
-    bool ApplyDatum(double& lat, double&, double& h) override
-    {
-        lat += 0.001;
-        h += 1.0;
-        return datum;
-    }
-    bool ApplyGeographicShift(double&, double& lon) override
-    {
-        lon += 0.001;
-        return geoShift;
-    }
-    bool Project(double, double, double& n, double& e) override
-    {
-        n = 1000.0;
-        e = 2000.0;
-        return project;
-    }
-    bool ApplyPlaneShift(double& n, double& e) override
-    {
-        n += 0.5;
-        e += 0.25;
-        return planeShift;
-    }
-    int GeographicUndulation(double, double, double& n) override
-    {
-        n = geoN;
-        return geoUndulation;
-    }
-    int PlaneUndulation(double, double, double& n) override
-    {
-        n = planeN;
-        return planeUndulation;
-    }
-};
-
-} // namespace
-
 TEST_F(PositionTest, ReceivedTransformationStepsAndTheirFailures)
 {
     setJob("UTM84-32N");

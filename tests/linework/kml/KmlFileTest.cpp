@@ -50,15 +50,15 @@ protected:
         s.points = [this] { return job.points; };
         s.toMetres = [this](double v) { return job.app.utility.ConvertDistance(v, UL_Job, UL_Metre); };
         s.jobSystem = [this] { return system; };
-        s.toLl84 = [this](const QString& key, double n, double e, double h, double* lat, double* lon, double* height,
-                          QString* error) {
+        s.toLl84Many = [this](const QString& key, std::vector<KmlPosition>& all, QString* error) {
             const double unit = CGPSPosition::MetresPerUnit(key);
-            n /= unit;
-            e /= unit;
-            const int r = position.ConvertBetweenSystems(key, &n, &e, &h, "LL84", lat, lon, height, 1);
-            if (r == CGPSPosition::ConversionFailed)
-                *error = position.GetErrorMessage();
-            return r;
+            for (KmlPosition& p : all) {
+                double n = p.northing / unit, e = p.easting / unit, h = p.height;
+                p.result = position.ConvertBetweenSystems(key, &n, &e, &h, "LL84", &p.latitude, &p.longitude,
+                                                          &p.ellipsoidHeight, 1);
+                if (p.result == CGPSPosition::ConversionFailed && error->isEmpty())
+                    *error = position.GetErrorMessage();
+            }
         };
     }
     void TearDown() override

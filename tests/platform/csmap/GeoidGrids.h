@@ -4,9 +4,12 @@
 
 #include "ProjPeer.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+
+#include <vector>
 
 namespace cstest {
 
@@ -43,6 +46,35 @@ inline bool writeSampleGrids(const QString &base, const QByteArray &ascii = samp
                                        "100000", "-a_scale", "0.001", "-a_srs", "EPSG:4326", base + ".asc",
                                        base + ".byn"}) &&
            runQuiet("gdal_translate", {"-q", "-of", "GTX", "-a_srs", "EPSG:4326", base + ".asc", base + ".gtx"});
+}
+
+// A grid file: the header's doubles and then the rest, in the byte order.
+template <class Body>
+inline QByteArray written(QDataStream::ByteOrder order, Body &&body)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(order);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    body(out);
+    return bytes;
+}
+
+inline void writeValues(QDataStream &out, const std::vector<float> &values)
+{
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    for (float v : values)
+        out << v;
+}
+
+// A grid in the .geo (GTX) layout.
+inline QByteArray gtx(double south, double west, double dlat, double dlon, int rows, int cols,
+               const std::vector<float> &values)
+{
+    return written(QDataStream::BigEndian, [&](QDataStream &out) {
+        out << south << west << dlat << dlon << qint32(rows) << qint32(cols);
+        writeValues(out, values);
+    });
 }
 
 } // namespace cstest

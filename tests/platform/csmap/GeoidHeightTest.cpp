@@ -17,6 +17,10 @@
 
 namespace {
 
+using cstest::gtx;
+using cstest::writeValues;
+using cstest::written;
+
 struct GeoidDeleter {
     void operator()(CsGeoidHeight *g) const { CSdeleteGeoidHeight(g); }
 };
@@ -33,41 +37,12 @@ bool heightAt(CsGeoidHeight *g, double lon, double lat, double &n)
     return CScalcGeoidHeight(g, &n, ll) == 0;
 }
 
-// A grid file: the header's doubles and then the rest, in the byte order.
-template <class Body>
-QByteArray written(QDataStream::ByteOrder order, Body &&body)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(order);
-    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    body(out);
-    return bytes;
-}
-
-void writeValues(QDataStream &out, const std::vector<float> &values)
-{
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    for (float v : values)
-        out << v;
-}
-
 // An NGS-layout grid: header, then rows from the south, longitudes east.
 QByteArray ngsBin(double south, double westEast, double dlat, double dlon, int rows, int cols,
                   const std::vector<float> &values, QDataStream::ByteOrder order)
 {
     return written(order, [&](QDataStream &out) {
         out << south << westEast << dlat << dlon << qint32(rows) << qint32(cols) << qint32(1);
-        writeValues(out, values);
-    });
-}
-
-// A grid in the .geo (GTX) layout.
-QByteArray gtx(double south, double west, double dlat, double dlon, int rows, int cols,
-               const std::vector<float> &values)
-{
-    return written(QDataStream::BigEndian, [&](QDataStream &out) {
-        out << south << west << dlat << dlon << qint32(rows) << qint32(cols);
         writeValues(out, values);
     });
 }
