@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -258,5 +260,53 @@ BENCHMARK(BM_ShapeImportLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// With QV_PERF_CTL naming perf record's control fifo (perf record
+// --control=fifo:FIFO,ACK -D -1), the profile holds the imports alone.
+void perf(const char* what)
+{
+    static FILE* ctl = [] {
+        const QByteArray path = qgetenv("QV_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    static FILE* ack = [] {
+        const QByteArray path = qgetenv("QV_PERF_ACK");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "r");
+    }();
+    if (!ctl)
+        return;
+    std::fprintf(ctl, "%s\n", what);
+    std::fflush(ctl);
+    char reply[16];
+    if (ack && !std::fgets(reply, sizeof reply, ack))
+        return;
+}
+
+// Ours alone, for a profiler: no anchor beside it to record as well.
+void BM_ShapeImportLinesAlone(benchmark::State& state)
+{
+    app();
+    const int n = int(state.range(0));
+    const QString path = lineFile(n);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("alone%1_%2").arg(n).arg(run++)));
+        perf("enable");
+        state.ResumeTiming();
+        CImportShape import(target->host);
+        if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
+            state.SkipWithError("ours failed");
+        state.PauseTiming();
+        perf("disable");
+        if (qEnvironmentVariableIsSet("QV_BENCH_SIZES"))
+            for (const QFileInfo& f : QDir(target->dir).entryInfoList(QDir::Files))
+                fprintf(stderr, "%s %lld\n", qPrintable(f.fileName()), f.size());
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ShapeImportLinesAlone)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
