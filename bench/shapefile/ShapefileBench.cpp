@@ -176,6 +176,13 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A fresh job for one import: its point store and figure table in a folder
 // of their own.
 struct ImportTarget
@@ -289,14 +296,21 @@ void BM_ShapeImportLinesAlone(benchmark::State& state)
     const int n = int(state.range(0));
     const QString path = lineFile(n);
     int run = 0;
+    // The processor time of the storing thread and of the whole process
+    // (the tables' own threads too): steadier than the time to the end of
+    // the flush, which waits on a disk shared with the rest of the machine.
+    std::vector<double> mainCpu, allCpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("alone%1_%2").arg(n).arg(run++)));
         perf("enable");
         state.ResumeTiming();
+        const double m0 = threadCpuMs(), a0 = processCpuMs();
         CImportShape import(target->host);
         if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
             state.SkipWithError("ours failed");
+        mainCpu.push_back(threadCpuMs() - m0);
+        allCpu.push_back(processCpuMs() - a0);
         state.PauseTiming();
         perf("disable");
         if (qEnvironmentVariableIsSet("QV_BENCH_SIZES"))
@@ -305,6 +319,10 @@ void BM_ShapeImportLinesAlone(benchmark::State& state)
         target.reset();
         state.ResumeTiming();
     }
+    std::sort(mainCpu.begin(), mainCpu.end());
+    std::sort(allCpu.begin(), allCpu.end());
+    state.counters["main_cpu_ms"] = mainCpu.empty() ? 0.0 : mainCpu[mainCpu.size() / 2];
+    state.counters["all_cpu_ms"] = allCpu.empty() ? 0.0 : allCpu[allCpu.size() / 2];
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ShapeImportLinesAlone)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
