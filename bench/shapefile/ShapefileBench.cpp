@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,6 +301,7 @@ void BM_ShapeImportLinesAlone(benchmark::State& state)
     // (the tables' own threads too): steadier than the time to the end of
     // the flush, which waits on a disk shared with the rest of the machine.
     std::vector<double> mainCpu, allCpu;
+    qint64 written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("alone%1_%2").arg(n).arg(run++)));
@@ -313,9 +315,11 @@ void BM_ShapeImportLinesAlone(benchmark::State& state)
         allCpu.push_back(processCpuMs() - a0);
         state.PauseTiming();
         perf("disable");
-        if (qEnvironmentVariableIsSet("QV_BENCH_SIZES"))
-            for (const QFileInfo& f : QDir(target->dir).entryInfoList(QDir::Files))
-                fprintf(stderr, "%s %lld\n", qPrintable(f.fileName()), f.size());
+        // What the import makes the disk take: the sync at its end waits for
+        // all of it.
+        written = 0;
+        for (const QFileInfo& f : QDir(target->dir).entryInfoList(QDir::Files))
+            written += f.size();
         target.reset();
         state.ResumeTiming();
     }
@@ -323,8 +327,38 @@ void BM_ShapeImportLinesAlone(benchmark::State& state)
     std::sort(allCpu.begin(), allCpu.end());
     state.counters["main_cpu_ms"] = mainCpu.empty() ? 0.0 : mainCpu[mainCpu.size() / 2];
     state.counters["all_cpu_ms"] = allCpu.empty() ? 0.0 : allCpu[allCpu.size() / 2];
+    state.counters["bytes_per_vertex"] = double(written) / n;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ShapeImportLinesAlone)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The disk's share alone: as many bytes as the import's two tables hold for
+// n vertices (a point record of 319 bytes and a node record of 192), written
+// in large blocks and synced once, as the import leaves them. The import
+// cannot end before this, whatever its processor time.
+void BM_TableBytesToDisk(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0) * (319 + 192);
+    const QString path = folder().filePath(QStringLiteral("bytes.bin"));
+    std::vector<char> block(256 * 1024, 'x');
+    for (auto _ : state) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("cannot write");
+            return;
+        }
+        for (qint64 done = 0; done < bytes; done += qint64(block.size()))
+            out.write(block.data(), qint64(std::min<qint64>(qint64(block.size()), bytes - done)));
+        out.flush();
+        if (::fdatasync(out.handle()) != 0)
+            state.SkipWithError("sync failed");
+        out.close();
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_TableBytesToDisk)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
