@@ -888,7 +888,7 @@ bool hasCase(const QString& name)
 CgPoint* CgPointsQV::lookupOtherSpelling(const QString& name, int lookupMode) const
 {
     const NameMap& map = m_points.map();
-    if (name.isEmpty() || !hasCase(name) || !MatchesOtherCase(lookupMode)) {
+    if (name.isEmpty() || !MatchesOtherCase(lookupMode) || !hasCase(name)) {
         return nullptr;
     }
     // Upper case first, then lower case, then any other spelling (the first
