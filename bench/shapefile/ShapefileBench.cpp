@@ -217,7 +217,9 @@ struct ImportTarget
 // figures, both tables flushed) beside ogr2ogr copying the same file to a
 // new Shapefile. Goal: ratio <= 2.0 at 200k and 400k vertices, and the cost
 // of a vertex (the time added from 200k to 400k over the vertices added) at
-// most twice the anchor's; ours_us_per_vertex stays level (linear).
+// most twice the anchor's; ours_us_per_vertex stays level (linear). The
+// tables hold about 511 bytes a vertex (ogr2ogr's copy about 32), all synced
+// before the import ends: BM_TableBytesToDisk is that disk time alone.
 void BM_ShapeImportLines(benchmark::State& state)
 {
     app();
