@@ -7,14 +7,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -174,6 +177,13 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A fresh job for one import: its point store and figure table in a folder
 // of their own.
 struct ImportTarget
@@ -207,7 +217,9 @@ struct ImportTarget
 // figures, both tables flushed) beside ogr2ogr copying the same file to a
 // new Shapefile. Goal: ratio <= 2.0 at 200k and 400k vertices, and the cost
 // of a vertex (the time added from 200k to 400k over the vertices added) at
-// most twice the anchor's; ours_us_per_vertex stays level (linear).
+// most twice the anchor's; ours_us_per_vertex stays level (linear). The
+// tables hold about 511 bytes a vertex (ogr2ogr's copy about 32), all synced
+// before the import ends: BM_TableBytesToDisk is that disk time alone.
 void BM_ShapeImportLines(benchmark::State& state)
 {
     app();
@@ -258,5 +270,97 @@ BENCHMARK(BM_ShapeImportLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// With QV_PERF_CTL naming perf record's control fifo (perf record
+// --control=fifo:FIFO,ACK -D -1), the profile holds the imports alone.
+void perf(const char* what)
+{
+    static FILE* ctl = [] {
+        const QByteArray path = qgetenv("QV_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    static FILE* ack = [] {
+        const QByteArray path = qgetenv("QV_PERF_ACK");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "r");
+    }();
+    if (!ctl)
+        return;
+    std::fprintf(ctl, "%s\n", what);
+    std::fflush(ctl);
+    char reply[16];
+    if (ack && !std::fgets(reply, sizeof reply, ack))
+        return;
+}
+
+// Ours alone, for a profiler: no anchor beside it to record as well.
+void BM_ShapeImportLinesAlone(benchmark::State& state)
+{
+    app();
+    const int n = int(state.range(0));
+    const QString path = lineFile(n);
+    int run = 0;
+    // The processor time of the storing thread and of the whole process
+    // (the tables' own threads too): steadier than the time to the end of
+    // the flush, which waits on a disk shared with the rest of the machine.
+    std::vector<double> mainCpu, allCpu;
+    qint64 written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<ImportTarget>(folder().filePath(QStringLiteral("alone%1_%2").arg(n).arg(run++)));
+        perf("enable");
+        state.ResumeTiming();
+        const double m0 = threadCpuMs(), a0 = processCpuMs();
+        CImportShape import(target->host);
+        if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
+            state.SkipWithError("ours failed");
+        mainCpu.push_back(threadCpuMs() - m0);
+        allCpu.push_back(processCpuMs() - a0);
+        state.PauseTiming();
+        perf("disable");
+        // What the import makes the disk take: the sync at its end waits for
+        // all of it.
+        written = 0;
+        for (const QFileInfo& f : QDir(target->dir).entryInfoList(QDir::Files))
+            written += f.size();
+        target.reset();
+        state.ResumeTiming();
+    }
+    std::sort(mainCpu.begin(), mainCpu.end());
+    std::sort(allCpu.begin(), allCpu.end());
+    state.counters["main_cpu_ms"] = mainCpu.empty() ? 0.0 : mainCpu[mainCpu.size() / 2];
+    state.counters["all_cpu_ms"] = allCpu.empty() ? 0.0 : allCpu[allCpu.size() / 2];
+    state.counters["bytes_per_vertex"] = double(written) / n;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ShapeImportLinesAlone)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The disk's share alone: as many bytes as the import's two tables hold for
+// n vertices (a point record of 319 bytes and a node record of 192), written
+// in large blocks and synced once, as the import leaves them. The import
+// cannot end before this, whatever its processor time.
+void BM_TableBytesToDisk(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0) * (319 + 192);
+    const QString path = folder().filePath(QStringLiteral("bytes.bin"));
+    std::vector<char> block(256 * 1024, 'x');
+    for (auto _ : state) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("cannot write");
+            return;
+        }
+        for (qint64 done = 0; done < bytes; done += qint64(block.size()))
+            out.write(block.data(), qint64(std::min<qint64>(qint64(block.size()), bytes - done)));
+        out.flush();
+        if (::fdatasync(out.handle()) != 0)
+            state.SkipWithError("sync failed");
+        out.close();
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_TableBytesToDisk)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -867,10 +867,28 @@ bool CgPointsQV::MatchesOtherCase(int lookupMode) const
     return lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
 }
 
+namespace {
+
+// Whether a name has another spelling in other case: a name of ASCII digits
+// and signs alone (a numbered point) has none, as no character folds to one
+// of those but itself.
+bool hasCase(const QString& name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 CgPoint* CgPointsQV::lookupOtherSpelling(const QString& name, int lookupMode) const
 {
     const NameMap& map = m_points.map();
-    if (name.isEmpty() || !MatchesOtherCase(lookupMode)) {
+    if (name.isEmpty() || !MatchesOtherCase(lookupMode) || !hasCase(name)) {
         return nullptr;
     }
     // Upper case first, then lower case, then any other spelling (the first

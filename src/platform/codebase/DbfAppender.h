@@ -139,14 +139,31 @@ public:
     // False, and nothing handed over, after a refusal not yet taken.
     bool Push(Record&& record)
     {
-        if (m_failed.load(std::memory_order_relaxed)) {
+        Record* r = Emplace();
+        if (!r) {
             return false;
+        }
+        *r = std::move(record);
+        return Pushed();
+    }
+    // The next record, made in place in the run being gathered, for the
+    // caller to fill (no record of its own to make, move and drop); Pushed
+    // then hands it over. Null, and nothing made, after a refusal not yet
+    // taken.
+    Record* Emplace()
+    {
+        if (m_failed.load(std::memory_order_relaxed)) {
+            return nullptr;
         }
         // Records go over a run at a time: one lock, and no copy, for each run.
         if (m_gathered.capacity() < Gathered) {
             m_gathered.reserve(Gathered);
         }
-        m_gathered.push_back(std::move(record));
+        return &m_gathered.emplace_back();
+    }
+    // After Emplace: false when the table refused a record meanwhile.
+    bool Pushed()
+    {
         if (m_gathered.size() < Gathered) {
             return true;
         }

@@ -486,14 +486,25 @@ int FigureDB::handOver(const SegmentRec& rec)
     }
     const int record = m_appender.NextRecord(m_table);
     slot = record;
-    Handed h;
-    h.record = record;
+    Handed* h = m_appender.Emplace();
+    if (!h) {
+        // The look-up (with the slot) is made again from the table.
+        settle();
+        reportRefusal();
+        return 0;
+    }
+    h->record = record;
     // The numbers alone; the texts go over beside them.
-    h.rec = {rec.figureNumber, rec.sequence, rec.segmentType, {}, {}, {}, rec.featureSequence, rec.kind, rec.ended};
-    h.text[0] = m_appender.Hand(0, rec.pointName);
-    h.text[1] = m_appender.Hand(1, rec.figureName);
-    h.text[2] = m_appender.Hand(2, rec.featureCode);
-    if (!m_appender.Push(std::move(h))) {
+    h->rec.figureNumber = rec.figureNumber;
+    h->rec.sequence = rec.sequence;
+    h->rec.segmentType = rec.segmentType;
+    h->rec.featureSequence = rec.featureSequence;
+    h->rec.kind = rec.kind;
+    h->rec.ended = rec.ended;
+    h->text[0] = m_appender.Hand(0, rec.pointName);
+    h->text[1] = m_appender.Hand(1, rec.figureName);
+    h->text[2] = m_appender.Hand(2, rec.featureCode);
+    if (!m_appender.Pushed()) {
         // The look-up (with the slot) is made again from the table.
         settle();
         reportRefusal();

@@ -37,14 +37,20 @@ public:
                 m_odd.push_back(p);
             return;
         }
-        size_t i = find(x >> 12);
-        if (i == npos || !m_pages[i]) {
-            if ((m_count + 1) * 2 > m_pages.size())
-                resize(std::max<size_t>(kMinSlots, m_pages.size() * 2));
+        // Objects made one after another mostly share the page of the one
+        // before: its slot is known without a look into the table.
+        size_t i = m_lastSlot;
+        if (i >= m_pages.size() || m_pages[i] != x >> 12) {
             i = find(x >> 12);
-            m_pages[i] = x >> 12;
-            m_bits[i] = {};
-            ++m_count;
+            if (i == npos || !m_pages[i]) {
+                if ((m_count + 1) * 2 > m_pages.size())
+                    resize(std::max<size_t>(kMinSlots, m_pages.size() * 2));
+                i = find(x >> 12);
+                m_pages[i] = x >> 12;
+                m_bits[i] = {};
+                ++m_count;
+            }
+            m_lastSlot = i;
         }
         m_bits[i][(x >> 9) & 7] |= std::uint64_t(1) << ((x >> 3) & 63);
     }
@@ -78,6 +84,7 @@ public:
         }
         m_pages[gap] = 0;
         --m_count;
+        m_lastSlot = npos;
         // A big table left nearly empty by a closed document gives memory
         // back, in one step: halving it again and again while a job's
         // objects go would rebuild it every few thousand of them.
@@ -136,6 +143,7 @@ private:
         pages.swap(m_pages);
         bits.swap(m_bits);
         m_mask = room - 1;
+        m_lastSlot = npos;
         for (size_t k = 0; k < pages.size(); ++k) {
             if (!pages[k])
                 continue;
@@ -153,6 +161,7 @@ private:
     std::vector<const void*> m_odd;
     size_t m_mask = 0;
     size_t m_count = 0; // pages in the table
+    size_t m_lastSlot = npos; // the slot of the page inserted into last
 };
 
 LiveSet& liveSet()

@@ -136,6 +136,9 @@ TEST_F(PointStore, RoundTripsUnderEachCaseRule)
         {true, false, "ab2", "AB2", true},
         {true, false, "Ab3", "aB3", true}, // neither the upper nor the lower form
         {true, false, "Ab4", "Ab4", true},
+        // Digits and signs have no other case; letters beyond ASCII do.
+        {true, false, "10.5-2", "10.5-2", true},
+        {true, false, "\u00c95", "\u00e95", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

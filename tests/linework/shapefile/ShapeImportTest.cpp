@@ -14,6 +14,7 @@
 #include <map>
 
 #include "../figures/FiguresFixture.h"
+#include "ImportHostFake.h"
 #include "ShapeTestSupport.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
@@ -34,19 +35,11 @@ namespace {
 using shapetest::Ogrinfo;
 using shapetest::Tool;
 
-class Host : public ShapeImportHost
+class Host : public shapetest::ImportHostBase
 {
 public:
-    CSvPnts* store = nullptr;
-    CFigures* figures = nullptr;
-    AutomapCollectionQV* automap = nullptr;
-    FeatureControl* current = nullptr;
     int next = 1;
-    int unattended = 1;
     int shown = 0;
-    CSvPnts* Points() override { return store; }
-    CFigures* Figures() override { return figures; }
-    AutomapCollectionQV* Automap() override { return automap; }
     // Cancels the import's progress when this ID is asked for.
     CProgressWnd* progress = nullptr;
     int cancelAt = 0;
@@ -64,8 +57,6 @@ public:
             ++next;
         shown += show;
     }
-    FeatureControl* CurrentFeature() override { return current; }
-    int IsUnattended() override { return unattended; }
 };
 
 // pyshp's writer: the script gets w (the writer) and ends with w.close().

@@ -695,17 +695,22 @@ int CCgPointDB::handOver(const JobPoint* p)
     }
     dropNames();
     const int r = m_appender.NextRecord(m_table);
-    Handed h;
-    h.record = r;
+    Handed* h = m_appender.Emplace();
+    if (!h) {
+        settle();
+        reportRefusal();
+        return 0;
+    }
+    h->record = r;
     // A name is never the last one's.
-    h.text[TId] = {name, false};
-    h.text[TDesc] = m_appender.Hand(TDesc, p->getDesc());
-    h.text[TCode] = m_appender.Hand(TCode, p->getCode());
-    h.text[TStamp] = m_appender.Hand(TStamp, p->getTimeStamp());
-    h.text[TState] = m_appender.Hand(TState, p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString());
-    h.text[TNote] = m_appender.Hand(TNote, p->GetNote());
-    h.n = n;
-    if (!m_appender.Push(std::move(h))) {
+    h->text[TId].text = name;
+    h->text[TDesc] = m_appender.Hand(TDesc, p->getDesc());
+    h->text[TCode] = m_appender.Hand(TCode, p->getCode());
+    h->text[TStamp] = m_appender.Hand(TStamp, p->getTimeStamp());
+    h->text[TState] = m_appender.Hand(TState, p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString());
+    h->text[TNote] = m_appender.Hand(TNote, p->GetNote());
+    h->n = n;
+    if (!m_appender.Pushed()) {
         settle();
         reportRefusal();
         return 0;
