@@ -541,21 +541,22 @@ void stripLineEnd(QString& s)
 // The skipped-empty comma split of wcstok, made once for a line: readers ask
 // for one field after another of the same record, and a scan from the start
 // of the line for each would cost the line's length each time. The split of
-// the last line asked about is kept per thread with a copy of that line, so
-// the same text finds its fields again wherever it is held.
+// the last line asked about is kept per thread.
+//
+// A line in memory of its own is known again by that memory alone: the
+// split holds a share of it, and Qt copies shared memory before any change,
+// so the same memory at the same length is the same text. A view, or a
+// string on memory it does not own, is known by a copy of its text.
 struct LineSplit
 {
-    // The line, then zeros: the scan reads sixteen units at a time past its
-    // end, and a zero is neither comma nor line end.
-    std::vector<char16_t> text;
-    qsizetype length = -1;
-    // start, length; room for as many fields as the line could hold.
+    QString held; // the line split last, shared; null when it was a view
+    std::vector<char16_t> text; // that view's text
+    qsizetype copied = -1; // its length; -1 when the line is held
+    // start, length of each field
     std::vector<std::pair<qsizetype, qsizetype>> fields;
     qsizetype count = 0;
     bool lineEnds = false; // holds \r or \n
 };
-
-constexpr qsizetype kSplitPad = 16;
 
 LineSplit& lineSplit()
 {
@@ -563,19 +564,11 @@ LineSplit& lineSplit()
     return s;
 }
 
-void splitLine(LineSplit& s, QStringView line)
+void splitText(LineSplit& s, const char16_t* text, qsizetype n)
 {
-    const qsizetype n = line.size();
-    if (qsizetype(s.text.size()) < n + kSplitPad)
-        s.text.resize(size_t(n + kSplitPad));
-    if (qsizetype(s.fields.size()) < n + 1)
-        s.fields.resize(size_t(n + 1));
-    std::memcpy(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t));
-    std::memset(s.text.data() + n, 0, kSplitPad * sizeof(char16_t));
-    s.length = n;
-    s.count = 0;
-    s.lineEnds = false;
-    const char16_t* const text = s.text.data();
+    // A field takes a unit and its comma, the last none.
+    if (qsizetype(s.fields.size()) < n / 2 + 1)
+        s.fields.resize(size_t(n / 2 + 1));
     std::pair<qsizetype, qsizetype>* const fields = s.fields.data();
     qsizetype count = 0;
     qsizetype start = 0; // of the field being looked at
@@ -592,38 +585,82 @@ void splitLine(LineSplit& s, QStringView line)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     __m128i ends = _mm_setzero_si128();
-    for (qsizetype i = 0; i < n; i += 16) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+    const auto scan = [&](const char16_t* p, qsizetype at) __attribute__((always_inline)) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
         const __m128i bytes = _mm_packus_epi16(lo, hi);
         unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
         ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
         while (commas) {
-            cut(i + __builtin_ctz(commas));
+            cut(at + __builtin_ctz(commas));
             commas &= commas - 1;
         }
+    };
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16)
+        scan(text + i, i);
+    if (i < n) {
+        // The rest, after zeros, which are neither comma nor line end: no
+        // read past the line's memory.
+        char16_t tail[16] = {};
+        std::memcpy(tail, text + i, size_t(n - i) * sizeof(char16_t));
+        scan(tail, i);
     }
     s.lineEnds = _mm_movemask_epi8(ends) != 0;
 #else
+    bool lineEnds = false;
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == u',')
             cut(i);
         else if (text[i] == u'\r' || text[i] == u'\n')
-            s.lineEnds = true;
+            lineEnds = true;
     }
+    s.lineEnds = lineEnds;
 #endif
     cut(n);
     s.count = count;
 }
 
-// The split of the line: the kept one when it is of the same text.
-inline __attribute__((always_inline)) const LineSplit& splitOf(QStringView line)
+// The split of a line that is a view: the kept one when it is of the same
+// text.
+const LineSplit& splitOf(QStringView line)
 {
     LineSplit& s = lineSplit();
     const qsizetype n = line.size();
-    if (s.length != n || std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) != 0)
-        splitLine(s, line);
+    if (s.copied == n && std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) == 0)
+        return s;
+    if (qsizetype(s.text.size()) < n)
+        s.text.resize(size_t(n));
+    std::memcpy(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t));
+    s.held = QString();
+    s.copied = n;
+    splitText(s, s.text.data(), n);
     return s;
+}
+
+// The split of a line held by a string: the kept one when it is of the same
+// memory.
+inline __attribute__((always_inline)) const LineSplit& splitOf(const QString& line)
+{
+    if (!line.data_ptr().isMutable())
+        return splitOf(QStringView(line));
+    LineSplit& s = lineSplit();
+    if (line.data_ptr().isSharedWith(s.held.data_ptr()) && line.constData() == s.held.constData()
+        && line.size() == s.held.size())
+        return s;
+    s.held = line;
+    s.copied = -1;
+    splitText(s, reinterpret_cast<const char16_t*>(line.constData()), line.size());
+    return s;
+}
+
+// The split lets go of the string's memory, which its owner then changes in
+// place (a reader setting the next record into it).
+inline void releaseSplitOf(const QString& line)
+{
+    LineSplit& s = lineSplit();
+    if (line.data_ptr().isSharedWith(s.held.data_ptr()))
+        s.held = QString();
 }
 
 QString withoutLineEnds(QStringView v)
@@ -1288,7 +1325,9 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
         record.clear();
         return 0;
     }
-    // The record's text goes into the memory record holds already.
+    // The record's text goes into the memory record holds already, which
+    // the field split of the record before may share.
+    releaseSplitOf(record);
     const bool skip = skipUnread && m_passRunning && PassReadsNoText();
     const int got = m_enciphered ? ReadCipherRecord(record, position, skip) : ReadPlainRecord(record, position, skip);
     if (got == 2) {
@@ -1920,30 +1959,50 @@ bool sameHead(QStringView field, QStringView tag)
 
 namespace {
 
-// GetFieldView's work, inlined into the readers that copy the field.
-inline __attribute__((always_inline)) int fieldView(QStringView line, int index, QStringView tag,
-                                                    QStringView& out, QString& holder, int check)
+// GetFieldView's work, inlined into the readers that copy the field. The
+// line is a view or a string: a string's split is found again without a
+// look at its text.
+template <class Line>
+inline __attribute__((always_inline)) int fieldView(const Line& line, int index, QStringView tag, QStringView& out,
+                                                    QString& holder, int check)
 {
+    const QStringView text(line);
     out = QStringView();
-    if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
+    if (text.isEmpty() || text.front() == u'\n' || text.front() == u'\r')
         return 1;
-    if (line.size() >= 2 && line[0] == u'-' && line[1] == u'-') {
-        out = index == 0 ? QStringView(u"--") : withoutLineEnds(line.mid(2), holder);
+    if (text.size() >= 2 && text[0] == u'-' && text[1] == u'-') {
+        out = index == 0 ? QStringView(u"--") : withoutLineEnds(text.mid(2), holder);
         return 1;
     }
     const LineSplit& split = splitOf(line);
     if (index < 0 || index >= split.count)
         return 0;
     const qsizetype start = split.fields[size_t(index)].first;
-    QStringView field(line.utf16() + start, split.fields[size_t(index)].second);
+    QStringView field(text.utf16() + start, split.fields[size_t(index)].second);
     // The free-text field is a record's last: its commas are text.
     if (check == 1 && tag == u"--" && field.startsWith(u"--"))
-        field = line.mid(start);
+        field = text.mid(start);
     const QStringView value = check == 1 ? field.mid(std::min<qsizetype>(2, field.size())) : field;
     out = split.lineEnds ? withoutLineEnds(value, holder) : value;
     if (check == 1 && !tag.isEmpty() && !sameHead(field, tag))
         return 0;
     return 1;
+}
+
+// The field read as a number by scan: an empty field leaves out as it was.
+template <class Line, class T, bool (*scan)(QStringView, T&)>
+int fieldNumber(const Line& line, int index, QStringView tag, T& out, int check)
+{
+    QString holder;
+    QStringView text;
+    const int r = fieldView(line, index, tag, text, holder, check);
+    if (text.isEmpty())
+        return r;
+    T v = 0;
+    if (!scan(text, v))
+        return 0;
+    out = v;
+    return r;
 }
 
 } // namespace
@@ -1956,31 +2015,14 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
 
 int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
 {
-    QString holder;
-    QStringView text;
-    const int r = GetFieldView(line, index, tag, text, holder, check);
-    if (text.isEmpty())
-        return r;
-    double v = 0.0;
-    if (!rawfmt::scanDouble(text, v))
-        return 0;
-    out = v;
-    return r;
+    return fieldNumber<QStringView, double, &rawfmt::scanDouble>(line, index, tag, out, check);
 }
 
 int CTDSRaw::GetFieldInt(QStringView line, int index, QStringView tag, int& out, int check)
 {
-    QString holder;
-    QStringView text;
-    const int r = GetFieldView(line, index, tag, text, holder, check);
-    if (text.isEmpty())
-        return r;
-    int v = 0;
-    if (!rawfmt::scanInt(text, v))
-        return 0;
-    out = v;
-    return r;
+    return fieldNumber<QStringView, int, &rawfmt::scanInt>(line, index, tag, out, check);
 }
+
 
 namespace {
 
@@ -1990,9 +2032,43 @@ QString& spareField()
     return spare;
 }
 
-} // namespace
+// n units from src to dst, which may overlap: every load before any store,
+// without a call for the short texts most fields are.
+inline __attribute__((always_inline)) void moveUnits(char16_t* dst, const char16_t* src, qsizetype n)
+{
+    const size_t bytes = size_t(n) * sizeof(char16_t);
+    char* const d = reinterpret_cast<char*>(dst);
+    const char* const p = reinterpret_cast<const char*>(src);
+    if (bytes > 32) {
+        std::memmove(d, p, bytes);
+    } else if (bytes > 16) {
+#if defined(__SSE2__)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + bytes - 16), b);
+#else
+        std::memmove(d, p, bytes);
+#endif
+    } else if (bytes >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + bytes - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + bytes - 8, &b, 8);
+    } else if (bytes >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + bytes - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + bytes - 4, &b, 4);
+    } else if (bytes == 2) {
+        *dst = *src;
+    }
+}
 
-int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+// Any field of any line, into out.
+__attribute__((noinline)) int recordField(const QString& line, int index, QStringView tag, QString& out, int check)
 {
     QString holder;
     QStringView view;
@@ -2027,14 +2103,64 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
     return r;
 }
 
+} // namespace
+
+int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+{
+    // Most fields: of a record in memory of its own, without line ends, a
+    // field that is there, and room for it in the memory out holds already
+    // (a reader that asks field after field then needs no new memory for
+    // each). Everything else is the long way's, which gives the same.
+    if (line.size() >= 2 && line.data_ptr().isMutable()) {
+        const char16_t* const text = reinterpret_cast<const char16_t*>(line.constData());
+        if (text[0] != u'\n' && text[0] != u'\r' && !(text[0] == u'-' && text[1] == u'-')) {
+            const LineSplit& split = splitOf(line);
+            if (!split.lineEnds && index >= split.count) {
+                // Past the last field (every reader's last call of a line):
+                // out is left null, as it always was, and its memory kept
+                // aside for the next field.
+                QString& spare = spareField();
+                if (out.isDetached() && out.capacity() > spare.capacity())
+                    spare = std::move(out);
+                out = QString();
+                return 0;
+            }
+            if (!split.lineEnds && index >= 0) {
+                const qsizetype start = split.fields[size_t(index)].first;
+                qsizetype length = split.fields[size_t(index)].second;
+                int r = 1;
+                qsizetype from = start;
+                if (check == 1) {
+                    const bool head = length >= 2;
+                    // The free-text field is a record's last: its commas are text.
+                    if (tag.size() == 2 && tag[0] == u'-' && tag[1] == u'-' && head && text[start] == u'-'
+                        && text[start + 1] == u'-')
+                        length = line.size() - start;
+                    if (!tag.isEmpty() && !sameHead(QStringView(text + start, length), tag))
+                        r = 0;
+                    const qsizetype cut = std::min<qsizetype>(2, length);
+                    from += cut;
+                    length -= cut;
+                }
+                if (char16_t* d = roomFor(out, length)) {
+                    moveUnits(d, text + from, length);
+                    setLength(out, length);
+                    return r;
+                }
+            }
+        }
+    }
+    return recordField(line, index, tag, out, check);
+}
+
 int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check)
 {
-    return GetFieldDouble(line, index, tag, out, check);
+    return fieldNumber<QString, double, &rawfmt::scanDouble>(line, index, tag, out, check);
 }
 
 int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check)
 {
-    return GetFieldInt(line, index, tag, out, check);
+    return fieldNumber<QString, int, &rawfmt::scanInt>(line, index, tag, out, check);
 }
 
 // ------------------------------------------------------------------ angles
