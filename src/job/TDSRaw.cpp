@@ -2032,6 +2032,18 @@ QString& spareField()
     return spare;
 }
 
+// The first and the last word of `bytes` bytes (one to two words' worth),
+// both read before either is written.
+template <class Word>
+inline __attribute__((always_inline)) void moveEnds(char* d, const char* p, size_t bytes)
+{
+    Word a, b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + bytes - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + bytes - sizeof b, &b, sizeof b);
+}
+
 // n units from src to dst, which may overlap: every load before any store,
 // without a call for the short texts most fields are.
 inline __attribute__((always_inline)) void moveUnits(char16_t* dst, const char16_t* src, qsizetype n)
@@ -2051,17 +2063,9 @@ inline __attribute__((always_inline)) void moveUnits(char16_t* dst, const char16
         std::memmove(d, p, bytes);
 #endif
     } else if (bytes >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + bytes - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + bytes - 8, &b, 8);
+        moveEnds<std::uint64_t>(d, p, bytes);
     } else if (bytes >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + bytes - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + bytes - 4, &b, 4);
+        moveEnds<std::uint32_t>(d, p, bytes);
     } else if (bytes == 2) {
         *dst = *src;
     }
