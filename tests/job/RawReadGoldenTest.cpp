@@ -116,7 +116,9 @@ QString dumpReading(CTDSRaw& raw, Fields fields)
         QString field;
         const int r = CTDSRaw::GetRecordField(before, 1, QString(), field, 0);
         dump += QStringLiteral(" before %1\n").arg(outText(r, field));
-        before = line;
+        // A copy of its own: the reader sets the next record into the
+        // memory line holds, which a share would make it give up.
+        before = QString(line.constData(), line.size());
     }
     dump += QStringLiteral("damaged %1\n").arg(raw.GetDamagedRecordCount());
     return dump;
