@@ -663,6 +663,86 @@ inline void releaseSplitOf(const QString& line)
         s.held = QString();
 }
 
+// A record of ASCII bytes (most records) widened into the memory the string
+// holds already and split at its commas in the same pass over its bytes:
+// the field reader then finds the split made. False for any other text; the
+// string's text is then undefined and the caller sets it.
+bool setAsciiSplit(QString& out, const char* p, qsizetype n)
+{
+#if defined(__SSE2__)
+    char16_t* d = roomFor(out, n);
+    if (!d) {
+        out = withRoom(n);
+        d = out.data_ptr().data();
+    }
+    LineSplit& s = lineSplit();
+    // Nothing kept while the split is made: a text that is not ASCII
+    // leaves no split behind.
+    s.held = QString();
+    s.copied = -1;
+    if (qsizetype(s.fields.size()) < n / 2 + 1)
+        s.fields.resize(size_t(n / 2 + 1));
+    std::pair<qsizetype, qsizetype>* const fields = s.fields.data();
+    qsizetype count = 0;
+    qsizetype start = 0;
+    const auto cut = [&](qsizetype comma) __attribute__((always_inline)) {
+        if (comma > start)
+            fields[count++] = {start, comma - start};
+        start = comma + 1;
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i high = zero, ends = zero;
+    // Sixteen bytes from at on; keep: the bits of those not looked at yet.
+    const auto scan = [&](__m128i v, qsizetype at, unsigned keep) __attribute__((always_inline)) {
+        high = _mm_or_si128(high, v);
+        ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & keep;
+        while (commas) {
+            cut(at + __builtin_ctz(commas));
+            commas &= commas - 1;
+        }
+    };
+    const auto widen = [&](__m128i v, qsizetype at) __attribute__((always_inline)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 8), _mm_unpackhi_epi8(v, zero));
+    };
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        widen(v, i);
+        scan(v, i, 0xFFFFu);
+    }
+    if (i < n && n >= 16) {
+        // The last sixteen again, only the bytes after i counted.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        widen(v, n - 16);
+        scan(v, n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu);
+    } else if (i < n) {
+        // A short text, after zeros: no read past its bytes, no write past
+        // the string's room.
+        char tail[16] = {};
+        std::memcpy(tail, p, size_t(n));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = char16_t(static_cast<unsigned char>(p[k]));
+        scan(v, 0, 0xFFFFu);
+    }
+    if (_mm_movemask_epi8(high) != 0)
+        return false;
+    cut(n);
+    s.count = count;
+    s.lineEnds = _mm_movemask_epi8(ends) != 0;
+    setLength(out, n);
+    s.held = out;
+    return true;
+#else
+    return setAscii(out, p, n);
+#endif
+}
+
 QString withoutLineEnds(QStringView v)
 {
     const char16_t* p = v.utf16();
@@ -1561,7 +1641,7 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
             // the same byte in every 8-bit encoding and in UTF-8.
             while (len > 0 && (p[len - 1] == '\r' || p[len - 1] == '\n'))
                 --len;
-            if (setAscii(record, p, len))
+            if (setAsciiSplit(record, p, len))
                 ;
             else if (m_readEncoding == EncUtf8)
                 record = QString::fromUtf8(p, len);
@@ -1688,7 +1768,7 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
     // tested, so that a damaged one is found as the text would have found it.
     if (m >= 0 && skipUnread && PassSkipsCode(text, m) && allAscii(text, m))
         return 2;
-    if (m >= 0 && (setAscii(record, text, m) || setUtf8(record, text, m)))
+    if (m >= 0 && (setAsciiSplit(record, text, m) || setUtf8(record, text, m)))
         return 1;
     *bytes = nullptr;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
@@ -1845,7 +1925,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
                 *position = before ? before->next : 0;
             const char* text = kept->texts.data() + t.begin;
             const qsizetype m = qsizetype(t.end - t.begin);
-            if (!setAscii(record, text, m))
+            if (!setAsciiSplit(record, text, m))
                 setUtf8(record, text, m); // tested when it was kept
             m_readOffset = t.next;
             return 1;
@@ -2149,6 +2229,16 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
                 if (char16_t* d = roomFor(out, length)) {
                     moveUnits(d, text + from, length);
                     setLength(out, length);
+                    return r;
+                }
+                // The first field after a line's last call: the memory kept
+                // aside then.
+                QString& spare = spareField();
+                if (out.isNull() && roomFor(spare, length)) {
+                    QString fresh = std::move(spare);
+                    moveUnits(fresh.data_ptr().data(), text + from, length);
+                    setLength(fresh, length);
+                    out = std::move(fresh);
                     return r;
                 }
             }
