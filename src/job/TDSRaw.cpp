@@ -1814,7 +1814,8 @@ void CTDSRaw::AskAhead(qint64 fileSize)
         return;
     if (c.worker)
         c.worker->Drop();
-    else if (!(c.worker = CRawCipherAhead::Start(m_file->Descriptor(), m_cipherKey))) {
+    else if (!CRawCipherAhead::CoreToSpare()
+             || !(c.worker = CRawCipherAhead::Start(m_file->Descriptor(), m_cipherKey))) {
         c.workerRefused = true;
         return;
     }
