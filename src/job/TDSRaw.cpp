@@ -663,6 +663,30 @@ inline void releaseSplitOf(const QString& line)
         s.held = QString();
 }
 
+// Where the first line feed of n bytes lies, -1 when there is none. Most
+// records are shorter than 64 bytes: a look at sixteen at a time, without the
+// call, before the library's search.
+inline __attribute__((always_inline)) qint64 lineEndIn(const char* p, qint64 n)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    qint64 i = 0;
+    for (; i + 16 <= n && i < 64; i += 16) {
+        const unsigned hit = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf)));
+        if (hit)
+            return i + __builtin_ctz(hit);
+    }
+    p += i;
+    n -= i;
+    const void* hit = std::memchr(p, '\n', static_cast<size_t>(n));
+    return hit ? i + (static_cast<const char*>(hit) - p) : -1;
+#else
+    const void* hit = std::memchr(p, '\n', static_cast<size_t>(n));
+    return hit ? static_cast<const char*>(hit) - p : -1;
+#endif
+}
+
 // A record of ASCII bytes (most records) widened into the memory the string
 // holds already and split at its commas in the same pass over its bytes:
 // the field reader then finds the split made. False for any other text; the
@@ -1580,8 +1604,8 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
                     break;
                 }
             }
-        } else if (const void* hit = std::memchr(p, '\n', static_cast<size_t>(left))) {
-            n = static_cast<const char*>(hit) - p;
+        } else {
+            n = lineEndIn(p, left);
         }
         if (n < 0 && !m_readBufAtEof) {
             need = left * 2 + 64 * 1024; // the line goes on past the buffer
