@@ -92,8 +92,9 @@ void BM_AppendBulk(benchmark::State& state)
 BENCHMARK(BM_AppendBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Reading every record back and splitting it into its fields, beside awk
-// splitting the plain file into fields in the same run. Goals: ratio <= 1.0
-// for the plain file (0), <= 1.5 for the enciphered one (1).
+// splitting the plain file into fields in the same run. Goals: ratio <= 0.9
+// for the plain file (0), <= 1.5 for the enciphered one (1) pinned to one
+// core (taskset -c N), where the reader reads without a thread ahead.
 void BM_ReadBackVsAwk(benchmark::State& state)
 {
     const int enciphered = static_cast<int>(state.range(0));

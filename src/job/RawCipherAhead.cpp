@@ -73,6 +73,11 @@ int usableCores()
 
 } // namespace
 
+bool CRawCipherAhead::CoreToSpare()
+{
+    return usableCores() > 1;
+}
+
 std::unique_ptr<CRawCipherAhead> CRawCipherAhead::Start(int fd, const QByteArray& key, int lanes)
 {
     // The reader keeps a core of its own.

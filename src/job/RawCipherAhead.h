@@ -117,6 +117,10 @@ public:
     Buffer& Take();
     // Waits for the buffer asked for and forgets it.
     void Drop();
+    // Whether the process may run on more than one core: on one, a thread
+    // reading ahead only takes turns with the reader, and costs it the
+    // switches.
+    static bool CoreToSpare();
     // How many there are, each with its threads.
     static int Alive() { return s_alive.load(); }
     int Lanes() const { return 1 + int(m_lanes.size()); }

@@ -541,21 +541,22 @@ void stripLineEnd(QString& s)
 // The skipped-empty comma split of wcstok, made once for a line: readers ask
 // for one field after another of the same record, and a scan from the start
 // of the line for each would cost the line's length each time. The split of
-// the last line asked about is kept per thread with a copy of that line, so
-// the same text finds its fields again wherever it is held.
+// the last line asked about is kept per thread.
+//
+// A line in memory of its own is known again by that memory alone: the
+// split holds a share of it, and Qt copies shared memory before any change,
+// so the same memory at the same length is the same text. A view, or a
+// string on memory it does not own, is known by a copy of its text.
 struct LineSplit
 {
-    // The line, then zeros: the scan reads sixteen units at a time past its
-    // end, and a zero is neither comma nor line end.
-    std::vector<char16_t> text;
-    qsizetype length = -1;
-    // start, length; room for as many fields as the line could hold.
+    QString held; // the line split last, shared; null when it was a view
+    std::vector<char16_t> text; // that view's text
+    qsizetype copied = -1; // its length; -1 when the line is held
+    // start, length of each field
     std::vector<std::pair<qsizetype, qsizetype>> fields;
     qsizetype count = 0;
     bool lineEnds = false; // holds \r or \n
 };
-
-constexpr qsizetype kSplitPad = 16;
 
 LineSplit& lineSplit()
 {
@@ -563,19 +564,11 @@ LineSplit& lineSplit()
     return s;
 }
 
-void splitLine(LineSplit& s, QStringView line)
+void splitText(LineSplit& s, const char16_t* text, qsizetype n)
 {
-    const qsizetype n = line.size();
-    if (qsizetype(s.text.size()) < n + kSplitPad)
-        s.text.resize(size_t(n + kSplitPad));
-    if (qsizetype(s.fields.size()) < n + 1)
-        s.fields.resize(size_t(n + 1));
-    std::memcpy(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t));
-    std::memset(s.text.data() + n, 0, kSplitPad * sizeof(char16_t));
-    s.length = n;
-    s.count = 0;
-    s.lineEnds = false;
-    const char16_t* const text = s.text.data();
+    // A field takes a unit and its comma, the last none.
+    if (qsizetype(s.fields.size()) < n / 2 + 1)
+        s.fields.resize(size_t(n / 2 + 1));
     std::pair<qsizetype, qsizetype>* const fields = s.fields.data();
     qsizetype count = 0;
     qsizetype start = 0; // of the field being looked at
@@ -592,38 +585,186 @@ void splitLine(LineSplit& s, QStringView line)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     __m128i ends = _mm_setzero_si128();
-    for (qsizetype i = 0; i < n; i += 16) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+    const auto scan = [&](const char16_t* p, qsizetype at) __attribute__((always_inline)) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
         const __m128i bytes = _mm_packus_epi16(lo, hi);
         unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
         ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
         while (commas) {
-            cut(i + __builtin_ctz(commas));
+            cut(at + __builtin_ctz(commas));
             commas &= commas - 1;
         }
+    };
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16)
+        scan(text + i, i);
+    if (i < n) {
+        // The rest, after zeros, which are neither comma nor line end: no
+        // read past the line's memory.
+        char16_t tail[16] = {};
+        std::memcpy(tail, text + i, size_t(n - i) * sizeof(char16_t));
+        scan(tail, i);
     }
     s.lineEnds = _mm_movemask_epi8(ends) != 0;
 #else
+    bool lineEnds = false;
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == u',')
             cut(i);
         else if (text[i] == u'\r' || text[i] == u'\n')
-            s.lineEnds = true;
+            lineEnds = true;
     }
+    s.lineEnds = lineEnds;
 #endif
     cut(n);
     s.count = count;
 }
 
-// The split of the line: the kept one when it is of the same text.
-inline __attribute__((always_inline)) const LineSplit& splitOf(QStringView line)
+// The split of a line that is a view: the kept one when it is of the same
+// text.
+const LineSplit& splitOf(QStringView line)
 {
     LineSplit& s = lineSplit();
     const qsizetype n = line.size();
-    if (s.length != n || std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) != 0)
-        splitLine(s, line);
+    if (s.copied == n && std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) == 0)
+        return s;
+    if (qsizetype(s.text.size()) < n)
+        s.text.resize(size_t(n));
+    std::memcpy(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t));
+    s.held = QString();
+    s.copied = n;
+    splitText(s, s.text.data(), n);
     return s;
+}
+
+// The split of a line held by a string: the kept one when it is of the same
+// memory.
+inline __attribute__((always_inline)) const LineSplit& splitOf(const QString& line)
+{
+    if (!line.data_ptr().isMutable())
+        return splitOf(QStringView(line));
+    LineSplit& s = lineSplit();
+    if (line.data_ptr().isSharedWith(s.held.data_ptr()) && line.constData() == s.held.constData()
+        && line.size() == s.held.size())
+        return s;
+    s.held = line;
+    s.copied = -1;
+    splitText(s, reinterpret_cast<const char16_t*>(line.constData()), line.size());
+    return s;
+}
+
+// The split lets go of the string's memory, which its owner then changes in
+// place (a reader setting the next record into it).
+inline void releaseSplitOf(const QString& line)
+{
+    LineSplit& s = lineSplit();
+    if (line.data_ptr().isSharedWith(s.held.data_ptr()))
+        s.held = QString();
+}
+
+// Where the first line feed of n bytes lies, -1 when there is none. Most
+// records are shorter than 64 bytes: a look at sixteen at a time, without the
+// call, before the library's search.
+inline __attribute__((always_inline)) qint64 lineEndIn(const char* p, qint64 n)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    qint64 i = 0;
+    for (; i + 16 <= n && i < 64; i += 16) {
+        const unsigned hit = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf)));
+        if (hit)
+            return i + __builtin_ctz(hit);
+    }
+    p += i;
+    n -= i;
+    const void* hit = std::memchr(p, '\n', static_cast<size_t>(n));
+    return hit ? i + (static_cast<const char*>(hit) - p) : -1;
+#else
+    const void* hit = std::memchr(p, '\n', static_cast<size_t>(n));
+    return hit ? static_cast<const char*>(hit) - p : -1;
+#endif
+}
+
+// A record of ASCII bytes (most records) widened into the memory the string
+// holds already and split at its commas in the same pass over its bytes:
+// the field reader then finds the split made. False for any other text; the
+// string's text is then undefined and the caller sets it.
+bool setAsciiSplit(QString& out, const char* p, qsizetype n)
+{
+#if defined(__SSE2__)
+    char16_t* d = roomFor(out, n);
+    if (!d) {
+        out = withRoom(n);
+        d = out.data_ptr().data();
+    }
+    LineSplit& s = lineSplit();
+    // Nothing kept while the split is made: a text that is not ASCII
+    // leaves no split behind.
+    s.held = QString();
+    s.copied = -1;
+    if (qsizetype(s.fields.size()) < n / 2 + 1)
+        s.fields.resize(size_t(n / 2 + 1));
+    std::pair<qsizetype, qsizetype>* const fields = s.fields.data();
+    qsizetype count = 0;
+    qsizetype start = 0;
+    const auto cut = [&](qsizetype comma) __attribute__((always_inline)) {
+        if (comma > start)
+            fields[count++] = {start, comma - start};
+        start = comma + 1;
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i high = zero, ends = zero;
+    // Sixteen bytes from at on; keep: the bits of those not looked at yet.
+    const auto scan = [&](__m128i v, qsizetype at, unsigned keep) __attribute__((always_inline)) {
+        high = _mm_or_si128(high, v);
+        ends = _mm_or_si128(ends, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & keep;
+        while (commas) {
+            cut(at + __builtin_ctz(commas));
+            commas &= commas - 1;
+        }
+    };
+    const auto widen = [&](__m128i v, qsizetype at) __attribute__((always_inline)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 8), _mm_unpackhi_epi8(v, zero));
+    };
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        widen(v, i);
+        scan(v, i, 0xFFFFu);
+    }
+    if (i < n && n >= 16) {
+        // The last sixteen again, only the bytes after i counted.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        widen(v, n - 16);
+        scan(v, n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu);
+    } else if (i < n) {
+        // A short text, after zeros: no read past its bytes, no write past
+        // the string's room.
+        char tail[16] = {};
+        std::memcpy(tail, p, size_t(n));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = char16_t(static_cast<unsigned char>(p[k]));
+        scan(v, 0, 0xFFFFu);
+    }
+    if (_mm_movemask_epi8(high) != 0)
+        return false;
+    cut(n);
+    s.count = count;
+    s.lineEnds = _mm_movemask_epi8(ends) != 0;
+    setLength(out, n);
+    s.held = out;
+    return true;
+#else
+    return setAscii(out, p, n);
+#endif
 }
 
 QString withoutLineEnds(QStringView v)
@@ -1288,7 +1429,9 @@ int CTDSRaw::ReadRecordOf(QString& record, qint64* position, bool skipUnread)
         record.clear();
         return 0;
     }
-    // The record's text goes into the memory record holds already.
+    // The record's text goes into the memory record holds already, which
+    // the field split of the record before may share.
+    releaseSplitOf(record);
     const bool skip = skipUnread && m_passRunning && PassReadsNoText();
     const int got = m_enciphered ? ReadCipherRecord(record, position, skip) : ReadPlainRecord(record, position, skip);
     if (got == 2) {
@@ -1461,8 +1604,8 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
                     break;
                 }
             }
-        } else if (const void* hit = std::memchr(p, '\n', static_cast<size_t>(left))) {
-            n = static_cast<const char*>(hit) - p;
+        } else {
+            n = lineEndIn(p, left);
         }
         if (n < 0 && !m_readBufAtEof) {
             need = left * 2 + 64 * 1024; // the line goes on past the buffer
@@ -1522,7 +1665,7 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position, bool skipUnread)
             // the same byte in every 8-bit encoding and in UTF-8.
             while (len > 0 && (p[len - 1] == '\r' || p[len - 1] == '\n'))
                 --len;
-            if (setAscii(record, p, len))
+            if (setAsciiSplit(record, p, len))
                 ;
             else if (m_readEncoding == EncUtf8)
                 record = QString::fromUtf8(p, len);
@@ -1649,7 +1792,7 @@ int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& recor
     // tested, so that a damaged one is found as the text would have found it.
     if (m >= 0 && skipUnread && PassSkipsCode(text, m) && allAscii(text, m))
         return 2;
-    if (m >= 0 && (setAscii(record, text, m) || setUtf8(record, text, m)))
+    if (m >= 0 && (setAsciiSplit(record, text, m) || setUtf8(record, text, m)))
         return 1;
     *bytes = nullptr;
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
@@ -1695,7 +1838,8 @@ void CTDSRaw::AskAhead(qint64 fileSize)
         return;
     if (c.worker)
         c.worker->Drop();
-    else if (!(c.worker = CRawCipherAhead::Start(m_file->Descriptor(), m_cipherKey))) {
+    else if (!CRawCipherAhead::CoreToSpare()
+             || !(c.worker = CRawCipherAhead::Start(m_file->Descriptor(), m_cipherKey))) {
         c.workerRefused = true;
         return;
     }
@@ -1806,7 +1950,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread
                 *position = before ? before->next : 0;
             const char* text = kept->texts.data() + t.begin;
             const qsizetype m = qsizetype(t.end - t.begin);
-            if (!setAscii(record, text, m))
+            if (!setAsciiSplit(record, text, m))
                 setUtf8(record, text, m); // tested when it was kept
             m_readOffset = t.next;
             return 1;
@@ -1920,30 +2064,50 @@ bool sameHead(QStringView field, QStringView tag)
 
 namespace {
 
-// GetFieldView's work, inlined into the readers that copy the field.
-inline __attribute__((always_inline)) int fieldView(QStringView line, int index, QStringView tag,
-                                                    QStringView& out, QString& holder, int check)
+// GetFieldView's work, inlined into the readers that copy the field. The
+// line is a view or a string: a string's split is found again without a
+// look at its text.
+template <class Line>
+inline __attribute__((always_inline)) int fieldView(const Line& line, int index, QStringView tag, QStringView& out,
+                                                    QString& holder, int check)
 {
+    const QStringView text(line);
     out = QStringView();
-    if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
+    if (text.isEmpty() || text.front() == u'\n' || text.front() == u'\r')
         return 1;
-    if (line.size() >= 2 && line[0] == u'-' && line[1] == u'-') {
-        out = index == 0 ? QStringView(u"--") : withoutLineEnds(line.mid(2), holder);
+    if (text.size() >= 2 && text[0] == u'-' && text[1] == u'-') {
+        out = index == 0 ? QStringView(u"--") : withoutLineEnds(text.mid(2), holder);
         return 1;
     }
     const LineSplit& split = splitOf(line);
     if (index < 0 || index >= split.count)
         return 0;
     const qsizetype start = split.fields[size_t(index)].first;
-    QStringView field(line.utf16() + start, split.fields[size_t(index)].second);
+    QStringView field(text.utf16() + start, split.fields[size_t(index)].second);
     // The free-text field is a record's last: its commas are text.
     if (check == 1 && tag == u"--" && field.startsWith(u"--"))
-        field = line.mid(start);
+        field = text.mid(start);
     const QStringView value = check == 1 ? field.mid(std::min<qsizetype>(2, field.size())) : field;
     out = split.lineEnds ? withoutLineEnds(value, holder) : value;
     if (check == 1 && !tag.isEmpty() && !sameHead(field, tag))
         return 0;
     return 1;
+}
+
+// The field read as a number by scan: an empty field leaves out as it was.
+template <class Line, class T, bool (*scan)(QStringView, T&)>
+int fieldNumber(const Line& line, int index, QStringView tag, T& out, int check)
+{
+    QString holder;
+    QStringView text;
+    const int r = fieldView(line, index, tag, text, holder, check);
+    if (text.isEmpty())
+        return r;
+    T v = 0;
+    if (!scan(text, v))
+        return 0;
+    out = v;
+    return r;
 }
 
 } // namespace
@@ -1956,31 +2120,14 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
 
 int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
 {
-    QString holder;
-    QStringView text;
-    const int r = GetFieldView(line, index, tag, text, holder, check);
-    if (text.isEmpty())
-        return r;
-    double v = 0.0;
-    if (!rawfmt::scanDouble(text, v))
-        return 0;
-    out = v;
-    return r;
+    return fieldNumber<QStringView, double, &rawfmt::scanDouble>(line, index, tag, out, check);
 }
 
 int CTDSRaw::GetFieldInt(QStringView line, int index, QStringView tag, int& out, int check)
 {
-    QString holder;
-    QStringView text;
-    const int r = GetFieldView(line, index, tag, text, holder, check);
-    if (text.isEmpty())
-        return r;
-    int v = 0;
-    if (!rawfmt::scanInt(text, v))
-        return 0;
-    out = v;
-    return r;
+    return fieldNumber<QStringView, int, &rawfmt::scanInt>(line, index, tag, out, check);
 }
+
 
 namespace {
 
@@ -1990,9 +2137,47 @@ QString& spareField()
     return spare;
 }
 
-} // namespace
+// The first and the last word of `bytes` bytes (one to two words' worth),
+// both read before either is written.
+template <class Word>
+inline __attribute__((always_inline)) void moveEnds(char* d, const char* p, size_t bytes)
+{
+    Word a, b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + bytes - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + bytes - sizeof b, &b, sizeof b);
+}
 
-int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+// n units from src to dst, which may overlap: every load before any store,
+// without a call for the short texts most fields are.
+inline __attribute__((always_inline)) void moveUnits(char16_t* dst, const char16_t* src, qsizetype n)
+{
+    const size_t bytes = size_t(n) * sizeof(char16_t);
+    char* const d = reinterpret_cast<char*>(dst);
+    const char* const p = reinterpret_cast<const char*>(src);
+    if (bytes > 32) {
+        std::memmove(d, p, bytes);
+    } else if (bytes > 16) {
+#if defined(__SSE2__)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + bytes - 16), b);
+#else
+        std::memmove(d, p, bytes);
+#endif
+    } else if (bytes >= 8) {
+        moveEnds<std::uint64_t>(d, p, bytes);
+    } else if (bytes >= 4) {
+        moveEnds<std::uint32_t>(d, p, bytes);
+    } else if (bytes == 2) {
+        *dst = *src;
+    }
+}
+
+// Any field of any line, into out.
+__attribute__((noinline)) int recordField(const QString& line, int index, QStringView tag, QString& out, int check)
 {
     QString holder;
     QStringView view;
@@ -2027,14 +2212,74 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
     return r;
 }
 
+} // namespace
+
+int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+{
+    // Most fields: of a record in memory of its own, without line ends, a
+    // field that is there, and room for it in the memory out holds already
+    // (a reader that asks field after field then needs no new memory for
+    // each). Everything else is the long way's, which gives the same.
+    if (line.size() >= 2 && line.data_ptr().isMutable()) {
+        const char16_t* const text = reinterpret_cast<const char16_t*>(line.constData());
+        if (text[0] != u'\n' && text[0] != u'\r' && !(text[0] == u'-' && text[1] == u'-')) {
+            const LineSplit& split = splitOf(line);
+            if (!split.lineEnds && index >= split.count) {
+                // Past the last field (every reader's last call of a line):
+                // out is left null, as it always was, and its memory kept
+                // aside for the next field.
+                QString& spare = spareField();
+                if (out.isDetached() && out.capacity() > spare.capacity())
+                    spare = std::move(out);
+                out = QString();
+                return 0;
+            }
+            if (!split.lineEnds && index >= 0) {
+                const qsizetype start = split.fields[size_t(index)].first;
+                qsizetype length = split.fields[size_t(index)].second;
+                int r = 1;
+                qsizetype from = start;
+                if (check == 1) {
+                    const bool head = length >= 2;
+                    // The free-text field is a record's last: its commas are text.
+                    if (tag.size() == 2 && tag[0] == u'-' && tag[1] == u'-' && head && text[start] == u'-'
+                        && text[start + 1] == u'-')
+                        length = line.size() - start;
+                    if (!tag.isEmpty() && !sameHead(QStringView(text + start, length), tag))
+                        r = 0;
+                    const qsizetype cut = std::min<qsizetype>(2, length);
+                    from += cut;
+                    length -= cut;
+                }
+                if (char16_t* d = roomFor(out, length)) {
+                    moveUnits(d, text + from, length);
+                    setLength(out, length);
+                    return r;
+                }
+                // The first field after a line's last call: the memory kept
+                // aside then.
+                QString& spare = spareField();
+                if (out.isNull() && roomFor(spare, length)) {
+                    QString fresh = std::move(spare);
+                    moveUnits(fresh.data_ptr().data(), text + from, length);
+                    setLength(fresh, length);
+                    out = std::move(fresh);
+                    return r;
+                }
+            }
+        }
+    }
+    return recordField(line, index, tag, out, check);
+}
+
 int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check)
 {
-    return GetFieldDouble(line, index, tag, out, check);
+    return fieldNumber<QString, double, &rawfmt::scanDouble>(line, index, tag, out, check);
 }
 
 int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check)
 {
-    return GetFieldInt(line, index, tag, out, check);
+    return fieldNumber<QString, int, &rawfmt::scanInt>(line, index, tag, out, check);
 }
 
 // ------------------------------------------------------------------ angles

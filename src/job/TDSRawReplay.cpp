@@ -393,16 +393,21 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
     qint64 position = 0;
     int lastStep = 0;
     int records = 0;
+    // Below this position the next step of five per cent is not reached yet
+    // (a unit short of it, whatever the rounding): no division a record.
+    const auto stepFrom = [size](int step) { return qint64(double(step + 5) / 100.0 * double(size)) - 1; };
+    qint64 nextStep = stepFrom(0);
     // A re-adjustment's own AP records and notes, appended behind the log,
     // are the recompute's to read, not the pass's.
     const qint64 end = r.transformationPass && !m_enciphered ? size : -1;
     while ((end < 0 || m_readOffset < end) && ReadRecordOf(line, &position, true)) {
         ++records;
-        if (size <= 0)
+        if (size <= 0 || position < nextStep)
             continue;
         const int percent = int(double(position) / double(size) * 100.0);
         if (percent - lastStep >= 5) {
             lastStep = percent;
+            nextStep = stepFrom(lastStep);
             if (s.checkLowMemory)
                 s.checkLowMemory(1024.0, 1);
             progress.Step();

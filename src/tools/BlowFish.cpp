@@ -257,20 +257,6 @@ void CBlowFish::Pad(QByteArray& bytes)
     Pad(reinterpret_cast<unsigned char*>(bytes.data()), length);
 }
 
-int CBlowFish::PadRemove(const unsigned char* buf, int length)
-{
-    if (!buf || length < 8 || (length % 8) != 0)
-        return -1;
-    const int k = buf[length - 1];
-    if (k < 1 || k > 8)
-        return -1;
-    for (int i = length - k; i < length; ++i) {
-        if (buf[i] != k)
-            return -1;
-    }
-    return length - k;
-}
-
 int CBlowFish::PadRemove(QByteArray& bytes)
 {
     const int m = PadRemove(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));

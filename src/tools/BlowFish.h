@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The Blowfish block cipher (64-bit blocks, keys of 1 to 56 bytes), used for
 // enciphered raw files. The cipher itself is libgcrypt's; this class adds the
@@ -63,7 +64,23 @@ public:
     static int Pad(unsigned char* buf, int length);
     static void Pad(QByteArray& bytes);
     // The length of the text before the pad, or -1 when the pad is not valid.
-    static int PadRemove(const unsigned char* buf, int length);
+    // Inline, and the pad tested as one word: it runs once a record.
+    static int PadRemove(const unsigned char* buf, int length)
+    {
+        if (!buf || length < 8 || (length % 8) != 0)
+            return -1;
+        const int k = buf[length - 1];
+        if (k < 1 || k > 8)
+            return -1;
+        // The last eight bytes; the pad is the k highest of them.
+        std::uint64_t last;
+        std::memcpy(&last, buf + length - 8, 8);
+        const std::uint64_t pad = std::uint64_t(k) * 0x0101010101010101ull;
+        const std::uint64_t mask = ~std::uint64_t(0) << (8 * (8 - k));
+        if (((last ^ pad) & mask) != 0)
+            return -1;
+        return length - k;
+    }
     static int PadRemove(QByteArray& bytes);
 
 private:

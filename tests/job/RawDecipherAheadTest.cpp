@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sched.h>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -80,7 +82,12 @@ Reading readAll(CTDSRaw& reader)
 class RawDecipherAhead : public ::testing::Test
 {
 protected:
-    void SetUp() override { path = dir.file("job.rae"); }
+    void SetUp() override
+    {
+        path = dir.file("job.rae");
+        if (!CRawCipherAhead::CoreToSpare())
+            GTEST_SKIP() << "one core: the reader reads alone (OneCoreReadsAlone)";
+    }
 
     // The bytes of an enciphered file of these records.
     QByteArray encipher(const QStringList& records)
@@ -310,3 +317,57 @@ TEST_F(RawDecipherAhead, NoThreadOutlivesTheReading)
 }
 
 } // namespace
+
+// On one core the reader reads alone: a thread ahead would only take turns
+// with it. What it reads is the same.
+TEST(RawDecipherAheadOneCore, OneCoreReadsAlone)
+{
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    const QString path = dir.file("job.rae");
+    {
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        writer.SetFlushEachWrite(0);
+        for (int i = 0; i < 12000; ++i)
+            writer.WriteRecordText(QStringLiteral("SP,PN%1,N %2,E 5,--a fence post").arg(i).arg(i * 0.5));
+        writer.Close();
+    }
+    const QByteArray bytes = qvtest::ReadAll(path);
+    // The job opened on an empty file: the reading is the reader's own, not
+    // the texts the opening kept.
+    const auto reading = [&](bool ahead) {
+        CTDSRaw reader;
+        reader.SetEnciphered(1);
+        reader.SetDecipherAhead(ahead);
+        writeBytes(path, QByteArray());
+        EXPECT_EQ(reader.OpenForJob(path, 1), 1);
+        writeBytes(path, bytes);
+        reader.Open(1);
+        const QStringList records = ReadRecordsAgain(reader);
+        return std::make_pair(records, reader.GetBuffersDecipheredAhead());
+    };
+    const auto alone = reading(false);
+    ASSERT_EQ(alone.first.size(), 12000);
+    cpu_set_t all, one;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const bool spare = CRawCipherAhead::CoreToSpare();
+    const auto pinned = reading(true);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_FALSE(spare);
+    EXPECT_EQ(pinned.first, alone.first);
+    EXPECT_EQ(pinned.second, 0) << "no buffer deciphered ahead on one core";
+    if (CPU_COUNT(&all) > 1) {
+        const auto spread = reading(true);
+        EXPECT_EQ(spread.first, alone.first);
+        EXPECT_GT(spread.second, 0) << "with cores to spare the next buffers come deciphered";
+    }
+}

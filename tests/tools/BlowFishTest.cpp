@@ -210,6 +210,43 @@ TEST(BlowFish, PadAndUnpad)
             << b.hexBytes;
 }
 
+// The pad test as a word gives what the byte-by-byte test gave: every
+// pad length, each pad byte set to the values that matter, odd lengths.
+TEST(BlowFish, PadRemoveAsByteByByte)
+{
+    const auto byteByByte = [](const unsigned char* buf, int length) {
+        if (!buf || length < 8 || (length % 8) != 0)
+            return -1;
+        const int k = buf[length - 1];
+        if (k < 1 || k > 8)
+            return -1;
+        for (int i = length - k; i < length; ++i)
+            if (buf[i] != k)
+                return -1;
+        return length - k;
+    };
+    int cases = 0;
+    for (int length : {0, 7, 8, 9, 15, 16, 24, 1024}) {
+        for (int k = 0; k <= 9; ++k) {
+            for (int at = -1; at < 8; ++at) {
+                for (int value : {0, 1, 7, 8, 9, 0x80, 0xff, k - 1, k + 1}) {
+                    unsigned char buf[1024];
+                    std::memset(buf, 'a', sizeof buf);
+                    if (length >= 8)
+                        std::memset(buf + length - 8, k, 8);
+                    if (at >= 0 && length >= 8 && value >= 0)
+                        buf[length - 8 + at] = static_cast<unsigned char>(value);
+                    EXPECT_EQ(CBlowFish::PadRemove(buf, length), byteByByte(buf, length))
+                        << length << " " << k << " " << at << " " << value;
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(CBlowFish::PadRemove(nullptr, 8), -1);
+    EXPECT_GT(cases, 500);
+}
+
 TEST(BlowFish, RecordRoundTrip)
 {
     // Text to bytes, pad, encipher; and back, as for one enciphered raw record.
