@@ -195,7 +195,7 @@ void BM_RenumberGrowth(benchmark::State& state)
         j.list.RenumberFromNearest(j.group->Lookup(QStringLiteral("1"), NameMapPointRule));
     });
 }
-BENCHMARK(BM_RenumberGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenumberGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_OrderGridGrowth(benchmark::State& state)
 {
@@ -206,7 +206,7 @@ void BM_OrderGridGrowth(benchmark::State& state)
         j.list.OrderByNearestNext(&j.grid, 1);
     });
 }
-BENCHMARK(BM_OrderGridGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderGridGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

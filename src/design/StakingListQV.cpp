@@ -85,9 +85,8 @@ public:
             JobPoint* p = points[i];
             double e = 0, n = 0;
             if (PointPlan(p, e, n) && std::isfinite(e) && std::isfinite(n) && (!inGroup || (*inGroup)[size_t(i)]))
-                m_items.push_back({e, n, p, qint32(i), true});
+                m_items.push_back({e, n, 0, 0, 0, 0, qint32(i), 0, false, true});
         }
-        m_nodes.resize(m_items.size());
         build(0, int(m_items.size()));
     }
 
@@ -100,7 +99,7 @@ public:
         if (!from || m_left == 0)
             return nullptr;
         Search s;
-        if (m_last >= 0 && m_items[size_t(m_last)].point == from) {
+        if (m_last >= 0 && m_points[m_items[size_t(m_last)].index] == from) {
             // As its Pnt gives it: a point of the tree has both coordinates.
             s.e = m_items[size_t(m_last)].e;
             s.n = m_items[size_t(m_last)].n;
@@ -133,19 +132,16 @@ public:
     long Order(qsizetype index) const { return m_order[size_t(index)]; }
 
 private:
-    struct Item
+    // A point of the tree and the node of the range whose middle item it
+    // is, together: a search reads both at once, from one cache line.
+    struct alignas(64) Item
     {
         double e, n;
-        JobPoint* point;
-        qint32 index; // in the list given
-        bool waiting;
-    };
-    // The node of the range whose middle item it is.
-    struct Node
-    {
         double minE, maxE, minN, maxN;
-        int left; // items still waiting in the range
+        qint32 index; // in the list given
+        qint32 left;  // items still waiting in the range
         bool alongE;
+        bool waiting;
     };
     struct Search
     {
@@ -196,22 +192,27 @@ private:
     {
         if (lo >= hi)
             return;
-        Node& node = m_nodes[size_t((lo + hi) / 2)];
-        node.minE = node.minN = std::numeric_limits<double>::infinity();
-        node.maxE = node.maxN = -std::numeric_limits<double>::infinity();
+        double minE = std::numeric_limits<double>::infinity(), minN = minE;
+        double maxE = -std::numeric_limits<double>::infinity(), maxN = maxE;
         for (int i = lo; i < hi; ++i) {
             const Item& it = m_items[size_t(i)];
-            node.minE = std::min(node.minE, it.e);
-            node.maxE = std::max(node.maxE, it.e);
-            node.minN = std::min(node.minN, it.n);
-            node.maxN = std::max(node.maxN, it.n);
+            minE = std::min(minE, it.e);
+            maxE = std::max(maxE, it.e);
+            minN = std::min(minN, it.n);
+            maxN = std::max(maxN, it.n);
         }
-        node.left = hi - lo;
-        node.alongE = node.maxE - node.minE >= node.maxN - node.minN;
         const int mid = (lo + hi) / 2;
-        const bool alongE = node.alongE;
+        const bool alongE = maxE - minE >= maxN - minN;
         std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi,
                          [alongE](const Item& a, const Item& b) { return alongE ? a.e < b.e : a.n < b.n; });
+        // The node's fields after the partition has put its item in place.
+        Item& node = m_items[size_t(mid)];
+        node.minE = minE;
+        node.maxE = maxE;
+        node.minN = minN;
+        node.maxN = maxN;
+        node.left = hi - lo;
+        node.alongE = alongE;
         build(lo, mid);
         build(mid + 1, hi);
     }
@@ -221,7 +222,7 @@ private:
         if (lo >= hi)
             return;
         const int mid = (lo + hi) / 2;
-        const Node& node = m_nodes[size_t(mid)];
+        const Item& node = m_items[size_t(mid)];
         if (node.left == 0)
             return;
         // No point of the range is nearer than its box; the distance is
@@ -230,7 +231,7 @@ private:
         const double dn = std::max({0.0, node.minN - s.n, s.n - node.maxN});
         if (s.best >= 0 && std::sqrt(de * de + dn * dn) > s.bestD)
             return;
-        const Item& it = m_items[size_t(mid)];
+        const Item& it = node;
         if (it.waiting) {
             // JobPoint::Distance in plan, from the positions kept here: the
             // points themselves stay in memory unread.
@@ -239,7 +240,8 @@ private:
             const double d = std::sqrt(pe * pe + pn * pn);
             if (d >= 0.0
                 && (s.best < 0 || d < s.bestD
-                    || (d == s.bestD && it.point->getName() < m_items[size_t(s.best)].point->getName()))) {
+                    || (d == s.bestD
+                        && m_points[it.index]->getName() < m_points[m_items[size_t(s.best)].index]->getName()))) {
                 s.best = mid;
                 s.bestD = d;
             }
@@ -259,7 +261,7 @@ private:
         int lo = 0, hi = int(m_items.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            --m_nodes[size_t(mid)].left;
+            --m_items[size_t(mid)].left;
             if (index == mid)
                 break;
             if (index < mid)
@@ -275,7 +277,6 @@ private:
     std::vector<long> m_order;
     qsizetype m_left;
     std::vector<Item> m_items;
-    std::vector<Node> m_nodes;
     // The item taken last, whose position the next search starts from.
     int m_last = -1;
     // Point -> place in the list and place -> item, made for the group's
