@@ -69,6 +69,9 @@ Job& job(int n)
             j->list.AddPoint(p, nullptr);
         }
         j->group->SetAutoFlush(1);
+        // The group's look-ups made, as in a job that has been drawn or
+        // searched: the points written again are entered in them again.
+        j->group->ContainsPoint(j->group->Lookup(QStringLiteral("1"), NameMapPointRule));
     }
     setDesignHost(&j->host);
     return *j;
@@ -88,13 +91,18 @@ double threadCpuMs()
 template <class Run>
 void timeRuns(benchmark::State& state, int n, Run&& run)
 {
+    // A small list runs as many times an iteration as the largest has
+    // points over its own: each size then takes as many points in all.
+    const int repeats = std::max(1, 80000 / n);
     std::vector<double> ms, cpu;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = threadCpuMs();
-        run();
-        cpu.push_back(threadCpuMs() - c0);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        for (int k = 0; k < repeats; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuMs();
+            run();
+            cpu.push_back(threadCpuMs() - c0);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -106,7 +114,7 @@ void timeRuns(benchmark::State& state, int n, Run&& run)
     state.counters["cpu_us_per_point"] = median(cpu) * 1000.0 / n;
 }
 
-// 5k to 80k points, each size run seven times.
+// 5k to 80k points, each size seven iterations.
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int n : {5000, 10000, 20000, 40000, 80000})
@@ -152,6 +160,11 @@ template <class Run>
 void pairedGrowth(benchmark::State& state, Run&& run)
 {
     constexpr int kSmall = 5000, kLarge = 80000;
+    // The jobs made before the clock runs.
+    job(kSmall);
+    job(kLarge);
+    run(kSmall);
+    run(kLarge);
     std::vector<double> growth, small, large;
     for (auto _ : state) {
         double c0 = threadCpuMs();
@@ -182,7 +195,7 @@ void BM_RenumberGrowth(benchmark::State& state)
         j.list.RenumberFromNearest(j.group->Lookup(QStringLiteral("1"), NameMapPointRule));
     });
 }
-BENCHMARK(BM_RenumberGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenumberGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_OrderGridGrowth(benchmark::State& state)
 {
@@ -193,7 +206,7 @@ void BM_OrderGridGrowth(benchmark::State& state)
         j.list.OrderByNearestNext(&j.grid, 1);
     });
 }
-BENCHMARK(BM_OrderGridGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderGridGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

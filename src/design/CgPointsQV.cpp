@@ -748,16 +748,29 @@ int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
     if (!m_bound || !m_dbOpen) {
         return 0;
     }
-    std::vector<std::pair<long, qsizetype>> records;
-    records.reserve(size_t(points.size()));
+    // The records are found in the points' order in memory, which for a
+    // job read or stored in one go is the table's: a caller's order (a
+    // path over the job) would reach the names and the look-up in none.
+    std::vector<std::pair<const JobPoint*, qsizetype>> byPlace;
+    byPlace.reserve(size_t(points.size()));
     for (qsizetype i = 0; i < points.size(); ++i) {
+        if (points[i]) {
+            byPlace.emplace_back(points[i], i);
+        }
+    }
+    std::sort(byPlace.begin(), byPlace.end(), [](const auto& a, const auto& b) {
+        return std::less<const JobPoint*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    // Written in the table's order; the same record twice in the order given.
+    std::vector<std::pair<long, qsizetype>> records;
+    records.reserve(byPlace.size());
+    for (const auto& [point, i] : byPlace) {
         long record = -1;
-        if (points[i] && m_db->RecFind(points[i]->getName(), &record)) {
+        if (m_db->RecFind(point->getName(), &record)) {
             records.emplace_back(record, i);
         }
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(records.begin(), records.end());
     std::vector<char> written(size_t(points.size()), 0);
     for (const auto& [record, i] : records) {
         JobPoint* point = points[i];
@@ -771,11 +784,24 @@ int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
             m_db->RecFirst();
         }
     }
+    // Points that stay in their cells under names of their own in any case
+    // (a new stake order, code or note) are entered again as they are: then
+    // nothing changes, whatever their order, and the look-ups are left as
+    // they are. Otherwise each is entered again in the order given.
+    bool unchanged = true;
     int count = 0;
-    for (qsizetype i = 0; i < points.size(); ++i) {
+    for (const auto& [record, i] : records) {
         if (written[size_t(i)]) {
-            indexReposition(points[i]);
             ++count;
+            const JobPoint* p = points[i];
+            unchanged = unchanged && keepsCell(p) && aloneUnderName(p, p->getName().toLower());
+        }
+    }
+    if (!unchanged) {
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            if (written[size_t(i)]) {
+                indexReposition(points[i]);
+            }
         }
     }
     return count;
@@ -1109,26 +1135,37 @@ void CgPointsQV::indexRemove(CgPoint* p) const
     m_grid.where.erase(it);
 }
 
+bool CgPointsQV::keepsCell(const CgPoint* p) const
+{
+    if (!m_bound || m_indexStale || !p || m_grid.cell <= 0.0) {
+        return false;
+    }
+    double e = 0, n = 0;
+    const auto it = m_grid.where.constFind(p);
+    return it != m_grid.where.constEnd() && it.value() != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell)
+           && inCellReach(n, m_grid.cell)
+           && it.value() == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)));
+}
+
+bool CgPointsQV::aloneUnderName(const CgPoint* p, const QString& lower) const
+{
+    const auto same = m_lower.constFind(lower);
+    return same != m_lower.constEnd() && same.value() == p && m_lower.count(lower) == 1;
+}
+
 void CgPointsQV::indexReposition(CgPoint* p) const
 {
     // A point that stays in its cell (a new stake order, code or note) keeps
     // its place there: only its name is entered again.
-    if (m_bound && !m_indexStale && p && m_grid.cell > 0.0) {
-        double e = 0, n = 0;
-        const auto it = m_grid.where.constFind(p);
-        if (it != m_grid.where.constEnd() && it.value() != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell)
-            && inCellReach(n, m_grid.cell)
-            && it.value() == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)))) {
-            // Entered again, a name moves before the others that differ from
-            // it only in case; alone under its key it stays as it is.
-            const QString lower = p->getName().toLower();
-            const auto same = m_lower.constFind(lower);
-            if (same == m_lower.constEnd() || same.value() != p || m_lower.count(lower) != 1) {
-                m_lower.remove(lower, p);
-                m_lower.insert(lower, p);
-            }
-            return;
+    if (keepsCell(p)) {
+        // Entered again, a name moves before the others that differ from
+        // it only in case; alone under its key it stays as it is.
+        const QString lower = p->getName().toLower();
+        if (!aloneUnderName(p, lower)) {
+            m_lower.remove(lower, p);
+            m_lower.insert(lower, p);
         }
+        return;
     }
     indexRemove(p);
     indexInsert(p);

@@ -306,6 +306,11 @@ private:
     void gridInsert(CgPoint* p) const;
     void indexRemove(CgPoint* p) const;
     void indexReposition(CgPoint* p) const;
+    // Whether the point's place in the cells is the one its position gives,
+    // and whether it alone is under its name in lower case: then entering
+    // it again changes nothing.
+    bool keepsCell(const CgPoint* p) const;
+    bool aloneUnderName(const CgPoint* p, const QString& lower) const;
     void indexRebuild() const;
     // Whether the group keeps look-up indexes; builds them first when a load
     // left them to be built. Changes made meanwhile need no index work.

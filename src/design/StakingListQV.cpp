@@ -59,22 +59,6 @@ struct FlushOff
     CgPointsQV* g;
     int was;
 };
-// The waiting point nearest the one reached, in plan, through the group's
-// grid of cells; null when none of them has a position.
-JobPoint* nearestWaiting(CgPointsQV* g, const JobPoint* from, const QSet<const CgPoint*>& waiting)
-{
-    if (!g || !from || waiting.isEmpty()) {
-        return nullptr;
-    }
-    const Pnt here = from->getPnt();
-    if (!here.HasXY()) {
-        return nullptr;
-    }
-    CgPoint* p = g->NearestWhere(here.GetY(), here.GetX(), NOVALUE, 0, -1.0,
-                                 [&waiting](const CgPoint* c) { return waiting.contains(c); });
-    return dynamic_cast<JobPoint*>(p);
-}
-
 // The points a path has still to take, for the search of the nearest one
 // from each point reached. The group's grid would look at every point the
 // path has already taken around the one reached, again and again as the
@@ -83,85 +67,152 @@ JobPoint* nearestWaiting(CgPointsQV* g, const JobPoint* from, const QSet<const C
 // path costs the same a point however long it is. The nearest is the one
 // the group's search gives: by the same distance, and of equally near
 // points the one first in name order.
+//
+// The points are given once, each once, best in the table's order: the
+// path then reads the tree alone, and what it gives is kept by the points'
+// places in that list (Order) rather than in the points themselves, which
+// a long path would reach in no order of memory.
 class WaitingPoints
 {
 public:
-    WaitingPoints(CgPointsQV* g, const QSet<const CgPoint*>& waiting) : m_group(g)
+    // Only the points of the group take part in the tree, as only those
+    // could the group's search give: those inGroup marks, or all without it.
+    WaitingPoints(CgPointsQV* g, const QList<JobPoint*>& points, const std::vector<char>* inGroup)
+        : m_group(g), m_points(points), m_order(size_t(points.size()), 0), m_left(points.size())
     {
-        for (const CgPoint* p : waiting) {
+        m_items.reserve(size_t(points.size()));
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            JobPoint* p = points[i];
             double e = 0, n = 0;
-            if (PointPlan(p, e, n) && std::isfinite(e) && std::isfinite(n) && g->ContainsPoint(p))
-                m_items.push_back({e, n, p, true});
+            if (PointPlan(p, e, n) && std::isfinite(e) && std::isfinite(n) && (!inGroup || (*inGroup)[size_t(i)]))
+                m_items.push_back({e, n, 0, 0, 0, 0, qint32(i), 0, false, true});
         }
-        m_nodes.resize(m_items.size());
         build(0, int(m_items.size()));
     }
 
-    // The nearest waiting point to the one reached, taken from the tree.
-    // Points whose position is no finite number are no part of it: when
+    // The nearest waiting point to the one reached, taken with the order
+    // given; null when none is left or the point has no position. Points
+    // whose position is no finite number are no part of the tree: when
     // none of the others is left, the group's search decides among them.
-    JobPoint* TakeNearest(const JobPoint* from, QSet<const CgPoint*>& waiting)
+    JobPoint* TakeNearest(const JobPoint* from, long order)
     {
-        if (!from || waiting.isEmpty())
+        if (!from || m_left == 0)
+            return nullptr;
+        Search s;
+        if (m_last >= 0 && m_points[m_items[size_t(m_last)].index] == from) {
+            // As its Pnt gives it: a point of the tree has both coordinates.
+            s.e = m_items[size_t(m_last)].e;
+            s.n = m_items[size_t(m_last)].n;
+        } else {
+            const Pnt here = from->getPnt();
+            if (!here.HasXY())
+                return nullptr;
+            s.e = here.GetX();
+            s.n = here.GetY();
+        }
+        search(0, int(m_items.size()), s);
+        m_last = -1;
+        qsizetype index = -1;
+        if (s.best >= 0) {
+            m_last = s.best;
+            index = m_items[size_t(s.best)].index;
+            take(s.best);
+        } else if (JobPoint* p = nearestWaiting(from)) {
+            index = indexOf(p);
+        }
+        if (index < 0)
+            return nullptr;
+        m_order[size_t(index)] = order;
+        --m_left;
+        return m_points[index];
+    }
+
+    // The order the path gave the point at this place of the list, 0 for
+    // one it has not taken.
+    long Order(qsizetype index) const { return m_order[size_t(index)]; }
+
+private:
+    // A point of the tree and the node of the range whose middle item it
+    // is, together: a search reads both at once, from one cache line.
+    struct alignas(64) Item
+    {
+        double e, n;
+        double minE, maxE, minN, maxN;
+        qint32 index; // in the list given
+        qint32 left;  // items still waiting in the range
+        bool alongE;
+        bool waiting;
+    };
+    struct Search
+    {
+        double e = 0.0, n = 0.0;
+        int best = -1;
+        double bestD = 0.0;
+    };
+
+    // The group's search among the waiting points, for the rare path that
+    // the tree cannot serve.
+    JobPoint* nearestWaiting(const JobPoint* from)
+    {
+        if (!m_group)
             return nullptr;
         const Pnt here = from->getPnt();
         if (!here.HasXY())
             return nullptr;
-        Search s{here.GetX(), here.GetY()};
-        search(0, int(m_items.size()), s);
-        JobPoint* found = nullptr;
-        if (s.best >= 0) {
-            found = dynamic_cast<JobPoint*>(const_cast<CgPoint*>(m_items[size_t(s.best)].point));
-            take(s.best);
-        } else {
-            found = nearestWaiting(m_group, from, waiting);
+        if (m_index.isEmpty()) {
+            m_index.reserve(m_points.size());
+            for (qsizetype i = 0; i < m_points.size(); ++i)
+                m_index.insert(m_points[i], i);
         }
-        if (found)
-            waiting.remove(found);
-        return found;
+        CgPoint* p = m_group->NearestWhere(here.GetY(), here.GetX(), NOVALUE, 0, -1.0, [this](const CgPoint* c) {
+            const qsizetype i = m_index.value(c, -1);
+            return i >= 0 && m_order[size_t(i)] == 0;
+        });
+        return dynamic_cast<JobPoint*>(p);
     }
 
-private:
-    struct Item
+    // The place in the list of a point the group's search gave; one the
+    // tree holds leaves the tree too.
+    qsizetype indexOf(const JobPoint* p)
     {
-        double e, n;
-        const CgPoint* point;
-        bool waiting;
-    };
-    // The node of the range whose middle item it is.
-    struct Node
-    {
-        double minE, maxE, minN, maxN;
-        int left; // items still waiting in the range
-        bool alongE;
-    };
-    struct Search
-    {
-        double e, n;
-        int best = -1;
-        double bestD = 0.0;
-    };
+        const qsizetype index = m_index.value(p, -1);
+        if (index < 0)
+            return index;
+        if (m_itemOf.empty()) {
+            m_itemOf.assign(size_t(m_points.size()), -1);
+            for (size_t k = 0; k < m_items.size(); ++k)
+                m_itemOf[size_t(m_items[k].index)] = int(k);
+        }
+        if (const int k = m_itemOf[size_t(index)]; k >= 0 && m_items[size_t(k)].waiting)
+            take(k);
+        return index;
+    }
 
     void build(int lo, int hi)
     {
         if (lo >= hi)
             return;
-        Node& node = m_nodes[size_t((lo + hi) / 2)];
-        node.minE = node.minN = std::numeric_limits<double>::infinity();
-        node.maxE = node.maxN = -std::numeric_limits<double>::infinity();
+        double minE = std::numeric_limits<double>::infinity(), minN = minE;
+        double maxE = -std::numeric_limits<double>::infinity(), maxN = maxE;
         for (int i = lo; i < hi; ++i) {
             const Item& it = m_items[size_t(i)];
-            node.minE = std::min(node.minE, it.e);
-            node.maxE = std::max(node.maxE, it.e);
-            node.minN = std::min(node.minN, it.n);
-            node.maxN = std::max(node.maxN, it.n);
+            minE = std::min(minE, it.e);
+            maxE = std::max(maxE, it.e);
+            minN = std::min(minN, it.n);
+            maxN = std::max(maxN, it.n);
         }
-        node.left = hi - lo;
-        node.alongE = node.maxE - node.minE >= node.maxN - node.minN;
         const int mid = (lo + hi) / 2;
-        const bool alongE = node.alongE;
+        const bool alongE = maxE - minE >= maxN - minN;
         std::nth_element(m_items.begin() + lo, m_items.begin() + mid, m_items.begin() + hi,
                          [alongE](const Item& a, const Item& b) { return alongE ? a.e < b.e : a.n < b.n; });
+        // The node's fields after the partition has put its item in place.
+        Item& node = m_items[size_t(mid)];
+        node.minE = minE;
+        node.maxE = maxE;
+        node.minN = minN;
+        node.maxN = maxN;
+        node.left = hi - lo;
+        node.alongE = alongE;
         build(lo, mid);
         build(mid + 1, hi);
     }
@@ -171,7 +222,7 @@ private:
         if (lo >= hi)
             return;
         const int mid = (lo + hi) / 2;
-        const Node& node = m_nodes[size_t(mid)];
+        const Item& node = m_items[size_t(mid)];
         if (node.left == 0)
             return;
         // No point of the range is nearer than its box; the distance is
@@ -180,7 +231,7 @@ private:
         const double dn = std::max({0.0, node.minN - s.n, s.n - node.maxN});
         if (s.best >= 0 && std::sqrt(de * de + dn * dn) > s.bestD)
             return;
-        const Item& it = m_items[size_t(mid)];
+        const Item& it = node;
         if (it.waiting) {
             // JobPoint::Distance in plan, from the positions kept here: the
             // points themselves stay in memory unread.
@@ -189,7 +240,8 @@ private:
             const double d = std::sqrt(pe * pe + pn * pn);
             if (d >= 0.0
                 && (s.best < 0 || d < s.bestD
-                    || (d == s.bestD && it.point->getName() < m_items[size_t(s.best)].point->getName()))) {
+                    || (d == s.bestD
+                        && m_points[it.index]->getName() < m_points[m_items[size_t(s.best)].index]->getName()))) {
                 s.best = mid;
                 s.bestD = d;
             }
@@ -209,7 +261,7 @@ private:
         int lo = 0, hi = int(m_items.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            --m_nodes[size_t(mid)].left;
+            --m_items[size_t(mid)].left;
             if (index == mid)
                 break;
             if (index < mid)
@@ -221,8 +273,16 @@ private:
     }
 
     CgPointsQV* m_group;
+    const QList<JobPoint*>& m_points;
+    std::vector<long> m_order;
+    qsizetype m_left;
     std::vector<Item> m_items;
-    std::vector<Node> m_nodes;
+    // The item taken last, whose position the next search starts from.
+    int m_last = -1;
+    // Point -> place in the list and place -> item, made for the group's
+    // search only.
+    QHash<const CgPoint*, qsizetype> m_index;
+    std::vector<int> m_itemOf;
 };
 } // namespace
 
@@ -336,30 +396,19 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
     CProgressWnd progress(nullptr, designText(16208), FALSE, FALSE);
     progress.SetText(designText(27613));
     FlushOff off(g);
+    // The listed points in the table's order, each once: the group's own.
     QList<JobPoint*> waiting;
-    // Every point listed takes its new number below and is written then,
-    // once.
     for (JobPoint* p : jobPoints(g)) {
-        if (p->GetStakeOrder() > 0) {
-            p->SetStakeOrder(Unnumbered);
-            if (p != start) {
-                waiting.append(p);
-            }
+        if (p->GetStakeOrder() > 0 && p != start) {
+            waiting.append(p);
         }
     }
-    // The records are written together at the end, in the table's order.
-    QList<JobPoint*> numbered{start};
-    numbered.reserve(waiting.size() + 1);
-    start->SetStakeOrder(JobPoint::FirstListed);
-    JobPoint* current = start;
     long order = 2;
-    QSet<const CgPoint*> left(waiting.cbegin(), waiting.cend());
-    WaitingPoints path(g, left);
+    WaitingPoints path(g, waiting, nullptr);
     progress.SetRange(0, int(waiting.size()) + 1);
-    while (JobPoint* next = path.TakeNearest(current, left)) {
+    for (const JobPoint* current = start; const JobPoint* next = path.TakeNearest(current, order);) {
         current = next;
-        current->SetStakeOrder(order++);
-        numbered.append(current);
+        ++order;
         // Drawing the window for every point would cost more than the
         // search: it moves every 64 points.
         if (order % 64 == 0) {
@@ -367,14 +416,16 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
             progress.PeekAndPump(FALSE);
         }
     }
-    // Points without a position cannot be ordered by distance: they follow.
-    for (JobPoint* p : std::as_const(waiting)) {
-        if (left.contains(p)) {
-            p->SetStakeOrder(order++);
-            numbered.append(p);
-        }
+    // Every point listed takes its new number here, in the table's order,
+    // and is written then, once. Points without a position cannot be
+    // ordered by distance: they follow.
+    start->SetStakeOrder(JobPoint::FirstListed);
+    for (qsizetype i = 0; i < waiting.size(); ++i) {
+        const long taken = path.Order(i);
+        waiting[i]->SetStakeOrder(taken > 0 ? taken : order++);
     }
-    g->UpdatePoints(numbered);
+    waiting.append(start);
+    g->UpdatePoints(waiting);
     m_nextOrder = order;
 }
 
@@ -400,27 +451,53 @@ void StakingListQV::FillGrid(CGridCtrl* grid)
     if (!grid) {
         return;
     }
-    grid->SetRedraw(FALSE);
-    grid->DeleteNonFixedRows();
-    QList<JobPoint*> listed;
-    for (JobPoint* p : jobPoints(group())) {
-        if (p->GetStakeOrder() > 0) {
-            listed.append(p);
+    // The listed points and what their rows show, found before the old
+    // rows go (the memory those leave is then taken again by the new rows
+    // at once) and in the table's order, which is theirs in memory: the
+    // rows then take the texts where they lie instead of reaching for the
+    // points in the order shown. They are put in the order the grid's sort
+    // gives them, of equal orders in the table's order, so that the rows
+    // lie in memory as they are shown.
+    struct Listed
+    {
+        long order;
+        JobPoint* point;
+        QString name, code;
+        int symbol;
+    };
+    std::vector<Listed> listed;
+    if (CgPointsQV* g = group()) {
+        for (Object* o : g->GetNameMap().map()) {
+            auto* p = dynamic_cast<JobPoint*>(o);
+            if (p && p->GetStakeOrder() > 0) {
+                listed.push_back({p->GetStakeOrder(), p, p->getName(), p->getCode(), host().PointSymbol(*p)});
+            }
         }
     }
+    // The number as the grid reads it from the row's text.
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return double(a.order) < double(b.order); });
+    auto fill = [grid](int row, Listed& l) {
+        grid->SetItemData(row, 0, reinterpret_cast<LPARAM>(l.point));
+        grid->SetItemText(row, 0, std::move(l.name));
+        grid->SetItemText(row, 1, std::move(l.code));
+        grid->SetItemImage(row, 2, l.symbol);
+        grid->SetItemText(row, 3, QString::number(l.order));
+    };
+    grid->SetRedraw(FALSE);
+    grid->DeleteNonFixedRows();
     if (!grid->GetVirtualMode() && grid->GetColumnCount() > 0) {
         // The rows all at once: one by one, the view hears of every row.
         const int first = grid->GetRowCount();
         grid->SetRowCount(first + int(listed.size()));
-        for (int i = 0; i < listed.size(); ++i) {
-            grid->SetItemText(first + i, 0, listed[i]->getName());
-            fillRow(grid, first + i, listed[i]);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            fill(first + int(i), listed[i]);
         }
     } else {
-        for (JobPoint* p : std::as_const(listed)) {
-            const int row = grid->InsertRow(p->getName());
+        for (Listed& l : listed) {
+            const int row = grid->InsertRow(l.name);
             if (row >= 0) {
-                fillRow(grid, row, p);
+                fill(row, l);
             }
         }
     }
@@ -484,6 +561,7 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
         return;
     }
     QList<JobPoint*> rows;
+    rows.reserve(grid->GetRowCount());
     for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
         if (JobPoint* p = RowPoint(grid, row)) {
             rows.append(p);
@@ -495,41 +573,65 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
     if (!current) {
         return;
     }
-    for (JobPoint* p : std::as_const(rows)) {
-        p->SetStakeOrder(JobPoint::NotListed);
-    }
+    // The rows' points each once, in their order in memory: the rows follow
+    // the last path, which reaches them in none.
+    const auto byPlace = [](const JobPoint* a, const JobPoint* b) {
+        return std::less<const CgPoint*>()(a, b);
+    };
+    QList<JobPoint*> waiting = rows;
+    std::sort(waiting.begin(), waiting.end(), byPlace);
+    waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+    waiting.removeOne(current);
     CgPointsQV* g = group();
     {
         FlushOff off(g);
-        // The records are written together at the end, in the table's order.
-        QList<JobPoint*> numbered{current};
-        numbered.reserve(rows.size());
-        current->SetStakeOrder(JobPoint::FirstListed);
         long k = 2;
-        QSet<const CgPoint*> left(rows.cbegin(), rows.cend());
-        left.remove(current);
         std::optional<WaitingPoints> path;
-        if (g)
-            path.emplace(g, left);
-        for (; k <= rows.size(); ++k) {
-            JobPoint* best = path ? path->TakeNearest(current, left) : nullptr;
-            if (!best) {
-                break;
+        if (g) {
+            // Which of them are the group's, both lists in their order in
+            // memory: a look-up for each would reach the group's index in
+            // no order at all.
+            std::vector<const CgPoint*> own;
+            own.reserve(size_t(g->GetNameMap().map().size()));
+            for (const Object* o : g->GetNameMap().map()) {
+                own.push_back(static_cast<const CgPoint*>(o));
             }
-            best->SetStakeOrder(k);
-            numbered.append(best);
-            current = best;
+            std::sort(own.begin(), own.end(), std::less<const CgPoint*>());
+            std::vector<char> inGroup(size_t(waiting.size()), 0);
+            auto it = own.cbegin();
+            for (qsizetype i = 0; i < waiting.size(); ++i) {
+                const CgPoint* p = waiting[i];
+                while (it != own.cend() && std::less<const CgPoint*>()(*it, p)) {
+                    ++it;
+                }
+                inGroup[size_t(i)] = it != own.cend() && *it == p;
+            }
+            path.emplace(g, waiting, &inGroup);
+            for (const JobPoint* at = current; const JobPoint* next = path->TakeNearest(at, k);) {
+                at = next;
+                ++k;
+            }
+        }
+        // The records are written together at the end, in the table's order.
+        current->SetStakeOrder(JobPoint::FirstListed);
+        QSet<const JobPoint*> unplaced;
+        for (qsizetype i = 0; i < waiting.size(); ++i) {
+            const long taken = path ? path->Order(i) : 0;
+            waiting[i]->SetStakeOrder(taken);
+            if (taken == 0) {
+                unplaced.insert(waiting[i]);
+            }
         }
         // Points without a position cannot be ordered by distance; order 0
-        // would drop them from the list, so they follow.
-        for (JobPoint* p : std::as_const(rows)) {
-            if (p->GetStakeOrder() == 0) {
-                p->SetStakeOrder(k++);
-                numbered.append(p);
+        // would drop them from the list, so they follow in the rows' order.
+        for (qsizetype i = 0; i < rows.size() && !unplaced.isEmpty(); ++i) {
+            if (unplaced.remove(rows[i])) {
+                rows[i]->SetStakeOrder(k++);
             }
         }
+        waiting.append(current);
         if (g) {
-            g->UpdatePoints(numbered);
+            g->UpdatePoints(waiting);
         }
     }
     FillGrid(grid);

@@ -28,6 +28,7 @@ public:
     virtual ~CGridCell() = default;
 
     void SetText(const QString& text) { m_text = text; }
+    void SetText(QString&& text) { m_text = std::move(text); }
     const QString& GetText() const { return m_text; }
     void SetImage(int image) { m_image = image; }
     int GetImage() const { return m_image; }

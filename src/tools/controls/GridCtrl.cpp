@@ -1,5 +1,8 @@
 #include "tools/controls/GridCtrl.h"
 
+#include <cmath>
+#include <typeinfo>
+
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHeaderView>
@@ -442,15 +445,35 @@ BOOL CGridCtrl::SetRowCount(int rows)
     if (!m_virtual) {
         const size_t old = m_cells.size();
         m_cells.resize(size_t(rows));
-        for (size_t r = old; r < m_cells.size(); ++r)
-            m_cells[r].resize(size_t(m_cols));
+        // The rows a refill takes are the ones it emptied, in their order,
+        // their cells emptied in place: a new cell for each would come from
+        // wherever memory was freed last, and the rows shown one after the
+        // other would lie anywhere in it.
+        size_t k = 0;
+        for (size_t r = old; r < m_cells.size(); ++r) {
+            if (k < m_spare.size()) {
+                Row& row = m_spare[k++];
+                row.resize(size_t(m_cols));
+                for (auto& cell : row) {
+                    if (cell && typeid(*cell) == typeid(CGridCell))
+                        *cell = CGridCell();
+                    else
+                        cell.reset();
+                }
+                m_cells[r] = std::move(row);
+            } else {
+                m_cells[r].resize(size_t(m_cols));
+            }
+        }
     }
+    m_spare.clear();
     Reset();
     return TRUE;
 }
 
 BOOL CGridCtrl::SetColumnCount(int cols)
 {
+    m_spare.clear();
     cols = qMax(cols, m_fixedCols);
     if (cols < 0)
         return FALSE;
@@ -488,6 +511,7 @@ BOOL CGridCtrl::SetFixedColumnCount(int cols)
 
 int CGridCtrl::InsertRow(const QString& heading, int before)
 {
+    m_spare.clear();
     if (m_virtual || m_cols <= 0)
         return -1;
     const int at = (before < 0 || before > m_rows) ? m_rows : qMax(before, 0);
@@ -510,6 +534,7 @@ int CGridCtrl::InsertRow(const QString& heading, int before)
 
 int CGridCtrl::InsertColumn(const QString& heading, UINT format, int before)
 {
+    m_spare.clear();
     if (m_virtual)
         return -1;
     const int at = (before < 0 || before > m_cols) ? m_cols : before;
@@ -527,6 +552,7 @@ int CGridCtrl::InsertColumn(const QString& heading, UINT format, int before)
 
 BOOL CGridCtrl::DeleteRow(int row)
 {
+    m_spare.clear();
     if (row < 0 || row >= m_rows)
         return FALSE;
     auto apply = [&] {
@@ -547,6 +573,7 @@ BOOL CGridCtrl::DeleteRow(int row)
 
 BOOL CGridCtrl::DeleteColumn(int col)
 {
+    m_spare.clear();
     if (col < 0 || col >= m_cols)
         return FALSE;
     for (Row& r : m_cells)
@@ -561,11 +588,20 @@ BOOL CGridCtrl::DeleteColumn(int col)
 
 void CGridCtrl::DeleteNonFixedRows()
 {
+    // Kept until the next change of rows or columns, for a refill.
+    std::vector<Row> spare;
+    if (!m_virtual && m_cells.size() > size_t(m_fixedRows)) {
+        spare.reserve(m_cells.size() - size_t(m_fixedRows));
+        for (size_t r = size_t(m_fixedRows); r < m_cells.size(); ++r)
+            spare.push_back(std::move(m_cells[r]));
+    }
     SetRowCount(m_fixedRows);
+    m_spare = std::move(spare);
 }
 
 void CGridCtrl::DeleteAllItems()
 {
+    m_spare.clear();
     m_cells.clear();
     m_rows = m_cols = m_fixedRows = m_fixedCols = 0;
     m_colWidths.clear();
@@ -644,6 +680,16 @@ BOOL CGridCtrl::SetItemText(int row, int col, const QString& text)
     if (!c)
         return FALSE;
     c->SetText(text);
+    CellChanged(row, col);
+    return TRUE;
+}
+
+BOOL CGridCtrl::SetItemText(int row, int col, QString&& text)
+{
+    CGridCell* c = GetCell(row, col);
+    if (!c)
+        return FALSE;
+    c->SetText(std::move(text));
     CellChanged(row, col);
     return TRUE;
 }
@@ -883,6 +929,7 @@ void CGridCtrl::SetRowColors(COLORREF even, COLORREF odd)
 
 void CGridCtrl::SetVirtualMode(BOOL on)
 {
+    m_spare.clear();
     m_virtual = on != FALSE;
     if (m_virtual) {
         m_cells.clear();
@@ -1145,6 +1192,7 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE fn, int col, BOOL ascending, LPARAM dat
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     auto cellOf = [&](int i) { return DisplayCell(first + i, col); };
+    bool inOrder = false;
     if (fn == pfnCellNumericCompare) {
         // The number of each cell read once, not at every comparison: the
         // same comparisons of the same values, so the same order.
@@ -1156,8 +1204,17 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE fn, int col, BOOL ascending, LPARAM dat
             key[size_t(i)] = c ? cellNumber(c) : 0.0;
         }
         auto less = [&](int a, int b) { return has[size_t(a)] && has[size_t(b)] && key[size_t(a)] < key[size_t(b)]; };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
+        // Rows already in order (a list filled in its order) stay as they
+        // are, as the stable sort would leave them. Only where the numbers
+        // are in an order at all: a cell not a number ("nan") is neither
+        // before nor after any other, and the sort may still move the rest.
+        inOrder = true;
+        for (int i = 0; i < n && inOrder; ++i)
+            inOrder = has[size_t(i)] && !std::isnan(key[size_t(i)])
+                      && (i == 0 || (ascending ? !less(i, i - 1) : !less(i - 1, i)));
+        if (!inOrder)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return ascending ? fn(cellOf(a), cellOf(b), data) < 0 : fn(cellOf(b), cellOf(a), data) < 0;
@@ -1170,6 +1227,8 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE fn, int col, BOOL ascending, LPARAM dat
     for (int k = 0; k < n; ++k)
         newOfOld[size_t(modelFirst + order[size_t(k)])] = modelFirst + k;
     auto apply = [&] {
+        if (inOrder)
+            return;
         std::vector<Row> sorted;
         sorted.reserve(size_t(n));
         for (int k = 0; k < n; ++k)

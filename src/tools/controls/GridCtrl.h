@@ -98,6 +98,9 @@ public:
     // Cells. Out-of-range cells are ignored (setters return FALSE, getters
     // give empty values).
     BOOL SetItemText(int row, int col, const QString& text);
+    // The text taken over: a long fill then reads its texts where they lie
+    // rather than reaching for their owners' again.
+    BOOL SetItemText(int row, int col, QString&& text);
     QString GetItemText(int row, int col) const;
     BOOL SetItemImage(int row, int col, int image);
     int GetItemImage(int row, int col) const;
@@ -230,6 +233,8 @@ private:
     int m_fixedRows = 0;
     int m_fixedCols = 0;
     std::vector<Row> m_cells; // empty in virtual mode
+    // The rows DeleteNonFixedRows took, for SetRowCount to fill again.
+    std::vector<Row> m_spare;
     std::vector<int> m_colWidths;
     int m_defaultRowHeight = 0;
     const CImageList* m_imageList = nullptr;

@@ -5,6 +5,7 @@
 #include "tools/controls/GridCtrl.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -375,4 +376,166 @@ TEST_F(StakeGrid, LongPathsTakeThePointsTheGroupsSearchGives)
     open();
     for (const QString& name : expectedGrid)
         ASSERT_EQ(at(name)->GetStakeOrder(), gridOrders.value(name)) << name.toStdString();
+}
+
+namespace {
+
+// The point table as text: its header but for the date of the last write,
+// then one line a record as stored (every field, the deletion mark first),
+// then what follows the records.
+QString tableText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("no table\n");
+    QByteArray bytes = f.readAll();
+    if (bytes.size() < 32)
+        return QStringLiteral("short table\n");
+    const auto word = [&bytes](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    const int headerLength = word(8), recordLength = word(10);
+    const qint64 count = qint64(word(4)) | qint64(word(6)) << 16;
+    bytes[1] = bytes[2] = bytes[3] = 0;
+    QString out = QStringLiteral("header %1\n").arg(QString::fromLatin1(bytes.left(headerLength).toHex()));
+    for (qint64 r = 0; r < count; ++r)
+        out += QString::fromLatin1(bytes.mid(headerLength + r * recordLength, recordLength)) + u'\n';
+    out += QStringLiteral("tail %1\n").arg(QString::fromLatin1(bytes.mid(headerLength + count * recordLength).toHex()));
+    return out;
+}
+
+} // namespace
+
+// Renumbering and the grid's orderings on a job of every kind of name
+// (numbers, letters before and after them, names that differ only in case,
+// leading zeros), on a lattice where many points are equally near and some
+// share a spot, a few without a position, some not listed, and later some
+// sharing a stake order: the table and the grid are those the program gave
+// before its paths were made faster (tests/data/points/stake_list_golden.txt;
+// QV_WRITE_GOLDEN=1 writes it again).
+TEST_F(StakeGrid, OrdersTableAndGridAreThoseOfBefore)
+{
+    group->SetAutoFlush(0);
+    unsigned seed = 2024;
+    auto next = [&seed](unsigned m) { return (seed = seed * 1103515245u + 12345u) / 65536u % m; };
+    const QStringList forms{"%1", "A%1", "a%1", "%1A", "00%1", "P-%1.5", "x%1y"};
+    QList<JobPoint*> added;
+    for (int i = 0; i < 420; ++i) {
+        const QString name = forms[int(next(unsigned(forms.size())))].arg(next(90));
+        if (at(name))
+            continue;
+        JobPoint* p = i % 37 == 5 ? add(name, NOVALUE, NOVALUE, NOVALUE)
+                                  : add(name, 700000.0 + 4.0 * next(12), 5100000.0 + 4.0 * next(12), 10.0 + next(5));
+        ASSERT_NE(p, nullptr) << name.toStdString();
+        p->setCode(QStringLiteral("C%1").arg(i % 4));
+        added << p;
+    }
+    // The fixture's own points too: a record holds the time it was stored.
+    for (Object* o : group->GetNameMap().map()) {
+        auto* p = dynamic_cast<JobPoint*>(o);
+        ASSERT_NE(p, nullptr);
+        p->setTimeStamp(QStringLiteral("2026-01-02 03:04:05"));
+        ASSERT_EQ(group->UpdatePoint(p), 1);
+    }
+    // The group's look-ups made, as in a job that has been drawn or searched.
+    ASSERT_TRUE(group->ContainsPoint(added.front()));
+    for (JobPoint* p : std::as_const(added))
+        if (added.indexOf(p) % 11 != 3)
+            list.AddPoint(p, nullptr);
+    group->SetAutoFlush(1);
+    ASSERT_GT(added.size(), 250);
+
+    QString text;
+    auto orders = [&](const char* title) {
+        text += QStringLiteral("== orders %1\n").arg(QLatin1String(title));
+        for (Object* o : group->GetNameMap().map())
+            if (auto* p = dynamic_cast<JobPoint*>(o))
+                text += QStringLiteral("%1 %2 %3\n").arg(p->getName()).arg(p->GetStakeOrder()).arg(p->getRoleValue());
+        text += QStringLiteral("next %1\n").arg(list.GetNextStakeOrder());
+    };
+    auto shown = [&](const char* title) {
+        text += QStringLiteral("== grid %1\n").arg(QLatin1String(title));
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const JobPoint* p = StakingListQV::RowPoint(&grid, row);
+            text += QStringLiteral("%1|%2|%3|%4|%5\n")
+                        .arg(grid.GetItemText(row, 0), grid.GetItemText(row, 1))
+                        .arg(grid.GetItemImage(row, 2))
+                        .arg(grid.GetItemText(row, 3), p ? p->getName() : QStringLiteral("-"));
+        }
+    };
+    auto table = [&](const char* title) {
+        const QByteArray bytes = tableText(dir.file(QStringLiteral("job.dbf"))).toLatin1();
+        text += QStringLiteral("== table %1 %2 %3\n")
+                    .arg(QLatin1String(title))
+                    .arg(bytes.count('\n'))
+                    .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    };
+    auto otherCase = [&] {
+        text += QStringLiteral("== other case\n");
+        for (auto it = group->GetNameMap().map().constBegin(); it != group->GetNameMap().map().constEnd(); ++it) {
+            const CgPoint* p = group->Lookup(it.key().toUpper(), NameMapExistsNoCase);
+            const CgPoint* q = group->Lookup(it.key().toLower(), NameMapExistsNoCase);
+            text += QStringLiteral("%1 %2 %3\n").arg(it.key(), p ? p->getName() : QStringLiteral("-"),
+                                                      q ? q->getName() : QStringLiteral("-"));
+        }
+    };
+
+    list.RenumberFromNearest(at(QStringLiteral("a17")) ? at(QStringLiteral("a17")) : added[40]);
+    orders("renumbered");
+    table("renumbered");
+    list.FillGrid(&grid);
+    shown("filled");
+    list.OrderByNearestNext(&grid, 40);
+    shown("ordered from row 40");
+    orders("ordered from row 40");
+    table("ordered from row 40");
+
+    // Orders shared by several points, one waiting for its number and a
+    // point without a position first: the grid's sort keeps equal ones in
+    // name order, and a path from a row without a position takes none.
+    {
+        int k = 0;
+        for (Object* o : group->GetNameMap().map()) {
+            auto* p = dynamic_cast<JobPoint*>(o);
+            if (!p || p->GetStakeOrder() <= 0)
+                continue;
+            if (++k % 9 == 0)
+                p->SetStakeOrder(p->GetStakeOrder() % 7 + 3);
+            else if (k == 50)
+                p->SetStakeOrder(StakingListQV::Unnumbered);
+            ASSERT_EQ(group->UpdatePoint(p), 1);
+        }
+    }
+    list.FillGrid(&grid);
+    shown("with shared orders");
+    list.OrderByNearestNext(&grid, 7);
+    shown("ordered from row 7");
+    orders("ordered from row 7");
+    table("ordered from row 7");
+    int unplaced = 0;
+    for (int row = 1; row < grid.GetRowCount() && !unplaced; ++row)
+        if (!StakingListQV::RowPoint(&grid, row)->getPnt().HasXY())
+            unplaced = row;
+    ASSERT_GT(unplaced, 0);
+    list.OrderByNearestNext(&grid, unplaced);
+    shown("ordered from a row without a position");
+    orders("ordered from a row without a position");
+    list.RenumberFromNearest(StakingListQV::RowPoint(&grid, grid.GetRowCount() - 1));
+    orders("renumbered from the last row");
+    table("renumbered from the last row");
+    otherCase();
+    open();
+    orders("read again");
+
+    const QString golden = QStringLiteral(QV_TEST_DATA "/points/stake_list_golden.txt");
+    if (qEnvironmentVariableIsSet("QV_WRITE_GOLDEN")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+    }
+    QFile in(golden);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "no golden file";
+    const QStringList want = QString::fromUtf8(in.readAll()).split(u'\n');
+    const QStringList got = text.split(u'\n');
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+    EXPECT_EQ(got.size(), want.size());
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <set>
+#include <typeinfo>
 
 #include "ControlsTestSupport.h"
 #include "tools/controls/GridCtrl.h"
@@ -116,13 +117,75 @@ TEST(GridCtrl, NumericSortKeepsTheOrderOfItsComparison)
     for (int i = 0; i < 300; ++i)
         texts << QString::number((i * 37) % 50);
     texts << "" << "x" << " 7" << "7 " << "-0" << "0" << "1e3" << "nan" << "-inf" << "inf" << "2,5" << "2.5";
-    for (const BOOL ascending : {TRUE, FALSE}) {
-        GridFixture keyed(texts), compared(texts);
-        ASSERT_TRUE(keyed.grid.SortItems(CGridCtrl::pfnCellNumericCompare, 1, ascending));
-        ASSERT_TRUE(compared.grid.SortItems(pairwise, 1, ascending));
-        EXPECT_EQ(keyed.Column(1), compared.Column(1)) << (ascending ? "up" : "down");
-        for (int r = 1; r < keyed.grid.GetRowCount(); ++r)
-            ASSERT_EQ(keyed.grid.GetItemData(r, 1), compared.grid.GetItemData(r, 1)) << r;
+    // Lists already in order either way, with equal numbers written
+    // differently, and one with a "nan" that no neighbour is before or after
+    // but that the sort's merges still pass over.
+    QStringList rising, falling, nanInside, nanInsideFalling;
+    for (int i = 0; i < 200; ++i)
+        rising << QString::number(i / 3) + (i % 3 == 1 ? ".0" : "");
+    for (qsizetype i = rising.size(); i-- > 0;)
+        falling << rising[i];
+    // 60 to 99, "nan", 0 to 59: each in order with its neighbours.
+    for (int i = 0; i < 100; ++i)
+        nanInside << QString::number(i < 40 ? 60 + i : i - 40);
+    nanInside.insert(40, "nan");
+    for (qsizetype i = nanInside.size(); i-- > 0;)
+        nanInsideFalling << nanInside[i];
+    for (const QStringList& list : {texts, rising, falling, nanInside, nanInsideFalling}) {
+        for (const BOOL ascending : {TRUE, FALSE}) {
+            GridFixture keyed(list), compared(list);
+            ASSERT_TRUE(keyed.grid.SortItems(CGridCtrl::pfnCellNumericCompare, 1, ascending));
+            ASSERT_TRUE(compared.grid.SortItems(pairwise, 1, ascending));
+            EXPECT_EQ(keyed.Column(1), compared.Column(1)) << (ascending ? "up" : "down");
+            for (int r = 1; r < keyed.grid.GetRowCount(); ++r)
+                ASSERT_EQ(keyed.grid.GetItemData(r, 1), compared.grid.GetItemData(r, 1)) << r;
+        }
+    }
+}
+
+// Rows emptied and filled again (a list shown anew) are as new rows are,
+// whatever their cells held: text, image, data, state, format, colours,
+// edit settings or another kind of cell; more rows than before and fewer.
+TEST(GridCtrl, RowsFilledAgainAreAsNewOnes)
+{
+    const QStringList names{"a", "b", "c", "d"};
+    for (const int again : {2, 4, 7}) {
+        GridFixture used(names), fresh(QStringList{});
+        for (int r = 1; r <= 4; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                used.grid.SetItemImage(r, c, 3);
+                used.grid.SetItemState(r, c, GVIS_SELECTED | GVIS_READONLY);
+                used.grid.SetItemFormat(r, c, DT_RIGHT);
+                used.grid.SetItemBkColour(r, c, 0x123456);
+                used.grid.SetItemFgColour(r, c, 0x654321);
+                used.grid.SetItemEditEx(r, c, 7, 0);
+            }
+        }
+        ASSERT_NE(used.grid.SetCellType<CGridCellCombo>(2, 1), nullptr);
+        used.grid.DeleteNonFixedRows();
+        ASSERT_EQ(used.grid.GetRowCount(), 1);
+        used.grid.SetRowCount(1 + again);
+        fresh.grid.SetRowCount(1 + again);
+        for (int r = 1; r <= again; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const CGridCell* a = used.grid.GetCell(r, c);
+                const CGridCell* b = fresh.grid.GetCell(r, c);
+                ASSERT_TRUE(a && b);
+                EXPECT_EQ(typeid(*a), typeid(CGridCell)) << r << "," << c;
+                EXPECT_EQ(a->GetText(), b->GetText());
+                EXPECT_EQ(a->GetImage(), b->GetImage());
+                EXPECT_EQ(a->GetData(), b->GetData());
+                EXPECT_EQ(a->GetState(), b->GetState());
+                EXPECT_EQ(a->HasFormat(), b->HasFormat());
+                EXPECT_EQ(a->GetFormat(), b->GetFormat());
+                EXPECT_EQ(a->GetBackClr(), b->GetBackClr());
+                EXPECT_EQ(a->GetTextClr(), b->GetTextClr());
+                EXPECT_EQ(a->GetEditFlags(), b->GetEditFlags());
+                EXPECT_EQ(a->GetEditSelectAll(), b->GetEditSelectAll());
+                EXPECT_EQ(used.grid.IsCellEditable(r, c), fresh.grid.IsCellEditable(r, c));
+            }
+        }
+        EXPECT_EQ(used.grid.GetItemText(0, 1), "Name") << "the header row stays";
     }
 }
 
