@@ -3,13 +3,14 @@
 // and ogr2ogr, shapelib's command-line tools and python3-pyshp.
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+#include "support/SpawnedTool.h"
 
 namespace shapetest {
 
@@ -29,12 +30,12 @@ inline Run Tool(const QString& tool, const QStringList& args)
     Run r;
     if (exe.isEmpty())
         return r;
-    QProcess p;
-    p.start(exe, args);
-    p.waitForFinished(50000);
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    // Not QProcess: see SpawnedTool.h (the import's writing threads run
+    // under the thread sanitizer after these tools).
+    const qvtest::ToolRun spawned = qvtest::RunSpawned(exe, args);
+    r.code = spawned.code;
+    r.out = QString::fromUtf8(spawned.out);
+    r.err = QString::fromUtf8(spawned.err);
     return r;
 }
 
