@@ -257,6 +257,30 @@ int scanNumbers(const std::string& bytes, T* out, int max)
 
 } // namespace
 
+namespace {
+
+// The end of an element whose object takes its text, and of one that is
+// told it is loaded; either way its slot is cleared.
+template <class T>
+void EndWithText(T*& slot, const QString& text)
+{
+    if (slot) {
+        slot->OnEndElement(text);
+    }
+    slot = nullptr;
+}
+
+template <class T>
+void EndLoaded(T*& slot)
+{
+    if (slot) {
+        slot->OnLoaded();
+    }
+    slot = nullptr;
+}
+
+} // namespace
+
 LandXML::LandXML() = default;
 
 LandXML::~LandXML() = default;
@@ -413,6 +437,59 @@ int LandXML::SurfaceItemKind(const char* name) const
     return name[0] == 'P' ? LXK_P : name[0] == 'F' ? LXK_F : -1;
 }
 
+int LandXML::SectionItemKind(const char* name) const
+{
+    // Lengths of a file in another unit are scaled as texts.
+    if (m_keptDepth > 0 || m_scale.Converts())
+        return -1;
+    if (std::strcmp(name, "PntList2D") == 0)
+        return LXK_PntList2D;
+    if (std::strncmp(name, "CrossSect", 9) != 0)
+        return -1;
+    return name[9] == 0 ? LXK_CrossSect : std::strcmp(name + 9, "Surf") == 0 ? LXK_CrossSectSurf : -1;
+}
+
+// A road's cross sections, their surfaces and point lists are read from
+// expat's bytes too, as long as every attribute name is ASCII (another
+// name may fold to an ASCII one): thousands of sections make no texts of
+// names nor of attributes but those kept. The start and the end do what
+// the general way does, through the same StartSectionItem.
+bool LandXML::StartSectionItemRaw(const char* name, const char** attrs)
+{
+    const int kind = SectionItemKind(name);
+    if (kind < 0)
+        return false;
+    for (int i = 0; attrs[i]; i += 2)
+        for (const char* c = attrs[i]; *c; ++c)
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                return false;
+    m_bytes.clear();
+    m_text.resize(0);
+    m_element = kind;
+    Progress();
+    StartSectionItem(kind, nullptr, attrs);
+    return true;
+}
+
+bool LandXML::EndSectionItemRaw(const char* name)
+{
+    const int kind = SectionItemKind(name);
+    if (kind < 0)
+        return false;
+    m_element = kind;
+    // Neither a section's nor a surface's end hook reads the text.
+    if (kind == LXK_CrossSect) {
+        EndWithText(m_crossSect, QString());
+    } else if (kind == LXK_CrossSectSurf) {
+        EndWithText(m_crossSectSurf, QString());
+    } else {
+        if (m_pntList2D)
+            m_pntList2D->ReadValues(m_bytes.data(), qsizetype(m_bytes.size()));
+        m_pntList2D = nullptr;
+    }
+    return true;
+}
+
 // A surface's points and faces, hundred thousands in a file, are read from
 // expat's bytes: their names and ids become no texts. Every other tag, and
 // these in another spelling, go the general way, which ends in the same
@@ -422,7 +499,7 @@ bool LandXML::rawStartHandler(void* self, const char* name, const char** attrs)
     auto* x = static_cast<LandXML*>(self);
     const int kind = x->SurfaceItemKind(name);
     if (kind < 0)
-        return false;
+        return x->StartSectionItemRaw(name, attrs);
     x->m_bytes.clear();
     x->m_text.resize(0);
     x->m_element = kind;
@@ -450,7 +527,7 @@ bool LandXML::rawEndHandler(void* self, const char* name)
     auto* x = static_cast<LandXML*>(self);
     const int kind = x->SurfaceItemKind(name);
     if (kind < 0)
-        return false;
+        return x->EndSectionItemRaw(name);
     x->m_element = kind;
     if (kind == LXK_P)
         x->EndP();
@@ -844,6 +921,17 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         m_crossSects->OnStartElement(attrs);
         break;
     }
+    case LXK_CrossSect:
+    case LXK_CrossSectSurf:
+    case LXK_PntList2D: StartSectionItem(kind, &attrs, nullptr); break;
+    default:
+        break;
+    }
+}
+
+void LandXML::StartSectionItem(int kind, const LXAttrList* attrs, const char* const* utf8)
+{
+    switch (kind) {
     case LXK_CrossSect: {
         if (!m_crossSects || !m_crossSects->acceptsContent()) {
             break;
@@ -852,7 +940,10 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         c->setVisible();
         m_crossSect = c;
         m_crossSects->GetCrossSectList().append(c);
-        c->OnStartElement(attrs);
+        if (attrs)
+            c->OnStartElement(*attrs);
+        else
+            c->OnStartElementUtf8(utf8);
         break;
     }
     case LXK_CrossSectSurf: {
@@ -862,7 +953,10 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         auto* c = new CrossSectSurfQV(m_crossSect);
         m_crossSectSurf = c;
         m_crossSect->GetSurfaceCollection()->append(c);
-        c->OnStartElement(attrs);
+        if (attrs)
+            c->OnStartElement(*attrs);
+        else
+            c->OnStartElementUtf8(utf8);
         break;
     }
     case LXK_PntList2D: {
@@ -1465,30 +1559,6 @@ void LandXML::OnEnd(const QString& name)
             end(*this, m_text);
         }
 }
-
-namespace {
-
-// The end of an element whose object takes its text, and of one that is
-// told it is loaded; either way its slot is cleared.
-template <class T>
-void EndWithText(T*& slot, const QString& text)
-{
-    if (slot) {
-        slot->OnEndElement(text);
-    }
-    slot = nullptr;
-}
-
-template <class T>
-void EndLoaded(T*& slot)
-{
-    if (slot) {
-        slot->OnLoaded();
-    }
-    slot = nullptr;
-}
-
-} // namespace
 
 const std::array<LandXML::ElementHandlers, LXK_Count>& LandXML::ElementTable()
 {

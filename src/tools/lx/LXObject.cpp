@@ -326,6 +326,21 @@ int Object::xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& va
     return 0;
 }
 
+const char* Object::xmlGetAttrUtf8(const char* const* attrs, const char* name)
+{
+    // ASCII folds only A-Z to a-z, as Qt's comparison does those names.
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+    for (int i = 0; attrs[i]; i += 2) {
+        const char* a = attrs[i];
+        size_t k = 0;
+        while (name[k] && lower(static_cast<unsigned char>(a[k])) == lower(static_cast<unsigned char>(name[k])))
+            ++k;
+        if (name[k] == 0 && a[k] == 0)
+            return attrs[i + 1];
+    }
+    return nullptr;
+}
+
 void Object::writeStartOpen(FStream& s, const char* element)
 {
     s.write("<");

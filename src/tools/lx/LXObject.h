@@ -88,6 +88,10 @@ public:
 
     // Value of the named attribute (name compared ignoring case).
     static int xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& value);
+    // The same of attributes as the parser hands them over (name and value
+    // pairs of UTF-8, ended by a null) whose names are ASCII: the value, or
+    // null.
+    static const char* xmlGetAttrUtf8(const char* const* attrs, const char* name);
 
 protected:
     // Writers shared by the element classes.

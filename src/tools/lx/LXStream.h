@@ -60,6 +60,8 @@ struct DoubleObject
 {
     using value_type = double;
     static bool parse(const QString& text, double& out);
+    // The same of UTF-8 text ended by a null.
+    static bool parseUtf8(const char* text, double& out);
     // Shortest text that reads back to the same double.
     static QString format(double v);
     static void streamOut(FStream& s, double v);
