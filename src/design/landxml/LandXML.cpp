@@ -56,6 +56,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <algorithm>
@@ -365,7 +366,8 @@ int LandXML::ParseFile(const QString& path)
 {
     QFile file(path);
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    // The blocks are the parser's; a buffer of the file's own is one more copy.
+    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         ShowError(designText(TextCannotOpen).arg(path));
         return 0;
     }
@@ -385,16 +387,17 @@ int LandXML::ParseFile(const QString& path)
     parser.SetRawCharacterDataHandler(&LandXML::charHandler);
     parser.SetRawElementHandler(&LandXML::rawStartHandler, &LandXML::rawEndHandler);
 
-    QByteArray block(BlockSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(block.data(), BlockSize);
+        // Straight into the parser's buffer: no copy of the file's bytes.
+        char* block = parser.GetBuffer(BlockSize);
+        const qint64 got = block ? file.read(block, BlockSize) : 0;
         if (got < 0) {
             ShowError(designText(TextCannotOpen).arg(path));
             return 0;
         }
         m_filePos += got;
         const bool last = got < BlockSize;
-        if (!parser.Parse(block.constData(), int(got), last)) {
+        if (!block || !parser.ParseBuffer(int(got), last)) {
             ShowError(designText(TextXmlError).arg(parser.GetErrorString()).arg(parser.GetCurrentLineNumber()));
             return 0;
         }
@@ -442,11 +445,19 @@ int LandXML::SectionItemKind(const char* name) const
     // Lengths of a file in another unit are scaled as texts.
     if (m_keptDepth > 0 || m_scale.Converts())
         return -1;
-    if (std::strcmp(name, "PntList2D") == 0)
-        return LXK_PntList2D;
-    if (std::strncmp(name, "CrossSect", 9) != 0)
+    // Every tag of a file passes here: compared in place, the first
+    // character most often deciding.
+    auto startsWith = [](const char* text, std::string_view word) {
+        for (size_t i = 0; i < word.size(); ++i)
+            if (text[i] != word[i])
+                return false;
+        return true;
+    };
+    if (name[0] == 'P')
+        return startsWith(name, "PntList2D") && name[9] == 0 ? LXK_PntList2D : -1;
+    if (name[0] != 'C' || !startsWith(name, "CrossSect"))
         return -1;
-    return name[9] == 0 ? LXK_CrossSect : std::strcmp(name + 9, "Surf") == 0 ? LXK_CrossSectSurf : -1;
+    return name[9] == 0 ? LXK_CrossSect : startsWith(name + 9, "Surf") && name[13] == 0 ? LXK_CrossSectSurf : -1;
 }
 
 // A road's cross sections, their surfaces and point lists are read from
