@@ -954,7 +954,7 @@ void LandXML::StartSectionItem(int kind, const LXAttrList* attrs, const char* co
         if (attrs)
             c->OnStartElement(*attrs);
         else
-            c->OnStartElementUtf8(utf8);
+            c->OnStartElementUtf8(utf8, m_attributeTexts);
         break;
     }
     case LXK_CrossSectSurf: {
@@ -967,7 +967,7 @@ void LandXML::StartSectionItem(int kind, const LXAttrList* attrs, const char* co
         if (attrs)
             c->OnStartElement(*attrs);
         else
-            c->OnStartElementUtf8(utf8);
+            c->OnStartElementUtf8(utf8, m_attributeTexts);
         break;
     }
     case LXK_PntList2D: {

@@ -192,6 +192,9 @@ private:
     // The element text after the last start tag, kept whole however long:
     // its bytes, and the text made of them for the ends that take one.
     std::string m_bytes;
+    // The section surfaces' names and descriptions, the same in every
+    // section, kept as one text each.
+    LXTextCache m_attributeTexts;
     // An alignment's Superelevation element as it is read, kept whole for
     // the writer: its markup so far and how deep the reader is inside it.
     QString m_kept;

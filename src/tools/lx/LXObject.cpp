@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -326,19 +327,27 @@ int Object::xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& va
     return 0;
 }
 
-const char* Object::xmlGetAttrUtf8(const char* const* attrs, const char* name)
+QString LXTextCache::text(const char* utf8)
 {
-    // ASCII folds only A-Z to a-z, as Qt's comparison does those names.
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
-    for (int i = 0; attrs[i]; i += 2) {
-        const char* a = attrs[i];
-        size_t k = 0;
-        while (name[k] && lower(static_cast<unsigned char>(a[k])) == lower(static_cast<unsigned char>(name[k])))
-            ++k;
-        if (name[k] == 0 && a[k] == 0)
-            return attrs[i + 1];
+    const size_t size = std::strlen(utf8);
+    if (size > kLongest)
+        return QString::fromUtf8(utf8, qsizetype(size));
+    ++m_clock;
+    // A miss takes the place of the entry used longest ago: the few texts
+    // that repeat stay while a run of different ones (section names) passes.
+    Entry* oldest = &m_entries[0];
+    for (Entry& e : m_entries) {
+        if (e.lastUse != 0 && e.bytes.size() == size && std::memcmp(e.bytes.data(), utf8, size) == 0) {
+            e.lastUse = m_clock;
+            return e.text;
+        }
+        if (e.lastUse < oldest->lastUse)
+            oldest = &e;
     }
-    return nullptr;
+    oldest->bytes.assign(utf8, size);
+    oldest->text = QString::fromUtf8(utf8, qsizetype(size));
+    oldest->lastUse = m_clock;
+    return oldest->text;
 }
 
 void Object::writeStartOpen(FStream& s, const char* element)

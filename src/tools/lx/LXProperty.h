@@ -26,20 +26,21 @@ struct LXValue
     bool has = false;
 };
 
-// An attribute value as UTF-8 read the way the type's parse reads its text.
+// An attribute value as UTF-8 read the way the type's parse reads its text;
+// texts come from the cache.
 template <typename Kind>
-bool LXParseUtf8(const char* utf8, typename Kind::value_type& out)
+bool LXParseUtf8(const char* utf8, typename Kind::value_type& out, LXTextCache&)
 {
     return Kind::parse(QString::fromUtf8(utf8), out);
 }
 template <>
-inline bool LXParseUtf8<StringObject>(const char* utf8, QString& out)
+inline bool LXParseUtf8<StringObject>(const char* utf8, QString& out, LXTextCache& texts)
 {
-    out = QString::fromUtf8(utf8);
+    out = texts.text(utf8);
     return true;
 }
 template <>
-inline bool LXParseUtf8<DoubleObject>(const char* utf8, double& out)
+inline bool LXParseUtf8<DoubleObject>(const char* utf8, double& out, LXTextCache&)
 {
     return DoubleObject::parseUtf8(utf8, out);
 }
@@ -77,7 +78,7 @@ protected: \
 #define LX_P_READ_UTF8(r, d, e) \
     if (const char* v_ = Object::xmlGetAttrUtf8(attrs, LX_P_XML(e))) { \
         LX_P_KIND(e)::value_type x_{}; \
-        if (LXParseUtf8<LX_P_KIND(e)>(v_, x_)) { \
+        if (LXParseUtf8<LX_P_KIND(e)>(v_, x_, texts)) { \
             BOOST_PP_CAT(set, LX_P_NAME(e))(x_); \
         } \
     }
@@ -94,7 +95,10 @@ protected: \
 public: \
     void lxReadOwn(const LXAttrList& attrs) { BOOST_PP_SEQ_FOR_EACH(LX_P_READ, _, seq) } \
     /* Names and values as UTF-8, ended by a null; every name ASCII. */ \
-    void lxReadOwnUtf8(const char* const* attrs) { BOOST_PP_SEQ_FOR_EACH(LX_P_READ_UTF8, _, seq) } \
+    void lxReadOwnUtf8(const char* const* attrs, LXTextCache& texts) \
+    { \
+        BOOST_PP_SEQ_FOR_EACH(LX_P_READ_UTF8, _, seq) \
+    } \
     void lxWriteOwn(FStream& s) const { BOOST_PP_SEQ_FOR_EACH(LX_P_WRITE, _, seq) } \
 \
 private:
