@@ -1,11 +1,14 @@
 #include "tools/lx/LXStream.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 
 FStream::FStream(const QString& path) : m_file(std::make_unique<QFile>(path))
 {
@@ -114,6 +117,32 @@ void StringObject::streamOut(FStream& s, const QString& v)
     s.write(XmlEscape(v));
 }
 
+// That integer and the power of ten are exact doubles, so their quotient is
+// the correctly rounded value. Surface coordinates are such numbers.
+const char* LXScanPlainDecimal(const char* p, const char* end, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    const char* q = p + (negative ? 1 : 0);
+    std::uint64_t m = 0;
+    int digits = 0;
+    int decimals = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
+        m = m * 10 + std::uint64_t(*q - '0');
+    if (q < end && *q == '.') {
+        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals)
+            m = m * 10 + std::uint64_t(*q - '0');
+    }
+    if (digits == 0 || digits > 19 || decimals > 22 || m > (std::uint64_t(1) << 53))
+        return nullptr;
+    if (q < end && (*q == 'e' || *q == 'E'))
+        return nullptr; // an exponent may follow: the general conversion decides
+    const double v = double(m) / kPowers[decimals];
+    out = negative ? -v : v;
+    return q;
+}
+
 namespace {
 
 // The leading number of 8-bit text ended by a null, as strtod reads it.
@@ -156,7 +185,16 @@ bool DoubleObject::parseUtf8(const char* text, double& out)
     const char* p = text;
     while (static_cast<unsigned char>(*p) - 1u < 0x7fu)
         ++p;
-    return *p ? parse(QString::fromUtf8(text), out) : leadingDouble(text, out);
+    if (*p)
+        return parse(QString::fromUtf8(text), out);
+    // A station as files write them, where strtod's decimal point is the
+    // point, is its correctly rounded value, the one strtod gives.
+    double v = 0;
+    if (LXScanPlainDecimal(text, p, v) == p && std::strcmp(nl_langinfo(RADIXCHAR), ".") == 0) {
+        out = v;
+        return true;
+    }
+    return leadingDouble(text, out);
 }
 
 QString DoubleObject::format(double v)

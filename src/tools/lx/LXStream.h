@@ -46,6 +46,12 @@ private:
 // characters that XML 1.0 cannot carry are dropped.
 QString XmlEscape(const QString& text);
 
+// A plain decimal ([-]digits[.digits], no exponent after it) at p whose
+// digits make an integer below 2^53, with at most 22 after the point: its
+// correctly rounded value, the one from_chars and strtod give. Past the
+// number, or null for any other text.
+const char* LXScanPlainDecimal(const char* p, const char* end, double& out);
+
 // Value writers and readers of the attribute types. parse() reads the leading
 // value of the text the way a scanf conversion would and answers whether one
 // was read; streamOut() appends the value as attribute text.
