@@ -117,32 +117,6 @@ void StringObject::streamOut(FStream& s, const QString& v)
     s.write(XmlEscape(v));
 }
 
-// That integer and the power of ten are exact doubles, so their quotient is
-// the correctly rounded value. Surface coordinates are such numbers.
-const char* LXScanPlainDecimal(const char* p, const char* end, double& out)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = p < end && *p == '-';
-    const char* q = p + (negative ? 1 : 0);
-    std::uint64_t m = 0;
-    int digits = 0;
-    int decimals = 0;
-    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
-        m = m * 10 + std::uint64_t(*q - '0');
-    if (q < end && *q == '.') {
-        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals)
-            m = m * 10 + std::uint64_t(*q - '0');
-    }
-    if (digits == 0 || digits > 19 || decimals > 22 || m > (std::uint64_t(1) << 53))
-        return nullptr;
-    if (q < end && (*q == 'e' || *q == 'E'))
-        return nullptr; // an exponent may follow: the general conversion decides
-    const double v = double(m) / kPowers[decimals];
-    out = negative ? -v : v;
-    return q;
-}
-
 namespace {
 
 // The leading number of 8-bit text ended by a null, as strtod reads it.
