@@ -227,10 +227,6 @@ int scanNumbers(const std::string& bytes, T* out, int max)
     return scanNumbers(bytes.data(), bytes.data() + bytes.size(), out, max);
 }
 
-} // namespace
-
-namespace {
-
 // The end of an element whose object takes its text, and of one that is
 // told it is loaded; either way its slot is cleared.
 template <class T>
