@@ -921,7 +921,7 @@ void LandXML::StartSectionItem(int kind, const LXAttrList* attrs, const char* co
         if (attrs)
             c->OnStartElement(*attrs);
         else
-            c->OnStartElementUtf8(utf8, m_attributeTexts);
+            c->OnStartElementUtf8(utf8, m_sectionTexts);
         break;
     }
     case LXK_CrossSectSurf: {

@@ -193,8 +193,9 @@ private:
     // its bytes, and the text made of them for the ends that take one.
     std::string m_bytes;
     // The section surfaces' names and descriptions, the same in every
-    // section, kept as one text each.
+    // section, kept as one text each; a section's own texts made anew.
     LXTextCache m_attributeTexts;
+    LXTextCache m_sectionTexts{false};
     // An alignment's Superelevation element as it is read, kept whole for
     // the writer: its markup so far and how deep the reader is inside it.
     QString m_kept;

@@ -330,7 +330,7 @@ int Object::xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& va
 QString LXTextCache::text(const char* utf8)
 {
     const size_t size = std::strlen(utf8);
-    if (size > kLongest)
+    if (!m_keeps || size > kLongest)
         return QString::fromUtf8(utf8, qsizetype(size));
     ++m_clock;
     // A miss takes the place of the entry used longest ago: the few texts

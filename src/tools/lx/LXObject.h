@@ -23,6 +23,9 @@ using LXAttrList = QList<LXAttr>;
 class LXTextCache
 {
 public:
+    // keeps false: every text is made anew, for values that seldom repeat
+    // (a section's own name), which would only push the others out.
+    explicit LXTextCache(bool keeps = true) : m_keeps(keeps) {}
     // The text of the UTF-8 bytes ended by a null.
     QString text(const char* utf8);
 
@@ -37,6 +40,7 @@ private:
     static constexpr size_t kLongest = 32;
     std::array<Entry, 8> m_entries;
     unsigned m_clock = 0;
+    bool m_keeps = true;
 };
 
 // Base of every design object: parent, flag word, kind code, graphics segment
