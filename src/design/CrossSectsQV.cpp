@@ -116,21 +116,17 @@ void CrossSectSurfQV::DrawCrossSection(double scale)
 // ---------------------------------------------------------------- section
 
 CrossSectQV::CrossSectQV(Object* parent)
-    : CrossSect(parent), m_surfaces(new CrossSectSurfCollectionQV()), m_features(new FeatureCollection(this))
+    : CrossSect(parent), m_features(this), m_surfaces()
 {
 }
 
-CrossSectQV::~CrossSectQV()
-{
-    delete m_surfaces;
-    delete m_features;
-}
+CrossSectQV::~CrossSectQV() = default;
 
 void CrossSectQV::toXml(FStream& s) const
 {
     writeOpen(s);
-    m_surfaces->toXml(s);
-    m_features->toXml(s);
+    m_surfaces.toXml(s);
+    m_features.toXml(s);
     writeEnd(s, "CrossSect");
 }
 
@@ -164,7 +160,7 @@ void CrossSectQV::OnEndElement(const QString& /*text*/)
 
 CrossSectSurfQV* CrossSectQV::FindSurfaceByLabel(const QString& label) const
 {
-    for (Object* o : m_surfaces->list()) {
+    for (Object* o : m_surfaces.list()) {
         auto* surface = dynamic_cast<CrossSectSurfQV*>(o);
         if (surface && surface->GetLabel() == label) {
             return surface;

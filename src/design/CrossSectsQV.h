@@ -54,15 +54,17 @@ public:
     // on.
     void OnEndElement(const QString& text) override;
 
-    virtual CrossSectSurfCollectionQV* GetSurfaceCollection() const { return m_surfaces; }
+    virtual CrossSectSurfCollectionQV* GetSurfaceCollection() const { return &m_surfaces; }
     virtual void EmptySegment();
-    FeatureCollection* Feature() const { return m_features; }
+    FeatureCollection* Feature() const { return &m_features; }
     // The first surface whose label equals the text, or null.
     CrossSectSurfQV* FindSurfaceByLabel(const QString& label) const;
 
 private:
-    CrossSectSurfCollectionQV* m_surfaces = nullptr;
-    FeatureCollection* m_features = nullptr;
+    // Parts of the section, made with it: a road's thousands of sections
+    // make no allocation of their own for them. The surfaces go first.
+    mutable FeatureCollection m_features;
+    mutable CrossSectSurfCollectionQV m_surfaces;
 };
 
 class CrossSectsQV : public CrossSects

@@ -56,6 +56,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <algorithm>
@@ -162,35 +163,6 @@ const char* scanInteger(const char* p, const char* end, T& out)
     return q;
 }
 
-// A plain decimal ([-]digits[.digits], no exponent after it) whose digits
-// make an integer below 2^53, with at most 22 after the point: that integer
-// and the power of ten are exact doubles, so their quotient is the correctly
-// rounded value, the one from_chars gives. Surface coordinates are such
-// numbers. Past the number, or null for any other text.
-const char* scanPlainDecimal(const char* p, const char* end, double& out)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = p < end && *p == '-';
-    const char* q = p + (negative ? 1 : 0);
-    std::uint64_t m = 0;
-    int digits = 0;
-    int decimals = 0;
-    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
-        m = m * 10 + std::uint64_t(*q - '0');
-    if (q < end && *q == '.') {
-        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals)
-            m = m * 10 + std::uint64_t(*q - '0');
-    }
-    if (digits == 0 || digits > 19 || decimals > 22 || m > (std::uint64_t(1) << 53))
-        return nullptr;
-    if (q < end && (*q == 'e' || *q == 'E'))
-        return nullptr; // an exponent may follow: the general conversion decides
-    const double v = double(m) / kPowers[decimals];
-    out = negative ? -v : v;
-    return q;
-}
-
 template <typename T>
 int scanNumbers(const char* p, const char* end, T* out, int max)
 {
@@ -205,7 +177,7 @@ int scanNumbers(const char* p, const char* end, T* out, int max)
         T v{};
         if constexpr (std::is_floating_point_v<T>) {
             if constexpr (std::is_same_v<T, double>) {
-                if (const char* next = scanPlainDecimal(p, end, v)) {
+                if (const char* next = LXScanPlainDecimal(p, end, v)) {
                     p = next;
                     out[n++] = v;
                     continue;
@@ -253,6 +225,26 @@ template <typename T>
 int scanNumbers(const std::string& bytes, T* out, int max)
 {
     return scanNumbers(bytes.data(), bytes.data() + bytes.size(), out, max);
+}
+
+// The end of an element whose object takes its text, and of one that is
+// told it is loaded; either way its slot is cleared.
+template <class T>
+void EndWithText(T*& slot, const QString& text)
+{
+    if (slot) {
+        slot->OnEndElement(text);
+    }
+    slot = nullptr;
+}
+
+template <class T>
+void EndLoaded(T*& slot)
+{
+    if (slot) {
+        slot->OnLoaded();
+    }
+    slot = nullptr;
 }
 
 } // namespace
@@ -341,7 +333,8 @@ int LandXML::ParseFile(const QString& path)
 {
     QFile file(path);
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    // The blocks are the parser's; a buffer of the file's own is one more copy.
+    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         ShowError(designText(TextCannotOpen).arg(path));
         return 0;
     }
@@ -361,16 +354,17 @@ int LandXML::ParseFile(const QString& path)
     parser.SetRawCharacterDataHandler(&LandXML::charHandler);
     parser.SetRawElementHandler(&LandXML::rawStartHandler, &LandXML::rawEndHandler);
 
-    QByteArray block(BlockSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(block.data(), BlockSize);
+        // Straight into the parser's buffer: no copy of the file's bytes.
+        char* block = parser.GetBuffer(BlockSize);
+        const qint64 got = block ? file.read(block, BlockSize) : 0;
         if (got < 0) {
             ShowError(designText(TextCannotOpen).arg(path));
             return 0;
         }
         m_filePos += got;
         const bool last = got < BlockSize;
-        if (!parser.Parse(block.constData(), int(got), last)) {
+        if (!block || !parser.ParseBuffer(int(got), last)) {
             ShowError(designText(TextXmlError).arg(parser.GetErrorString()).arg(parser.GetCurrentLineNumber()));
             return 0;
         }
@@ -413,6 +407,67 @@ int LandXML::SurfaceItemKind(const char* name) const
     return name[0] == 'P' ? LXK_P : name[0] == 'F' ? LXK_F : -1;
 }
 
+int LandXML::SectionItemKind(const char* name) const
+{
+    // Lengths of a file in another unit are scaled as texts.
+    if (m_keptDepth > 0 || m_scale.Converts())
+        return -1;
+    // Every tag of a file passes here: compared in place, the first
+    // character most often deciding.
+    auto startsWith = [](const char* text, std::string_view word) {
+        for (size_t i = 0; i < word.size(); ++i)
+            if (text[i] != word[i])
+                return false;
+        return true;
+    };
+    if (name[0] == 'P')
+        return startsWith(name, "PntList2D") && name[9] == 0 ? LXK_PntList2D : -1;
+    if (name[0] != 'C' || !startsWith(name, "CrossSect"))
+        return -1;
+    return name[9] == 0 ? LXK_CrossSect : startsWith(name + 9, "Surf") && name[13] == 0 ? LXK_CrossSectSurf : -1;
+}
+
+// A road's cross sections, their surfaces and point lists are read from
+// expat's bytes too, as long as every attribute name is ASCII (another
+// name may fold to an ASCII one): thousands of sections make no texts of
+// names nor of attributes but those kept. The start and the end do what
+// the general way does, through the same StartSectionItem.
+bool LandXML::StartSectionItemRaw(const char* name, const char** attrs)
+{
+    const int kind = SectionItemKind(name);
+    if (kind < 0)
+        return false;
+    for (int i = 0; attrs[i]; i += 2)
+        for (const char* c = attrs[i]; *c; ++c)
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                return false;
+    m_bytes.clear();
+    m_text.resize(0);
+    m_element = kind;
+    Progress();
+    StartSectionItem(kind, nullptr, attrs);
+    return true;
+}
+
+bool LandXML::EndSectionItemRaw(const char* name)
+{
+    const int kind = SectionItemKind(name);
+    if (kind < 0)
+        return false;
+    m_element = kind;
+    // Neither a section's nor a surface's end hook reads the text.
+    if (kind == LXK_CrossSect) {
+        EndWithText(m_crossSect, QString());
+    } else if (kind == LXK_CrossSectSurf) {
+        EndWithText(m_crossSectSurf, QString());
+    } else {
+        if (m_pntList2D)
+            m_pntList2D->ReadValues(m_bytes.data(), qsizetype(m_bytes.size()));
+        m_pntList2D = nullptr;
+    }
+    return true;
+}
+
 // A surface's points and faces, hundred thousands in a file, are read from
 // expat's bytes: their names and ids become no texts. Every other tag, and
 // these in another spelling, go the general way, which ends in the same
@@ -422,7 +477,7 @@ bool LandXML::rawStartHandler(void* self, const char* name, const char** attrs)
     auto* x = static_cast<LandXML*>(self);
     const int kind = x->SurfaceItemKind(name);
     if (kind < 0)
-        return false;
+        return x->StartSectionItemRaw(name, attrs);
     x->m_bytes.clear();
     x->m_text.resize(0);
     x->m_element = kind;
@@ -450,7 +505,7 @@ bool LandXML::rawEndHandler(void* self, const char* name)
     auto* x = static_cast<LandXML*>(self);
     const int kind = x->SurfaceItemKind(name);
     if (kind < 0)
-        return false;
+        return x->EndSectionItemRaw(name);
     x->m_element = kind;
     if (kind == LXK_P)
         x->EndP();
@@ -844,6 +899,17 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         m_crossSects->OnStartElement(attrs);
         break;
     }
+    case LXK_CrossSect:
+    case LXK_CrossSectSurf:
+    case LXK_PntList2D: StartSectionItem(kind, &attrs, nullptr); break;
+    default:
+        break;
+    }
+}
+
+void LandXML::StartSectionItem(int kind, const LXAttrList* attrs, const char* const* utf8)
+{
+    switch (kind) {
     case LXK_CrossSect: {
         if (!m_crossSects || !m_crossSects->acceptsContent()) {
             break;
@@ -852,7 +918,10 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         c->setVisible();
         m_crossSect = c;
         m_crossSects->GetCrossSectList().append(c);
-        c->OnStartElement(attrs);
+        if (attrs)
+            c->OnStartElement(*attrs);
+        else
+            c->OnStartElementUtf8(utf8, m_sectionTexts);
         break;
     }
     case LXK_CrossSectSurf: {
@@ -862,7 +931,10 @@ void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
         auto* c = new CrossSectSurfQV(m_crossSect);
         m_crossSectSurf = c;
         m_crossSect->GetSurfaceCollection()->append(c);
-        c->OnStartElement(attrs);
+        if (attrs)
+            c->OnStartElement(*attrs);
+        else
+            c->OnStartElementUtf8(utf8, m_attributeTexts);
         break;
     }
     case LXK_PntList2D: {
@@ -1465,30 +1537,6 @@ void LandXML::OnEnd(const QString& name)
             end(*this, m_text);
         }
 }
-
-namespace {
-
-// The end of an element whose object takes its text, and of one that is
-// told it is loaded; either way its slot is cleared.
-template <class T>
-void EndWithText(T*& slot, const QString& text)
-{
-    if (slot) {
-        slot->OnEndElement(text);
-    }
-    slot = nullptr;
-}
-
-template <class T>
-void EndLoaded(T*& slot)
-{
-    if (slot) {
-        slot->OnLoaded();
-    }
-    slot = nullptr;
-}
-
-} // namespace
 
 const std::array<LandXML::ElementHandlers, LXK_Count>& LandXML::ElementTable()
 {

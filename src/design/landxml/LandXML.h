@@ -108,6 +108,13 @@ private:
     // LXK_P or LXK_F for a surface point's or face's tag in its usual
     // spelling outside kept markup, else -1.
     int SurfaceItemKind(const char* name) const;
+    // LXK_CrossSect, LXK_CrossSectSurf or LXK_PntList2D for such a tag in
+    // its usual spelling, outside kept markup, in a file of the job's unit;
+    // else -1.
+    int SectionItemKind(const char* name) const;
+    // True when the tag was such a one and has been dealt with.
+    bool StartSectionItemRaw(const char* name, const char** attrs);
+    bool EndSectionItemRaw(const char* name);
 
     void OnStart(const QString& name, const LXAttrList& attrs);
     void OnEnd(const QString& name);
@@ -144,6 +151,9 @@ private:
     void StartCoordGeom(const LXAttrList& attrs);
     void StartChain(const LXAttrList& attrs);
     void StartProfiles(int kind, const LXAttrList& attrs);
+    // A cross section, its surface or a point list, the attributes as texts
+    // or (attrs null) as the parser's bytes.
+    void StartSectionItem(int kind, const LXAttrList* attrs, const char* const* utf8);
     void StartSurfaces(int kind, const LXAttrList& attrs);
     void StartRoad(int kind, const LXAttrList& attrs);
     void StartUnits(int kind, const LXAttrList& attrs);
@@ -182,6 +192,10 @@ private:
     // The element text after the last start tag, kept whole however long:
     // its bytes, and the text made of them for the ends that take one.
     std::string m_bytes;
+    // The section surfaces' names and descriptions, the same in every
+    // section, kept as one text each; a section's own texts made anew.
+    LXTextCache m_attributeTexts;
+    LXTextCache m_sectionTexts{false};
     // An alignment's Superelevation element as it is read, kept whole for
     // the writer: its markup so far and how deep the reader is inside it.
     QString m_kept;

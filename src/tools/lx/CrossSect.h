@@ -10,6 +10,8 @@ class CrossSect : public Object
 public:
     explicit CrossSect(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSect; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    // The same of a tag as the parser hands it over, every name ASCII.
+    void OnStartElementUtf8(const char* const* attrs, LXTextCache& texts) { lxReadOwnUtf8(attrs, texts); }
     void toXml(FStream& s) const override;
 
 protected:

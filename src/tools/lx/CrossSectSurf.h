@@ -17,6 +17,8 @@ public:
     explicit CrossSectSurf(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSectSurf; }
     ~CrossSectSurf() override { qDeleteAll(m_lists); }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    // The same of a tag as the parser hands it over, every name ASCII.
+    void OnStartElementUtf8(const char* const* attrs, LXTextCache& texts) { lxReadOwnUtf8(attrs, texts); }
     void toXml(FStream& s) const override;
     QList<PntList2D*>& getPntList2D() { return m_lists; }
     const QList<PntList2D*>& getPntList2D() const { return m_lists; }

@@ -137,57 +137,56 @@ QList<double> readNumbers(const Char* text, qsizetype n, int max)
 {
     // Bytes beyond ASCII as the characters 0x80-0xff: none is a separator or
     // a digit.
-    const auto all = [text](qsizetype k) { return char16_t(std::make_unsigned_t<Char>(text[k])); };
+    const auto code = [](Char c) { return char16_t(std::make_unsigned_t<Char>(c)); };
+    const auto digit = [code](Char c) { return unsigned(code(c)) - u'0' < 10u; };
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     QVarLengthArray<double, 256> out;
-    qsizetype i = 0;
+    const Char* p = text;
+    const Char* const end = text + n;
     while (max < 0 || out.size() < max) {
-        while (i < n && isSeparator(all(i)))
-            ++i;
-        if (i == n)
+        while (p < end && isSeparator(code(*p)))
+            ++p;
+        if (p == end)
             break;
-        // A plain decimal ([-]digits[.digits]) whose digits make an integer
-        // of at most 2^53, with at most 22 after the point: that integer and
-        // the power of ten are exact doubles, so their quotient is the
-        // correctly rounded value, the one every correct conversion gives.
-        qsizetype j = i;
-        const bool negative = all(j) == u'-';
-        j += negative ? 1 : 0;
-        std::uint64_t m = 0;
-        int digits = 0;
-        int decimals = -1;
-        for (; j < n && digits <= 19; ++j) {
-            const char16_t c = all(j);
-            if (c >= u'0' && c <= u'9') {
-                m = m * 10 + std::uint64_t(c - u'0');
-                ++digits;
-                decimals += decimals >= 0 ? 1 : 0;
-            } else if (c == u'.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                break;
-            }
+        // A plain decimal ([-]digits[.digits]) of at most 19 digits that make
+        // an integer of at most 2^53: that integer and the power of ten are
+        // exact doubles, so their quotient is the correctly rounded value,
+        // the one every correct conversion gives.
+        const Char* q = p;
+        const bool negative = code(*q) == u'-';
+        q += negative ? 1 : 0;
+        const Char* const first = q;
+        std::uint64_t m = 0; // wraps past 19 digits, which are not taken here
+        for (; q < end && digit(*q); ++q)
+            m = m * 10 + std::uint64_t(code(*q) - u'0');
+        qsizetype digits = q - first;
+        qsizetype decimals = 0;
+        if (q < end && code(*q) == u'.') {
+            const Char* const fraction = ++q;
+            for (; q < end && digit(*q); ++q)
+                m = m * 10 + std::uint64_t(code(*q) - u'0');
+            decimals = q - fraction;
+            digits += decimals;
         }
-        if (digits > 0 && digits <= 19 && decimals <= 22 && m <= (std::uint64_t(1) << 53)
-            && (j == n || isSeparator(all(j)))) {
-            const double v = double(m) / kPowers[std::max(decimals, 0)];
+        if (digits > 0 && digits <= 19 && m <= (std::uint64_t(1) << 53) && (q == end || isSeparator(code(*q)))) {
+            const double v = double(m) / kPowers[decimals];
             out.append(negative ? -v : v);
-            i = j;
+            p = q;
             continue;
         }
-        while (j < n && !isSeparator(all(j)))
-            ++j;
+        while (q < end && !isSeparator(code(*q)))
+            ++q;
         double v = 0;
         bool ok = false;
         if constexpr (std::is_same_v<Char, char>)
-            ok = readNumber(QString::fromUtf8(text + i, j - i), v);
+            ok = readNumber(QString::fromUtf8(p, q - p), v);
         else
-            ok = readNumber(QStringView(text + i, j - i), v);
+            ok = readNumber(QStringView(p, q - p), v);
         if (!ok)
             break;
         out.append(v);
-        i = j;
+        p = q;
     }
     return QList<double>(out.cbegin(), out.cend());
 }

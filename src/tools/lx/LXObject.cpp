@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -333,6 +334,29 @@ int Object::xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& va
         }
     }
     return 0;
+}
+
+QString LXTextCache::text(const char* utf8)
+{
+    const size_t size = std::strlen(utf8);
+    if (!m_keeps || size > kLongest)
+        return QString::fromUtf8(utf8, qsizetype(size));
+    ++m_clock;
+    // A miss takes the place of the entry used longest ago: the few texts
+    // that repeat stay while a run of different ones (section names) passes.
+    Entry* oldest = &m_entries[0];
+    for (Entry& e : m_entries) {
+        if (e.lastUse != 0 && e.bytes.size() == size && std::memcmp(e.bytes.data(), utf8, size) == 0) {
+            e.lastUse = m_clock;
+            return e.text;
+        }
+        if (e.lastUse < oldest->lastUse)
+            oldest = &e;
+    }
+    oldest->bytes.assign(utf8, size);
+    oldest->text = QString::fromUtf8(utf8, qsizetype(size));
+    oldest->lastUse = m_clock;
+    return oldest->text;
 }
 
 void Object::writeStartOpen(FStream& s, const char* element)

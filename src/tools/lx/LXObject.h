@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <string>
 
 class FStream;
 class LXDoc;
@@ -14,6 +16,32 @@ struct LXAttr
     QString value;
 };
 using LXAttrList = QList<LXAttr>;
+
+// Texts of attribute values a long list repeats (the names of a road's
+// section surfaces, one in each of thousands of sections): the same bytes
+// give the text made last time, shared, instead of a new one each.
+class LXTextCache
+{
+public:
+    // keeps false: every text is made anew, for values that seldom repeat
+    // (a section's own name), which would only push the others out.
+    explicit LXTextCache(bool keeps = true) : m_keeps(keeps) {}
+    // The text of the UTF-8 bytes ended by a null.
+    QString text(const char* utf8);
+
+private:
+    struct Entry
+    {
+        std::string bytes;
+        QString text;
+        unsigned lastUse = 0; // 0: never used
+    };
+    // Texts longer than this are seldom repeated; they are made each time.
+    static constexpr size_t kLongest = 32;
+    std::array<Entry, 8> m_entries;
+    unsigned m_clock = 0;
+    bool m_keeps = true;
+};
 
 // Base of every design object: parent, flag word, kind code, graphics segment
 // and the cache marks that decide whether a parent takes children from a file.
@@ -88,6 +116,25 @@ public:
 
     // Value of the named attribute (name compared ignoring case).
     static int xmlGetAttr(const LXAttrList& attrs, const QString& name, QString& value);
+    // The same of attributes as the parser hands them over (name and value
+    // pairs of UTF-8, ended by a null) whose names are ASCII: the value, or
+    // null. ASCII folds only A-Z to a-z, as Qt's comparison does those
+    // names. In place, for a name the compiler knows: a class reads each of
+    // its attributes so, thousands of times in a long list.
+    template <size_t N>
+    static const char* xmlGetAttrUtf8(const char* const* attrs, const char (&name)[N])
+    {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
+        for (int i = 0; attrs[i]; i += 2) {
+            const char* a = attrs[i];
+            size_t k = 0;
+            while (k + 1 < N && lower(a[k]) == lower(name[k]))
+                ++k;
+            if (k + 1 == N && a[k] == 0)
+                return attrs[i + 1];
+        }
+        return nullptr;
+    }
 
 protected:
     // Writers shared by the element classes.

@@ -124,6 +124,16 @@ int LXParser::Parse(const char* data, int length, bool isFinal)
     return XML_Parse(m_impl->parser, data, length, isFinal ? 1 : 0) == XML_STATUS_OK ? 1 : 0;
 }
 
+char* LXParser::GetBuffer(int length)
+{
+    return static_cast<char*>(XML_GetBuffer(m_impl->parser, length));
+}
+
+int LXParser::ParseBuffer(int length, bool isFinal)
+{
+    return XML_ParseBuffer(m_impl->parser, length, isFinal ? 1 : 0) == XML_STATUS_OK ? 1 : 0;
+}
+
 int LXParser::GetErrorCode() const
 {
     return int(XML_GetErrorCode(m_impl->parser));

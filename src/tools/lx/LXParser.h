@@ -53,6 +53,12 @@ public:
 
     // Feeds one block; isFinal marks the last. Returns 1, or 0 on an error.
     int Parse(const char* data, int length, bool isFinal);
+    // The parser's own room for the next block of up to length bytes, which
+    // a file can be read straight into; null when there is no memory for it
+    // (an error, as Parse gives). ParseBuffer then parses the length bytes
+    // put there.
+    char* GetBuffer(int length);
+    int ParseBuffer(int length, bool isFinal);
 
     int GetErrorCode() const;
     QString GetErrorString() const;

@@ -1,11 +1,14 @@
 #include "tools/lx/LXStream.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 
 FStream::FStream(const QString& path) : m_file(std::make_unique<QFile>(path))
 {
@@ -114,6 +117,22 @@ void StringObject::streamOut(FStream& s, const QString& v)
     s.write(XmlEscape(v));
 }
 
+namespace {
+
+// The leading number of 8-bit text ended by a null, as strtod reads it.
+bool leadingDouble(const char* text, double& out)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+} // namespace
+
 bool DoubleObject::parse(const QString& text, double& out)
 {
     // The 8-bit text strtod reads, as toLatin1 makes it; a short one (every
@@ -130,13 +149,26 @@ bool DoubleObject::parse(const QString& text, double& out)
         longText = text.toLatin1();
         p = longText.constData();
     }
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end == p) {
-        return false;
+    return leadingDouble(p, out);
+}
+
+bool DoubleObject::parseUtf8(const char* text, double& out)
+{
+    // ASCII (every figure of a file) is the 8-bit text already; any other
+    // goes through the text, where a character beyond 8 bits reads as '?'.
+    const char* p = text;
+    while (static_cast<unsigned char>(*p) - 1u < 0x7fu)
+        ++p;
+    if (*p)
+        return parse(QString::fromUtf8(text), out);
+    // A station as files write them, where strtod's decimal point is the
+    // point, is its correctly rounded value, the one strtod gives.
+    double v = 0;
+    if (LXScanPlainDecimal(text, p, v) == p && std::strcmp(nl_langinfo(RADIXCHAR), ".") == 0) {
+        out = v;
+        return true;
     }
-    out = v;
-    return true;
+    return leadingDouble(text, out);
 }
 
 QString DoubleObject::format(double v)

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include <langinfo.h>
 
 #include "support/TestSupport.h"
 #include "tools/lx/LXEnums.h"
@@ -102,6 +107,38 @@ TEST(ValueWriters, ParsersReadTheLeadingValueLikeScanf)
     EXPECT_FALSE(BooleanObject::parse(QStringLiteral("yes"), b));
     EXPECT_EQ(written([](FStream& s) { BooleanObject::streamOut(s, true); }), QStringLiteral("true"));
     EXPECT_EQ(written([](FStream& s) { IntegerObject::streamOut(s, -42); }), QStringLiteral("-42"));
+}
+
+// An attribute value handed over as the parser's bytes reads as its text
+// does, to the bit, also where the C library's decimal point is a comma.
+TEST(ValueWriters, BytesReadAsTheirText)
+{
+    const char* texts[] = {"12.5",  "1020.000", "-0",   "-0.25", "5.",   ".5",    "007",   "12abc",
+                           "  7",   "+3",       "1e3",  "0.1",   "abc",  "",      "-",     ".",
+                           "1,5",   "2.5\u0662", "9007199254740993", "12345678901234567890.5",
+                           "0.12345678901234567890123", "1.5e-3", "1.5E", "caf\u00e9"};
+    const std::string before = setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!setlocale(LC_NUMERIC, locale)) {
+            ADD_FAILURE() << "no locale " << locale;
+            continue;
+        }
+        for (const char* t : texts) {
+            double a = -1, b = -1;
+            const bool okText = DoubleObject::parse(QString::fromUtf8(t), a);
+            const bool okBytes = DoubleObject::parseUtf8(t, b);
+            EXPECT_EQ(okBytes, okText) << t << " in " << locale;
+            EXPECT_EQ(std::bit_cast<quint64>(b), std::bit_cast<quint64>(a)) << t << " in " << locale;
+        }
+    }
+    // A comma locale stops at the point, as the text's reading does.
+    setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    double v = 0;
+    EXPECT_TRUE(DoubleObject::parseUtf8("1020.5", v));
+    const bool comma = std::string(nl_langinfo(RADIXCHAR)) == ",";
+    setlocale(LC_NUMERIC, before.c_str());
+    if (comma)
+        EXPECT_EQ(v, 1020.0);
 }
 
 TEST(Enumerations, ParseIgnoresCaseAndRejectsUnknownWords)
