@@ -1105,6 +1105,12 @@ void CRawRecordCollection::Reindex() const
         Index(i);
 }
 
+void CRawRecordCollection::Prefetch(const QString& key) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[HashOf(key) & (m_slots.size() - 1)]);
+}
+
 CRawRecord* CRawRecordCollection::FindRecord(const QString& key, int* index) const
 {
     if (m_slots.empty())

@@ -149,6 +149,9 @@ public:
     CRawRecord* GetAt(int index) const;
     // The first record whose point name is exactly the key.
     CRawRecord* FindRecord(const QString& key, int* index = nullptr) const;
+    // A hint that FindRecord of this key comes soon: its slot is fetched
+    // meanwhile, which in a large job's table is a cache miss.
+    void Prefetch(const QString& key) const;
     bool RemoveAt(int index);
     // Removes and destroys every one of those records in one pass.
     void RemoveRecords(const QSet<CRawRecord*>& records);
