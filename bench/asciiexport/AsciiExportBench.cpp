@@ -2,7 +2,9 @@
 // in the Extended columns sorted by point ID, beside GDAL's ogr2ogr writing
 // the job's point table as CSV ordered by PNTID: the two in turn in one run,
 // medians of five, ratio goal at most 0.4. And the export at n, 2n, 4n and 8n
-// points, whose time per point should stay the same.
+// points, whose time per point should stay the same: each size alone, and
+// the sizes in turn (BM_AsciiExportGrowthInTurn, its "growth" the largest
+// time per point over the smallest).
 // ASCIIEXPORT_KEEP=<path> keeps the 100,000-point export for comparing with
 // another build's.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "design/CgPointsQV.h"
@@ -166,6 +169,51 @@ void BM_AsciiExportGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_AsciiExportGrowth)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->Iterations(5)->UseRealTime();
+
+// The four sizes in turn, five rounds, so that the load of a shared machine
+// falls on every size alike: the time per point at each (medians) and the
+// largest over the smallest, which should stay within 1.1.
+void BM_AsciiExportGrowthInTurn(benchmark::State& state)
+{
+    const int sizes[] = {25000, 50000, 100000, 200000};
+    for (const int count : sizes)
+        job(count);
+    std::map<int, std::vector<double>> times, cpuTimes;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        for (const int count : sizes) {
+            QString error;
+            const double cpu0 = cpuMs();
+            const double ms = exportOnce(count, folder().filePath(QStringLiteral("turn%1.csv").arg(count)), error);
+            if (ms < 0) {
+                state.SkipWithError(("export failed: " + error).toUtf8().constData());
+                return;
+            }
+            times[count].push_back(ms);
+            cpuTimes[count].push_back(cpuMs() - cpu0);
+        }
+    }
+    // The wall time holds the file's fsync, whose wait on a shared disk
+    // is the same for every size and weighs most on the smallest; the
+    // thread's processor time per point shows the export's own growth.
+    auto judge = [&](std::map<int, std::vector<double>>& of, const std::string& name) {
+        double least = 0.0, most = 0.0;
+        for (const int count : sizes) {
+            const double perPoint = median(of[count]) * 1000.0 / count;
+            state.counters[name + "us_per_point_" + std::to_string(count / 1000) + "k"] = perPoint;
+            least = least > 0.0 ? std::min(least, perPoint) : perPoint;
+            most = std::max(most, perPoint);
+        }
+        state.counters[name + "growth"] = most / least;
+    };
+    judge(times, "");
+    judge(cpuTimes, "cpu_");
+}
+BENCHMARK(BM_AsciiExportGrowthInTurn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Every tenth point averaged: each takes its records out of the export.
 void BM_AsciiExportAveragedGrowth(benchmark::State& state)

@@ -268,9 +268,20 @@ public:
             capacity *= 2;
         m_slots.resize(capacity);
         m_mask = capacity - 1;
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            if (auto* p = dynamic_cast<CgPoint*>(it.value()))
-                insert(it.key(), p);
+        // In the order the points came, in which they lie in memory: walked
+        // in name order, a large job's every entry was a cache miss. Names
+        // are unique, so the order leaves every look-up's answer the same.
+        map.forEachInInsertOrder([this](const QString& name, Object* value) {
+            if (auto* p = dynamic_cast<CgPoint*>(value))
+                insert(name, p);
+        });
+    }
+
+    // A hint that find of this name comes soon (see CRawRecordCollection::Prefetch).
+    void prefetch(const QString& name) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[qHash(QStringView(name)) & m_mask]);
     }
 
     CgPoint* find(const QString& name) const
@@ -550,8 +561,21 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
         records.remove(r);
     };
 
-    for (int more = db->RecFirst(); more; more = db->RecNext()) {
-        CgPoint* point = byName.find(db->RecName());
+    // The names first, so that the look-ups of the names a few ahead are
+    // under way while one is merged: in a large job each is a cache miss in
+    // both tables, and waiting for them one by one grew the time per point.
+    std::vector<QString> dbNames;
+    dbNames.reserve(size_t(list->GetCount()));
+    for (int more = db->RecFirst(); more; more = db->RecNext())
+        dbNames.push_back(db->RecName());
+    constexpr size_t kAhead = 12;
+    for (size_t at = 0; at < dbNames.size(); ++at) {
+        if (at + kAhead < dbNames.size()) {
+            byName.prefetch(dbNames[at + kAhead]);
+            if (!anyAveraged)
+                list->Prefetch(dbNames[at + kAhead]);
+        }
+        CgPoint* point = byName.find(dbNames[at]);
         if (!point)
             continue;
         const QString name = point->getName();
@@ -629,8 +653,62 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     return WriteRecords(file, list, spec, points, PointIndex(points), count);
 }
 
+namespace {
+
+// Where the lines go: the text as it is, or its UTF-8 bytes.
+struct TextLines
+{
+    static void add(QString* into, QString& line)
+    {
+        *into += line;
+        *into += QLatin1Char('\n');
+    }
+    static void take(QString* into, const QString& made, qsizetype from, qsizetype to)
+    {
+        into->append(QStringView(made).mid(from, to - from));
+    }
+};
+
+struct Utf8Lines
+{
+    // As QString::toUtf8 makes them; a line ends in its line feed, so no
+    // pair of surrogates is cut between two calls.
+    static void add(QByteArray* into, QString& line)
+    {
+        line += QLatin1Char('\n');
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const qsizetype at = into->size();
+        into->resize(at + encoder.requiredSpace(line.size()));
+        char* end = encoder.appendToBuffer(into->data() + at, line);
+        into->resize(end - into->constData());
+    }
+    static void take(QByteArray* into, const QByteArray& made, qsizetype from, qsizetype to)
+    {
+        into->append(made.constData() + from, to - from);
+    }
+};
+
+template <class Text> struct LinesOf;
+template <> struct LinesOf<QString> { using Type = TextLines; };
+template <> struct LinesOf<QByteArray> { using Type = Utf8Lines; };
+
+} // namespace
+
 int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec,
                                   CSvPnts* points, const PointIndex& byName, int* count)
+{
+    return WriteRecordsTo(file, list, spec, points, byName, count);
+}
+
+int CAsciiOutEngine::WriteRecords(QByteArray* file, CRawRecordCollection* list, const CAsciiOutSpec* spec,
+                                  CSvPnts* points, const PointIndex& byName, int* count)
+{
+    return WriteRecordsTo(file, list, spec, points, byName, count);
+}
+
+template <class Text>
+int CAsciiOutEngine::WriteRecordsTo(Text* file, CRawRecordCollection* list, const CAsciiOutSpec* spec,
+                                    CSvPnts* points, const PointIndex& byName, int* count)
 {
     if (count)
         *count = 0;
@@ -642,6 +720,9 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     std::vector<CRawRecord*> taken;
     taken.reserve(size_t(list->GetCount()));
     for (int i = 0; i < list->GetCount(); ++i) {
+        if (i + 12 < list->GetCount())
+            if (const CRawRecord* ahead = list->GetAt(i + 12))
+                byName.prefetch(ahead->m_name); // as in MergeJobPoints
         CRawRecord* r = list->GetAt(i);
         if (!r || !r->IsPointRecord())
             continue;
@@ -658,11 +739,11 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
     const int sort = format ? format->GetSortDefine() : CAsciiOutFormat::SortDefault;
     int written = 0;
     QString line;
-    auto append = [&](CRawRecord* r, QString* into) {
+    using Lines = typename LinesOf<Text>::Type;
+    auto append = [&](CRawRecord* r, Text* into) {
         if (!FormatQuotedLine(*r, spec, format, &line))
             return;
-        *into += line;
-        *into += QLatin1Char('\n');
+        Lines::add(into, line);
         ++written;
     };
     if (sort == CAsciiOutFormat::SortDefault) {
@@ -673,7 +754,7 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
         // lie in memory, and laid out in the sorted order after: made in
         // sorted order, every record was a cache miss of its own and the
         // time per point grew with the job.
-        QString made;
+        Text made;
         std::vector<qsizetype> ends(taken.size());
         for (size_t i = 0; i < taken.size(); ++i) {
             append(taken[i], &made);
@@ -682,7 +763,7 @@ int CAsciiOutEngine::WriteRecords(QString* file, CRawRecordCollection* list, con
         file->reserve(file->size() + made.size());
         for (const int i : sortedOrder(taken, spec, sort)) {
             const qsizetype from = i > 0 ? ends[size_t(i) - 1] : 0;
-            file->append(QStringView(made).mid(from, ends[size_t(i)] - from));
+            Lines::take(file, made, from, ends[size_t(i)]);
         }
     }
     if (count)
@@ -796,25 +877,36 @@ int CAsciiOutEngine::Export(const QString& outputPath, const QString& rawPath, c
     }
 
     showText(progress, TextWriting);
+    CQVBaseApp* app = QVGetBaseApp();
+    const int encoding = app ? app->GetEncodingType() : 0;
     QString text;
+    QByteArray bytes;
     int result = 1;
-    if (format->GetName() != kCst) {
+    if (format->GetName() != kCst && encoding != 3) {
+        // UTF-8 out: the lines go straight into their bytes, which spares
+        // a text of twice their size and a pass over it.
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(&text, spec);
-        result = WriteRecords(&text, &records, spec, points, byName, &count);
+        bytes = EncodeOutput(text, encoding);
+        result = WriteRecords(&bytes, &records, spec, points, byName, &count);
     } else {
-        if (spec->GetIncludeHeader() == 1)
-            text += CExportXyzCst::HeaderLine() + QLatin1Char('\n');
-        QString job = m_jobName;
-        if (job.isEmpty()) {
-            const QFileInfo raw(rawPath);
-            job = raw.path() + QLatin1Char('/') + raw.completeBaseName();
+        if (format->GetName() != kCst) {
+            if (spec->GetIncludeHeader() == 1)
+                WriteHeader(&text, spec);
+            result = WriteRecords(&text, &records, spec, points, byName, &count);
+        } else {
+            if (spec->GetIncludeHeader() == 1)
+                text += CExportXyzCst::HeaderLine() + QLatin1Char('\n');
+            QString job = m_jobName;
+            if (job.isEmpty()) {
+                const QFileInfo raw(rawPath);
+                job = raw.path() + QLatin1Char('/') + raw.completeBaseName();
+            }
+            CExportXyzCst cst(job);
+            cst.WriteRecords(&text, &records, spec, points, &count);
         }
-        CExportXyzCst cst(job);
-        cst.WriteRecords(&text, &records, spec, points, &count);
+        bytes = EncodeOutput(text, encoding);
     }
-    CQVBaseApp* app = QVGetBaseApp();
-    const QByteArray bytes = EncodeOutput(text, app ? app->GetEncodingType() : 0);
     if (!qvfile::WriteFileAtomically(outputPath, bytes)) {
         if (error)
             *error = CLoadStr(TextNotWritten).arg(CProjectFiles::GetFileNameFromPath(outputPath));

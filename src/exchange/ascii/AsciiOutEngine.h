@@ -77,6 +77,12 @@ private:
                        const PointIndex& byName);
     int WriteRecords(QString* file, CRawRecordCollection* list, const CAsciiOutSpec* spec, CSvPnts* points,
                      const PointIndex& byName, int* count);
+    // The same lines, made straight into UTF-8 after the bytes already there.
+    int WriteRecords(QByteArray* file, CRawRecordCollection* list, const CAsciiOutSpec* spec, CSvPnts* points,
+                     const PointIndex& byName, int* count);
+    template <class Text>
+    int WriteRecordsTo(Text* file, CRawRecordCollection* list, const CAsciiOutSpec* spec, CSvPnts* points,
+                       const PointIndex& byName, int* count);
     CCoordAv_CollectionManager* Manager() const;
     // The lines of the raw file as views into the text or into the records
     // of an enciphered file, which hold them.

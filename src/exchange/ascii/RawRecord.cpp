@@ -481,16 +481,18 @@ bool CRawRecord::ParseLine(QStringView line, CRawRecord* previous)
     } else if (is('J', 'B')) {
         text(2, "DT", m_jobDate);
     } else if (is('B', 'L')) {
-        text(3, "DX", m_dx);
-        text(4, "DY", m_dy);
-        text(5, "DZ", m_dz);
-        text(9, "HP", m_hp);
-        text(10, "VP", m_vp);
+        NoteTexts& g = NotesToWrite();
+        text(3, "DX", g.dx);
+        text(4, "DY", g.dy);
+        text(5, "DZ", g.dz);
+        text(9, "HP", g.hp);
+        text(10, "VP", g.vp);
     } else if (is('C', 'V')) {
-        text(3, "SC", m_covScale);
+        NoteTexts& g = NotesToWrite();
+        text(3, "SC", g.covScale);
         static const char* const tags[6] = {"XX", "XY", "XZ", "YY", "YZ", "ZZ"};
         for (int i = 0; i < 6; ++i)
-            text(4 + i, tags[i], m_cov[i]);
+            text(4 + i, tags[i], g.cov[i]);
     } else if (is('P', 'A')) {
         QStringView pn, ti;
         if (tagged(1, "PN"))
@@ -531,26 +533,27 @@ void CRawRecord::ParseNote(const QStringView* t, qsizetype count)
         static const char* const names[11] = {"Obs",   "Solution", "PDOPMax", "SVMin",  "StdDevH",  "StdDevV",
                                               "RefID", "RefLat",   "RefLon",  "RefHgt", "RefFormat"};
         for (int i = 0; i < 11; ++i)
-            add(names[i], &m_stats[i]);
-        add("MountPoint", &m_mountPoint);
+            add(names[i], &NotesToWrite().stats[i]);
+        add("MountPoint", &CarriedToWrite().mountPoint);
     } else if (sameText(prefix, "Antenna:")) {
         static const char* const names[8] = {"Desc", "True", "Meas", "ARP_V", "ARP_H", "NGS_ID", "NGS_L1", "NGS_L2"};
         for (int i = 0; i < 8; ++i)
-            add(names[i], &m_antenna[i]);
+            add(names[i], &CarriedToWrite().antenna[i]);
     } else if (sameText(prefix, "PP Time:")) {
-        add("StartWeek", &m_startWeek);
-        add("StartSec", &m_startSec);
-        add("StopWeek", &m_stopWeek);
-        add("StopSec", &m_stopSec);
+        NoteTexts& g = NotesToWrite();
+        add("StartWeek", &g.startWeek);
+        add("StartSec", &g.startSec);
+        add("StopWeek", &g.stopWeek);
+        add("StopSec", &g.stopSec);
     } else if (sameText(prefix, "GNSS Sat:")) {
-        add("GPS", &m_satGps);
-        add("GLONASS", &m_satGlonass);
+        add("GPS", &NotesToWrite().satGps);
+        add("GLONASS", &NotesToWrite().satGlonass);
     } else if (sameText(prefix, "GNSS Raw Data Logging Started:")) {
         firstPosition = 3;
-        add("Rate", &m_rate);
+        add("Rate", &CarriedToWrite().rate);
     } else if (sameText(prefix, "Instrument Selected:")) {
         firstPosition = 4;
-        add("Model", &m_model);
+        add("Model", &NotesToWrite().model);
     } else {
         return;
     }
@@ -589,11 +592,35 @@ void CRawRecord::CopyCarriedFields(const CRawRecord* previous)
         if (!mine.isNull() || !theirs.isNull())
             mine = theirs;
     };
-    for (int i = 0; i < 8; ++i)
-        carry(m_antenna[i], previous->m_antenna[i]);
     carry(m_jobDate, previous->m_jobDate);
-    carry(m_mountPoint, previous->m_mountPoint);
-    carry(m_rate, previous->m_rate);
+    // Each of the carried texts was taken over, null or not.
+    m_carried = previous->m_carried;
+}
+
+const CRawRecord::NoteTexts& CRawRecord::Notes() const
+{
+    static const NoteTexts none;
+    return m_notes ? *m_notes : none;
+}
+
+CRawRecord::NoteTexts& CRawRecord::NotesToWrite()
+{
+    if (!m_notes)
+        m_notes = std::make_unique<NoteTexts>();
+    return *m_notes;
+}
+
+const CRawRecord::CarriedTexts& CRawRecord::Carried() const
+{
+    static const CarriedTexts none;
+    return m_carried ? *m_carried.constData() : none;
+}
+
+CRawRecord::CarriedTexts& CRawRecord::CarriedToWrite()
+{
+    if (!m_carried)
+        m_carried = new CarriedTexts;
+    return *m_carried; // its own copy once shared
 }
 
 // ---------------------------------------------------------------- refresh
@@ -779,8 +806,9 @@ static const CAsciiOutFormat* chosenFormat(const CAsciiOutSpec* spec)
 
 void CRawRecord::FormatWeekColumn(int code, const CAsciiOutFormat* f, QString& out) const
 {
-    const QString& weekText = code == 34 ? m_startWeek : m_stopWeek;
-    const QString& secText = code == 34 ? m_startSec : m_stopSec;
+    const NoteTexts& g = Notes();
+    const QString& weekText = code == 34 ? g.startWeek : g.stopWeek;
+    const QString& secText = code == 34 ? g.startSec : g.stopSec;
     const int style = f ? f->GetGnssTimeDefine() : 0;
     if (!f || weekText.isEmpty() || secText.isEmpty() || (style != GpsTime && style != UtcTime)) {
         out += weekText;
@@ -803,7 +831,7 @@ void CRawRecord::FormatWeekColumn(int code, const CAsciiOutFormat* f, QString& o
 
 void CRawRecord::FormatSecondsColumn(int code, const CAsciiOutFormat* f, QString& out) const
 {
-    const QString& secText = code == 35 ? m_startSec : m_stopSec;
+    const QString& secText = code == 35 ? Notes().startSec : Notes().stopSec;
     if (!f || f->GetGnssTimeDefine() != UtcTime || secText.isEmpty()) {
         out += secText;
         return;
@@ -836,30 +864,30 @@ void CRawRecord::AppendField(int code, const CAsciiOutSpec* spec, const CAsciiOu
     case 34: case 36: FormatWeekColumn(code, f, out); return;
     case 35: case 37: FormatSecondsColumn(code, f, out); return;
     case 38: out += m_kind; return;
-    case 39: out += m_dx; return;
-    case 40: out += m_dy; return;
-    case 41: out += m_dz; return;
-    case 42: out += m_satGps; return;
-    case 43: out += m_satGlonass; return;
-    case 44: out += m_hp; return;
-    case 45: out += m_vp; return;
-    case 52: out += m_model; return;
-    case 53: out += m_covScale; return;
+    case 39: out += Notes().dx; return;
+    case 40: out += Notes().dy; return;
+    case 41: out += Notes().dz; return;
+    case 42: out += Notes().satGps; return;
+    case 43: out += Notes().satGlonass; return;
+    case 44: out += Notes().hp; return;
+    case 45: out += Notes().vp; return;
+    case 52: out += Notes().model; return;
+    case 53: out += Notes().covScale; return;
     case 54: out += m_avgName; return;
     case 55: appendInt(out, m_avgIndex); return;
     case 56: appendNumber(out, m_avgNorth, d); return;
     case 57: appendNumber(out, m_avgEast, d); return;
     case 58: appendNumber(out, m_avgElev, d); return;
-    case 59: out += m_mountPoint; return;
-    case 60: out += m_rate; return;
+    case 59: out += Carried().mountPoint; return;
+    case 60: out += Carried().rate; return;
     default: break;
     }
     if (code >= 13 && code <= 23)
-        out += m_stats[code - 13];
+        out += Notes().stats[code - 13];
     else if (code >= 24 && code <= 31)
-        out += m_antenna[code - 24];
+        out += Carried().antenna[code - 24];
     else if (code >= 46 && code <= 51)
-        out += m_cov[code - 46];
+        out += Notes().cov[code - 46];
 }
 
 QString CRawRecord::FormatField(int code, const CAsciiOutSpec* spec) const
@@ -872,13 +900,15 @@ QString CRawRecord::FormatField(int code, const CAsciiOutSpec* spec) const
 
 void CRawRecord::AppendLoggingRate(int decimals, QString& out) const
 {
-    if (!m_rate.isEmpty() || m_stats[0].isEmpty() || m_startSec.isEmpty() || m_stopSec.isEmpty()) {
-        out += m_rate;
+    const NoteTexts& g = Notes();
+    const QString& stored = Carried().rate;
+    if (!stored.isEmpty() || g.stats[0].isEmpty() || g.startSec.isEmpty() || g.stopSec.isEmpty()) {
+        out += stored;
         return;
     }
-    const double start = leadingNumber(m_startSec);
-    const double stop = leadingNumber(m_stopSec);
-    const double obs = leadingNumber(m_stats[0]);
+    const double start = leadingNumber(g.startSec);
+    const double stop = leadingNumber(g.stopSec);
+    const double obs = leadingNumber(g.stats[0]);
     // No positive span gives no rate rather than an unbounded one.
     if (!hasValue(obs) || !hasValue(start) || !hasValue(stop) || !(stop - start > 0.0))
         return;
@@ -1073,6 +1103,12 @@ void CRawRecordCollection::Reindex() const
     m_indexed = 0;
     for (int i = 0; i < GetCount(); ++i)
         Index(i);
+}
+
+void CRawRecordCollection::Prefetch(const QString& key) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[HashOf(key) & (m_slots.size() - 1)]);
 }
 
 CRawRecord* CRawRecordCollection::FindRecord(const QString& key, int* index) const

@@ -4,6 +4,7 @@
 // point, refreshed from the job's points and laid out by an output format.
 
 #include <QHash>
+#include <QSharedData>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,34 @@ public:
     // A length in the job's unit, as heights are held here, in metres.
     static double JobLengthToMetres(double value);
 
+    // The texts of GNSS notes, baselines and covariances. Most records have
+    // none: they live apart, so that such a record stays small to make, to
+    // read and to free, which in a large job is most of the export's time.
+    struct NoteTexts
+    {
+        QString stats[11];
+        QString startWeek, startSec, stopWeek, stopSec;
+        QString dx, dy, dz;
+        QString satGps, satGlonass;
+        QString hp, vp;
+        QString cov[6];
+        QString model;
+        QString covScale;
+    };
+    // The antenna, mount point and logging rate, which every record carries
+    // on from the one before: one copy shared until a record reads its own.
+    struct CarriedTexts : QSharedData
+    {
+        QString antenna[8];
+        QString mountPoint;
+        QString rate;
+    };
+    // Null texts where none were read.
+    const NoteTexts& Notes() const;
+    NoteTexts& NotesToWrite();
+    const CarriedTexts& Carried() const;
+    CarriedTexts& CarriedToWrite();
+
     // Fields, read by the export and by tests.
     QString m_name;
     double m_north = NoValue, m_east = NoValue, m_elev = NoValue;
@@ -81,26 +110,18 @@ public:
     QString m_note;
     double m_lat = NoValue, m_lon = NoValue, m_height = NoValue;
     QString m_prec[3];
-    QString m_stats[11];
-    QString m_mountPoint;
-    QString m_antenna[8];
     QString m_epochTime;
     QString m_jobDate;
-    QString m_startWeek, m_startSec, m_stopWeek, m_stopSec;
     QString m_kind;
-    QString m_dx, m_dy, m_dz;
-    QString m_satGps, m_satGlonass;
-    QString m_hp, m_vp;
-    QString m_cov[6];
-    QString m_model;
-    QString m_covScale;
     QString m_avgName;
     qint32 m_avgIndex = 0;
     double m_avgNorth = NoValue, m_avgEast = NoValue, m_avgElev = NoValue;
-    QString m_rate;
     int m_pointRecord = 0;
 
 private:
+    std::unique_ptr<NoteTexts> m_notes;
+    QSharedDataPointer<CarriedTexts> m_carried;
+
     void ComputeDisplayCoords();
     bool IsAveraged() const;
     void ParseNote(const QStringView* tokens, qsizetype count);
@@ -128,6 +149,9 @@ public:
     CRawRecord* GetAt(int index) const;
     // The first record whose point name is exactly the key.
     CRawRecord* FindRecord(const QString& key, int* index = nullptr) const;
+    // A hint that FindRecord of this key comes soon: its slot is fetched
+    // meanwhile, which in a large job's table is a cache miss.
+    void Prefetch(const QString& key) const;
     bool RemoveAt(int index);
     // Removes and destroys every one of those records in one pass.
     void RemoveRecords(const QSet<CRawRecord*>& records);

@@ -140,15 +140,15 @@ TEST_F(RawRecordFixture, LinesFillTheFieldsTheirCodesAndTagsName)
              EXPECT_EQ(r.m_kind, CLoadStr(16048));
          }},
         {"TR kind", {"TR,OP1,FP45"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_kind, CLoadStr(16049)); }},
-        {"empty field keeps its place", {"BL,DCROVER,,DX1"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_dx, "1"); }},
+        {"empty field keeps its place", {"BL,DCROVER,,DX1"}, [](const CRawRecord& r) { EXPECT_EQ(r.Notes().dx, "1"); }},
         {"baseline as the writer puts it",
          {"BL,DCROVER,PNG1,DX1.0000,DY-2.0000,DZ0.5000,--Fence north,GM3,CL1,HP0.005,VP0.008"},
          [](const CRawRecord& r) {
-             EXPECT_EQ(r.m_dx, "1.0000");
-             EXPECT_EQ(r.m_dy, "-2.0000");
-             EXPECT_EQ(r.m_dz, "0.5000");
-             EXPECT_EQ(r.m_hp, "0.005");
-             EXPECT_EQ(r.m_vp, "0.008");
+             EXPECT_EQ(r.Notes().dx, "1.0000");
+             EXPECT_EQ(r.Notes().dy, "-2.0000");
+             EXPECT_EQ(r.Notes().dz, "0.5000");
+             EXPECT_EQ(r.Notes().hp, "0.005");
+             EXPECT_EQ(r.Notes().vp, "0.008");
          }},
         {"codes are case-sensitive, tags are not", {"gs,PN12", "GS,pn13,n 1,e 2,el3"},
          [](const CRawRecord& r) {
@@ -178,23 +178,23 @@ TEST_F(RawRecordFixture, LinesFillTheFieldsTheirCodesAndTagsName)
          }},
         {"covariance", {"CV,DCROVER,SV11,SC1,XX1e-5,XY2,XZ3,YY4,YZ5,ZZ6"},
          [](const CRawRecord& r) {
-             EXPECT_EQ(r.m_covScale, "1");
-             EXPECT_EQ(r.m_cov[0], "1e-5");
-             EXPECT_EQ(r.m_cov[5], "6");
+             EXPECT_EQ(r.Notes().covScale, "1");
+             EXPECT_EQ(r.Notes().cov[0], "1e-5");
+             EXPECT_EQ(r.Notes().cov[5], "6");
          }},
         {"job date", {"JB,NMjob,DT03-15-2024,TM10:11:12"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_jobDate, "03-15-2024"); }},
         {"statistics not active empties Obs only",
          {"--GNSS Statistics RT: Obs=5,Solution=FIXED", "--GNSS Statistics RT: Not Active", "--GNSS Statistics RT:"},
          [](const CRawRecord& r) {
-             EXPECT_EQ(r.m_stats[0], "");
-             EXPECT_EQ(r.m_stats[1], "FIXED");
+             EXPECT_EQ(r.Notes().stats[0], "");
+             EXPECT_EQ(r.Notes().stats[1], "FIXED");
          }},
         {"keys found where optional parts are left out",
          {"--GNSS Statistics RT: Obs=5,Solution=FIXED,PDOPMax=2.10,SVMin=6,StdDevH=0.010,StdDevV=0.020,"
           "MountPoint=RTCM3"},
          [](const CRawRecord& r) {
-             EXPECT_EQ(r.m_stats[5], "0.020");
-             EXPECT_EQ(r.m_mountPoint, "RTCM3");
+             EXPECT_EQ(r.Notes().stats[5], "0.020");
+             EXPECT_EQ(r.Carried().mountPoint, "RTCM3");
          }},
         {"antenna, times, satellites, logging, instrument",
          {"--Antenna: Desc=ANTX,True=1.750m,Meas=1.800m,ARP_V=0.0mm,ARP_H=0.0mm,NGS_ID=\"AB\",NGS_L1=90.2mm,"
@@ -202,18 +202,18 @@ TEST_F(RawRecordFixture, LinesFillTheFieldsTheirCodesAndTagsName)
           "--PP Time: StartWeek=2300,StartSec=100.0,StopWeek=2300,StopSec=200.0", "--GNSS Sat: GPS=8,GLONASS=5",
           "--GNSS Raw Data Logging Started: File=x.T02,Rate=1", "--Instrument Selected: Type=1,Profile=2,Model=Z9"},
          [](const CRawRecord& r) {
-             EXPECT_EQ(r.m_antenna[0], "ANTX");
-             EXPECT_EQ(r.m_antenna[7], "87.1mm");
-             EXPECT_EQ(r.m_startWeek, "2300");
-             EXPECT_EQ(r.m_stopSec, "200.0");
-             EXPECT_EQ(r.m_satGlonass, "5");
-             EXPECT_EQ(r.m_rate, "1");
-             EXPECT_EQ(r.m_model, "Z9");
+             EXPECT_EQ(r.Carried().antenna[0], "ANTX");
+             EXPECT_EQ(r.Carried().antenna[7], "87.1mm");
+             EXPECT_EQ(r.Notes().startWeek, "2300");
+             EXPECT_EQ(r.Notes().stopSec, "200.0");
+             EXPECT_EQ(r.Notes().satGlonass, "5");
+             EXPECT_EQ(r.Carried().rate, "1");
+             EXPECT_EQ(r.Notes().model, "Z9");
          }},
         {"unknown codes and notes change nothing", {"XX,PN1", "--Something: Obs=3", "G", ""},
          [](const CRawRecord& r) {
              EXPECT_EQ(r.m_name, "");
-             EXPECT_EQ(r.m_stats[0], "");
+             EXPECT_EQ(r.Notes().stats[0], "");
              EXPECT_EQ(r.IsPointRecord(), 0);
          }},
     };
@@ -277,10 +277,10 @@ TEST_F(RawRecordFixture, CarriedFieldsAndRefreshFromThePoint)
     CRawRecord next;
     next.CopyCarriedFields(&first);
     next.CopyCarriedFields(nullptr);
-    EXPECT_EQ(next.m_antenna[2], "1.800m");
+    EXPECT_EQ(next.Carried().antenna[2], "1.800m");
     EXPECT_EQ(next.m_jobDate, "03-15-2024");
-    EXPECT_EQ(next.m_mountPoint, "MP1");
-    EXPECT_EQ(next.m_stats[0], "");
+    EXPECT_EQ(next.Carried().mountPoint, "MP1");
+    EXPECT_EQ(next.Notes().stats[0], "");
     EXPECT_EQ(next.m_epochTime, "");
 
     EXPECT_FALSE(first.UpdateFromPoint(nullptr));
@@ -403,9 +403,9 @@ TEST_F(RawRecordFixture, ValuesOutliveTheLineBufferAndEdgeTokens)
     buffer.fill(QLatin1Char('y'));
     EXPECT_EQ(first.m_name, "12");
     EXPECT_EQ(first.m_desc, "Fence, north ,");
-    EXPECT_EQ(next.m_antenna[1], "1.750m");
-    EXPECT_EQ(next.m_hp, "4");
-    EXPECT_EQ(next.m_vp, ""); // a tag with nothing after it at the end of the line
+    EXPECT_EQ(next.Carried().antenna[1], "1.750m");
+    EXPECT_EQ(next.Notes().hp, "4");
+    EXPECT_EQ(next.Notes().vp, ""); // a tag with nothing after it at the end of the line
 
     struct Case
     {
@@ -423,9 +423,9 @@ TEST_F(RawRecordFixture, ValuesOutliveTheLineBufferAndEdgeTokens)
              EXPECT_EQ(r.m_prec[1], "5");
              EXPECT_EQ(r.m_prec[2], "");
          }},
-        {"--GNSS Sat: GPS=8,", [](const CRawRecord& r) { EXPECT_EQ(r.m_satGps, "8"); }},
-        {"--GNSS Sat: GPS=8,GLONASS=", [](const CRawRecord& r) { EXPECT_EQ(r.m_satGlonass, ""); }},
-        {"--PP Time: ,,StartWeek=1", [](const CRawRecord& r) { EXPECT_EQ(r.m_startWeek, "1"); }},
+        {"--GNSS Sat: GPS=8,", [](const CRawRecord& r) { EXPECT_EQ(r.Notes().satGps, "8"); }},
+        {"--GNSS Sat: GPS=8,GLONASS=", [](const CRawRecord& r) { EXPECT_EQ(r.Notes().satGlonass, ""); }},
+        {"--PP Time: ,,StartWeek=1", [](const CRawRecord& r) { EXPECT_EQ(r.Notes().startWeek, "1"); }},
         {"PA,PN4,TI2", [](const CRawRecord& r) {
              EXPECT_EQ(r.m_avgName, "4");
              EXPECT_EQ(r.m_avgIndex, 2);
@@ -434,7 +434,7 @@ TEST_F(RawRecordFixture, ValuesOutliveTheLineBufferAndEdgeTokens)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         CRawRecord r;
-        r.m_satGlonass = "old";
+        r.NotesToWrite().satGlonass = "old";
         ASSERT_TRUE(r.ParseLine(c.line));
         c.check(r);
     }
@@ -605,11 +605,11 @@ TEST_F(RawRecordFixture, TimeColumnsUnderBothStyles)
     r.ParseLine("--GNSS Statistics RT: Obs=50");
     Spec({32, 33, 34, 35, 36, 37, 60}, CRawRecord::GpsTime, 2);
     EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200100.0,0.50");
-    r.m_stats[0] = "250";
+    r.NotesToWrite().stats[0] = "250";
     EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200100.0,3");
-    r.m_stopSec = "200000.0"; // no span, no rate
+    r.NotesToWrite().stopSec = "200000.0"; // no span, no rate
     EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200000.0,");
-    r.m_stopSec = "200100.0";
+    r.NotesToWrite().stopSec = "200100.0";
 
     Spec({32, 33, 34, 35}, CRawRecord::UtcTime);
     const QString date = run("date", {"-u", "-d", "1980-01-06 + " + QString::number(2300 * 7 + 2) + " days",
@@ -703,9 +703,9 @@ TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
     EXPECT_DOUBLE_EQ(gs->m_lat, 49.123456789);
     EXPECT_EQ(gs->m_epochTime, "12:34:56.5000");
     EXPECT_EQ(gs->m_prec[0], "0.0030");
-    EXPECT_EQ(gs->m_dx, "1.0000");
-    EXPECT_EQ(gs->m_hp, "0.005");
-    EXPECT_EQ(gs->m_cov[1], "0.00000200000");
+    EXPECT_EQ(gs->Notes().dx, "1.0000");
+    EXPECT_EQ(gs->Notes().hp, "0.005");
+    EXPECT_EQ(gs->Notes().cov[1], "0.00000200000");
     int index = -1;
     const CRawRecord* sp = records.FindRecord("S2", &index);
     ASSERT_TRUE(sp);
