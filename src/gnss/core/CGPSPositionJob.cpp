@@ -706,6 +706,26 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
     return converted;
 }
 
+void CGPSPosition::WgsToGridRows(int count, const double (*llh)[3], double (*neh)[3], int* results)
+{
+    if (count <= 0)
+        return;
+    std::vector<PositionLlh> in(static_cast<std::size_t>(count));
+    std::vector<PositionNeh> out(in.size());
+    std::vector<Result> answers(in.size());
+    for (int i = 0; i < count; ++i) {
+        in[i] = {llh[i][0], llh[i][1], llh[i][2]};
+        out[i] = {neh[i][0], neh[i][1], neh[i][2]};
+    }
+    WgsToGridMany(in, out, answers);
+    for (int i = 0; i < count; ++i) {
+        neh[i][0] = out[i].northing;
+        neh[i][1] = out[i].easting;
+        neh[i][2] = out[i].elevation;
+        results[i] = answers[i];
+    }
+}
+
 int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<PositionLlh> out,
                                 std::span<Result> results, std::vector<QString>* errors)
 {

@@ -4,7 +4,8 @@
 // in metres with a geoid grid that covers only part of them, in US feet
 // with positions outside the system's range; positions beyond the pole,
 // offsets.
-// The golden files under data/ were written by the one-position conversions.
+// The golden files under data/ were written by the one-position conversions;
+// the batches now go through the array call.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -85,6 +86,7 @@ protected:
     void TearDown() override { QDir(CGPSPosition::MappingFolder()).removeRecursively(); }
 
     CGPSPosition position;
+    int arrayCalls = 0;
 };
 
 } // namespace
@@ -99,6 +101,11 @@ TEST_P(GnssReplayGolden, RawFileAndPointTableAsTheOnePositionConversionsGaveThem
     CGnssReplayHooks::Services services;
     services.wgsToGrid = [this](double lat, double lon, double h, double* n, double* e, double* z) {
         return int(position.WgsToGrid(lat, lon, h, n, e, z));
+    };
+    // The program's hook: the batch in one call.
+    services.wgsToGridMany = [this](int count, const double(*llh)[3], double(*neh)[3], int* answers) {
+        ++arrayCalls;
+        position.WgsToGridRows(count, llh, neh, answers);
     };
     CPointReplayHooks points{CPointReplayHooks::Services()};
     CGnssReplayHooks gnss(services, &points);
@@ -142,6 +149,7 @@ TEST_P(GnssReplayGolden, RawFileAndPointTableAsTheOnePositionConversionsGaveThem
     EXPECT_TRUE(rawBytes == expectedRaw) << "the raw file differs from the golden one (" << rawBytes.size()
                                          << " against " << expectedRaw.size() << " bytes)";
     EXPECT_TRUE(table == goldenPoints.readAll()) << "the point table differs from the golden one";
+    EXPECT_EQ(arrayCalls, 3) << "a call a batch of 512";
     // The fixture must reach every branch: AP records, notes, moved points.
     EXPECT_GT(rawBytes.count("\nAP,"), 600);
     EXPECT_GT(rawBytes.count("could not be re-adjusted"), unit == UL_Metre ? 200 : 100);
