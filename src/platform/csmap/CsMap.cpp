@@ -490,7 +490,7 @@ int CS_cnvrt3DArray(const char *srcKey, const char *dstKey, int count, double co
 // A longitude in the frame of a range from lo to hi: ranges may run past
 // 180 degrees. Turns far off are taken in one step, as a turn at a time
 // would take as long as the value is large (for ever past 1e16 degrees).
-static double inRangeFrame(double lng, double lo, double hi)
+static inline double inRangeFrame(double lng, double lo, double hi)
 {
     constexpr double kFar = 3600.0;
     if (lng < lo - kFar || lng > hi + kFar) {

@@ -52,6 +52,11 @@ std::size_t operationCacheLimit();
 std::size_t operationCacheSize();
 void releaseOperations();
 
+// The PROJ text of a datum's shift to WGS 84 on degrees, as conversions
+// run it; empty for a datum without one (or with the error set). For
+// benches and tests.
+std::string datumShiftText(const CsDatum &d);
+
 // The PROJ text of a definition's projection, for checks and tests.
 std::string projectionText(const CsCsdef &def, double a, double flat, std::string &err);
 
