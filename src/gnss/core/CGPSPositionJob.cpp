@@ -630,10 +630,16 @@ struct JobSteps
         for (std::size_t i = 0; i < count; ++i)
             c[i] = inputAt(i);
         const int n = static_cast<int>(count);
-        status.assign(count, 0);
-        geoidStatus.assign(count, 0);
-        outside.assign(count, 0);
-        undulation.assign(count, 0.0);
+        // Each step writes its answer for every position; a step not taken
+        // answers 0 for all (the arrays are cleared only when they grow or
+        // a step that was taken is not).
+        status.resize(count);
+        if (!model || geoidStatus.size() != count)
+            geoidStatus.assign(count, 0);
+        if (!prm || outside.size() != count)
+            outside.assign(count, 0);
+        if (!model || undulation.size() != count)
+            undulation.assign(count, 0.0);
         auto geoid = [&] {
             if (model)
                 CScalcGeoidHeightArray(model, n, Rows(c), undulation.data(), geoidStatus.data());
@@ -662,6 +668,30 @@ struct JobSteps
         return geoidStatus[i] != 0 ? PositionText(27037) : QString();
     }
     bool Failed(std::size_t i) const { return status[i] != 0 || geoidStatus[i] != 0; }
+
+    // All count positions by chunks: report(i, text) for each that failed,
+    // take(i, k) for each converted (k its row in the chunk); the number
+    // converted.
+    template <class InputAt, class Report, class Take>
+    int ConvertAll(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
+                   CsGeoidHeight* model, When geoidAt, const CsCsprm* prm, When rangeAt, Report&& report,
+                   Take&& take)
+    {
+        int converted = 0;
+        for (std::size_t first = 0; first < count; first += kChunk) {
+            const std::size_t m = std::min(kChunk, count - first);
+            Run(from, to, m, [&](std::size_t k) { return inputAt(first + k); }, model, geoidAt, prm, rangeAt);
+            for (std::size_t k = 0; k < m; ++k) {
+                if (Failed(k)) {
+                    report(first + k, FailureText(k));
+                    continue;
+                }
+                ++converted;
+                take(first + k, k);
+            }
+        }
+        return converted;
+    }
 };
 
 } // namespace
@@ -691,36 +721,25 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
         });
     }
     JobSteps steps;
-    int converted = 0;
-    for (std::size_t first = 0; first < count; first += kChunk) {
-        const std::size_t m = std::min(kChunk, count - first);
-        const PositionLlh* p = in.data() + first;
-        const std::vector<Triple>& c = steps.c;
-        // The geoid at the position given, the range at the grid position.
-        steps.Run(
-            m_GeographicKeyNarrow, m_JobKeyNarrow, m,
-            [p](std::size_t k) { return Triple{p[k].longitude, p[k].latitude, p[k].height}; },
-            m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::Before,
-            RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::After);
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::size_t i = first + k;
-            if (steps.Failed(k)) {
-                ReportFailure(i, steps.FailureText(k), errors);
-                continue;
-            }
-            ++converted;
+    const std::vector<Triple>& c = steps.c;
+    // The geoid at the position given, the range at the grid position.
+    return steps.ConvertAll(
+        m_GeographicKeyNarrow, m_JobKeyNarrow, count,
+        [&in](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; },
+        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::Before,
+        RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::After,
+        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, std::size_t k) {
             if (steps.outside[k]) {
                 results[i] = ConvertedOutOfRange;
-                continue;
+                return;
             }
-            const double h = m_GeoidChoice == 1 ? c[k][2] : p[k].height;
+            const double h = m_GeoidChoice == 1 ? c[k][2] : in[i].height;
             out[i].northing = c[k][1];
             out[i].easting = c[k][0];
             out[i].elevation = h - steps.undulation[k];
             results[i] = Converted;
-        }
-    }
-    return converted;
+        });
 }
 
 void CGPSPosition::WgsToGridRows(int count, const double (*llh)[3], double (*neh)[3], int* results)
@@ -757,31 +776,20 @@ int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<Posit
         });
     }
     JobSteps steps;
-    int converted = 0;
-    for (std::size_t first = 0; first < count; first += kChunk) {
-        const std::size_t m = std::min(kChunk, count - first);
-        const PositionNeh* p = in.data() + first;
-        const std::vector<Triple>& c = steps.c;
-        // The range at the grid position given, the geoid at the geodetic one.
-        steps.Run(
-            m_JobKeyNarrow, m_GeographicKeyNarrow, m,
-            [p](std::size_t k) { return Triple{p[k].easting, p[k].northing, p[k].elevation}; },
-            m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::After,
-            RangeCheckApplies() ? m_JobParameters : nullptr, JobSteps::Before);
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::size_t i = first + k;
-            if (steps.Failed(k)) {
-                ReportFailure(i, steps.FailureText(k), errors);
-                continue;
-            }
-            ++converted;
+    const std::vector<Triple>& c = steps.c;
+    // The range at the grid position given, the geoid at the geodetic one.
+    return steps.ConvertAll(
+        m_JobKeyNarrow, m_GeographicKeyNarrow, count,
+        [&in](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
+        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::After,
+        RangeCheckApplies() ? m_JobParameters : nullptr, JobSteps::Before,
+        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, std::size_t k) {
             out[i].latitude = c[k][1];
             out[i].longitude = c[k][0];
-            out[i].height = m_GeoidChoice == 1 ? c[k][2] : p[k].elevation + steps.undulation[k];
+            out[i].height = m_GeoidChoice == 1 ? c[k][2] : in[i].elevation + steps.undulation[k];
             results[i] = steps.outside[k] ? ConvertedOutOfRange : Converted;
-        }
-    }
-    return converted;
+        });
 }
 
 int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,

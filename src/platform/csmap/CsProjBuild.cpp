@@ -760,6 +760,42 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
     return true;
 }
 
+int countOutside(const CsProjection &proj, int count, const double xy[][3], bool llRange, const double llMin[2],
+                 const double llMax[2], int outside[])
+{
+    auto outsideOf = [&](double lam, double phi) {
+        if (!llRange)
+            return 0;
+        const double lng = inRangeFrame(lam, llMin[0], llMax[0]);
+        return int(lng < llMin[0] || lng > llMax[0] || phi < llMin[1] || phi > llMax[1]);
+    };
+    int n = 0;
+    PJ *pj = proj.prj_code == cs_PRJCOD_UNITY ? nullptr : operationFor(proj.opText);
+    if (!pj) {
+        for (int i = 0; i < count; ++i) {
+            const bool ok = proj.prj_code == cs_PRJCOD_UNITY && std::isfinite(xy[i][0]) && std::isfinite(xy[i][1]);
+            outside[i] = ok ? outsideOf(xy[i][0], xy[i][1]) : 1;
+            n += outside[i];
+        }
+        return n;
+    }
+    const bool plain = plainMetres(proj);
+    PJ_COORD buf[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int m = std::min(kRun, count - first);
+        for (int i = 0; i < m; ++i)
+            buf[i] = plain ? proj_coord(xy[first + i][0], xy[first + i][1], 0, 0) : gridToMetres(proj, xy[first + i]);
+        proj_errno_reset(pj);
+        transRun(pj, PJ_INV, buf, m);
+        for (int i = 0; i < m; ++i) {
+            const int out = failedOffGrid(buf[i]) ? 1 : outsideOf(buf[i].lp.lam / kDeg, buf[i].lp.phi / kDeg);
+            outside[first + i] = out;
+            n += out;
+        }
+    }
+    return n;
+}
+
 // The steps of convertBetween (CsMap.cpp) over runs of positions: the
 // source grid to geodetic, the datum shift, the target grid, the vertical
 // models, each step a pass of PROJ over the run with the same inputs that
@@ -776,9 +812,27 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
     PJ_COORD buf[kRun];
     double ll[kRun][3];
     bool ok[kRun];
+    // Geodetic to a grid on the same datum, heights unchanged: the common
+    // case of a receiver's positions, in one pass each way.
+    const bool direct = src.proj.prj_code == cs_PRJCOD_UNITY && sameDatum && fwd && !vertical;
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         double(*in)[3] = coord + first;
+        if (direct) {
+            for (int i = 0; i < n; ++i) {
+                ok[i] = std::isfinite(in[i][0]) && std::isfinite(in[i][1]);
+                buf[i] = radiansOf(in[i]);
+            }
+            transRun(fwd, PJ_FWD, buf, n);
+            for (int i = 0; i < n; ++i) {
+                if (!ok[i] || failedOnGrid(buf[i])) {
+                    failed[first + i] = true;
+                    continue;
+                }
+                metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, in[i]);
+            }
+            continue;
+        }
         if (src.proj.prj_code == cs_PRJCOD_UNITY) {
             for (int i = 0; i < n; ++i) {
                 ll[i][0] = in[i][0];
@@ -815,35 +869,39 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
             shifted[i][1] = buf[i].lpz.phi;
             shifted[i][2] = buf[i].lpz.z;
         }
-        double xy[kRun][2];
-        if (!fwd) {
-            for (int i = 0; i < n; ++i)
-                if (ok[i] && !projectForward(dst.proj, geo[i], xy[i]))
-                    ok[i] = false;
-        } else {
-            for (int i = 0; i < n; ++i)
-                buf[i] = radiansOf(geo[i]);
-            transRun(fwd, PJ_FWD, buf, n);
-            for (int i = 0; i < n; ++i) {
-                if (ok[i] && failedOnGrid(buf[i]))
-                    ok[i] = false;
-                else if (ok[i])
-                    metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy[i]);
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!ok[i]) {
-                failed[first + i] = true;
-                continue;
-            }
+        // The target grid, then the heights; a position is written once
+        // it has passed every step.
+        auto finish = [&](int i, const double xy[2]) {
             double height = threeD ? geo[i][2] : in[i][2];
             if (vertical && !applyVerticalModels(src, ll[i], dst, geo[i], height)) {
                 failed[first + i] = true;
+                return;
+            }
+            in[i][0] = xy[0];
+            in[i][1] = xy[1];
+            in[i][2] = height;
+        };
+        if (!fwd) {
+            for (int i = 0; i < n; ++i) {
+                double xy[2];
+                if (ok[i] && projectForward(dst.proj, geo[i], xy))
+                    finish(i, xy);
+                else
+                    failed[first + i] = true;
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            buf[i] = radiansOf(geo[i]);
+        transRun(fwd, PJ_FWD, buf, n);
+        for (int i = 0; i < n; ++i) {
+            if (!ok[i] || failedOnGrid(buf[i])) {
+                failed[first + i] = true;
                 continue;
             }
-            in[i][0] = xy[i][0];
-            in[i][1] = xy[i][1];
-            in[i][2] = height;
+            double xy[2];
+            metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy);
+            finish(i, xy);
         }
     }
 }
