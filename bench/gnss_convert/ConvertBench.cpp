@@ -142,7 +142,8 @@ BENCHMARK(BM_WgsToGridWithBynGeoid)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The program's path for many positions: WgsToGridMany on the job system
 // (argument 0: UTM84-18N, ellipsoidal heights; 1: the same with the BYN
-// geoid; 2: UTM27-18, a datum shift from WGS 84 on the way). The anchor
+// geoid; 2: UTM27-18, a datum shift from WGS 84 on the way); whole_array 0
+// runs the one-position WgsToGrid for each instead, as before. The anchor
 // runs with proj_trans_generic, on arrays laid out as a caller of PROJ lays
 // them, each PROJ text our path runs: the datum shift where there is one,
 // the projection, its inverse for the useful-range check, and for the
@@ -151,6 +152,7 @@ BENCHMARK(BM_WgsToGridWithBynGeoid)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
 {
     const int kind = int(state.range(0));
+    const bool whole = state.range(1) == 1;
     Setup& s = Shared();
     CGPSPosition pos;
     QString message;
@@ -184,8 +186,15 @@ void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
         RunSideBySide(
             state,
             [&] {
-                converted = pos.WgsToGridMany(in, out, results);
-                return converted == int(n);
+                if (whole) {
+                    converted = pos.WgsToGridMany(in, out, results);
+                    return converted == int(n);
+                }
+                for (std::size_t i = 0; i < n; ++i)
+                    if (pos.WgsToGrid(in[i].latitude, in[i].longitude, in[i].height, &out[i].northing,
+                                      &out[i].easting, &out[i].elevation) != CGPSPosition::Converted)
+                        return false;
+                return true;
             },
             [&] {
                 for (std::size_t i = 0; i < n; ++i) {
@@ -223,10 +232,8 @@ void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_WgsToGridManyVsProjSameTexts)
-    ->ArgName("system")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"system", "whole_array"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
