@@ -1,11 +1,18 @@
 // WGS84 to the job grid with a BYN geoid for 1,000,000 receiver positions,
 // against PROJ's cct running the projection and vgridshift on the same
-// positions and the same grid (as GTX) in the same run.
+// positions and the same grid (as GTX) in the same run; and the program's
+// own path for many positions (CGPSPosition::WgsToGridMany, as replay and
+// the exports call it) against proj_trans_generic running the very PROJ
+// texts that path runs, ours and PROJ alternating (goal <= 1.05).
 
 #include "gnss/core/CGPSPosition.h"
 #include "platform/csmap/CsMap.h"
+#include "platform/csmap/CsProjBuild.h"
 
 #include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include "../support/SideBySide.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -13,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +139,104 @@ void BM_WgsToGridWithBynGeoid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_WgsToGridWithBynGeoid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's path for many positions: WgsToGridMany on the job system
+// (argument 0: UTM84-18N, ellipsoidal heights; 1: the same with the BYN
+// geoid; 2: UTM27-18, a datum shift from WGS 84 on the way); whole_array 0
+// runs the one-position WgsToGrid for each instead, as before. The anchor
+// runs with proj_trans_generic, on arrays laid out as a caller of PROJ lays
+// them, each PROJ text our path runs: the datum shift where there is one,
+// the projection, its inverse for the useful-range check, and for the
+// geoid PROJ's own vgridshift on the same grid as GTX. Our undulation is
+// interpolated by us; the anchor's by PROJ.
+void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const bool whole = state.range(1) == 1;
+    Setup& s = Shared();
+    CGPSPosition pos;
+    QString message;
+    const QString key = kind == 2 ? QStringLiteral("UTM27-18") : QStringLiteral("UTM84-18N");
+    if (!s.ok || pos.OpenDictionaries("bench") != 1 ||
+        pos.SetJobSystem(key, kind == 1 ? 3 : 0, "bench.byn", message) != 1) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const CsCsprm* prm = CSbcclu(key.toLatin1().constData());
+    PJ_CONTEXT* ctx = proj_context_create();
+    proj_log_level(ctx, PJ_LOG_NONE);
+    PJ* projection = prm ? proj_create(ctx, prm->proj.opText) : nullptr;
+    const std::string shiftText = prm ? csmap::datumShiftText(prm->datum) : std::string();
+    PJ* shift = shiftText.empty() ? nullptr : proj_create(ctx, shiftText.c_str());
+    const std::string gtx = "+proj=vgridshift +grids=" + (s.mapping + "bench.gtx").toStdString();
+    PJ* vgrid = kind == 1 ? proj_create(ctx, gtx.c_str()) : nullptr;
+    if (!projection || (kind == 2 && !shift) || (kind == 1 && !vgrid)) {
+        state.SkipWithError("PROJ refuses a text of ours");
+    } else {
+        constexpr double kDeg = M_PI / 180.0;
+        const auto& pts = Positions();
+        const std::size_t n = pts.size();
+        std::vector<PositionLlh> in(n);
+        for (std::size_t i = 0; i < n; ++i)
+            in[i] = {pts[i][0], pts[i][1], pts[i][2]};
+        std::vector<PositionNeh> out(n);
+        std::vector<CGPSPosition::Result> results(n);
+        std::vector<double> x(n), y(n), z(n), rx(n), ry(n);
+        int converted = 0;
+        RunSideBySide(
+            state,
+            [&] {
+                if (whole) {
+                    converted = pos.WgsToGridMany(in, out, results);
+                    return converted == int(n);
+                }
+                for (std::size_t i = 0; i < n; ++i)
+                    if (pos.WgsToGrid(in[i].latitude, in[i].longitude, in[i].height, &out[i].northing,
+                                      &out[i].easting, &out[i].elevation) != CGPSPosition::Converted)
+                        return false;
+                return true;
+            },
+            [&] {
+                for (std::size_t i = 0; i < n; ++i) {
+                    x[i] = pts[i][1];
+                    y[i] = pts[i][0];
+                    z[i] = pts[i][2];
+                }
+                constexpr std::size_t st = sizeof(double);
+                if (shift)
+                    proj_trans_generic(shift, PJ_INV, x.data(), st, n, y.data(), st, n, z.data(), st, n, nullptr, 0,
+                                       0);
+                for (std::size_t i = 0; i < n; ++i) {
+                    x[i] *= kDeg;
+                    y[i] *= kDeg;
+                }
+                if (vgrid)
+                    proj_trans_generic(vgrid, PJ_FWD, x.data(), st, n, y.data(), st, n, z.data(), st, n, nullptr, 0,
+                                       0);
+                proj_trans_generic(projection, PJ_FWD, x.data(), st, n, y.data(), st, n, nullptr, 0, 0, nullptr, 0,
+                                   0);
+                std::copy(x.begin(), x.end(), rx.begin());
+                std::copy(y.begin(), y.end(), ry.begin());
+                return proj_trans_generic(projection, PJ_INV, rx.data(), st, n, ry.data(), st, n, nullptr, 0, 0,
+                                          nullptr, 0, 0) == n;
+            });
+        double worst = 0.0;
+        for (std::size_t i = 0; i < n; i += 997)
+            worst = std::max({worst, std::fabs(out[i].easting - x[i]), std::fabs(out[i].northing - y[i])});
+        state.counters["worst_dxy_m"] = worst; // the same texts: the same figures
+    }
+    proj_destroy(vgrid);
+    proj_destroy(shift);
+    proj_destroy(projection);
+    proj_context_destroy(ctx);
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_WgsToGridManyVsProjSameTexts)
+    ->ArgNames({"system", "whole_array"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void BM_CctProjectionAndVgridshift(benchmark::State& state)
 {

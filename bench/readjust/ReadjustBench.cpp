@@ -1,7 +1,11 @@
 // Re-adjusting the 10,000 GNSS points of a 100,000-record log after a change
 // of coordinate system (UTM zone 11 to California zone 5), beside the budget
 // in the same run: 1.5 x (the pass with an idle interpreter + the 10,000
-// conversions alone); ratio_to_budget is at most 1 when it is met. Every
+// conversions alone); ratio_to_budget is at most 1 when it is met. The pass
+// converts by the program's own path, the position service's array call a
+// batch; the conversions alone go the same way, beside PROJ's
+// proj_trans_generic running the PROJ texts that path runs (the projection
+// and its inverse for the range check): convert_ratio, goal <= 1.05. Every
 // iteration starts from a fresh copy of the log, put on the disk first, since
 // the pass appends its AP records.
 #include <benchmark/benchmark.h>
@@ -21,6 +25,8 @@
 #include "gnss/core/CGPSPosition.h"
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
+
+#include <proj.h>
 #include "tools/DuzStat.h"
 #include "tools/units/UnitCodes.h"
 
@@ -152,12 +158,32 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
     services.wgsToGrid = [pos](double lat, double lon, double h, double* n, double* e, double* z) {
         return int(pos->WgsToGrid(lat, lon, h, n, e, z));
     };
+    services.wgsToGridMany = [pos](int count, const double(*llh)[3], double(*neh)[3], int* answers) {
+        pos->WgsToGridRows(count, llh, neh, answers);
+    };
     CGnssReplayHooks hooks(services, nullptr);
+    // The anchor: the job system's own PROJ text, on arrays as a caller of
+    // PROJ lays them out.
+    const CsCsprm* prm = CSbcclu("N83-26945");
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* projection = prm ? proj_create(ctx, prm->proj.opText) : nullptr;
+    if (!projection) {
+        state.SkipWithError("PROJ refuses the system's text");
+        proj_context_destroy(ctx);
+        return;
+    }
+    const std::size_t count = positions().size();
+    std::vector<PositionLlh> llh(count);
+    for (std::size_t i = 0; i < count; ++i)
+        llh[i] = {positions()[i].lat, positions()[i].lon, positions()[i].h};
+    std::vector<PositionNeh> grid(count);
+    std::vector<CGPSPosition::Result> answers(count);
+    std::vector<double> px(count), py(count), rx(count), ry(count);
     CRawRecordReplay interp;
     interp.SetHooks(&hooks);
     IdleInterpreter idle;
 
-    std::vector<double> ours, idlePass, conversions;
+    std::vector<double> ours, idlePass, conversions, anchor;
     long long appended = 0;
     for (auto _ : state) {
         QFile::remove(work);
@@ -175,23 +201,36 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
         const auto t0 = Clock::now();
         raw.ProcessRawFile(RawReplayPlain);
         const auto t1 = Clock::now();
-        double n = 0, e = 0, z = 0, sum = 0;
-        for (const Position& q : positions()) {
-            pos->WgsToGrid(q.lat, q.lon, q.h, &n, &e, &z);
-            sum += n + e + z;
-        }
-        benchmark::DoNotOptimize(sum);
+        pos->WgsToGridMany(llh, grid, answers);
+        benchmark::DoNotOptimize(grid.data());
         const auto t2 = Clock::now();
+        {
+            constexpr double kDeg = M_PI / 180.0;
+            constexpr std::size_t st = sizeof(double);
+            for (std::size_t i = 0; i < count; ++i) {
+                px[i] = llh[i].longitude * kDeg;
+                py[i] = llh[i].latitude * kDeg;
+            }
+            proj_trans_generic(projection, PJ_FWD, px.data(), st, count, py.data(), st, count, nullptr, 0, 0,
+                               nullptr, 0, 0);
+            std::copy(px.begin(), px.end(), rx.begin());
+            std::copy(py.begin(), py.end(), ry.begin());
+            proj_trans_generic(projection, PJ_INV, rx.data(), st, count, ry.data(), st, count, nullptr, 0, 0,
+                               nullptr, 0, 0);
+        }
+        const auto tAnchor = Clock::now();
+        anchor.push_back(std::chrono::duration<double, std::milli>(tAnchor - t2).count());
         raw.SetRecordInterpreter(&interp);
         if (!raw.ProcessRawFile(RawReplayTransformation))
             state.SkipWithError("the re-adjustment failed");
         const auto t3 = Clock::now();
+        const auto t2pass = tAnchor;
         appended += raw.GetFileSize() - before;
         raw.Close();
 
         idlePass.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         conversions.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        ours.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+        ours.push_back(std::chrono::duration<double, std::milli>(t3 - t2pass).count());
     }
     rawReplayServices() = RawReplayServices();
     // The re-adjusted log kept for comparing with another build's.
@@ -203,6 +242,10 @@ void BM_ReadjustAgainstIdlePassAndConversions(benchmark::State& state)
     state.counters["readjust_ms"] = median(ours);
     state.counters["idle_ms"] = median(idlePass);
     state.counters["convert_ms"] = median(conversions);
+    state.counters["proj_ms"] = median(anchor);
+    state.counters["convert_ratio"] = median(anchor) > 0 ? median(conversions) / median(anchor) : 0.0;
+    proj_destroy(projection);
+    proj_context_destroy(ctx);
     state.counters["budget_ms"] = budget;
     state.counters["ratio_to_budget"] = budget > 0 ? median(ours) / budget : 0.0;
     state.SetLabel("budget = 1.5 x (idle_ms + convert_ms)");

@@ -1059,6 +1059,13 @@ void InstallReplayServices(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         return g2 ? int(g2->GetPositionService().WgsToGrid(lat, lon, h, n, e, z)) : 4;
     };
+    gnssReplay.wgsToGridMany = [app](int count, const double(*llh)[3], double(*neh)[3], int* answers) {
+        G2* g2 = app->GetG2();
+        if (g2)
+            g2->GetPositionService().WgsToGridRows(count, llh, neh, answers);
+        for (int i = 0; !g2 && i < count; ++i)
+            answers[i] = 4;
+    };
     gnssReplay.transform = [app] { return app->GetTransform(); };
     g_gnssReplay = std::make_unique<CGnssReplayHooks>(gnssReplay, g_jobReplay.get());
     g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());

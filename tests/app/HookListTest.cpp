@@ -405,6 +405,7 @@ const std::vector<Hook>& hooks()
     QV_OPTIONAL_HOOK(rawReplayServices, RawReplayServices, prompt, "the program's prompt"),
     // CGnssReplayHooks::Services (exchange/replay/GnssReplay.h), given to the replay by value
     QV_GIVEN_HOOK(CGnssReplayHooks::Services, wgsToGrid),
+    QV_GIVEN_HOOK(CGnssReplayHooks::Services, wgsToGridMany),
     QV_GIVEN_HOOK(CGnssReplayHooks::Services, transform),
     // CPointReplayHooks::Services (exchange/replay/PointReplay.h), given to the replay by value
     QV_GIVEN_HOOK(CPointReplayHooks::Services, reduceShot),

@@ -187,21 +187,34 @@ void CGnssReplayHooks::Finish(RawReplayContext& c)
         double n, e, z;
         bool ok;
     };
-    // The conversions first, together.
-    std::vector<Grid> grids(m_pending.size());
+    // The conversions first, together: the points with an epoch in one
+    // array call, or one by one where only the one-position service is set.
+    std::vector<Grid> grids(m_pending.size(), Grid{NOVALUE, NOVALUE, NOVALUE, false});
+    m_llh.clear();
+    m_withEpoch.clear();
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
-        Grid& grid = grids[i];
-        grid = {NOVALUE, NOVALUE, NOVALUE, false};
         if (!p.epoch)
             continue;
+        m_withEpoch.push_back(i);
+        m_llh.push_back({p.latitude, p.longitude, units->ConvertDistance(p.height, UL_Job, UL_Metre)});
+    }
+    m_neh.assign(m_llh.size(), {NOVALUE, NOVALUE, NOVALUE});
+    m_answers.assign(m_llh.size(), 4);
+    if (m_services.wgsToGridMany && !m_llh.empty()) {
+        m_services.wgsToGridMany(int(m_llh.size()), reinterpret_cast<const double(*)[3]>(m_llh.data()),
+                                 reinterpret_cast<double(*)[3]>(m_neh.data()), m_answers.data());
+    } else if (m_services.wgsToGrid) {
+        for (size_t k = 0; k < m_llh.size(); ++k)
+            m_answers[k] = m_services.wgsToGrid(m_llh[k][0], m_llh[k][1], m_llh[k][2], &m_neh[k][0], &m_neh[k][1],
+                                                &m_neh[k][2]);
+    }
+    for (size_t k = 0; k < m_llh.size(); ++k) {
         // A position outside the system's range is answered without values:
         // none is taken, rather than a point moved to 0,0.
-        const double metres = units->ConvertDistance(p.height, UL_Job, UL_Metre);
-        const int converted = m_services.wgsToGrid
-                                  ? m_services.wgsToGrid(p.latitude, p.longitude, metres, &grid.n, &grid.e, &grid.z)
-                                  : 4;
-        grid.ok = converted != 4 && grid.n != NOVALUE && grid.e != NOVALUE && grid.z != NOVALUE;
+        Grid& grid = grids[m_withEpoch[k]];
+        grid = {m_neh[k][0], m_neh[k][1], m_neh[k][2], false};
+        grid.ok = m_answers[k] != 4 && grid.n != NOVALUE && grid.e != NOVALUE && grid.z != NOVALUE;
     }
     CTransform* t = m_services.transform ? m_services.transform() : nullptr;
     // The records of the batch go out together; a point that gets a note,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
         // position service's answer, 4 when the converter was busy or failed.
         // Empty answers 4.
         std::function<int(double lat, double lon, double height, double* n, double* e, double* z)> wgsToGrid;
+        // The same for count positions (latitude, longitude, height) at once,
+        // each one's answer and outputs as wgsToGrid gives them (outputs not
+        // written are left as they were). Empty: wgsToGrid for each.
+        std::function<void(int count, const double (*llh)[3], double (*neh)[3], int* answers)> wgsToGridMany;
         // The job's local transformation, or null.
         std::function<CTransform*()> transform;
     };
@@ -83,4 +88,9 @@ private:
     // m_recordsSize bytes.
     std::vector<char> m_records;
     qsizetype m_recordsSize = 0;
+    // The batch's conversions: the points with an epoch, their positions,
+    // grid positions and answers.
+    std::vector<size_t> m_withEpoch;
+    std::vector<std::array<double, 3>> m_llh, m_neh;
+    std::vector<int> m_answers;
 };

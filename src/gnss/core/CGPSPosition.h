@@ -167,6 +167,11 @@ public:
                       std::vector<QString>* errors = nullptr);
     int GridToWgsMany(std::span<const PositionNeh> in, std::span<PositionLlh> out, std::span<Result> results,
                       std::vector<QString>* errors = nullptr);
+    // WgsToGridMany on rows of three doubles (latitude, longitude, height
+    // in; northing, easting, elevation out, rows not written left as they
+    // were), the Results as numbers: for the hooks of layers that do not
+    // know this class.
+    void WgsToGridRows(int count, const double (*llh)[3], double (*neh)[3], int* results);
     // source holds the positions in the source system (firstKey's when
     // direction is 1, secondKey's otherwise), target gets them in the other.
     int ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,

@@ -514,13 +514,23 @@ double (*Rows(std::vector<Triple>& v))[3]
     return reinterpret_cast<double (*)[3]>(v.data());
 }
 
-// The positions of a step that go on to it, by their index in the call.
+// Positions a many-position call takes at a time: each step's arrays stay
+// in the cache, and no array as long as the call's is made.
+constexpr std::size_t kChunk = 512;
+
+// The positions of a step that go on to it, by their index in the chunk.
 struct Subset
 {
     std::vector<int> index;
     std::vector<Triple> values;
     std::vector<int> status;
+    std::vector<double> heights;
 
+    void Clear()
+    {
+        index.clear();
+        values.clear();
+    }
     void Add(int i, double a, double b, double c)
     {
         index.push_back(i);
@@ -532,14 +542,14 @@ struct Subset
 // Geoid heights of a subset; failed[i] marked for those that fail.
 void GeoidHeights(CsGeoidHeight* model, Subset& s, std::vector<double>& heights, std::vector<char>& failed)
 {
-    std::vector<double> n(s.index.size(), 0.0);
+    s.heights.assign(s.index.size(), 0.0);
     s.status.assign(s.index.size(), 0);
-    CScalcGeoidHeightArray(model, s.Size(), Rows(s.values), n.data(), s.status.data());
+    CScalcGeoidHeightArray(model, s.Size(), Rows(s.values), s.heights.data(), s.status.data());
     for (int k = 0; k < s.Size(); ++k) {
         if (s.status[k] != 0)
             failed[s.index[k]] = 1;
         else
-            heights[s.index[k]] = n[k];
+            heights[s.index[k]] = s.heights[k];
     }
 }
 
@@ -594,62 +604,93 @@ QString LibraryMessageOf(const QByteArray& src, const QByteArray& dst, bool thre
     return QString::fromLatin1(buffer);
 }
 
-// The library's steps of a job conversion for many positions: c converted
-// in place, then the geoid heights (model given) at geoidAt(i) and the
-// range check (prm given) of rangeAt(i) for those still converted.
+// The library's steps of a job conversion for a chunk of positions, each
+// over the whole chunk: c converted in place; the geoid heights (model
+// given) and the range check (prm given) at the rows of c before the
+// conversion or after it (what the one-position call takes: the position
+// given or the one it converted to). A step's answer for a position that
+// failed an earlier step is not read. The arrays are kept for the next
+// chunk.
 struct JobSteps
 {
+    enum When { Before, After };
+
     std::vector<Triple> c;
-    std::vector<int> status;
+    std::vector<int> status, geoidStatus, outside;
     std::vector<double> undulation;
-    std::vector<char> geoidFailed, outside;
-
     QByteArray src, dst;
-    std::vector<Triple> input;
 
-    template <class InputAt, class GeoidAt, class RangeAt>
+    template <class InputAt>
     void Run(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
-             CsGeoidHeight* model, const CsCsprm* prm, GeoidAt&& geoidAt, RangeAt&& rangeAt)
+             CsGeoidHeight* model, When geoidAt, const CsCsprm* prm, When rangeAt)
     {
         src = from;
         dst = to;
-        input.resize(count);
+        c.resize(count);
         for (std::size_t i = 0; i < count; ++i)
-            input[i] = inputAt(i);
-        c = input;
-        const int n = static_cast<int>(c.size());
-        status.assign(c.size(), 0);
-        undulation.assign(c.size(), 0.0);
-        geoidFailed.assign(c.size(), 0);
-        outside.assign(c.size(), 0);
+            c[i] = inputAt(i);
+        const int n = static_cast<int>(count);
+        // Each step writes its answer for every position; a step not taken
+        // answers 0 for all (the arrays are cleared only when they grow or
+        // a step that was taken is not).
+        status.resize(count);
+        if (!model || geoidStatus.size() != count)
+            geoidStatus.assign(count, 0);
+        if (!prm || outside.size() != count)
+            outside.assign(count, 0);
+        if (!model || undulation.size() != count)
+            undulation.assign(count, 0.0);
+        auto geoid = [&] {
+            if (model)
+                CScalcGeoidHeightArray(model, n, Rows(c), undulation.data(), geoidStatus.data());
+        };
+        auto range = [&] {
+            if (prm)
+                CS_xychkArray(prm, n, Rows(c), outside.data());
+        };
+        if (geoidAt == Before)
+            geoid();
+        if (rangeAt == Before)
+            range();
         CS_cnvrtArray(src.constData(), dst.constData(), n, Rows(c), status.data());
-        if (model) {
-            Subset s;
-            for (int i = 0; i < n; ++i)
-                if (status[i] == 0) {
-                    const Triple g = geoidAt(i);
-                    s.Add(i, g[0], g[1], g[2]);
-                }
-            GeoidHeights(model, s, undulation, geoidFailed);
-        }
-        if (prm) {
-            Subset s;
-            for (int i = 0; i < n; ++i)
-                if (status[i] == 0 && !geoidFailed[i]) {
-                    const Triple p = rangeAt(i);
-                    s.Add(i, p[0], p[1], 0.0);
-                }
-            RangeChecks(prm, s, outside);
-        }
+        if (geoidAt == After)
+            geoid();
+        if (rangeAt == After)
+            range();
     }
 
     // Position i's failure text as the one-position call gives it; empty
-    // when it converted.
+    // when it converted. A position that failed is left as it was given.
     QString FailureText(std::size_t i) const
     {
         if (status[i] != 0)
-            return PositionText(27039).arg(LibraryMessageOf(src, dst, false, input[i]));
-        return geoidFailed[i] ? PositionText(27037) : QString();
+            return PositionText(27039).arg(LibraryMessageOf(src, dst, false, c[i]));
+        return geoidStatus[i] != 0 ? PositionText(27037) : QString();
+    }
+    bool Failed(std::size_t i) const { return status[i] != 0 || geoidStatus[i] != 0; }
+
+    // All count positions by chunks: report(i, text) for each that failed,
+    // take(i, k) for each converted (k its row in the chunk); the number
+    // converted.
+    template <class InputAt, class Report, class Take>
+    int ConvertAll(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
+                   CsGeoidHeight* model, When geoidAt, const CsCsprm* prm, When rangeAt, Report&& report,
+                   Take&& take)
+    {
+        int converted = 0;
+        for (std::size_t first = 0; first < count; first += kChunk) {
+            const std::size_t m = std::min(kChunk, count - first);
+            Run(from, to, m, [&](std::size_t k) { return inputAt(first + k); }, model, geoidAt, prm, rangeAt);
+            for (std::size_t k = 0; k < m; ++k) {
+                if (Failed(k)) {
+                    report(first + k, FailureText(k));
+                    continue;
+                }
+                ++converted;
+                take(first + k, k);
+            }
+        }
+        return converted;
     }
 };
 
@@ -679,31 +720,46 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
                              &out[i].elevation);
         });
     }
-    const int n = static_cast<int>(count);
-    auto geodetic = [&](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; };
     JobSteps steps;
     const std::vector<Triple>& c = steps.c;
-    steps.Run(m_GeographicKeyNarrow, m_JobKeyNarrow, count, geodetic, m_GeoidChoice == 3 ? m_GeoidModel : nullptr,
-              RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, geodetic,
-              [&](std::size_t i) { return c[i]; });
-    int converted = 0;
-    for (int i = 0; i < n; ++i) {
-        if (const QString text = steps.FailureText(i); !text.isEmpty()) {
-            ReportFailure(i, text, errors);
-            continue;
-        }
-        ++converted;
-        if (steps.outside[i]) {
-            results[i] = ConvertedOutOfRange;
-            continue;
-        }
-        const double h = m_GeoidChoice == 1 ? c[i][2] : in[i].height;
-        out[i].northing = c[i][1];
-        out[i].easting = c[i][0];
-        out[i].elevation = h - steps.undulation[i];
-        results[i] = Converted;
+    // The geoid at the position given, the range at the grid position.
+    return steps.ConvertAll(
+        m_GeographicKeyNarrow, m_JobKeyNarrow, count,
+        [&in](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; },
+        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::Before,
+        RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::After,
+        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, std::size_t k) {
+            if (steps.outside[k]) {
+                results[i] = ConvertedOutOfRange;
+                return;
+            }
+            const double h = m_GeoidChoice == 1 ? c[k][2] : in[i].height;
+            out[i].northing = c[k][1];
+            out[i].easting = c[k][0];
+            out[i].elevation = h - steps.undulation[k];
+            results[i] = Converted;
+        });
+}
+
+void CGPSPosition::WgsToGridRows(int count, const double (*llh)[3], double (*neh)[3], int* results)
+{
+    if (count <= 0)
+        return;
+    std::vector<PositionLlh> in(static_cast<std::size_t>(count));
+    std::vector<PositionNeh> out(in.size());
+    std::vector<Result> answers(in.size());
+    for (int i = 0; i < count; ++i) {
+        in[i] = {llh[i][0], llh[i][1], llh[i][2]};
+        out[i] = {neh[i][0], neh[i][1], neh[i][2]};
     }
-    return converted;
+    WgsToGridMany(in, out, answers);
+    for (int i = 0; i < count; ++i) {
+        neh[i][0] = out[i].northing;
+        neh[i][1] = out[i].easting;
+        neh[i][2] = out[i].elevation;
+        results[i] = answers[i];
+    }
 }
 
 int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<PositionLlh> out,
@@ -719,27 +775,21 @@ int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<Posit
                              &out[i].height);
         });
     }
-    const int n = static_cast<int>(count);
     JobSteps steps;
     const std::vector<Triple>& c = steps.c;
-    steps.Run(
+    // The range at the grid position given, the geoid at the geodetic one.
+    return steps.ConvertAll(
         m_JobKeyNarrow, m_GeographicKeyNarrow, count,
-        [&](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
-        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, RangeCheckApplies() ? m_JobParameters : nullptr,
-        [&](std::size_t i) { return c[i]; }, [&](std::size_t i) { return Triple{in[i].easting, in[i].northing, 0.0}; });
-    int converted = 0;
-    for (int i = 0; i < n; ++i) {
-        if (const QString text = steps.FailureText(i); !text.isEmpty()) {
-            ReportFailure(i, text, errors);
-            continue;
-        }
-        ++converted;
-        out[i].latitude = c[i][1];
-        out[i].longitude = c[i][0];
-        out[i].height = m_GeoidChoice == 1 ? c[i][2] : in[i].elevation + steps.undulation[i];
-        results[i] = steps.outside[i] ? ConvertedOutOfRange : Converted;
-    }
-    return converted;
+        [&in](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
+        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::After,
+        RangeCheckApplies() ? m_JobParameters : nullptr, JobSteps::Before,
+        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, std::size_t k) {
+            out[i].latitude = c[k][1];
+            out[i].longitude = c[k][0];
+            out[i].height = m_GeoidChoice == 1 ? c[k][2] : in[i].elevation + steps.undulation[k];
+            results[i] = steps.outside[k] ? ConvertedOutOfRange : Converted;
+        });
 }
 
 int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,
@@ -751,72 +801,86 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
     if (!lock.owns_lock())
         return 0;
     const bool forward = direction == 1;
-    const QByteArray first = Narrow(firstKey), second = Narrow(secondKey);
-    const QByteArray& sourceKey = forward ? first : second;
-    const QByteArray& targetKey = forward ? second : first;
-    const int n = static_cast<int>(count);
-    std::vector<Triple> c(count);
-    for (std::size_t i = 0; i < count; ++i)
-        c[i] = {source[i].easting, source[i].northing, source[i].elevation};
-    std::vector<int> status(count, 0);
-    CS_cnvrt3DArray(sourceKey.constData(), targetKey.constData(), n, Rows(c), status.data());
-
-    // Each system's geoid height at its own position, through its
-    // geodetic position on WGS84.
-    std::vector<double> n1(count, 0.0), n2(count, 0.0);
-    std::vector<char> geoidFailed(count, 0);
-    auto geoidHeights = [&](CsGeoidHeight* model, const QByteArray& key, bool sourceSide, std::vector<double>& h) {
-        if (!model)
-            return;
-        Subset s;
-        for (int i = 0; i < n; ++i)
-            if (status[i] == 0)
-                s.Add(i, sourceSide ? source[i].easting : c[i][0], sourceSide ? source[i].northing : c[i][1], 0.0);
-        s.status.assign(s.index.size(), 0);
-        CS_cnvrtArray(key.constData(), "LL84", s.Size(), Rows(s.values), s.status.data());
-        Subset onGrid;
-        for (int k = 0; k < s.Size(); ++k) {
-            if (s.status[k] != 0)
-                geoidFailed[s.index[k]] = 1;
-            else
-                onGrid.Add(s.index[k], s.values[k][0], s.values[k][1], s.values[k][2]);
-        }
-        GeoidHeights(model, onGrid, h, geoidFailed);
-    };
-    geoidHeights(m_FirstPairModel, first, forward, n1);
-    geoidHeights(m_SecondPairModel, second, !forward, n2);
-
-    std::vector<char> outside(count, 0);
-    if (CsCsprm* prm = CS_csloc(targetKey.constData())) {
-        if (!IsUdsGroup(prm->csdef.group)) {
-            Subset s;
-            for (int i = 0; i < n; ++i)
-                if (status[i] == 0 && !geoidFailed[i])
-                    s.Add(i, c[i][0], c[i][1], 0.0);
-            RangeChecks(prm, s, outside);
-        }
-        CS_free(prm);
-    }
+    const QByteArray firstKeyNarrow = Narrow(firstKey), second = Narrow(secondKey);
+    const QByteArray& sourceKey = forward ? firstKeyNarrow : second;
+    const QByteArray& targetKey = forward ? second : firstKeyNarrow;
+    // The target's range once for all: the one-position call looks it up
+    // for each position.
+    CsCsprm* targetPrm = CS_csloc(targetKey.constData());
+    const bool rangeChecked = targetPrm && !IsUdsGroup(targetPrm->csdef.group);
+    std::vector<Triple> c;
+    std::vector<int> status;
+    std::vector<double> n1, n2;
+    std::vector<char> geoidFailed, outside;
+    Subset onWgs, onGrid;
     int converted = 0;
-    for (int i = 0; i < n; ++i) {
-        QString text;
-        if (status[i] != 0) {
-            text = PositionText(27039).arg(LibraryMessageOf(
-                sourceKey, targetKey, true, {source[i].easting, source[i].northing, source[i].elevation}));
-        } else {
-            target[i].northing = c[i][1];
-            target[i].easting = c[i][0];
-            if (geoidFailed[i])
-                text = PositionText(27037);
+    for (std::size_t first = 0; first < count; first += kChunk) {
+        const std::size_t m = std::min(kChunk, count - first);
+        const int n = static_cast<int>(m);
+        const PositionNeh* src = source.data() + first;
+        c.resize(m);
+        for (std::size_t k = 0; k < m; ++k)
+            c[k] = {src[k].easting, src[k].northing, src[k].elevation};
+        status.assign(m, 0);
+        CS_cnvrt3DArray(sourceKey.constData(), targetKey.constData(), n, Rows(c), status.data());
+
+        // Each system's geoid height at its own position, through its
+        // geodetic position on WGS84.
+        n1.assign(m, 0.0);
+        n2.assign(m, 0.0);
+        geoidFailed.assign(m, 0);
+        auto geoidHeights = [&](CsGeoidHeight* model, const QByteArray& key, bool sourceSide,
+                                std::vector<double>& h) {
+            if (!model)
+                return;
+            onWgs.Clear();
+            for (int k = 0; k < n; ++k)
+                if (status[k] == 0)
+                    onWgs.Add(k, sourceSide ? src[k].easting : c[k][0], sourceSide ? src[k].northing : c[k][1], 0.0);
+            onWgs.status.assign(onWgs.index.size(), 0);
+            CS_cnvrtArray(key.constData(), "LL84", onWgs.Size(), Rows(onWgs.values), onWgs.status.data());
+            onGrid.Clear();
+            for (int k = 0; k < onWgs.Size(); ++k) {
+                if (onWgs.status[k] != 0)
+                    geoidFailed[onWgs.index[k]] = 1;
+                else
+                    onGrid.Add(onWgs.index[k], onWgs.values[k][0], onWgs.values[k][1], onWgs.values[k][2]);
+            }
+            GeoidHeights(model, onGrid, h, geoidFailed);
+        };
+        geoidHeights(m_FirstPairModel, firstKeyNarrow, forward, n1);
+        geoidHeights(m_SecondPairModel, second, !forward, n2);
+
+        outside.assign(m, 0);
+        if (rangeChecked) {
+            onGrid.Clear();
+            for (int k = 0; k < n; ++k)
+                if (status[k] == 0 && !geoidFailed[k])
+                    onGrid.Add(k, c[k][0], c[k][1], 0.0);
+            RangeChecks(targetPrm, onGrid, outside);
         }
-        if (!text.isEmpty()) {
-            ReportFailure(i, text, errors);
-            continue;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t i = first + k;
+            QString text;
+            if (status[k] != 0) {
+                text = PositionText(27039).arg(
+                    LibraryMessageOf(sourceKey, targetKey, true, {src[k].easting, src[k].northing, src[k].elevation}));
+            } else {
+                target[i].northing = c[k][1];
+                target[i].easting = c[k][0];
+                if (geoidFailed[k])
+                    text = PositionText(27037);
+            }
+            if (!text.isEmpty()) {
+                ReportFailure(i, text, errors);
+                continue;
+            }
+            ++converted;
+            const double sh = src[k].elevation;
+            target[i].elevation = forward ? sh + n1[k] - n2[k] : sh + n2[k] - n1[k];
+            results[i] = outside[k] ? ConvertedOutOfRange : Converted;
         }
-        ++converted;
-        const double sh = source[i].elevation;
-        target[i].elevation = forward ? sh + n1[i] - n2[i] : sh + n2[i] - n1[i];
-        results[i] = outside[i] ? ConvertedOutOfRange : Converted;
     }
+    CS_free(targetPrm);
     return converted;
 }

@@ -487,24 +487,6 @@ int CS_cnvrt3DArray(const char *srcKey, const char *dstKey, int count, double co
     return convertArray(srcKey, dstKey, count, coord, status, true);
 }
 
-// A longitude in the frame of a range from lo to hi: ranges may run past
-// 180 degrees. Turns far off are taken in one step, as a turn at a time
-// would take as long as the value is large (for ever past 1e16 degrees).
-static double inRangeFrame(double lng, double lo, double hi)
-{
-    constexpr double kFar = 3600.0;
-    if (lng < lo - kFar || lng > hi + kFar) {
-        lng = lo + std::fmod(lng - lo, 360.0);
-        if (lng < lo)
-            lng += 360.0;
-    }
-    while (lng < lo)
-        lng += 360.0;
-    while (lng > hi && lng - 360.0 >= lo)
-        lng -= 360.0;
-    return lng;
-}
-
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3])
 {
     std::lock_guard lock(libMutex());
@@ -553,23 +535,7 @@ int CS_xychkArray(const CsCsprm *prm, int count, const double pnts[][3], int out
         return n;
     }
     const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
-    constexpr int kRun = 512;
-    double ll[kRun][3];
-    bool ok[kRun];
-    for (int first = 0; first < count; first += kRun) {
-        const int m = std::min(kRun, count - first);
-        projectInverseMany(prm->proj, m, pnts + first, ll, ok);
-        for (int i = 0; i < m; ++i) {
-            int out = ok[i] ? 0 : 1;
-            if (ok[i] && llRange) {
-                const double lng = inRangeFrame(ll[i][0], d.ll_min[0], d.ll_max[0]);
-                out = lng < d.ll_min[0] || lng > d.ll_max[0] || ll[i][1] < d.ll_min[1] || ll[i][1] > d.ll_max[1];
-            }
-            outside[first + i] = out;
-            n += out;
-        }
-    }
-    return n;
+    return countOutside(prm->proj, count, pnts, llRange, d.ll_min, d.ll_max, outside);
 }
 
 double CS_cnvrg(const CsCsprm *prm, const double ll[2])

@@ -203,6 +203,12 @@ std::string toWgs84Steps(const CsDatum &d, ShiftMethod method, bool &ok)
     return {};
 }
 
+std::string degreesPipeline(const std::string &steps)
+{
+    return "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad" + steps +
+           " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
+}
+
 // Datum to WGS 84 as an operation on degrees; null when no shift is needed.
 bool datumOperation(const CsDatum &d, PJ *&pj)
 {
@@ -213,12 +219,18 @@ bool datumOperation(const CsDatum &d, PJ *&pj)
         return false;
     if (steps.empty())
         return true;
-    pj = operationFor("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad" + steps +
-                      " +step +proj=unitconvert +xy_in=rad +xy_out=deg");
+    pj = operationFor(degreesPipeline(steps));
     return pj != nullptr;
 }
 
 } // namespace
+
+std::string datumShiftText(const CsDatum &d)
+{
+    bool ok = true;
+    const std::string steps = toWgs84Steps(d, ShiftMethod::ByTechnique, ok);
+    return ok && !steps.empty() ? degreesPipeline(steps) : std::string();
+}
 
 std::string projectionText(const CsCsdef &d, double a, double flat, std::string &err)
 {
@@ -512,8 +524,17 @@ bool failedOffGrid(const PJ_COORD &c)
 
 // The block's grid in PROJ's metres: false origin, quadrant, rotation and
 // unit undone, in the inverse order of metresToGrid.
+// A plain metre grid is PROJ's own: subtracting zero and multiplying by one
+// change no bit of a grid position on its way to PROJ.
+bool plainMetres(const CsProjection &proj)
+{
+    return proj.x_off == 0.0 && proj.y_off == 0.0 && proj.quad == 1 && proj.ll_rot == 0.0 && proj.toMetre == 1.0;
+}
+
 PJ_COORD gridToMetres(const CsProjection &proj, const double xy[2])
 {
+    if (plainMetres(proj))
+        return proj_coord(xy[0], xy[1], 0, 0);
     double x = xy[0] - proj.x_off;
     double y = xy[1] - proj.y_off;
     if (proj.quad < 0)
@@ -658,8 +679,12 @@ void transRun(PJ *pj, PJ_DIRECTION dir, PJ_COORD *buf, int n)
 void projectInverseMany(const CsProjection &proj, int count, const double xy[][3], double ll[][3], bool ok[])
 {
     if (proj.prj_code == cs_PRJCOD_UNITY) {
-        for (int i = 0; i < count; ++i)
-            ok[i] = projectInverse(proj, xy[i], ll[i]);
+        // projectInverse's answer, without its error text.
+        for (int i = 0; i < count; ++i) {
+            ll[i][0] = xy[i][0];
+            ll[i][1] = xy[i][1];
+            ok[i] = std::isfinite(xy[i][0]) && std::isfinite(xy[i][1]);
+        }
         return;
     }
     PJ *pj = operationFor(proj.opText);
@@ -667,11 +692,12 @@ void projectInverseMany(const CsProjection &proj, int count, const double xy[][3
         std::fill(ok, ok + count, false);
         return;
     }
+    const bool plain = plainMetres(proj);
     PJ_COORD buf[kRun];
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         for (int i = 0; i < n; ++i)
-            buf[i] = gridToMetres(proj, xy[first + i]);
+            buf[i] = plain ? proj_coord(xy[first + i][0], xy[first + i][1], 0, 0) : gridToMetres(proj, xy[first + i]);
         proj_errno_reset(pj);
         transRun(pj, PJ_INV, buf, n);
         for (int i = 0; i < n; ++i) {
@@ -734,6 +760,42 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
     return true;
 }
 
+int countOutside(const CsProjection &proj, int count, const double xy[][3], bool llRange, const double llMin[2],
+                 const double llMax[2], int outside[])
+{
+    auto outsideOf = [&](double lam, double phi) {
+        if (!llRange)
+            return 0;
+        const double lng = inRangeFrame(lam, llMin[0], llMax[0]);
+        return int(lng < llMin[0] || lng > llMax[0] || phi < llMin[1] || phi > llMax[1]);
+    };
+    int n = 0;
+    PJ *pj = proj.prj_code == cs_PRJCOD_UNITY ? nullptr : operationFor(proj.opText);
+    if (!pj) {
+        for (int i = 0; i < count; ++i) {
+            const bool ok = proj.prj_code == cs_PRJCOD_UNITY && std::isfinite(xy[i][0]) && std::isfinite(xy[i][1]);
+            outside[i] = ok ? outsideOf(xy[i][0], xy[i][1]) : 1;
+            n += outside[i];
+        }
+        return n;
+    }
+    const bool plain = plainMetres(proj);
+    PJ_COORD buf[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int m = std::min(kRun, count - first);
+        for (int i = 0; i < m; ++i)
+            buf[i] = plain ? proj_coord(xy[first + i][0], xy[first + i][1], 0, 0) : gridToMetres(proj, xy[first + i]);
+        proj_errno_reset(pj);
+        transRun(pj, PJ_INV, buf, m);
+        for (int i = 0; i < m; ++i) {
+            const int out = failedOffGrid(buf[i]) ? 1 : outsideOf(buf[i].lp.lam / kDeg, buf[i].lp.phi / kDeg);
+            outside[first + i] = out;
+            n += out;
+        }
+    }
+    return n;
+}
+
 // The steps of convertBetween (CsMap.cpp) over runs of positions: the
 // source grid to geodetic, the datum shift, the target grid, the vertical
 // models, each step a pass of PROJ over the run with the same inputs that
@@ -750,14 +812,41 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
     PJ_COORD buf[kRun];
     double ll[kRun][3];
     bool ok[kRun];
+    // Geodetic to a grid on the same datum, heights unchanged: the common
+    // case of a receiver's positions, in one pass each way.
+    const bool direct = src.proj.prj_code == cs_PRJCOD_UNITY && sameDatum && fwd && !vertical;
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         double(*in)[3] = coord + first;
-        for (int i = 0; i < n; ++i)
-            ll[i][0] = ll[i][1] = HUGE_VAL;
-        projectInverseMany(src.proj, n, in, ll, ok);
-        for (int i = 0; i < n; ++i)
-            ll[i][2] = in[i][2];
+        if (direct) {
+            for (int i = 0; i < n; ++i) {
+                ok[i] = std::isfinite(in[i][0]) && std::isfinite(in[i][1]);
+                buf[i] = radiansOf(in[i]);
+            }
+            transRun(fwd, PJ_FWD, buf, n);
+            for (int i = 0; i < n; ++i) {
+                if (!ok[i] || failedOnGrid(buf[i])) {
+                    failed[first + i] = true;
+                    continue;
+                }
+                metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, in[i]);
+            }
+            continue;
+        }
+        if (src.proj.prj_code == cs_PRJCOD_UNITY) {
+            for (int i = 0; i < n; ++i) {
+                ll[i][0] = in[i][0];
+                ll[i][1] = in[i][1];
+                ll[i][2] = in[i][2];
+                ok[i] = std::isfinite(in[i][0]) && std::isfinite(in[i][1]);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                ll[i][0] = ll[i][1] = HUGE_VAL;
+                ll[i][2] = in[i][2];
+            }
+            projectInverseMany(src.proj, n, in, ll, ok);
+        }
         // A position that failed a step still goes through the later passes
         // (PROJ refuses it quickly); its results are not read.
         if (!shiftReady) {
@@ -769,48 +858,50 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
                 transRun(a, PJ_FWD, buf, n);
             if (b)
                 transRun(b, PJ_INV, buf, n);
-        } else {
-            for (int i = 0; i < n; ++i)
-                buf[i] = proj_coord(ll[i][0], ll[i][1], ll[i][2], 0);
         }
+        // The same datum is no shift at all, and no check either.
         double shifted[kRun][3];
-        for (int i = 0; i < n; ++i) {
-            // The same datum is no shift at all, and no check either.
-            if (ok[i] && !sameDatum && failedOffGrid(buf[i]))
+        const double(*geo)[3] = sameDatum || !shiftReady ? ll : shifted;
+        for (int i = 0; i < n && geo == shifted; ++i) {
+            if (ok[i] && failedOffGrid(buf[i]))
                 ok[i] = false;
             shifted[i][0] = buf[i].lpz.lam;
             shifted[i][1] = buf[i].lpz.phi;
             shifted[i][2] = buf[i].lpz.z;
         }
-        double xy[kRun][2];
-        if (!fwd) {
-            for (int i = 0; i < n; ++i)
-                if (ok[i] && !projectForward(dst.proj, shifted[i], xy[i]))
-                    ok[i] = false;
-        } else {
-            for (int i = 0; i < n; ++i)
-                buf[i] = radiansOf(shifted[i]);
-            transRun(fwd, PJ_FWD, buf, n);
-            for (int i = 0; i < n; ++i) {
-                if (ok[i] && failedOnGrid(buf[i]))
-                    ok[i] = false;
-                else if (ok[i])
-                    metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy[i]);
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!ok[i]) {
+        // The target grid, then the heights; a position is written once
+        // it has passed every step.
+        auto finish = [&](int i, const double xy[2]) {
+            double height = threeD ? geo[i][2] : in[i][2];
+            if (vertical && !applyVerticalModels(src, ll[i], dst, geo[i], height)) {
                 failed[first + i] = true;
-                continue;
+                return;
             }
-            double height = threeD ? shifted[i][2] : in[i][2];
-            if (vertical && !applyVerticalModels(src, ll[i], dst, shifted[i], height)) {
-                failed[first + i] = true;
-                continue;
-            }
-            in[i][0] = xy[i][0];
-            in[i][1] = xy[i][1];
+            in[i][0] = xy[0];
+            in[i][1] = xy[1];
             in[i][2] = height;
+        };
+        if (!fwd) {
+            for (int i = 0; i < n; ++i) {
+                double xy[2];
+                if (ok[i] && projectForward(dst.proj, geo[i], xy))
+                    finish(i, xy);
+                else
+                    failed[first + i] = true;
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            buf[i] = radiansOf(geo[i]);
+        transRun(fwd, PJ_FWD, buf, n);
+        for (int i = 0; i < n; ++i) {
+            if (!ok[i] || failedOnGrid(buf[i])) {
+                failed[first + i] = true;
+                continue;
+            }
+            double xy[2];
+            metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy);
+            finish(i, xy);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/csmap/CsMap.h"
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -31,6 +32,30 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2]);
 // of the operation, as projectInverse would turn each; ok[i] its result.
 // ll may be xy; ll[i][2] is left alone.
 void projectInverseMany(const CsProjection &proj, int count, const double xy[][3], double ll[][3], bool ok[]);
+// outside[i] for count grid points: 1 where projectInverse fails or, when
+// llRange, where its (longitude, latitude) lies outside llMin..llMax (the
+// longitude in the range's own frame); the number outside.
+int countOutside(const CsProjection &proj, int count, const double xy[][3], bool llRange, const double llMin[2],
+                 const double llMax[2], int outside[]);
+// A longitude in the frame of a range from lo to hi: ranges may run past
+// 180 degrees. Turns far off are taken in one step, as a turn at a time
+// would take as long as the value is large (for ever past 1e16 degrees).
+inline double inRangeFrame(double lng, double lo, double hi)
+{
+    constexpr double kFar = 3600.0;
+    if (lng < lo - kFar || lng > hi + kFar) {
+        lng = lo + std::fmod(lng - lo, 360.0);
+        if (lng < lo)
+            lng += 360.0;
+    }
+    while (lng < lo)
+        lng += 360.0;
+    while (lng > hi && lng - 360.0 >= lo)
+        lng -= 360.0;
+    return lng;
+}
+
+
 // The conversion of CS_cnvrt for count positions, each as convertBetween
 // would convert it; failed[i] set where it would fail, the position then
 // left unchanged. No error is set: the caller repeats the last failure one
@@ -51,6 +76,11 @@ bool runShift(const char *opText, const double ll[3], double out[3]);
 std::size_t operationCacheLimit();
 std::size_t operationCacheSize();
 void releaseOperations();
+
+// The PROJ text of a datum's shift to WGS 84 on degrees, as conversions
+// run it; empty for a datum without one (or with the error set). For
+// benches and tests.
+std::string datumShiftText(const CsDatum &d);
 
 // The PROJ text of a definition's projection, for checks and tests.
 std::string projectionText(const CsCsdef &def, double a, double flat, std::string &err);

@@ -348,6 +348,56 @@ TEST_F(ProgramWithHosts, ReopeningGivesAGnssPointItsPositionAndItsStatistics)
     ExpectGnssFirstObservation(app->GetCoordAvManager()->GetOrCreateAverager(g1), "RTK Fixed", 14, 1.75);
 }
 
+// The re-adjustment through the program's hosts: each GNSS point of the
+// raw file gets the grid position the position service gives its epoch
+// (the batch goes through the service's array call), and a point outside
+// the system's useful range its note.
+TEST_F(ProgramWithHosts, TheReadjustmentGivesEachGnssPointTheServicesGridPosition)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    CGPSPosition& position = app->GetG2()->GetPositionService();
+    ASSERT_EQ(position.OpenDictionaries("Test"), 1);
+    app->SetCoordSysKey(QStringLiteral("UTM84-32N"));
+    app->SetVerticalDatum(GeoidEllipsoidal, QString());
+    ASSERT_EQ(position.LoadJobSystem(0, 0), 1);
+    struct Epoch
+    {
+        const char* id;
+        double lat, lon;
+    } const epochs[] = {{"G1", 48.123456789, 9.210987654}, {"G2", 48.5, 9.9}, {"G3", 48.3, 20.5}};
+    for (const Epoch& e : epochs) {
+        Pnt p(e.id, 500000.0, 5300000.0, 400.0, "CTRL");
+        ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+        RawGnssStatistics st;
+        st.observations = 5;
+        st.latitude = e.lat;
+        st.longitude = e.lon;
+        st.height = 412.345;
+        st.solutionText = "RTK Fixed";
+        app->GetRawFile()->WriteGnssPoint(p, 1.8, 1.8, 101112.0, st, RawAntenna(), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    ModalScript::QueueAnswer([](CDialog*, const QString&) { return IDOK; });
+    ASSERT_EQ(app->GetRawFile()->ProcessRawFile(RawReplayTransformation, QString(), 1), 1);
+    const QByteArray raw = qvtest::ReadAll(projects() + "/Site1/Site1.raw");
+    const double f = app->GetUtility()->ConvertDistance(1, UL_Metre, UL_Job);
+    for (const Epoch& e : epochs) {
+        SCOPED_TRACE(e.id);
+        double n = 0, east = 0, z = 0;
+        const int r = position.WgsToGrid(e.lat, e.lon, 412.345 / f, &n, &east, &z);
+        if (r == CGPSPosition::Converted) {
+            const QByteArray ap = QString::asprintf("\nAP,PN%s,N %.4f,E %.4f,", e.id, n * f, east * f).toUtf8();
+            EXPECT_TRUE(raw.contains(ap)) << ap.constData() << raw.right(600).constData();
+        } else {
+            EXPECT_EQ(r, CGPSPosition::ConvertedOutOfRange);
+            EXPECT_TRUE(raw.contains(QByteArray("\n--GNSS point ") + e.id + " could not be re-adjusted.\n"))
+                << raw.right(600).constData();
+        }
+    }
+    EXPECT_EQ(raw.count("\nAP,"), 2) << raw.right(900).constData();
+    EXPECT_EQ(position.GetJobSystemKey(), "UTM84-32N");
+}
+
 // The transformation lives in the project's ".loc" file and its log in the
 // project's raw file; a new project starts without one.
 TEST_F(ProgramWithHosts, TheTransformationFollowsTheProject)
