@@ -564,6 +564,10 @@ void InstallPositionServices(CQuorvexApp* app)
         if (CTransform* t = app->GetTransform())
             t->ApplyHelmert(lat, lon, h, inverse);
     };
+    position.helmertInForce = [app] {
+        const CTransform* t = app->GetTransform();
+        return t && t->HelmertInForce();
+    };
     // The coordinate-system dialogs read the job's system and the datum
     // warning; a changed flag is written with the next settings save.
     CoordSysDlgServices& coordSysDlg = coordSysDlgServices();

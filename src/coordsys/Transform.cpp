@@ -117,6 +117,13 @@ int CTransform::ApplyHelmert(double& latitude, double& longitude, double& height
     return snap.helmert.Apply(latitude, longitude, height, inverse);
 }
 
+bool CTransform::HelmertInForce() const
+{
+    Snapshot snap;
+    ReadSnapshot(snap);
+    return snap.method == 3;
+}
+
 int CTransform::Recompute(int method, CTransSimilarity* similarity, int, const CTransControl* pairs)
 {
     if (method == 1)

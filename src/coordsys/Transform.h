@@ -31,6 +31,9 @@ public:
     int TransformPoint(double& x, double& y, double& z, const CTransSimilarity* similarity = nullptr,
                        const CTransScale* factors = nullptr) const;
     int ApplyHelmert(double& latitude, double& longitude, double& height, int inverse) const;
+    // Whether ApplyHelmert changes positions now: many-position conversions
+    // need each position's own call only then.
+    bool HelmertInForce() const;
     // Method 1 stands for the current one. 0; Solve's result for 2; 4 for 3;
     // 3 for anything else.
     int Recompute(int method, CTransSimilarity* similarity = nullptr, int unused = 0,

@@ -371,6 +371,7 @@ const std::vector<Hook>& hooks()
     QV_HOOK(positionServices, PositionServices, verticalMode),
     QV_HOOK(positionServices, PositionServices, verticalModelName),
     QV_HOOK(positionServices, PositionServices, applyHelmert),
+    QV_HOOK(positionServices, PositionServices, helmertInForce),
     QV_HOOK(positionServices, PositionServices, rtcmUse),
     QV_HOOK(positionServices, PositionServices, rtcmSource),
     QV_HOOK(positionServices, PositionServices, selectCoordSys),

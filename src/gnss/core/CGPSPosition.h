@@ -74,6 +74,9 @@ struct PositionServices
     // The job's Helmert step on (latitude, longitude, height); direction 0
     // from WGS84, 1 back. Empty: no step.
     std::function<void(double&, double&, double&, int)> applyHelmert;
+    // Whether that step changes positions now; empty: it may, so the
+    // many-position calls hand each position to it.
+    std::function<bool()> helmertInForce;
     // The working profile's use of the correction transformation. Empty: none.
     std::function<RtcmTransformationUse()> rtcmUse;
     // The current driver's received transformation while its correction

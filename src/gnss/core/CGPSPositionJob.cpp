@@ -575,6 +575,12 @@ Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outp
     return Lock(mutex, kConvertWait);
 }
 
+// A Helmert step that changes positions needs each position's own call.
+bool HelmertStepInForce(const PositionServices& services)
+{
+    return services.applyHelmert && (!services.helmertInForce || services.helmertInForce());
+}
+
 // Each position through the one-position call; the number converted.
 template <class Convert>
 int OneByOne(CGPSPosition& position, std::span<CGPSPosition::Result> results, std::vector<QString>* errors,
@@ -713,7 +719,7 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
     PositionServices& services = positionServices();
     const RtcmTransformationUse use = services.rtcmUse ? services.rtcmUse() : RtcmTransformationUse();
     RtcmTransformationSource* rtcm = use.used && services.rtcmSource ? services.rtcmSource() : nullptr;
-    if (services.applyHelmert || rtcm) {
+    if (HelmertStepInForce(services) || rtcm) {
         // Steps of their own for each position: one at a time, as before.
         return OneByOne(*this, results, errors, [&](std::size_t i) {
             return WgsToGrid(in[i].latitude, in[i].longitude, in[i].height, &out[i].northing, &out[i].easting,
@@ -769,7 +775,7 @@ int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<Posit
     Lock lock = LockForMany(m_ConvertMutex, count, out.size(), results, errors);
     if (!lock.owns_lock())
         return 0;
-    if (positionServices().applyHelmert) {
+    if (HelmertStepInForce(positionServices())) {
         return OneByOne(*this, results, errors, [&](std::size_t i) {
             return GridToWgs(in[i].northing, in[i].easting, in[i].elevation, &out[i].latitude, &out[i].longitude,
                              &out[i].height);

@@ -398,6 +398,54 @@ TEST_F(ProgramWithHosts, TheReadjustmentGivesEachGnssPointTheServicesGridPositio
     EXPECT_EQ(position.GetJobSystemKey(), "UTM84-32N");
 }
 
+// The job's Helmert step through the program's hosts: out of force the
+// position service's array call converts the whole array as the library
+// does; in force every position takes the step, as one at a time.
+TEST_F(ProgramWithHosts, TheHelmertStepIsInForceOnlyWithItsMethod)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    CGPSPosition& position = app->GetG2()->GetPositionService();
+    ASSERT_EQ(position.OpenDictionaries("Test"), 1);
+    app->SetCoordSysKey(QStringLiteral("UTM84-32N"));
+    app->SetVerticalDatum(GeoidEllipsoidal, QString());
+    ASSERT_EQ(position.LoadJobSystem(0, 0), 1);
+    PositionServices& services = positionServices();
+    ASSERT_TRUE(services.helmertInForce);
+    CTransform* t = app->GetTransform();
+    ASSERT_NE(t, nullptr);
+    const std::vector<PositionLlh> in = {{48.1, 9.2, 400.0}, {48.2, 9.3, 410.0}, {48.3, 9.4, 420.0}};
+    auto convertBoth = [&] {
+        std::vector<PositionNeh> many(in.size());
+        std::vector<CGPSPosition::Result> results(in.size());
+        EXPECT_EQ(position.WgsToGridMany(in, many, results), 3);
+        std::vector<PositionNeh> one(in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            EXPECT_EQ(position.WgsToGrid(in[i].latitude, in[i].longitude, in[i].height, &one[i].northing,
+                                         &one[i].easting, &one[i].elevation),
+                      CGPSPosition::Converted);
+            EXPECT_EQ(many[i].northing, one[i].northing) << i;
+            EXPECT_EQ(many[i].easting, one[i].easting) << i;
+            EXPECT_EQ(many[i].elevation, one[i].elevation) << i;
+        }
+        return one;
+    };
+    t->Method = 2;
+    t->Helmert.Tx = 100;
+    t->Publish();
+    EXPECT_FALSE(services.helmertInForce());
+    const std::vector<PositionNeh> without = convertBoth();
+    t->Method = 3;
+    t->Publish();
+    EXPECT_TRUE(services.helmertInForce());
+    const std::vector<PositionNeh> with = convertBoth();
+    EXPECT_GT(std::abs(with[0].easting - without[0].easting) + std::abs(with[0].northing - without[0].northing),
+              1.0)
+        << "a 100 m shift moves the grid position";
+    t->Method = 0;
+    t->Publish();
+    EXPECT_FALSE(services.helmertInForce());
+}
+
 // The transformation lives in the project's ".loc" file and its log in the
 // project's raw file; a new project starts without one.
 TEST_F(ProgramWithHosts, TheTransformationFollowsTheProject)

@@ -169,6 +169,42 @@ TEST_F(PositionMany, HelmertHookAndReceivedTransformationGoOneByOne)
     ExpectBothWaysAsOneAtATime(200);
 }
 
+// The program's hook is always filled; the array runs whole unless the
+// step says it changes positions now.
+TEST_F(PositionMany, AHelmertStepOutOfForceLeavesTheArrayWhole)
+{
+    WriteGeoid();
+    setJob("UTM84-18N", 3, "part.geo");
+    bool inForce = false;
+    int calls = 0;
+    positionServices().applyHelmert = [&](double& lat, double& lon, double& h, int direction) {
+        ++calls;
+        if (inForce) {
+            lat += direction ? -2e-6 : 2e-6;
+            lon += 1e-6;
+            h += direction ? -0.5 : 0.5;
+        }
+    };
+    positionServices().helmertInForce = [&] { return inForce; };
+    const std::vector<PositionLlh> in = Geodetic(40);
+    std::vector<PositionNeh> out(in.size(), {kUntouched, kUntouched, kUntouched});
+    std::vector<CGPSPosition::Result> results(in.size());
+    pos->WgsToGridMany(in, out, results);
+    std::vector<PositionLlh> back(in.size());
+    std::vector<CGPSPosition::Result> backResults(in.size());
+    pos->GridToWgsMany(out, back, backResults);
+    EXPECT_EQ(calls, 0) << "a step that changes nothing is not asked for each position";
+    ExpectBothWaysAsOneAtATime(200);
+
+    inForce = true;
+    calls = 0;
+    pos->WgsToGridMany(in, out, results);
+    EXPECT_EQ(calls, static_cast<int>(in.size())) << "in force, every position takes the step";
+    ExpectBothWaysAsOneAtATime(200);
+    positionServices().applyHelmert = nullptr;
+    positionServices().helmertInForce = nullptr;
+}
+
 TEST_F(PositionMany, ABusyLockFailsEveryPosition)
 {
     setJob("UTM84-18N");
