@@ -97,12 +97,12 @@ class Rows(unittest.TestCase):
                                     ratio=0.0), 0, 'store 100k', 'FAILED: no anchor'),
             ('bench_ntrip_sourcetable', result('BM_ParseSourcetable', **good), 0, 'source table against curl',
              'FAILED: no result for ^BM_FetchVsCurl/'),
-            ('bench_kml', result('BM_KmlExport100k/iterations:3/real_time'), 0, 'KML export 100k against ogr2ogr',
-             'FAILED: no anchor'),
+            ('bench_shapefile', result('BM_ShapeExportPoints/100000/iterations:3/real_time'), 0,
+             'Shapefile export 100k points against ogr2ogr', 'FAILED: no anchor'),
         ]
         for bench, entries, rc, _, _ in cases:
             self.bench(bench, entries, rc)
-        code, t = self.judge(r'^(recompute|orthophoto|replay|store 100k|source table|KML)')
+        code, t = self.judge(r'^(recompute|orthophoto|replay|store 100k|source table|Shapefile export)')
         self.assertEqual(code, 1)
         for _, _, _, row, said in cases:
             with self.subTest(row=row):
