@@ -1928,6 +1928,35 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
     c.records.push_back({m_readOffset, std::uint32_t(at), std::uint32_t(c.texts.size())});
 }
 
+// In a pass that keeps its texts, the records after the one just read whose
+// blocks were deciphered with it and that the pass passes over, as the
+// reader would pass over them one call each: kept and counted in one loop.
+// Only records that start before `before` (the pass's next progress step);
+// the first that is not such a record is left to the reader. How many were
+// passed over.
+int CTDSRaw::PassOverCipherRecords(qint64 before)
+{
+    CipherReading* c = m_cipherReading.get();
+    if (!m_enciphered || !c || !c->building || !c->aheadKept || c->serving || !m_passRunning || !PassReadsNoText())
+        return 0;
+    int over = 0;
+    const char* const texts = c->texts.data();
+    while (c->aheadNext < c->ahead.size()) {
+        const CipherReading::Ahead& a = c->ahead[c->aheadNext];
+        if (a.start != m_readOffset || a.start >= before)
+            break;
+        const char* text = texts + a.plain;
+        const int m = CBlowFish::PadRemove(reinterpret_cast<const unsigned char*>(text), int(a.length));
+        if (m < 0 || !PassSkipsCode(text, m) || !allAscii(text, m))
+            break;
+        ++c->aheadNext;
+        m_readOffset = a.start + 2 + a.length;
+        c->records.push_back({m_readOffset, std::uint32_t(a.plain), std::uint32_t(a.plain + size_t(m))});
+        ++over;
+    }
+    return over;
+}
+
 // 2: a record passed over, its text not made (skipUnread).
 int CTDSRaw::ReadCipherRecord(QString& record, qint64* position, bool skipUnread)
 {
