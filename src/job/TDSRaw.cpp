@@ -264,6 +264,11 @@ struct CTDSRaw::CipherReading
     RawBytes aheadCipher;
     RawBytes aheadPlain;
     bool aheadKept = false;
+    // Whether the plain bytes of the blocks from some block on to the last
+    // were tested, and found all ASCII, in one go: most are, and a test a
+    // record costs more.
+    bool aheadAsciiTested = false;
+    bool aheadAscii = false;
     // The thread that deciphers the next buffer; it lives for one reading.
     std::unique_ptr<CRawCipherAhead> worker;
     bool workerRefused = false;
@@ -303,6 +308,7 @@ struct CTDSRaw::CipherReading
         ahead.clear();
         aheadNext = 0;
         aheadKept = false;
+        aheadAsciiTested = aheadAscii = false;
     }
     void DropKept()
     {
@@ -1939,15 +1945,25 @@ int CTDSRaw::PassOverCipherRecords(qint64 before)
     CipherReading* c = m_cipherReading.get();
     if (!m_enciphered || !c || !c->building || !c->aheadKept || c->serving || !m_passRunning || !PassReadsNoText())
         return 0;
-    int over = 0;
+    if (c->aheadNext >= c->ahead.size())
+        return 0;
     const char* const texts = c->texts.data();
+    if (!c->aheadAsciiTested) {
+        // Pads and all: a pad is ASCII too.
+        const CipherReading::Ahead& last = c->ahead.back();
+        const size_t from = c->ahead[c->aheadNext].plain;
+        c->aheadAscii = allAscii(texts + from, qsizetype(last.plain + size_t(last.length) - from));
+        c->aheadAsciiTested = true;
+    }
+    const bool ascii = c->aheadAscii;
+    int over = 0;
     while (c->aheadNext < c->ahead.size()) {
         const CipherReading::Ahead& a = c->ahead[c->aheadNext];
         if (a.start != m_readOffset || a.start >= before)
             break;
         const char* text = texts + a.plain;
         const int m = CBlowFish::PadRemove(reinterpret_cast<const unsigned char*>(text), int(a.length));
-        if (m < 0 || !PassSkipsCode(text, m) || !allAscii(text, m))
+        if (m < 0 || !PassSkipsCode(text, m) || !(ascii || allAscii(text, m)))
             break;
         ++c->aheadNext;
         m_readOffset = a.start + 2 + a.length;

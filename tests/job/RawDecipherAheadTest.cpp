@@ -18,6 +18,7 @@
 #include "RawTestSupport.h"
 #include "job/RawCipherAhead.h"
 #include "job/RawReplay.h"
+#include "tools/BlowFish.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -440,52 +441,69 @@ TEST(RawKeptTexts, TheOpeningsTextsReadAsTheFileItself)
             ASSERT_EQ(writer.WriteRecordText(r), 1);
         writer.Close();
     }
-    const QByteArray bytes = qvtest::ReadAll(path);
-    ASSERT_GT(bytes.size(), 1024 * 1024) << "several read buffers of the reader and of the thread ahead";
+    const QByteArray clean = qvtest::ReadAll(path);
+    ASSERT_GT(clean.size(), 1024 * 1024) << "several read buffers of the reader and of the thread ahead";
+    // A record of a code the pass passes over whose block deciphers with the
+    // job's key but is not UTF-8: damaged, though its pad is sound.
+    QByteArray bad("SS,FP7,--\xff\xfe\xfd", 12);
+    CBlowFish::Pad(bad);
+    CBlowFish cipher(CTDSRaw::DefaultCipherKey());
+    ASSERT_EQ(cipher.Encrypt(bad, 0), 1);
+    const qint64 middle = blockOffsets(clean).value(records.size() / 2);
+    const QByteArray notUtf8 = clean.left(middle) + char(bad.size()) + char(0) + bad + clean.mid(middle);
 
-    // The reading of a reader whose opening kept nothing: the job opened on
-    // an empty file, so every block is deciphered as it is read.
-    writeBytes(path, QByteArray());
-    CTDSRaw own;
-    own.SetEnciphered(1);
-    own.SetDecipherAhead(0);
-    ASSERT_EQ(own.OpenForJob(path, 1), 1);
-    writeBytes(path, bytes);
-    ASSERT_EQ(own.Open(1), 1);
-    const Reading want = readAll(own);
-    own.Close();
-    ASSERT_EQ(want.records.size(), records.size());
-    ASSERT_EQ(want.damaged, 0);
-    for (qsizetype k = 0; k < records.size(); ++k)
-        ASSERT_EQ(want.records[k].second, records[k]) << k;
-    QStringList handedOn;
-    for (const QString& r : records)
-        if (!Interpreter::Unseen(r))
-            handedOn << r;
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        int damaged;
+    };
+    for (const Case& f : {Case{"clean", clean, 0}, Case{"a block not UTF-8", notUtf8, 1}}) {
+        SCOPED_TRACE(f.what);
+        // The reading of a reader whose opening kept nothing: the job opened
+        // on an empty file, so every block is deciphered as it is read.
+        writeBytes(path, QByteArray());
+        CTDSRaw own;
+        own.SetEnciphered(1);
+        own.SetDecipherAhead(0);
+        ASSERT_EQ(own.OpenForJob(path, 1), 1);
+        writeBytes(path, f.bytes);
+        ASSERT_EQ(own.Open(1), 1);
+        const Reading want = readAll(own);
+        own.Close();
+        ASSERT_EQ(want.records.size(), records.size());
+        ASSERT_EQ(want.damaged, f.damaged);
+        for (qsizetype k = 0; k < records.size(); ++k)
+            ASSERT_EQ(want.records[k].second, records[k]) << k;
+        QStringList handedOn;
+        for (const QString& r : records)
+            if (!Interpreter::Unseen(r))
+                handedOn << r;
 
-    for (const bool interpreter : {false, true}) {
-        for (const int ahead : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << (interpreter ? "with" : "without") << " an interpreter, ahead "
-                                            << ahead);
-            Interpreter interp;
-            CTDSRaw reader;
-            reader.SetEnciphered(1);
-            reader.SetDecipherAhead(ahead);
-            if (interpreter)
-                reader.SetRecordInterpreter(&interp);
-            ASSERT_EQ(reader.OpenForJob(path, 1), 1);
-            if (interpreter)
-                EXPECT_EQ(interp.seen, handedOn);
-            reader.SetRecordInterpreter(nullptr);
-            ASSERT_EQ(reader.Open(1), 1);
-            const Reading first = readAll(reader);
-            const Reading again = readAll(reader);
-            reader.Close();
-            ASSERT_EQ(first.records.size(), want.records.size());
-            for (qsizetype k = 0; k < want.records.size(); ++k)
-                ASSERT_EQ(first.records[k], want.records[k]) << "record " << k;
-            EXPECT_EQ(first.damaged, 0);
-            EXPECT_EQ(again.records, want.records);
+        for (const bool interpreter : {false, true}) {
+            for (const int ahead : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << (interpreter ? "with" : "without") << " an interpreter, ahead "
+                                                << ahead);
+                Interpreter interp;
+                CTDSRaw reader;
+                reader.SetEnciphered(1);
+                reader.SetDecipherAhead(ahead);
+                if (interpreter)
+                    reader.SetRecordInterpreter(&interp);
+                ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+                if (interpreter)
+                    EXPECT_EQ(interp.seen, handedOn);
+                reader.SetRecordInterpreter(nullptr);
+                ASSERT_EQ(reader.Open(1), 1);
+                const Reading first = readAll(reader);
+                const Reading again = readAll(reader);
+                reader.Close();
+                ASSERT_EQ(first.records.size(), want.records.size());
+                for (qsizetype k = 0; k < want.records.size(); ++k)
+                    ASSERT_EQ(first.records[k], want.records[k]) << "record " << k;
+                EXPECT_EQ(first.damaged, f.damaged);
+                EXPECT_EQ(again.records, want.records);
+            }
         }
     }
 }
