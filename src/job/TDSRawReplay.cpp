@@ -415,7 +415,8 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         }
         // The enciphered records after it that the pass passes over, short
         // of the next step: each would only be counted here.
-        records += PassOverCipherRecords(size > 0 ? nextStep : std::numeric_limits<qint64>::max());
+        if (m_enciphered)
+            records += PassOverCipherRecords(size > 0 ? nextStep : std::numeric_limits<qint64>::max());
     }
     m_passRunning = 0;
     m_unseenCodes = nullptr;
