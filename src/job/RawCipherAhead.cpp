@@ -20,8 +20,12 @@ size_t GatherRawBlocks(const char* bytes, qint64 bufStart, qint64 bufEnd, qint64
                        std::vector<RawCipherBlock>& blocks, RawBytes& cipher)
 {
     const char* base = bytes - bufStart;
-    // The blocks are found first and copied after, into memory that only
-    // grows: a resize a block would clear each block's bytes before the copy.
+    // Room for all the buffer could hold, made once (the memory only grows,
+    // and is not cleared): each block is copied as it is found.
+    const size_t most = size_t(std::max<qint64>(bufEnd - from, 0));
+    if (cipher.size() < most)
+        cipher.resize(most);
+    unsigned char* const out = cipher.data();
     qint64 off = from;
     size_t total = 0;
     while (off + 2 <= bufEnd) {
@@ -29,13 +33,10 @@ size_t GatherRawBlocks(const char* bytes, qint64 bufStart, qint64 bufEnd, qint64
         if (!RawBlockFits(len, off, fileSize) || off + 2 + len > bufEnd)
             break;
         blocks.push_back({off, len, total});
+        std::memcpy(out + total, base + off + 2, size_t(len));
         total += size_t(len);
         off += 2 + len;
     }
-    if (cipher.size() < total)
-        cipher.resize(total);
-    for (const RawCipherBlock& b : blocks)
-        std::memcpy(cipher.data() + b.plain, base + b.start + 2, size_t(b.length));
     return total;
 }
 

@@ -264,6 +264,11 @@ struct CTDSRaw::CipherReading
     RawBytes aheadCipher;
     RawBytes aheadPlain;
     bool aheadKept = false;
+    // Whether the plain bytes of the blocks from some block on to the last
+    // were tested, and found all ASCII, in one go: most are, and a test a
+    // record costs more.
+    bool aheadAsciiTested = false;
+    bool aheadAscii = false;
     // The thread that deciphers the next buffer; it lives for one reading.
     std::unique_ptr<CRawCipherAhead> worker;
     bool workerRefused = false;
@@ -303,6 +308,7 @@ struct CTDSRaw::CipherReading
         ahead.clear();
         aheadNext = 0;
         aheadKept = false;
+        aheadAsciiTested = aheadAscii = false;
     }
     void DropKept()
     {
@@ -1926,6 +1932,45 @@ void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype lengt
         c.texts.insert(c.texts.end(), text.constData(), text.constData() + text.size());
     }
     c.records.push_back({m_readOffset, std::uint32_t(at), std::uint32_t(c.texts.size())});
+}
+
+// In a pass that keeps its texts, the records after the one just read whose
+// blocks were deciphered with it and that the pass passes over, as the
+// reader would pass over them one call each: kept and counted in one loop.
+// Only records that start before `before` (the pass's next progress step);
+// the first that is not such a record is left to the reader. How many were
+// passed over.
+int CTDSRaw::PassOverCipherRecords(qint64 before)
+{
+    CipherReading* c = m_cipherReading.get();
+    if (!m_enciphered || !c || !c->building || !c->aheadKept || c->serving || !m_passRunning || !PassReadsNoText())
+        return 0;
+    if (c->aheadNext >= c->ahead.size())
+        return 0;
+    const char* const texts = c->texts.data();
+    if (!c->aheadAsciiTested) {
+        // Pads and all: a pad is ASCII too.
+        const CipherReading::Ahead& last = c->ahead.back();
+        const size_t from = c->ahead[c->aheadNext].plain;
+        c->aheadAscii = allAscii(texts + from, qsizetype(last.plain + size_t(last.length) - from));
+        c->aheadAsciiTested = true;
+    }
+    const bool ascii = c->aheadAscii;
+    int over = 0;
+    while (c->aheadNext < c->ahead.size()) {
+        const CipherReading::Ahead& a = c->ahead[c->aheadNext];
+        if (a.start != m_readOffset || a.start >= before)
+            break;
+        const char* text = texts + a.plain;
+        const int m = CBlowFish::PadRemove(reinterpret_cast<const unsigned char*>(text), int(a.length));
+        if (m < 0 || !PassSkipsCode(text, m) || !(ascii || allAscii(text, m)))
+            break;
+        ++c->aheadNext;
+        m_readOffset = a.start + 2 + a.length;
+        c->records.push_back({m_readOffset, std::uint32_t(a.plain), std::uint32_t(a.plain + size_t(m))});
+        ++over;
+    }
+    return over;
 }
 
 // 2: a record passed over, its text not made (skipUnread).

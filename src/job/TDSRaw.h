@@ -347,6 +347,7 @@ private:
     bool PassReadsNoText() const;
     bool PassSkipsCode(const char* text, qsizetype length) const;
     int ReadCipherRecord(QString& record, qint64* position, bool skipUnread = false);
+    int PassOverCipherRecords(qint64 before);
     bool ReadBufferHolds(qint64 offset, qint64 wanted) const;
     int FillReadBuffer(qint64 offset, qint64 wanted);
     bool TakeAhead(qint64 start, qint64 fileSize);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "design/CgPointsQV.h"
@@ -402,16 +403,20 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
     const qint64 end = r.transformationPass && !m_enciphered ? size : -1;
     while ((end < 0 || m_readOffset < end) && ReadRecordOf(line, &position, true)) {
         ++records;
-        if (size <= 0 || position < nextStep)
-            continue;
-        const int percent = int(double(position) / double(size) * 100.0);
-        if (percent - lastStep >= 5) {
-            lastStep = percent;
-            nextStep = stepFrom(lastStep);
-            if (s.checkLowMemory)
-                s.checkLowMemory(1024.0, 1);
-            progress.Step();
+        if (size > 0 && position >= nextStep) {
+            const int percent = int(double(position) / double(size) * 100.0);
+            if (percent - lastStep >= 5) {
+                lastStep = percent;
+                nextStep = stepFrom(lastStep);
+                if (s.checkLowMemory)
+                    s.checkLowMemory(1024.0, 1);
+                progress.Step();
+            }
         }
+        // The enciphered records after it that the pass passes over, short
+        // of the next step: each would only be counted here.
+        if (m_enciphered)
+            records += PassOverCipherRecords(size > 0 ? nextStep : std::numeric_limits<qint64>::max());
     }
     m_passRunning = 0;
     m_unseenCodes = nullptr;

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kMinKey = 1;
@@ -121,9 +125,18 @@ bool CBlowFish::DecipherEcbTo(const unsigned char* in, unsigned char* out, std::
         std::memcpy(out, in, n);
         return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), out, n, nullptr, 0) == 0;
     }
-    // A block at a time as two words: a byte at a time cost a third as
-    // much again as the deciphering.
-    for (std::size_t i = 8; i < n; i += 8) {
+    // Two blocks at a time where the processor can, else a block at a time
+    // as one word: a byte at a time cost a third as much again as the
+    // deciphering.
+    std::size_t i = 8;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i plain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(plain, before));
+    }
+#endif
+    for (; i < n; i += 8) {
         std::uint64_t plain, before;
         std::memcpy(&plain, out + i, 8);
         std::memcpy(&before, in + i - 8, 8);

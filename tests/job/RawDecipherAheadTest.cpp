@@ -1,7 +1,8 @@
 // Enciphered files read with the next buffer deciphered on a second thread:
 // every record, position and damage count as the one-thread reading has
 // them, whatever lies at or across the edges of the read buffers, and no
-// thread left once the reader stops or goes.
+// thread left once the reader stops or goes. Also the texts a job's opening
+// keeps and serves to the reading after it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,12 +10,15 @@
 
 #include <sched.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "RawTestSupport.h"
 #include "job/RawCipherAhead.h"
+#include "job/RawReplay.h"
+#include "tools/BlowFish.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -57,6 +61,52 @@ QList<qint64> bufferStarts(const QList<qint64>& blocks, qint64 size)
 int workersAlive()
 {
     return CRawCipherAhead::Alive();
+}
+
+// Hands over every record but those of SS and DP, and keeps what it saw.
+class Interpreter : public CRawRecordInterpreter
+{
+public:
+    Interpreter()
+    {
+        unseen[('S' - 'A') * 26 + ('S' - 'A')] = true;
+        unseen[('D' - 'A') * 26 + ('P' - 'A')] = true;
+    }
+    int ReplayRecord(CTDSRaw&, const QString& line, DuzStat*) override
+    {
+        seen << line;
+        return 1;
+    }
+    const bool* UnseenCodes(CTDSRaw&) override { return unseen.data(); }
+    static bool Unseen(const QString& line)
+    {
+        return (line.startsWith(u"SS,") || line.startsWith(u"DP,")) || line == u"SS" || line == u"DP";
+    }
+    QStringList seen;
+    std::array<bool, 26 * 26> unseen{};
+};
+
+// Records of every kind the pass tells apart: passed over or handed on,
+// ASCII or not, notes, codes that are not two capitals, empty and long
+// ones; over many read buffers.
+QStringList mixedRecords()
+{
+    QStringList out;
+    for (int i = 0; i < 24000; ++i) {
+        switch (i % 11) {
+        case 0: out << QStringLiteral("SP,PN%1,N %2,E 5.25,EL1.5,--post").arg(i).arg(i * 0.5); break;
+        case 1: out << QStringLiteral("--a note %1").arg(i); break;
+        case 2: out << QStringLiteral("SS,FP%1,--caf\u00e9 \u00e9t\u00e9").arg(i); break;
+        case 3: out << QStringLiteral("DP,PN%1").arg(i); break;
+        case 4: out << (i % 2 ? QString() : QStringLiteral("DP")); break;
+        case 5: out << QStringLiteral("DP,PN%1,--").arg(i) + QString(900 + i % 100, QChar(u'x')); break;
+        case 6: out << QStringLiteral("ABC,PN%1").arg(i); break;
+        default:
+            out << QStringLiteral("SS,OP1,FP%1,AR%2,ZE90.0000,SD12.5%3,--shot").arg(i).arg(i % 360).arg(i % 7);
+            break;
+        }
+    }
+    return out;
 }
 
 struct Reading
@@ -369,5 +419,91 @@ TEST(RawDecipherAheadOneCore, OneCoreReadsAlone)
         const auto spread = reading(true);
         EXPECT_EQ(spread.first, alone.first);
         EXPECT_GT(spread.second, 0) << "with cores to spare the next buffers come deciphered";
+    }
+}
+
+// The texts a job's opening keeps of an enciphered file: every record and
+// position as a reading that deciphers the file itself gives them, whichever
+// records the opening's pass hands to its interpreter and which it passes
+// over.
+TEST(RawKeptTexts, TheOpeningsTextsReadAsTheFileItself)
+{
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    const QString path = dir.file("job.rae");
+    const QStringList records = mixedRecords();
+    {
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        writer.SetFlushEachWrite(0);
+        for (const QString& r : records)
+            ASSERT_EQ(writer.WriteRecordText(r), 1);
+        writer.Close();
+    }
+    const QByteArray clean = qvtest::ReadAll(path);
+    ASSERT_GT(clean.size(), 1024 * 1024) << "several read buffers of the reader and of the thread ahead";
+    // A record of a code the pass passes over whose block deciphers with the
+    // job's key but is not UTF-8: damaged, though its pad is sound.
+    QByteArray bad("SS,FP7,--\xff\xfe\xfd", 12);
+    CBlowFish::Pad(bad);
+    CBlowFish cipher(CTDSRaw::DefaultCipherKey());
+    ASSERT_EQ(cipher.Encrypt(bad, 0), 1);
+    const qint64 middle = blockOffsets(clean).value(records.size() / 2);
+    const QByteArray notUtf8 = clean.left(middle) + char(bad.size()) + char(0) + bad + clean.mid(middle);
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        int damaged;
+    };
+    for (const Case& f : {Case{"clean", clean, 0}, Case{"a block not UTF-8", notUtf8, 1}}) {
+        SCOPED_TRACE(f.what);
+        // The reading of a reader whose opening kept nothing: the job opened
+        // on an empty file, so every block is deciphered as it is read.
+        writeBytes(path, QByteArray());
+        CTDSRaw own;
+        own.SetEnciphered(1);
+        own.SetDecipherAhead(0);
+        ASSERT_EQ(own.OpenForJob(path, 1), 1);
+        writeBytes(path, f.bytes);
+        ASSERT_EQ(own.Open(1), 1);
+        const Reading want = readAll(own);
+        own.Close();
+        ASSERT_EQ(want.records.size(), records.size());
+        ASSERT_EQ(want.damaged, f.damaged);
+        for (qsizetype k = 0; k < records.size(); ++k)
+            ASSERT_EQ(want.records[k].second, records[k]) << k;
+        QStringList handedOn;
+        for (const QString& r : records)
+            if (!Interpreter::Unseen(r))
+                handedOn << r;
+
+        for (const bool interpreter : {false, true}) {
+            for (const int ahead : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << (interpreter ? "with" : "without") << " an interpreter, ahead "
+                                                << ahead);
+                Interpreter interp;
+                CTDSRaw reader;
+                reader.SetEnciphered(1);
+                reader.SetDecipherAhead(ahead);
+                if (interpreter)
+                    reader.SetRecordInterpreter(&interp);
+                ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+                if (interpreter)
+                    EXPECT_EQ(interp.seen, handedOn);
+                reader.SetRecordInterpreter(nullptr);
+                ASSERT_EQ(reader.Open(1), 1);
+                const Reading first = readAll(reader);
+                const Reading again = readAll(reader);
+                reader.Close();
+                ASSERT_EQ(first.records.size(), want.records.size());
+                for (qsizetype k = 0; k < want.records.size(); ++k)
+                    ASSERT_EQ(first.records[k], want.records[k]) << "record " << k;
+                EXPECT_EQ(first.damaged, f.damaged);
+                EXPECT_EQ(again.records, want.records);
+            }
+        }
     }
 }

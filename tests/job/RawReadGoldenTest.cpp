@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <thread>
+#include <vector>
 
 #include "RawTestSupport.h"
 #include "support/TestSupport.h"
@@ -185,7 +186,9 @@ QString dumpAll(const qvtest::TempFolder& dir)
         const QByteArray bytes = qvtest::ReadAll(odd(QLatin1String(f.name)));
         if (bytes.isEmpty())
             return QStringLiteral("missing %1").arg(QLatin1String(f.name));
-        for (int ahead : f.enciphered ? std::initializer_list<int>{1, 0} : std::initializer_list<int>{1}) {
+        // A vector, not a list: the arrays of two initializer lists in a
+        // conditional die with the expression.
+        for (int ahead : f.enciphered ? std::vector<int>{1, 0} : std::vector<int>{1}) {
             const QString tag = QStringLiteral("%1 ahead %2").arg(QLatin1String(f.name)).arg(ahead);
             all += QStringLiteral("== %1\n").arg(tag);
             all += dumpFile(copied(dir, QStringLiteral("small%1_").arg(ahead) + QLatin1String(f.name), bytes),
