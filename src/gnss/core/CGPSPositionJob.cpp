@@ -619,9 +619,11 @@ QString LibraryMessageOf(const QByteArray& src, const QByteArray& dst, bool thre
 // chunk.
 struct JobSteps
 {
-    enum When { Before, After };
+    // AfterFromGeodetic: after the conversion, of grid points converted
+    // from the geodetic positions given, which spare most inverse runs.
+    enum When { Before, After, AfterFromGeodetic };
 
-    std::vector<Triple> c;
+    std::vector<Triple> c, given;
     std::vector<int> status, geoidStatus, outside;
     std::vector<double> undulation;
     QByteArray src, dst;
@@ -651,17 +653,21 @@ struct JobSteps
                 CScalcGeoidHeightArray(model, n, Rows(c), undulation.data(), geoidStatus.data());
         };
         auto range = [&] {
-            if (prm)
+            if (prm && rangeAt == AfterFromGeodetic)
+                CS_xychkArrayFrom(prm, n, Rows(c), Rows(given), outside.data());
+            else if (prm)
                 CS_xychkArray(prm, n, Rows(c), outside.data());
         };
         if (geoidAt == Before)
             geoid();
         if (rangeAt == Before)
             range();
+        if (prm && rangeAt == AfterFromGeodetic)
+            given = c;
         CS_cnvrtArray(src.constData(), dst.constData(), n, Rows(c), status.data());
         if (geoidAt == After)
             geoid();
-        if (rangeAt == After)
+        if (rangeAt != Before)
             range();
     }
 
@@ -733,7 +739,7 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
         m_GeographicKeyNarrow, m_JobKeyNarrow, count,
         [&in](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; },
         m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::Before,
-        RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::After,
+        RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::AfterFromGeodetic,
         [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
         [&](std::size_t i, std::size_t k) {
             if (steps.outside[k]) {

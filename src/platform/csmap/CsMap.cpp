@@ -6,6 +6,7 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace csmap;
 
@@ -536,6 +538,50 @@ int CS_xychkArray(const CsCsprm *prm, int count, const double pnts[][3], int out
     }
     const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
     return countOutside(prm->proj, count, pnts, llRange, d.ll_min, d.ll_max, outside);
+}
+
+int CS_xychkArrayFrom(const CsCsprm *prm, int count, const double pnts[][3], const double from[][3], int outside[])
+{
+    std::lock_guard lock(libMutex());
+    if (!prm || !pnts || !from || !outside || count <= 0)
+        return CS_xychkArray(prm, count, pnts, outside);
+    const CsCsdef &d = prm->csdef;
+    const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
+    const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
+    if (xyRange || !llRange)
+        return CS_xychkArray(prm, count, pnts, outside);
+    // A tenth of a degree of latitude is some 11 km: more than any datum's
+    // shift from another and any round trip of a projection in its range.
+    constexpr double kMargin = 0.1;
+    const double latLo = d.ll_min[1] + kMargin, latHi = d.ll_max[1] - kMargin;
+    std::vector<int> exact;
+    std::vector<std::array<double, 3>> rows;
+    for (int i = 0; i < count; ++i) {
+        const double lat = from[i][1];
+        bool inside = std::isfinite(from[i][0]) && std::isfinite(lat) && lat >= latLo && lat <= latHi &&
+                      std::isfinite(pnts[i][0]) && std::isfinite(pnts[i][1]);
+        if (inside) {
+            // The same distance in longitude, wider toward the poles.
+            const double lngMargin = kMargin / std::max(std::cos(lat * (M_PI / 180.0)), 0.05);
+            const double lng = inRangeFrame(from[i][0], d.ll_min[0], d.ll_max[0]);
+            inside = lng >= d.ll_min[0] + lngMargin && lng <= d.ll_max[0] - lngMargin;
+        }
+        if (inside) {
+            outside[i] = 0;
+        } else {
+            exact.push_back(i);
+            rows.push_back({pnts[i][0], pnts[i][1], pnts[i][2]});
+        }
+    }
+    if (exact.empty())
+        return 0;
+    std::vector<int> answers(exact.size());
+    const int n = countOutside(prm->proj, static_cast<int>(exact.size()),
+                               reinterpret_cast<const double(*)[3]>(rows.data()), true, d.ll_min, d.ll_max,
+                               answers.data());
+    for (std::size_t k = 0; k < exact.size(); ++k)
+        outside[exact[k]] = answers[k];
+    return n;
 }
 
 double CS_cnvrg(const CsCsprm *prm, const double ll[2])

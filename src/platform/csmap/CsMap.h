@@ -321,6 +321,12 @@ int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);
 // Our own addition: outside[i] = CS_xychk(prm, 1, &pnts[i]) for each point,
 // the inverse projections run together. The number outside.
 int CS_xychkArray(const CsCsprm *prm, int count, const double pnts[][3], int outside[]);
+// Our own addition: CS_xychkArray for grid points converted from the
+// geodetic positions `from` (longitude, latitude, in any datum). A point
+// whose origin lies inside the useful range by more than a datum shift and
+// a round trip could move it is inside without its inverse projection; the
+// others are checked as CS_xychkArray checks them.
+int CS_xychkArrayFrom(const CsCsprm *prm, int count, const double pnts[][3], const double from[][3], int outside[]);
 double CS_cnvrg(const CsCsprm *prm, const double ll[2]);
 double CS_scale(const CsCsprm *prm, const double ll[2]);
 

@@ -211,6 +211,62 @@ TEST_F(ConversionArray, RangeChecksOfEachPointAlone)
     }
 }
 
+// Grid points converted from WGS 84 positions, checked knowing where they
+// came from, across each useful range's edges (and the band near them that
+// still takes the inverse), in systems of another datum too.
+TEST_F(ConversionArray, RangeChecksOfPointsFromTheirOriginsAsEachAlone)
+{
+    for (const char *key : {"UTM84-18N", "UTM27-18", "N83-2230", "DHDN.GK3", "UPS84-N"}) {
+        SCOPED_TRACE(key);
+        const CsCsprm *prm = CSbcclu(key);
+        ASSERT_NE(prm, nullptr);
+        const CsCsdef &d = prm->csdef;
+        const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
+        const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
+        std::vector<Position> from;
+        const double offsets[] = {-0.6, -0.11, -0.1, -0.0001, 0.0, 0.0001, 0.05, 0.0999, 0.1, 0.1001, 0.3, 1.0};
+        const double midLng = (d.ll_min[0] + d.ll_max[0]) / 2, midLat = (d.ll_min[1] + d.ll_max[1]) / 2;
+        for (double o : offsets) {
+            for (double t : {0.1, 0.5, 0.9}) {
+                const double lat = d.ll_min[1] + t * (d.ll_max[1] - d.ll_min[1]);
+                const double lng = d.ll_min[0] + t * (d.ll_max[0] - d.ll_min[0]);
+                from.push_back({d.ll_min[0] + o, lat, 0.0});
+                from.push_back({d.ll_max[0] - o, lat, 0.0});
+                from.push_back({lng, std::max(d.ll_min[1] + o, -90.0), 0.0});
+                from.push_back({lng, std::min(d.ll_max[1] - o, 90.0), 0.0});
+            }
+        }
+        from.push_back({midLng, midLat, 0.0});
+        from.push_back({midLng + 360.0, midLat, 0.0});
+        from.push_back({kNan, midLat, 0.0});
+        from.push_back({midLng, kNan, 0.0});
+        std::vector<Position> grid;
+        std::vector<Position> origins;
+        for (const Position &f : from) {
+            Position g = f;
+            if (CS_cnvrt("LL84", key, g.data()) != 0)
+                g = {1e12, -1e12, 0.0};   // a failure keeps its origin, with a grid no system takes
+            grid.push_back(g);
+            origins.push_back(f);
+        }
+        std::vector<int> outside(grid.size(), 7);
+        const auto *p = reinterpret_cast<const double(*)[3]>(grid.data());
+        const auto *o = reinterpret_cast<const double(*)[3]>(origins.data());
+        const int n = CS_xychkArrayFrom(prm, static_cast<int>(grid.size()), p, o, outside.data());
+        int expected = 0;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            const int one = CS_xychk(prm, 1, p + i);
+            expected += one;
+            ASSERT_EQ(outside[i], one) << i << " from " << from[i][0] << ", " << from[i][1];
+        }
+        EXPECT_EQ(n, expected);
+        if (llRange && !xyRange) {
+            EXPECT_GT(expected, 0) << "the points must include some outside";
+            EXPECT_LT(expected, static_cast<int>(grid.size()));
+        }
+    }
+}
+
 TEST_F(ConversionArray, GeoidHeightsOfEachPositionAlone)
 {
     std::vector<float> values(16, -34.0f);
