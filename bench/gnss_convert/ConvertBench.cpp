@@ -145,10 +145,11 @@ BENCHMARK(BM_WgsToGridWithBynGeoid)->Unit(benchmark::kMillisecond)->Iterations(3
 // geoid; 2: UTM27-18, a datum shift from WGS 84 on the way); whole_array 0
 // runs the one-position WgsToGrid for each instead, as before. The anchor
 // runs with proj_trans_generic, on arrays laid out as a caller of PROJ lays
-// them, each PROJ text our path runs: the datum shift where there is one,
-// the projection, its inverse for the useful-range check, and for the
-// geoid PROJ's own vgridshift on the same grid as GTX. Our undulation is
-// interpolated by us; the anchor's by PROJ.
+// them, what a caller of PROJ runs: the datum shift where there is one, the
+// projection, and for the geoid PROJ's own vgridshift on the same grid as
+// GTX. Our path also checks each position's useful range (an inverse
+// projection only near the range's edges). Our undulation is interpolated
+// by us; the anchor's by PROJ.
 void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -181,7 +182,7 @@ void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
             in[i] = {pts[i][0], pts[i][1], pts[i][2]};
         std::vector<PositionNeh> out(n);
         std::vector<CGPSPosition::Result> results(n);
-        std::vector<double> x(n), y(n), z(n), rx(n), ry(n);
+        std::vector<double> x(n), y(n), z(n);
         int converted = 0;
         RunSideBySide(
             state,
@@ -213,11 +214,7 @@ void BM_WgsToGridManyVsProjSameTexts(benchmark::State& state)
                 if (vgrid)
                     proj_trans_generic(vgrid, PJ_FWD, x.data(), st, n, y.data(), st, n, z.data(), st, n, nullptr, 0,
                                        0);
-                proj_trans_generic(projection, PJ_FWD, x.data(), st, n, y.data(), st, n, nullptr, 0, 0, nullptr, 0,
-                                   0);
-                std::copy(x.begin(), x.end(), rx.begin());
-                std::copy(y.begin(), y.end(), ry.begin());
-                return proj_trans_generic(projection, PJ_INV, rx.data(), st, n, ry.data(), st, n, nullptr, 0, 0,
+                return proj_trans_generic(projection, PJ_FWD, x.data(), st, n, y.data(), st, n, nullptr, 0, 0,
                                           nullptr, 0, 0) == n;
             });
         double worst = 0.0;
