@@ -801,7 +801,10 @@ int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
             kept.push_back(point);
         }
     }
-    const bool unchanged = allAloneUnderNames(kept) && allKeepCells(kept);
+    const bool unchanged
+        = std::all_of(kept.cbegin(), kept.cend(),
+                      [this](const CgPoint* p) { return aloneUnderName(p, p->getName().toLower()); })
+          && allKeepCells(kept);
     if (!unchanged) {
         for (qsizetype i = 0; i < points.size(); ++i) {
             if (written[size_t(i)]) {
@@ -1180,39 +1183,6 @@ bool eachByPoint(std::vector<std::pair<const CgPoint*, Value>>& table, const std
 }
 
 } // namespace
-
-bool CgPointsQV::allAloneUnderNames(const std::vector<const CgPoint*>& points) const
-{
-    if (points.size() * 4 < size_t(m_lower.size())) {
-        return std::all_of(points.cbegin(), points.cend(),
-                           [this](const CgPoint* p) { return aloneUnderName(p, p->getName().toLower()); });
-    }
-    // As for the cells: the names alone under theirs, by the point, and a
-    // merge. The values of one name are together, under one key.
-    std::vector<std::pair<const CgPoint*, const QString*>> alone;
-    alone.reserve(size_t(m_lower.size()));
-    const auto& lower = std::as_const(m_lower);
-    for (auto it = lower.constBegin(); it != lower.constEnd();) {
-        const QString* key = &it.key();
-        const CgPoint* value = it.value();
-        if (++it == lower.constEnd() || &it.key() != key) {
-            alone.emplace_back(value, key);
-        } else {
-            while (it != lower.constEnd() && &it.key() == key) {
-                ++it;
-            }
-        }
-    }
-    return eachByPoint(alone, points, [](const CgPoint* p, auto at, auto end) {
-        const QString name = p->getName().toLower();
-        for (; at != end && at->first == p; ++at) {
-            if (*at->second == name) {
-                return true;
-            }
-        }
-        return false;
-    });
-}
 
 bool CgPointsQV::allKeepCells(const std::vector<const CgPoint*>& points) const
 {

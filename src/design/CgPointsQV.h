@@ -313,7 +313,6 @@ private:
     bool inCell(const CgPoint* p, quint64 where) const;
     // keepsCell for each of points given in their order in memory, each once.
     bool allKeepCells(const std::vector<const CgPoint*>& points) const;
-    bool allAloneUnderNames(const std::vector<const CgPoint*>& points) const;
     bool aloneUnderName(const CgPoint* p, const QString& lower) const;
     void indexRebuild() const;
     // Whether the group keeps look-up indexes; builds them first when a load
