@@ -772,14 +772,19 @@ int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
     }
     std::sort(records.begin(), records.end());
     std::vector<char> written(size_t(points.size()), 0);
+    // Each on the record its name gave: a write keeps every name on its
+    // record. A failed one may have made the look-up again, and the names
+    // are then looked up again.
+    bool failed = false;
     for (const auto& [record, i] : records) {
         JobPoint* point = points[i];
-        if (!m_db->RecFind(point->getName())) {
+        if (failed ? !m_db->RecFind(point->getName()) : !m_db->RecGoto(record)) {
             continue;
         }
         if (m_db->RecUpdate(point, m_autoFlush)) {
             written[size_t(i)] = 1;
         } else {
+            failed = true;
             reportWriteFailure(point->getName());
             m_db->RecFirst();
         }
@@ -788,15 +793,18 @@ int CgPointsQV::UpdatePoints(const QList<JobPoint*>& points)
     // (a new stake order, code or note) are entered again as they are: then
     // nothing changes, whatever their order, and the look-ups are left as
     // they are. Otherwise each is entered again in the order given.
-    bool unchanged = true;
-    int count = 0;
-    for (const auto& [record, i] : records) {
-        if (written[size_t(i)]) {
-            ++count;
-            const JobPoint* p = points[i];
-            unchanged = unchanged && keepsCell(p) && aloneUnderName(p, p->getName().toLower());
+    const int count = int(std::count(written.cbegin(), written.cend(), char(1)));
+    std::vector<const CgPoint*> kept;
+    kept.reserve(size_t(count));
+    for (const auto& [point, i] : byPlace) {
+        if (written[size_t(i)] && (kept.empty() || kept.back() != point)) {
+            kept.push_back(point);
         }
     }
+    const bool unchanged
+        = std::all_of(kept.cbegin(), kept.cend(),
+                      [this](const CgPoint* p) { return aloneUnderName(p, p->getName().toLower()); })
+          && allKeepCells(kept);
     if (!unchanged) {
         for (qsizetype i = 0; i < points.size(); ++i) {
             if (written[size_t(i)]) {
@@ -1140,17 +1148,68 @@ bool CgPointsQV::keepsCell(const CgPoint* p) const
     if (!m_bound || m_indexStale || !p || m_grid.cell <= 0.0) {
         return false;
     }
-    double e = 0, n = 0;
     const auto it = m_grid.where.constFind(p);
-    return it != m_grid.where.constEnd() && it.value() != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell)
-           && inCellReach(n, m_grid.cell)
-           && it.value() == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)));
+    return it != m_grid.where.constEnd() && inCell(p, it.value());
+}
+
+bool CgPointsQV::inCell(const CgPoint* p, quint64 where) const
+{
+    double e = 0, n = 0;
+    return where != 0 && cellPlan(p, e, n) && inCellReach(e, m_grid.cell) && inCellReach(n, m_grid.cell)
+           && where == cellKey(qint64(std::floor(e / m_grid.cell)), qint64(std::floor(n / m_grid.cell)));
+}
+
+namespace {
+
+// Whether check holds for each of the points (in their order in memory),
+// given where the point's entries of the table begin once the table is in
+// that order too, and where the table ends.
+template <class Value, class Check>
+bool eachByPoint(std::vector<std::pair<const CgPoint*, Value>>& table, const std::vector<const CgPoint*>& points,
+                 Check check)
+{
+    std::sort(table.begin(), table.end(),
+              [](const auto& a, const auto& b) { return std::less<const CgPoint*>()(a.first, b.first); });
+    auto at = table.cbegin();
+    for (const CgPoint* p : points) {
+        while (at != table.cend() && std::less<const CgPoint*>()(at->first, p)) {
+            ++at;
+        }
+        if (!check(p, at, table.cend())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CgPointsQV::allKeepCells(const std::vector<const CgPoint*>& points) const
+{
+    if (!m_bound || m_indexStale || m_grid.cell <= 0.0) {
+        return false;
+    }
+    // Many points against the cells' table: both read in their order in
+    // memory, rather than a look-up each into a table far larger than the
+    // caches. The points are in that order already.
+    if (points.size() * 4 < size_t(m_grid.where.size())) {
+        return std::all_of(points.cbegin(), points.cend(), [this](const CgPoint* p) { return keepsCell(p); });
+    }
+    std::vector<std::pair<const CgPoint*, quint64>> where;
+    where.reserve(size_t(m_grid.where.size()));
+    for (auto it = m_grid.where.constBegin(); it != m_grid.where.constEnd(); ++it) {
+        where.emplace_back(it.key(), it.value());
+    }
+    return eachByPoint(where, points, [this](const CgPoint* p, auto at, auto end) {
+        return at != end && at->first == p && inCell(p, at->second);
+    });
 }
 
 bool CgPointsQV::aloneUnderName(const CgPoint* p, const QString& lower) const
 {
-    const auto same = m_lower.constFind(lower);
-    return same != m_lower.constEnd() && same.value() == p && m_lower.count(lower) == 1;
+    // One look-up: the range of the name's values is its chain alone.
+    auto [first, last] = std::as_const(m_lower).equal_range(lower);
+    return first != last && first.value() == p && ++first == last;
 }
 
 void CgPointsQV::indexReposition(CgPoint* p) const

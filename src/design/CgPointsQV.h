@@ -310,6 +310,9 @@ private:
     // and whether it alone is under its name in lower case: then entering
     // it again changes nothing.
     bool keepsCell(const CgPoint* p) const;
+    bool inCell(const CgPoint* p, quint64 where) const;
+    // keepsCell for each of points given in their order in memory, each once.
+    bool allKeepCells(const std::vector<const CgPoint*>& points) const;
     bool aloneUnderName(const CgPoint* p, const QString& lower) const;
     void indexRebuild() const;
     // Whether the group keeps look-up indexes; builds them first when a load

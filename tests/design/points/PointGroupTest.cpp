@@ -623,3 +623,77 @@ TEST_F(PointGroup, StoresWithTheFlushOffAreFoundInSmallAndBigJobs)
         EXPECT_EQ(group->GetPointCount(), before + 1199);
     }
 }
+
+// Many points written again at once are found afterwards as when each is
+// written alone, in the same order: with none of them changed, one moved in
+// memory beforehand, or two that swapped names there; all of the job's
+// points given or a few.
+TEST_F(PointGroup, PointsWrittenTogetherAreFoundAsWhenWrittenOneByOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool all, move, swap;
+    };
+    const Case cases[] = {
+        {"unchanged, all", true, false, false}, {"one moved, all", true, true, false},
+        {"one moved, a few", false, true, false}, {"names swapped, all", true, false, true},
+        {"names swapped, a few", false, false, true},
+    };
+    // Away from the origin, whose cell the look-ups take for none.
+    auto spread = [] { return 50000.0 + (std::rand() % 100000) / 10.0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList found[2];
+        for (int way = 0; way < 2; ++way) {
+            host.caseSensitive = false;
+            QFile::remove(dir.file("job.dbf"));
+            open();
+            std::srand(5);
+            // Over the size below which the group keeps no look-ups.
+            for (int i = 0; i < 1200; ++i)
+                ASSERT_NE(add(QStringLiteral("p%1").arg(i), spread(), spread(), 1.0), nullptr);
+            for (const char* name : {"Ab", "cD", "Zz", "Aa"})
+                ASSERT_NE(add(QString::fromLatin1(name), spread(), spread(), 1.0), nullptr);
+            // The look-ups made, as a drawn or searched job has them.
+            ASSERT_NE(group->FindNearestPointAt(1e9, 5e4, 5e4, NOVALUE, 0), nullptr);
+            QList<JobPoint*> list;
+            for (Object* o : group->GetNameMap().map())
+                list.prepend(static_cast<JobPoint*>(o));
+            if (!c.all)
+                list = list.mid(0, 12);
+            if (c.move) {
+                list[5]->setEasting(list[5]->getEasting() + 3000.0);
+                list[5]->setNorthing(list[5]->getNorthing() - 2000.0);
+            }
+            if (c.swap) {
+                JobPoint* zz = at("Zz");
+                JobPoint* aa = at("Aa");
+                zz->setName(QStringLiteral("Aa"));
+                aa->setName(QStringLiteral("Zz"));
+                list << zz << aa;
+            }
+            if (way == 0) {
+                ASSERT_EQ(group->UpdatePoints(list), list.size());
+            } else {
+                for (JobPoint* p : std::as_const(list))
+                    ASSERT_EQ(group->UpdatePoint(p), 1);
+            }
+            std::srand(9);
+            for (int k = 0; k < 200; ++k) {
+                const CgPoint* p = group->FindNearestPointAt(1e9, spread(), spread(), NOVALUE, 0);
+                found[way] << (p ? p->getName() : QStringLiteral("-"));
+            }
+            for (const char* name : {"AA", "aa", "ZZ", "zz", "AB", "Cd", "P7"}) {
+                const CgPoint* p = group->Lookup(QString::fromLatin1(name), 0);
+                found[way] << (p ? p->getName() : QStringLiteral("-"));
+            }
+            if (c.move)
+                found[way] << QString::number(group->FindNearestPointAt(1.0, list[5]->getNorthing(),
+                                                                        list[5]->getEasting(), NOVALUE, 0)
+                                              == list[5]);
+        }
+        qWarning("%s", qPrintable(found[0].mid(200).join(' ') + " | " + found[1].mid(200).join(' ')));
+        EXPECT_EQ(found[0], found[1]);
+    }
+}

@@ -501,6 +501,17 @@ int CCgPointDB::RecFind(const QString& name, long* record)
     return 1;
 }
 
+int CCgPointDB::RecGoto(long record)
+{
+    settle();
+    if (record < 0 || record >= m_table.RecordCount()) {
+        return 0;
+    }
+    m_current = record;
+    m_found = m_current;
+    return 1;
+}
+
 bool CCgPointDB::CoordinateFits(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 1e14)

@@ -175,6 +175,9 @@ public:
     void EndIndexFromLoad() { m_indexPending = false; }
     // Positions on the record of exactly this name.
     int RecFind(const QString& name, long* record = nullptr);
+    // Positions on a record RecFind gave since the last change of names;
+    // 0 for a number outside the table.
+    int RecGoto(long record);
     // Rewrites the record of the point's name (the current one after RecFind).
     int RecUpdate(const JobPoint* point, int flush);
     // Appends a record for the point.
