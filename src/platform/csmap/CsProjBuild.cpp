@@ -770,27 +770,14 @@ int countOutside(const CsProjection &proj, int count, const double xy[][3], bool
         return int(lng < llMin[0] || lng > llMax[0] || phi < llMin[1] || phi > llMax[1]);
     };
     int n = 0;
-    PJ *pj = proj.prj_code == cs_PRJCOD_UNITY ? nullptr : operationFor(proj.opText);
-    if (!pj) {
-        for (int i = 0; i < count; ++i) {
-            const bool ok = proj.prj_code == cs_PRJCOD_UNITY && std::isfinite(xy[i][0]) && std::isfinite(xy[i][1]);
-            outside[i] = ok ? outsideOf(xy[i][0], xy[i][1]) : 1;
-            n += outside[i];
-        }
-        return n;
-    }
-    const bool plain = plainMetres(proj);
-    PJ_COORD buf[kRun];
+    double ll[kRun][3];
+    bool ok[kRun];
     for (int first = 0; first < count; first += kRun) {
         const int m = std::min(kRun, count - first);
-        for (int i = 0; i < m; ++i)
-            buf[i] = plain ? proj_coord(xy[first + i][0], xy[first + i][1], 0, 0) : gridToMetres(proj, xy[first + i]);
-        proj_errno_reset(pj);
-        transRun(pj, PJ_INV, buf, m);
+        projectInverseMany(proj, m, xy + first, ll, ok);
         for (int i = 0; i < m; ++i) {
-            const int out = failedOffGrid(buf[i]) ? 1 : outsideOf(buf[i].lp.lam / kDeg, buf[i].lp.phi / kDeg);
-            outside[first + i] = out;
-            n += out;
+            outside[first + i] = ok[i] ? outsideOf(ll[i][0], ll[i][1]) : 1;
+            n += outside[first + i];
         }
     }
     return n;
