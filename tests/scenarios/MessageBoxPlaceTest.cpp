@@ -22,9 +22,8 @@ TEST_F(MessageBoxPlace, TheExitQuestionIsCentredOnTheProgramsWindow)
     SCREEN(map, kMainWindow);
     const Window menu = mainMenu();
     ASSERT_TRUE(menu);
-    pressBottom(menu, 1, 2); // Exit
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; })) << desktop.describe().toStdString();
-    const Window question = desktop.measured(desktop.windows().last());
+    const Window question = exitQuestion(menu);
+    ASSERT_TRUE(question);
     shot(QStringLiteral("exit-question"));
     ASSERT_NE(question.id, map.id);
     EXPECT_NEAR(question.x + question.width / 2, map.x + map.width / 2, 1)

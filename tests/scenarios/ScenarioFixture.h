@@ -753,6 +753,28 @@ protected:
         return true;
     }
 
+    // Exit pressed on the main menu, and its question: a small box over the
+    // map, Yes taking the keys. Until the menu has gone the menu and the map
+    // are two windows as well, and a key would go to the menu, so only a
+    // window shown since counts. Empty, with a failure, when none came.
+    Window exitQuestion(const Window& menu)
+    {
+        const QList<unsigned long> before = shownIds();
+        pressBottom(menu, 1, 2); // Exit
+        Window question;
+        const bool came = waitUntil([&] {
+            const QList<Window> all = desktop.windows();
+            question = all.size() == 2 && !before.contains(all.last().id) ? desktop.measured(all.last()) : Window{};
+            return bool(question);
+        });
+        if (!came) {
+            ADD_FAILURE() << "no exit question; shown: " << desktop.describe().toStdString();
+            return {};
+        }
+        desktop.awaitDrawn(question);
+        return question;
+    }
+
     // The program closed through its menu, its question answered Yes; the
     // program's exit code, -1 when a screen did not come or it did not end.
     int exitThroughMenu()
@@ -760,12 +782,8 @@ protected:
         const Window menu = mainMenu();
         if (!menu)
             return -1;
-        pressBottom(menu, 1, 2); // Exit
-        // The question is a small box over the map, Yes taking the keys.
-        if (!waitUntil([&] { return desktop.windows().size() == 2; })) {
-            ADD_FAILURE() << "no exit question; shown: " << desktop.describe().toStdString();
+        if (!exitQuestion(menu))
             return -1;
-        }
         shot(QStringLiteral("exit"));
         desktop.key(QStringLiteral("Return")); // Yes
         return program->waitForEnd();
