@@ -551,8 +551,9 @@ void stripLineEnd(QString& s)
 //
 // A line in memory of its own is known again by that memory alone: the
 // split holds a share of it, and Qt copies shared memory before any change,
-// so the same memory at the same length is the same text. A view, or a
-// string on memory it does not own, is known by a copy of its text.
+// so the same memory at the same length is the same text, whether a string
+// or a view shows it. Any other view, or a string on memory it does not own,
+// is known by a copy of its text.
 struct LineSplit
 {
     QString held; // the line split last, shared; null when it was a view
@@ -627,11 +628,10 @@ void splitText(LineSplit& s, const char16_t* text, qsizetype n)
     s.count = count;
 }
 
-// The split of a line that is a view: the kept one when it is of the same
-// text.
-const LineSplit& splitOf(QStringView line)
+// The split of a view's text, which is not the held line's memory: the kept
+// one when it is of the same text.
+const LineSplit& splitOfText(LineSplit& s, QStringView line)
 {
-    LineSplit& s = lineSplit();
     const qsizetype n = line.size();
     if (s.copied == n && std::memcmp(s.text.data(), line.utf16(), size_t(n) * sizeof(char16_t)) == 0)
         return s;
@@ -642,6 +642,19 @@ const LineSplit& splitOf(QStringView line)
     s.copied = n;
     splitText(s, s.text.data(), n);
     return s;
+}
+
+// The split of a line that is a view. A view of the held line's memory at
+// its length is that line, whose split is kept: most views are of the record
+// the reader has just set and split, and a look at the text would copy and
+// split it again.
+inline __attribute__((always_inline)) const LineSplit& splitOf(QStringView line)
+{
+    LineSplit& s = lineSplit();
+    const char16_t* const held = reinterpret_cast<const char16_t*>(s.held.data_ptr().data());
+    if (held && line.utf16() == held && line.size() == s.held.size())
+        return s;
+    return splitOfText(s, line);
 }
 
 // The split of a line held by a string: the kept one when it is of the same

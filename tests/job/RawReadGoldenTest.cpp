@@ -12,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -309,4 +311,97 @@ TEST(RawReadGolden, FieldsOfSharedAndAliasedLines)
     two.join();
     EXPECT_EQ(a, QStringLiteral("SP|PN1|N 2|E 3|"));
     EXPECT_EQ(b, QStringLiteral("SS|OP7|FP8|AR9|"));
+}
+
+namespace {
+
+// What the view field readers give for every index of a line, each tag check.
+QString viewFields(QStringView line, const std::function<void()>& between)
+{
+    QString out;
+    for (int k = -1; k < 12; ++k) {
+        for (int check : {0, 1}) {
+            between();
+            QString holder;
+            QStringView view;
+            const int r = CTDSRaw::GetFieldView(line, k, check ? QStringView(u"PN") : QStringView(), view, holder,
+                                                check);
+            between();
+            double d = -1.25;
+            const int rd = CTDSRaw::GetFieldDouble(line, k, QStringView(), d, check);
+            out += QStringList{QString::number(k), QString::number(check), QString::number(r), shortText(view),
+                               QString::number(rd), QString::number(d, 'g', 17)}
+                       .join(u' ')
+                + u'\n';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A view of the record the reader has just set and split finds that split
+// again; any other view, of the line's front or end, of a copy or of
+// another text of the same length, is split as its own text, however the
+// calls on it and on the line take turns.
+TEST(RawReadGolden, ViewsOfTheLineJustReadAreSplitAsTheirText)
+{
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const QString path = copied(dir, QLatin1String(f.name), qvtest::ReadAll(odd(QLatin1String(f.name))));
+        ASSERT_FALSE(path.isEmpty());
+        CTDSRaw raw;
+        raw.SetEnciphered(f.enciphered);
+        ASSERT_TRUE(raw.OpenForJob(path, 1) && raw.Open(1));
+        QString line;
+        int records = 0;
+        while (raw.ReadRecord(line)) {
+            ++records;
+            const qsizetype n = line.size();
+            QString reversed(line);
+            std::reverse(reversed.begin(), reversed.end());
+            const QString copy(line.constData(), n);
+            struct View
+            {
+                const char* what;
+                QStringView text;
+            };
+            const View views[] = {
+                {"the line", QStringView(line)},
+                {"its front", QStringView(line).first(std::max<qsizetype>(n - 1, 0))},
+                {"its end", QStringView(line).sliced(std::min<qsizetype>(n, 1))},
+                {"a copy", QStringView(copy)},
+                {"its text reversed", QStringView(reversed)},
+            };
+            // Between two field reads of a view, the line asked about as a
+            // string and as a view, so that its split is the one kept.
+            QString field;
+            const auto askLine = [&] {
+                CTDSRaw::GetRecordField(line, 1, QString(), field, 0);
+                QString holder;
+                QStringView v;
+                CTDSRaw::GetFieldView(QStringView(line), 0, QStringView(), v, holder, 0);
+            };
+            for (const View& v : views) {
+                SCOPED_TRACE(std::string(v.what) + " of record " + std::to_string(records) + ": "
+                             + v.text.toString().toStdString());
+                // The same text in memory of its own, split afresh for
+                // every read: a short other text read in between leaves no
+                // split of it kept.
+                const QString fresh = v.text.toString();
+                const QString want = viewFields(QStringView(fresh), [] {
+                    QString holder;
+                    QStringView other;
+                    CTDSRaw::GetFieldView(QStringView(u"A,B"), 0, QStringView(), other, holder, 0);
+                });
+                EXPECT_EQ(viewFields(v.text, askLine), want);
+            }
+        }
+        raw.Close();
+        // Every record was looked at.
+        EXPECT_EQ(records, ReadAllRecords(path, f.enciphered).size());
+        EXPECT_GE(records, 4);
+    }
 }
