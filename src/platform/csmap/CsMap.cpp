@@ -524,8 +524,9 @@ int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const C
         undecided = count;
     }
     const int nFailed = reportArray(srcKey, dstKey, false, count, coord, failed.get(), status, before);
-    if (prm && range.usable && undecided) {
-        checkUndecided(*prm, count, coord, failed.get(), outside);
+    if (prm && range.usable) {
+        if (undecided)
+            checkUndecided(*prm, count, coord, failed.get(), outside);
     } else if (prm) {
         CS_xychkArray(prm, count, coord, outside);
         for (int i = 0; i < count; ++i)

@@ -675,23 +675,30 @@ namespace {
 // the cache between the steps of a conversion.
 constexpr int kRun = 512;
 
-// A datum shift over n coordinates of buf with their heights, as
-// proj_trans would take each: our shifts have no rates, so no time is
-// passed, which PROJ then has less to carry.
+// A datum shift over n coordinates of buf with their heights, each as the
+// one-position calls run it. proj_trans itself, as proj_trans_generic
+// would call it, without that loop's strides and broadcasts.
 void spaceRun(PJ *pj, PJ_DIRECTION dir, PJ_COORD *buf, int n)
 {
-    constexpr std::size_t st = sizeof(PJ_COORD);
-    proj_trans_generic(pj, dir, &buf[0].v[0], st, n, &buf[0].v[1], st, n, &buf[0].v[2], st, n, nullptr, 0, 0);
+    for (int i = 0; i < n; ++i)
+        buf[i] = proj_trans(pj, dir, buf[i]);
 }
 
-// A projection over n plane coordinates, as proj_trans would take each with
-// no height: a projection reads neither height nor time, and PROJ passes
-// less through for them when they are not given.
+// A projection over n plane coordinates, each as the one-position calls run
+// it (no height, no time): only x and y are kept between the steps.
 using Plane = double[2];
 void planeRun(PJ *pj, PJ_DIRECTION dir, Plane *xy, int n)
 {
-    constexpr std::size_t st = sizeof(Plane);
-    proj_trans_generic(pj, dir, &xy[0][0], st, n, &xy[0][1], st, n, nullptr, 0, 0, nullptr, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        PJ_COORD c;
+        c.v[0] = xy[i][0];
+        c.v[1] = xy[i][1];
+        c.v[2] = 0.0;
+        c.v[3] = 0.0;
+        c = proj_trans(pj, dir, c);
+        xy[i][0] = c.v[0];
+        xy[i][1] = c.v[1];
+    }
 }
 
 bool failedPlane(const Plane &xy)
@@ -890,30 +897,36 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
             sure[first + i] = range->sureInside(lng, lat) ? 0 : -1;
     }
     planeRun(fwd, PJ_FWD, plane, n);
+    int open = 0;   // kept in a register, not through the caller's count
     for (int i = 0; i < n; ++i) {
         const int k = first + i;
         double *out = coord[k];
-        failed[k] = !ok[i] || failedPlane(plane[i]);
-        if (failed[k]) {
+        const bool bad = !ok[i] || failedPlane(plane[i]);
+        failed[k] = bad;
+        if (bad) {
             from.get(k, out);
             if (sure)
                 sure[k] = 0;
             continue;
         }
         const double h = from.at(from.z, k);
+        double xy[2];
         if (offset) {
-            out[0] = plane[i][0] + proj.x_off;
-            out[1] = plane[i][1] + proj.y_off;
+            xy[0] = plane[i][0] + proj.x_off;
+            xy[1] = plane[i][1] + proj.y_off;
         } else {
-            metresToGrid(proj, plane[i][0], plane[i][1], out);
+            metresToGrid(proj, plane[i][0], plane[i][1], xy);
         }
+        out[0] = xy[0];
+        out[1] = xy[1];
         out[2] = h;
         if (sure) {
-            if (sure[k] == 0 && !(std::isfinite(out[0]) && std::isfinite(out[1])))
-                sure[k] = -1;
-            undecided += sure[k] != 0;
+            const int mark = sure[k] == 0 && std::isfinite(xy[0]) && std::isfinite(xy[1]) ? 0 : -1;
+            sure[k] = mark;
+            open += mark != 0;
         }
     }
+    undecided += open;
 }
 
 } // namespace
