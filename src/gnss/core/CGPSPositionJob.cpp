@@ -682,8 +682,11 @@ struct JobSteps
         dst = to;
         c.resize(count);
         status.resize(count);
-        geoidStatus.assign(count, 0);
-        undulation.assign(count, 0.0);
+        // No step here writes these: zeros once for every chunk.
+        if (geoidStatus.size() != count)
+            geoidStatus.assign(count, 0);
+        if (undulation.size() != count)
+            undulation.assign(count, 0.0);
         if (!prm || outside.size() != count)
             outside.assign(count, 0);
         CS_cnvrtArrayFrom(src.constData(), dst.constData(), static_cast<int>(count), rows, Rows(c), status.data(), prm,

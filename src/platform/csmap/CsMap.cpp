@@ -498,14 +498,14 @@ int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const C
         return 0;
     if (!from.x || !from.y || !from.z || !coord || !status || (prm && !outside))
         return count;
-    if (outside)
-        std::fill(outside, outside + count, 0);
     CsCsprm *src = CSbcclu(srcKey);
     CsCsprm *dst = src ? CSbcclu(dstKey) : nullptr;
     if (!dst) {
         for (int i = 0; i < count; ++i)
             from.get(i, coord[i]);
         std::fill(status, status + count, -1);
+        if (outside)
+            std::fill(outside, outside + count, 0);
         return count;
     }
     const OriginRange range = prm ? OriginRange(*prm) : OriginRange();
