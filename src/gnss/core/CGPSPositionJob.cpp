@@ -857,6 +857,7 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
     std::vector<char> geoidFailed;
     std::vector<int> outside;
     Subset onWgs, onGrid;
+    const bool pairModels = m_FirstPairModel || m_SecondPairModel;
     int converted = 0;
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t m = std::min(kChunk, count - first);
@@ -870,9 +871,12 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
 
         // Each system's geoid height at its own position, through its
         // geodetic position on WGS84.
-        n1.assign(m, 0.0);
-        n2.assign(m, 0.0);
-        geoidFailed.assign(m, 0);
+        // Without models these stay zero from one chunk to the next.
+        if (pairModels || n1.size() != m) {
+            n1.assign(m, 0.0);
+            n2.assign(m, 0.0);
+            geoidFailed.assign(m, 0);
+        }
         auto geoidHeights = [&](CsGeoidHeight* model, const QByteArray& key, bool sourceSide,
                                 std::vector<double>& h) {
             if (!model)

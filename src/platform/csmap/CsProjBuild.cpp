@@ -826,6 +826,17 @@ int countOutside(const CsProjection &proj, int count, const double xy[][3], bool
         return int(lng < llMin[0] || lng > llMax[0] || phi < llMin[1] || phi > llMax[1]);
     };
     int n = 0;
+    // A range of a whole turn or more from -180 to 180 takes every finite
+    // longitude into its frame: only the latitude can lie outside.
+    const bool allLongitudes = llRange && llMin[0] <= -180.0 && llMax[0] >= 180.0;
+    if (proj.prj_code == cs_PRJCOD_UNITY && allLongitudes) {
+        for (int i = 0; i < count; ++i) {
+            const double lat = xy[i][1];
+            outside[i] = !(std::isfinite(xy[i][0]) && lat >= llMin[1] && lat <= llMax[1]);
+            n += outside[i];
+        }
+        return n;
+    }
     if (proj.prj_code == cs_PRJCOD_UNITY) {
         // Geodetic points are their own inverse: projectInverseMany's
         // answer without its copy.
