@@ -897,22 +897,27 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
              bool failed[], const OriginRange *range, int sure[], int &undecided)
 {
     const bool offset = offsetMetres(proj);
-    Plane plane[kRun];
+    // Each position goes to proj_trans as the one-position call gives it
+    // (no height, no time) and comes back in place.
+    PJ_COORD buf[kRun];
     bool ok[kRun];
     for (int i = 0; i < n; ++i) {
         const double lng = from.at(from.x, first + i), lat = from.at(from.y, first + i);
         ok[i] = std::isfinite(lng) && std::isfinite(lat);
-        plane[i][0] = lng * kDeg;
-        plane[i][1] = lat * kDeg;
+        buf[i].v[0] = lng * kDeg;
+        buf[i].v[1] = lat * kDeg;
+        buf[i].v[2] = 0.0;
+        buf[i].v[3] = 0.0;
         if (sure)
             sure[first + i] = range->sureInside(lng, lat) ? 0 : -1;
     }
-    planeRun(fwd, PJ_FWD, plane, n);
+    for (int i = 0; i < n; ++i)
+        buf[i] = proj_trans(fwd, PJ_FWD, buf[i]);
     int open = 0;   // kept in a register, not through the caller's count
     for (int i = 0; i < n; ++i) {
         const int k = first + i;
         double *out = coord[k];
-        const bool bad = !ok[i] || failedPlane(plane[i]);
+        const bool bad = !ok[i] || failedOnGrid(buf[i]);
         failed[k] = bad;
         if (bad) {
             from.get(k, out);
@@ -923,10 +928,10 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
         const double h = from.at(from.z, k);
         double xy[2];
         if (offset) {
-            xy[0] = plane[i][0] + proj.x_off;
-            xy[1] = plane[i][1] + proj.y_off;
+            xy[0] = buf[i].xy.x + proj.x_off;
+            xy[1] = buf[i].xy.y + proj.y_off;
         } else {
-            metresToGrid(proj, plane[i][0], plane[i][1], xy);
+            metresToGrid(proj, buf[i].xy.x, buf[i].xy.y, xy);
         }
         out[0] = xy[0];
         out[1] = xy[1];
