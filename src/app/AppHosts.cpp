@@ -596,6 +596,7 @@ void InstallPositionServices(CQuorvexApp* app)
             return;
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
+        const bool metres = unit == 1.0;
         const QString ll84 = QStringLiteral("LL84");
         CGPSPosition& position = g2->GetPositionService();
         constexpr size_t kSlice = 4096;
@@ -611,7 +612,9 @@ void InstallPositionServices(CQuorvexApp* app)
             results.resize(m);
             for (size_t k = 0; k < m; ++k) {
                 const KmlPosition& p = slice[k];
-                grid[k] = {p.northing / unit, p.easting / unit, p.height};
+                // A metre grid is its own: dividing by one changes no number.
+                grid[k] = metres ? PositionNeh{p.northing, p.easting, p.height}
+                                 : PositionNeh{p.northing / unit, p.easting / unit, p.height};
                 // Where the conversion writes nothing, the point keeps its values.
                 ll[k] = {p.latitude, p.longitude, p.ellipsoidHeight};
             }
