@@ -553,8 +553,9 @@ void GeoidHeights(CsGeoidHeight* model, Subset& s, std::vector<double>& heights,
     }
 }
 
-// The conversion lock for a many-position call, with every result set to
-// failed and the texts emptied first; not held when the lengths differ.
+// The conversion lock for a many-position call, the texts emptied first;
+// not held when the lengths differ. Held, every position's result is
+// written as it is converted (failures too); not had, all fail.
 Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outputs,
                  std::span<CGPSPosition::Result> results, std::vector<QString>* errors)
 {
@@ -562,8 +563,10 @@ Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outp
         errors->assign(count, QString());
     if (outputs != count || results.size() != count)
         return Lock();
-    std::fill(results.begin(), results.end(), CGPSPosition::ConversionFailed);
-    return Lock(mutex, kConvertWait);
+    Lock lock(mutex, kConvertWait);
+    if (!lock.owns_lock())
+        std::fill(results.begin(), results.end(), CGPSPosition::ConversionFailed);
+    return lock;
 }
 
 // A Helmert step that changes positions needs each position's own call.
@@ -758,7 +761,10 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
     CsGeoidHeight* model = m_GeoidChoice == 3 ? m_GeoidModel : nullptr;
     const CsCsprm* rangePrm = RangeCheckApplies() && !use.used ? m_JobParameters : nullptr;
     const bool heightsOfTheSystem = m_GeoidChoice == 1;
-    auto report = [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); };
+    auto report = [&](std::size_t i, const QString& text) {
+        results[i] = ConversionFailed;
+        ReportFailure(i, text, errors);
+    };
     auto take = [&](std::size_t i, std::size_t k) {
         if (steps.outside[k]) {
             results[i] = ConvertedOutOfRange;
@@ -826,7 +832,10 @@ int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<Posit
         [&in](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
         m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::After,
         RangeCheckApplies() ? m_JobParameters : nullptr, JobSteps::Before,
-        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, const QString& text) {
+            results[i] = ConversionFailed;
+            ReportFailure(i, text, errors);
+        },
         [&](std::size_t i, std::size_t k) {
             out[i].latitude = c[k][1];
             out[i].longitude = c[k][0];
@@ -920,6 +929,7 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
                     text = PositionText(27037);
             }
             if (!text.isEmpty()) {
+                results[i] = ConversionFailed;
                 ReportFailure(i, text, errors);
                 continue;
             }

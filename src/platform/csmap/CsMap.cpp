@@ -513,19 +513,27 @@ int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const C
     std::unique_ptr<bool[]> failed(new bool[count]);
     // Origins are judged on the way in, so none is kept for the check.
     int *sure = prm && range.usable ? outside : nullptr;
-    int undecided = 0;
-    if (!convertManyFrom(*src, *dst, count, from, coord, failed.get(), range, sure, undecided)) {
+    RunCounts counts;
+    const bool fused = convertManyFrom(*src, *dst, count, from, coord, failed.get(), range, sure, counts);
+    if (!fused) {
         for (int i = 0; i < count; ++i) {
             from.get(i, coord[i]);
             if (sure)
                 sure[i] = range.sureInside(coord[i][0], coord[i][1]) ? 0 : -1;
         }
         convertMany(*src, *dst, false, count, coord, failed.get());
-        undecided = count;
+        counts.undecided = count;
     }
-    const int nFailed = reportArray(srcKey, dstKey, false, count, coord, failed.get(), status, before);
+    int nFailed = 0;
+    if (fused && !counts.failed) {
+        // Nothing failed, so no failure is run again for its text.
+        std::fill(status, status + count, 0);
+        lastError() = before;
+    } else {
+        nFailed = reportArray(srcKey, dstKey, false, count, coord, failed.get(), status, before);
+    }
     if (prm && range.usable) {
-        if (undecided)
+        if (counts.undecided)
             checkUndecided(*prm, count, coord, failed.get(), outside);
     } else if (prm) {
         CS_xychkArray(prm, count, coord, outside);

@@ -891,10 +891,10 @@ bool projectionAlone(const CsCsprm &src, const CsCsprm &dst)
 // One run (n up to kRun, from position first) of projectionAlone: each
 // position read once, straight into PROJ's run; coord written, a position
 // that fails as it was given, heights carried over. from may be coord.
-// With sure, marks as checkUndecided takes them (0 for a failure), the
-// number left undecided added to undecided.
+// With sure, marks as checkUndecided takes them (0 for a failure). The
+// numbers that failed and that are left undecided are added to counts.
 void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn &from, double coord[][3],
-             bool failed[], const OriginRange *range, int sure[], int &undecided)
+             bool failed[], const OriginRange *range, int sure[], RunCounts &counts)
 {
     const bool offset = offsetMetres(proj);
     // Each position goes to proj_trans as the one-position call gives it
@@ -913,13 +913,14 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
     }
     for (int i = 0; i < n; ++i)
         buf[i] = proj_trans(fwd, PJ_FWD, buf[i]);
-    int open = 0;   // kept in a register, not through the caller's count
+    int open = 0, lost = 0;   // kept in registers, not through the caller's counts
     for (int i = 0; i < n; ++i) {
         const int k = first + i;
         double *out = coord[k];
         const bool bad = !ok[i] || failedOnGrid(buf[i]);
         failed[k] = bad;
         if (bad) {
+            ++lost;
             from.get(k, out);
             if (sure)
                 sure[k] = 0;
@@ -942,7 +943,8 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
             open += mark != 0;
         }
     }
-    undecided += open;
+    counts.undecided += open;
+    counts.failed += lost;
 }
 
 } // namespace
@@ -987,16 +989,16 @@ int checkUndecided(const CsCsprm &prm, int count, const double pnts[][3], const 
 }
 
 bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
-                     bool failed[], const OriginRange &range, int sure[], int &undecided)
+                     bool failed[], const OriginRange &range, int sure[], RunCounts &counts)
 {
-    undecided = 0;
+    counts = RunCounts();
     if (!projectionAlone(src, dst))
         return false;
     PJ *fwd = operationFor(dst.proj.opText);
     if (!fwd)
         return false;
     for (int first = 0; first < count; first += kRun)
-        gridRun(dst.proj, fwd, first, std::min(kRun, count - first), from, coord, failed, &range, sure, undecided);
+        gridRun(dst.proj, fwd, first, std::min(kRun, count - first), from, coord, failed, &range, sure, counts);
     return true;
 }
 
@@ -1033,7 +1035,7 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
         const int n = std::min(kRun, count - first);
         double(*in)[3] = coord + first;
         if (direct) {
-            int unused = 0;
+            RunCounts unused;
             gridRun(dst.proj, fwd, first, n, rows, coord, failed, nullptr, nullptr, unused);
             continue;
         }

@@ -97,10 +97,13 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
 // datum, no vertical models): the positions are read once, straight into
 // PROJ's run. With sure, the marks checkUndecided takes: 0 where
 // range.sureInside the position given and its grid is finite, or where it
-// failed; else -1, their number in undecided. False, with nothing done,
-// for any other conversion.
+// failed; else -1. counts: how many failed and how many are marked -1.
+// False, with nothing done, for any other conversion.
+struct RunCounts {
+    int failed = 0, undecided = 0;
+};
 bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
-                     bool failed[], const OriginRange &range, int sure[], int &undecided);
+                     bool failed[], const OriginRange &range, int sure[], RunCounts &counts);
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
 
 // Geodetic (degrees, height) on src's datum to dst's datum.
