@@ -1070,14 +1070,17 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
                 std::fill(failed + first, failed + first + n, true);
                 continue;
             }
+            // Each point to proj_trans as the one-position call gives it,
+            // back in place.
             for (int i = 0; i < n; ++i)
-                gridToPlane(src.proj, plainSource, in[i], plane[i]);
+                buf[i] = plainSource ? proj_coord(in[i][0], in[i][1], 0, 0) : gridToMetres(src.proj, in[i]);
             proj_errno_reset(inv);
-            planeRun(inv, PJ_INV, plane, n);
+            for (int i = 0; i < n; ++i)
+                buf[i] = proj_trans(inv, PJ_INV, buf[i]);
             for (int i = 0; i < n; ++i) {
-                const double lng = plane[i][0] / kDeg, lat = plane[i][1] / kDeg;
+                const double lng = buf[i].lp.lam / kDeg, lat = buf[i].lp.phi / kDeg;
                 // The geodetic target takes what it is given when finite.
-                if (failedPlane(plane[i]) || !std::isfinite(lng) || !std::isfinite(lat)) {
+                if (failedOffGrid(buf[i]) || !std::isfinite(lng) || !std::isfinite(lat)) {
                     failed[first + i] = true;
                     continue;
                 }
