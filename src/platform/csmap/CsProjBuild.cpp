@@ -900,16 +900,11 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
     // Each position goes to proj_trans as the one-position call gives it
     // (no height, no time) and comes back in place.
     PJ_COORD buf[kRun];
-    bool ok[kRun];
     for (int i = 0; i < n; ++i) {
-        const double lng = from.at(from.x, first + i), lat = from.at(from.y, first + i);
-        ok[i] = std::isfinite(lng) && std::isfinite(lat);
-        buf[i].v[0] = lng * kDeg;
-        buf[i].v[1] = lat * kDeg;
+        buf[i].v[0] = from.at(from.x, first + i) * kDeg;
+        buf[i].v[1] = from.at(from.y, first + i) * kDeg;
         buf[i].v[2] = 0.0;
         buf[i].v[3] = 0.0;
-        if (sure)
-            sure[first + i] = range->sureInside(lng, lat) ? 0 : -1;
     }
     for (int i = 0; i < n; ++i)
         buf[i] = proj_trans(fwd, PJ_FWD, buf[i]);
@@ -917,7 +912,9 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
     for (int i = 0; i < n; ++i) {
         const int k = first + i;
         double *out = coord[k];
-        const bool bad = !ok[i] || failedOnGrid(buf[i]);
+        // The position given is read again from the cache for its checks.
+        const double lng = from.at(from.x, k), lat = from.at(from.y, k);
+        const bool bad = !std::isfinite(lng) || !std::isfinite(lat) || failedOnGrid(buf[i]);
         failed[k] = bad;
         if (bad) {
             ++lost;
@@ -938,7 +935,7 @@ void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn
         out[1] = xy[1];
         out[2] = h;
         if (sure) {
-            const int mark = sure[k] == 0 && std::isfinite(xy[0]) && std::isfinite(xy[1]) ? 0 : -1;
+            const int mark = range->sureInside(lng, lat) && std::isfinite(xy[0]) && std::isfinite(xy[1]) ? 0 : -1;
             sure[k] = mark;
             open += mark != 0;
         }
