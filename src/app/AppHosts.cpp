@@ -587,38 +587,54 @@ void InstallPositionServices(CQuorvexApp* app)
         return u ? u->ConvertDistance(v, UL_Job, UL_Metre) : v;
     };
     kml.jobSystem = [app] { return app->GetJobCoordSysName(); };
-    // The whole job in one call of the conversion; the reason told is the
-    // first failed point's.
+    // The whole job through the many-position conversion, a slice per call
+    // so that its arrays stay in the cache; the reason told is the first
+    // failed point's.
     kml.toLl84Many = [app](const QString& system, std::vector<KmlPosition>& positions, QString* error) {
         G2* g2 = app->GetG2();
         if (!g2)
             return;
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
-        const size_t count = positions.size();
-        std::vector<PositionNeh> grid(count), ll(count);
-        for (size_t i = 0; i < count; ++i) {
-            const KmlPosition& p = positions[i];
-            grid[i] = {p.northing / unit, p.easting / unit, p.height};
-            // Where the conversion writes nothing, the point keeps its values.
-            ll[i] = {p.latitude, p.longitude, p.ellipsoidHeight};
-        }
-        std::vector<CGPSPosition::Result> results(count);
+        const bool metres = unit == 1.0;
+        const QString ll84 = QStringLiteral("LL84");
         CGPSPosition& position = g2->GetPositionService();
-        position.ConvertBetweenSystemsMany(system, QStringLiteral("LL84"), 1, grid, ll, results);
-        const size_t firstFailed = std::find(results.begin(), results.end(), CGPSPosition::ConversionFailed) - results.begin();
-        for (size_t i = 0; i < count; ++i) {
-            KmlPosition& p = positions[i];
-            p.latitude = ll[i].northing;
-            p.longitude = ll[i].easting;
-            p.ellipsoidHeight = ll[i].elevation;
-            p.result = results[i];
+        constexpr size_t kSlice = 4096;
+        const size_t count = positions.size();
+        std::vector<PositionNeh> grid, ll;
+        std::vector<CGPSPosition::Result> results;
+        size_t firstFailed = count;
+        for (size_t first = 0; first < count; first += kSlice) {
+            const size_t m = std::min(kSlice, count - first);
+            KmlPosition* slice = positions.data() + first;
+            grid.resize(m);
+            ll.resize(m);
+            results.resize(m);
+            for (size_t k = 0; k < m; ++k) {
+                const KmlPosition& p = slice[k];
+                // A metre grid is its own: dividing by one changes no number.
+                grid[k] = metres ? PositionNeh{p.northing, p.easting, p.height}
+                                 : PositionNeh{p.northing / unit, p.easting / unit, p.height};
+                // Where the conversion writes nothing, the point keeps its values.
+                ll[k] = {p.latitude, p.longitude, p.ellipsoidHeight};
+            }
+            position.ConvertBetweenSystemsMany(system, ll84, 1, grid, ll, results);
+            for (size_t k = 0; k < m; ++k) {
+                KmlPosition& p = slice[k];
+                p.latitude = ll[k].northing;
+                p.longitude = ll[k].easting;
+                p.ellipsoidHeight = ll[k].elevation;
+                p.result = results[k];
+                if (results[k] == CGPSPosition::ConversionFailed && firstFailed == count)
+                    firstFailed = first + k;
+            }
         }
         // The reason of the first failure, as its own conversion gives it.
         if (firstFailed < count && error) {
-            PositionNeh again = grid[firstFailed], out;
-            if (position.ConvertBetweenSystems(system, &again.northing, &again.easting, &again.elevation,
-                                               QStringLiteral("LL84"), &out.northing, &out.easting, &out.elevation, 1)
+            const KmlPosition& p = positions[firstFailed];
+            PositionNeh again = {p.northing / unit, p.easting / unit, p.height}, out;
+            if (position.ConvertBetweenSystems(system, &again.northing, &again.easting, &again.elevation, ll84,
+                                               &out.northing, &out.easting, &out.elevation, 1)
                 == CGPSPosition::ConversionFailed)
                 *error = position.GetErrorMessage();
         }

@@ -553,17 +553,9 @@ void GeoidHeights(CsGeoidHeight* model, Subset& s, std::vector<double>& heights,
     }
 }
 
-// outside[i] marked for the points of the subset outside the system's range.
-void RangeChecks(const CsCsprm* prm, Subset& s, std::vector<char>& outside)
-{
-    s.status.assign(s.index.size(), 0);
-    CS_xychkArray(prm, s.Size(), Rows(s.values), s.status.data());
-    for (int k = 0; k < s.Size(); ++k)
-        outside[s.index[k]] = s.status[k] != 0;
-}
-
-// The conversion lock for a many-position call, with every result set to
-// failed and the texts emptied first; not held when the lengths differ.
+// The conversion lock for a many-position call, the texts emptied first;
+// not held when the lengths differ. Held, every position's result is
+// written as it is converted (failures too); not had, all fail.
 Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outputs,
                  std::span<CGPSPosition::Result> results, std::vector<QString>* errors)
 {
@@ -571,8 +563,10 @@ Lock LockForMany(RecursiveTimedMutex& mutex, std::size_t count, std::size_t outp
         errors->assign(count, QString());
     if (outputs != count || results.size() != count)
         return Lock();
-    std::fill(results.begin(), results.end(), CGPSPosition::ConversionFailed);
-    return Lock(mutex, kConvertWait);
+    Lock lock(mutex, kConvertWait);
+    if (!lock.owns_lock())
+        std::fill(results.begin(), results.end(), CGPSPosition::ConversionFailed);
+    return lock;
 }
 
 // A Helmert step that changes positions needs each position's own call.
@@ -681,18 +675,37 @@ struct JobSteps
     }
     bool Failed(std::size_t i) const { return status[i] != 0 || geoidStatus[i] != 0; }
 
-    // All count positions by chunks: report(i, text) for each that failed,
-    // take(i, k) for each converted (k its row in the chunk); the number
-    // converted.
-    template <class InputAt, class Report, class Take>
-    int ConvertAll(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
-                   CsGeoidHeight* model, When geoidAt, const CsCsprm* prm, When rangeAt, Report&& report,
-                   Take&& take)
+    // Geodetic positions in the caller's layout to the grid with no geoid
+    // model, the range (prm given) judged from the positions given: the
+    // library reads them where they lie.
+    void RunFrom(const QByteArray& from, const QByteArray& to, std::size_t count, const CsRowsIn& rows,
+                 const CsCsprm* prm)
+    {
+        src = from;
+        dst = to;
+        c.resize(count);
+        status.resize(count);
+        // No step here writes these: zeros once for every chunk.
+        if (geoidStatus.size() != count)
+            geoidStatus.assign(count, 0);
+        if (undulation.size() != count)
+            undulation.assign(count, 0.0);
+        if (!prm || outside.size() != count)
+            outside.assign(count, 0);
+        CS_cnvrtArrayFrom(src.constData(), dst.constData(), static_cast<int>(count), rows, Rows(c), status.data(), prm,
+                          prm ? outside.data() : nullptr);
+    }
+
+    // All count positions by chunks, run(first, m) converting each:
+    // report(i, text) for each that failed, take(i, k) for each converted
+    // (k its row in the chunk); the number converted.
+    template <class RunChunk, class Report, class Take>
+    int ForChunks(std::size_t count, RunChunk&& run, Report&& report, Take&& take)
     {
         int converted = 0;
         for (std::size_t first = 0; first < count; first += kChunk) {
             const std::size_t m = std::min(kChunk, count - first);
-            Run(from, to, m, [&](std::size_t k) { return inputAt(first + k); }, model, geoidAt, prm, rangeAt);
+            run(first, m);
             for (std::size_t k = 0; k < m; ++k) {
                 if (Failed(k)) {
                     report(first + k, FailureText(k));
@@ -703,6 +716,17 @@ struct JobSteps
             }
         }
         return converted;
+    }
+
+    template <class InputAt, class Report, class Take>
+    int ConvertAll(const QByteArray& from, const QByteArray& to, std::size_t count, InputAt&& inputAt,
+                   CsGeoidHeight* model, When geoidAt, const CsCsprm* prm, When rangeAt, Report&& report,
+                   Take&& take)
+    {
+        auto run = [&](std::size_t first, std::size_t m) {
+            Run(from, to, m, [&](std::size_t k) { return inputAt(first + k); }, model, geoidAt, prm, rangeAt);
+        };
+        return ForChunks(count, run, report, take);
     }
 };
 
@@ -734,24 +758,37 @@ int CGPSPosition::WgsToGridMany(std::span<const PositionLlh> in, std::span<Posit
     }
     JobSteps steps;
     const std::vector<Triple>& c = steps.c;
+    CsGeoidHeight* model = m_GeoidChoice == 3 ? m_GeoidModel : nullptr;
+    const CsCsprm* rangePrm = RangeCheckApplies() && !use.used ? m_JobParameters : nullptr;
+    const bool heightsOfTheSystem = m_GeoidChoice == 1;
+    auto report = [&](std::size_t i, const QString& text) {
+        results[i] = ConversionFailed;
+        ReportFailure(i, text, errors);
+    };
+    auto take = [&](std::size_t i, std::size_t k) {
+        if (steps.outside[k]) {
+            results[i] = ConvertedOutOfRange;
+            return;
+        }
+        const double h = heightsOfTheSystem ? c[k][2] : in[i].height;
+        out[i].northing = c[k][1];
+        out[i].easting = c[k][0];
+        out[i].elevation = h - steps.undulation[k];
+        results[i] = Converted;
+    };
+    if (!model) {
+        auto run = [&](std::size_t first, std::size_t m) {
+            const PositionLlh* p = in.data() + first;
+            steps.RunFrom(m_GeographicKeyNarrow, m_JobKeyNarrow, m,
+                          CsRowsIn{&p->longitude, &p->latitude, &p->height, sizeof(PositionLlh)}, rangePrm);
+        };
+        return steps.ForChunks(count, run, report, take);
+    }
     // The geoid at the position given, the range at the grid position.
     return steps.ConvertAll(
         m_GeographicKeyNarrow, m_JobKeyNarrow, count,
-        [&in](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; },
-        m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::Before,
-        RangeCheckApplies() && !use.used ? m_JobParameters : nullptr, JobSteps::AfterFromGeodetic,
-        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
-        [&](std::size_t i, std::size_t k) {
-            if (steps.outside[k]) {
-                results[i] = ConvertedOutOfRange;
-                return;
-            }
-            const double h = m_GeoidChoice == 1 ? c[k][2] : in[i].height;
-            out[i].northing = c[k][1];
-            out[i].easting = c[k][0];
-            out[i].elevation = h - steps.undulation[k];
-            results[i] = Converted;
-        });
+        [&in](std::size_t i) { return Triple{in[i].longitude, in[i].latitude, in[i].height}; }, model,
+        JobSteps::Before, rangePrm, JobSteps::AfterFromGeodetic, report, take);
 }
 
 void CGPSPosition::WgsToGridRows(int count, const double (*llh)[3], double (*neh)[3], int* results)
@@ -795,7 +832,10 @@ int CGPSPosition::GridToWgsMany(std::span<const PositionNeh> in, std::span<Posit
         [&in](std::size_t i) { return Triple{in[i].easting, in[i].northing, in[i].elevation}; },
         m_GeoidChoice == 3 ? m_GeoidModel : nullptr, JobSteps::After,
         RangeCheckApplies() ? m_JobParameters : nullptr, JobSteps::Before,
-        [&](std::size_t i, const QString& text) { ReportFailure(i, text, errors); },
+        [&](std::size_t i, const QString& text) {
+            results[i] = ConversionFailed;
+            ReportFailure(i, text, errors);
+        },
         [&](std::size_t i, std::size_t k) {
             out[i].latitude = c[k][1];
             out[i].longitude = c[k][0];
@@ -823,8 +863,10 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
     std::vector<Triple> c;
     std::vector<int> status;
     std::vector<double> n1, n2;
-    std::vector<char> geoidFailed, outside;
+    std::vector<char> geoidFailed;
+    std::vector<int> outside;
     Subset onWgs, onGrid;
+    const bool pairModels = m_FirstPairModel || m_SecondPairModel;
     int converted = 0;
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t m = std::min(kChunk, count - first);
@@ -838,9 +880,12 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
 
         // Each system's geoid height at its own position, through its
         // geodetic position on WGS84.
-        n1.assign(m, 0.0);
-        n2.assign(m, 0.0);
-        geoidFailed.assign(m, 0);
+        // Without models these stay zero from one chunk to the next.
+        if (pairModels || n1.size() != m) {
+            n1.assign(m, 0.0);
+            n2.assign(m, 0.0);
+            geoidFailed.assign(m, 0);
+        }
         auto geoidHeights = [&](CsGeoidHeight* model, const QByteArray& key, bool sourceSide,
                                 std::vector<double>& h) {
             if (!model)
@@ -863,13 +908,13 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
         geoidHeights(m_FirstPairModel, firstKeyNarrow, forward, n1);
         geoidHeights(m_SecondPairModel, second, !forward, n2);
 
-        outside.assign(m, 0);
+        // Every row is checked in place: the answer for a position that
+        // failed is not read, and the check leaves no error behind.
         if (rangeChecked) {
-            onGrid.Clear();
-            for (int k = 0; k < n; ++k)
-                if (status[k] == 0 && !geoidFailed[k])
-                    onGrid.Add(k, c[k][0], c[k][1], 0.0);
-            RangeChecks(targetPrm, onGrid, outside);
+            outside.resize(m);
+            CS_xychkArray(targetPrm, n, Rows(c), outside.data());
+        } else {
+            outside.assign(m, 0);
         }
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t i = first + k;
@@ -884,6 +929,7 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
                     text = PositionText(27037);
             }
             if (!text.isEmpty()) {
+                results[i] = ConversionFailed;
                 ReportFailure(i, text, errors);
                 continue;
             }

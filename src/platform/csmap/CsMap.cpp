@@ -438,6 +438,9 @@ int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3])
     return convertBetween(srcKey, dstKey, coord, true);
 }
 
+static int reportArray(const char *srcKey, const char *dstKey, bool threeD, int count, const double coord[][3],
+                       const bool failed[], int status[], const ErrorState &before);
+
 static int convertArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[],
                         bool threeD)
 {
@@ -455,6 +458,14 @@ static int convertArray(const char *srcKey, const char *dstKey, int count, doubl
     const ErrorState before = lastError();
     std::unique_ptr<bool[]> failed(new bool[count]);
     convertMany(*src, *dst, threeD, count, coord, failed.get());
+    return reportArray(srcKey, dstKey, threeD, count, coord, failed.get(), status, before);
+}
+
+// status[] of an array conversion from failed[], and the error that one
+// call a position would leave; the number that failed.
+static int reportArray(const char *srcKey, const char *dstKey, bool threeD, int count, const double coord[][3],
+                       const bool failed[], int status[], const ErrorState &before)
+{
     int nFailed = 0;
     for (int i = 0; i < count; ++i) {
         status[i] = failed[i] ? -1 : 0;
@@ -475,6 +486,59 @@ static int convertArray(const char *srcKey, const char *dstKey, int count, doubl
         if (lastError().code != kUnset)
             break;
         lastError() = kept;
+    }
+    return nFailed;
+}
+
+int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
+                      int status[], const CsCsprm *prm, int outside[])
+{
+    std::lock_guard lock(libMutex());
+    if (count <= 0)
+        return 0;
+    if (!from.x || !from.y || !from.z || !coord || !status || (prm && !outside))
+        return count;
+    CsCsprm *src = CSbcclu(srcKey);
+    CsCsprm *dst = src ? CSbcclu(dstKey) : nullptr;
+    if (!dst) {
+        for (int i = 0; i < count; ++i)
+            from.get(i, coord[i]);
+        std::fill(status, status + count, -1);
+        if (outside)
+            std::fill(outside, outside + count, 0);
+        return count;
+    }
+    const OriginRange range = prm ? OriginRange(*prm) : OriginRange();
+    const ErrorState before = lastError();
+    std::unique_ptr<bool[]> failed(new bool[count]);
+    // Origins are judged on the way in, so none is kept for the check.
+    int *sure = prm && range.usable ? outside : nullptr;
+    RunCounts counts;
+    const bool fused = convertManyFrom(*src, *dst, count, from, coord, failed.get(), range, sure, counts);
+    if (!fused) {
+        for (int i = 0; i < count; ++i) {
+            from.get(i, coord[i]);
+            if (sure)
+                sure[i] = range.sureInside(coord[i][0], coord[i][1]) ? 0 : -1;
+        }
+        convertMany(*src, *dst, false, count, coord, failed.get());
+        counts.undecided = count;
+    }
+    int nFailed = 0;
+    if (fused && !counts.failed) {
+        // Nothing failed, so no failure is run again for its text.
+        std::fill(status, status + count, 0);
+        lastError() = before;
+    } else {
+        nFailed = reportArray(srcKey, dstKey, false, count, coord, failed.get(), status, before);
+    }
+    if (prm && range.usable) {
+        if (counts.undecided)
+            checkUndecided(*prm, count, coord, failed.get(), outside);
+    } else if (prm) {
+        CS_xychkArray(prm, count, coord, outside);
+        for (int i = 0; i < count; ++i)
+            outside[i] = failed[i] ? 0 : outside[i];
     }
     return nFailed;
 }
@@ -545,43 +609,12 @@ int CS_xychkArrayFrom(const CsCsprm *prm, int count, const double pnts[][3], con
     std::lock_guard lock(libMutex());
     if (!prm || !pnts || !from || !outside || count <= 0)
         return CS_xychkArray(prm, count, pnts, outside);
-    const CsCsdef &d = prm->csdef;
-    const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
-    const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
-    if (xyRange || !llRange)
+    const OriginRange range(*prm);
+    if (!range.usable)
         return CS_xychkArray(prm, count, pnts, outside);
-    // A tenth of a degree of latitude is some 11 km: more than any datum's
-    // shift from another and any round trip of a projection in its range.
-    constexpr double kMargin = 0.1;
-    const double latLo = d.ll_min[1] + kMargin, latHi = d.ll_max[1] - kMargin;
-    std::vector<int> exact;
-    std::vector<std::array<double, 3>> rows;
-    for (int i = 0; i < count; ++i) {
-        const double lat = from[i][1];
-        bool inside = std::isfinite(from[i][0]) && std::isfinite(lat) && lat >= latLo && lat <= latHi &&
-                      std::isfinite(pnts[i][0]) && std::isfinite(pnts[i][1]);
-        if (inside) {
-            // The same distance in longitude, wider toward the poles.
-            const double lngMargin = kMargin / std::max(std::cos(lat * (M_PI / 180.0)), 0.05);
-            const double lng = inRangeFrame(from[i][0], d.ll_min[0], d.ll_max[0]);
-            inside = lng >= d.ll_min[0] + lngMargin && lng <= d.ll_max[0] - lngMargin;
-        }
-        if (inside) {
-            outside[i] = 0;
-        } else {
-            exact.push_back(i);
-            rows.push_back({pnts[i][0], pnts[i][1], pnts[i][2]});
-        }
-    }
-    if (exact.empty())
-        return 0;
-    std::vector<int> answers(exact.size());
-    const int n = countOutside(prm->proj, static_cast<int>(exact.size()),
-                               reinterpret_cast<const double(*)[3]>(rows.data()), true, d.ll_min, d.ll_max,
-                               answers.data());
-    for (std::size_t k = 0; k < exact.size(); ++k)
-        outside[exact[k]] = answers[k];
-    return n;
+    for (int i = 0; i < count; ++i)
+        outside[i] = range.sureInside(from[i][0], from[i][1]) ? 0 : -1;
+    return checkUndecided(*prm, count, pnts, nullptr, outside);
 }
 
 double CS_cnvrg(const CsCsprm *prm, const double ll[2])

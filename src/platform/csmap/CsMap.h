@@ -15,6 +15,7 @@
 //   coordinate-frame convention, scale in parts per million.
 // All calls are serialised on one library lock.
 
+#include <cstddef>
 #include <cstdint>
 
 struct PJconsts;
@@ -317,6 +318,31 @@ int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3]);
 // last position that failed. The number that failed.
 int CS_cnvrtArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[]);
 int CS_cnvrt3DArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[]);
+// Positions in a caller's own layout: position i's coordinates at x, y and
+// z advanced by i * stride bytes.
+struct CsRowsIn {
+    const double *x = nullptr, *y = nullptr, *z = nullptr;
+    std::size_t stride = 0;
+
+    double at(const double *p, int i) const
+    {
+        return *reinterpret_cast<const double *>(reinterpret_cast<const char *>(p) + std::size_t(i) * stride);
+    }
+    void get(int i, double out[3]) const
+    {
+        out[0] = at(x, i);
+        out[1] = at(y, i);
+        out[2] = at(z, i);
+    }
+};
+// Our own addition: CS_cnvrtArray of the positions `from` in the caller's
+// layout into coord (a position that fails is put there as it was given),
+// and with prm the range check that CS_xychkArrayFrom(prm, ..., coord, the
+// positions given, outside) makes, judged on the way in: outside[i] for
+// each position that converted, 0 for one that failed. No copy of the
+// positions given is kept. The number that failed.
+int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
+                      int status[], const CsCsprm *prm, int outside[]);
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);
 // Our own addition: outside[i] = CS_xychk(prm, 1, &pnts[i]) for each point,
 // the inverse projections run together. The number outside.

@@ -5,12 +5,14 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace csmap {
 
@@ -484,6 +486,13 @@ PJ_COORD radiansOf(const double ll[2])
     return c;
 }
 
+// A grid in metres, unturned, in the first quadrant: PROJ's metres plus the
+// false origin, which is all metresToGrid does for it.
+bool offsetMetres(const CsProjection &proj)
+{
+    return proj.toMetre == 1.0 && proj.ll_rot == 0.0 && proj.quad == 1;
+}
+
 // PROJ's metres in the block's grid: its unit, rotation, quadrant and false
 // origin. A metre grid is not divided by one, which changes no bit.
 void metresToGrid(const CsProjection &proj, double x, double y, double xy[2])
@@ -666,12 +675,59 @@ namespace {
 // the cache between the steps of a conversion.
 constexpr int kRun = 512;
 
-// PROJ over n coordinates of buf, as proj_trans would take each.
-void transRun(PJ *pj, PJ_DIRECTION dir, PJ_COORD *buf, int n)
+// A datum shift over n coordinates of buf with their heights, each as the
+// one-position calls run it. proj_trans itself, as proj_trans_generic
+// would call it, without that loop's strides and broadcasts.
+void spaceRun(PJ *pj, PJ_DIRECTION dir, PJ_COORD *buf, int n)
 {
-    constexpr std::size_t st = sizeof(PJ_COORD);
-    proj_trans_generic(pj, dir, &buf[0].v[0], st, n, &buf[0].v[1], st, n, &buf[0].v[2], st, n, &buf[0].v[3], st,
-                       n);
+    for (int i = 0; i < n; ++i)
+        buf[i] = proj_trans(pj, dir, buf[i]);
+}
+
+// A projection over n plane coordinates, each as the one-position calls run
+// it (no height, no time): only x and y are kept between the steps.
+using Plane = double[2];
+void planeRun(PJ *pj, PJ_DIRECTION dir, Plane *xy, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        PJ_COORD c;
+        c.v[0] = xy[i][0];
+        c.v[1] = xy[i][1];
+        c.v[2] = 0.0;
+        c.v[3] = 0.0;
+        c = proj_trans(pj, dir, c);
+        xy[i][0] = c.v[0];
+        xy[i][1] = c.v[1];
+    }
+}
+
+bool failedPlane(const Plane &xy)
+{
+    return !std::isfinite(xy[0]) || !std::isfinite(xy[1]) || xy[0] == HUGE_VAL;
+}
+
+// PROJ's metres of a run to the grid, into rows of three.
+void planeToGrid(const CsProjection &proj, const Plane &m, double xy[])
+{
+    if (offsetMetres(proj)) {
+        xy[0] = m[0] + proj.x_off;
+        xy[1] = m[1] + proj.y_off;
+    } else {
+        metresToGrid(proj, m[0], m[1], xy);
+    }
+}
+
+// Grid points to PROJ's metres, as gridToMetres gives them.
+void gridToPlane(const CsProjection &proj, bool plain, const double xy[], Plane &m)
+{
+    if (plain) {
+        m[0] = xy[0];
+        m[1] = xy[1];
+        return;
+    }
+    const PJ_COORD c = gridToMetres(proj, xy);
+    m[0] = c.xy.x;
+    m[1] = c.xy.y;
 }
 
 } // namespace
@@ -693,18 +749,18 @@ void projectInverseMany(const CsProjection &proj, int count, const double xy[][3
         return;
     }
     const bool plain = plainMetres(proj);
-    PJ_COORD buf[kRun];
+    Plane buf[kRun];
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         for (int i = 0; i < n; ++i)
-            buf[i] = plain ? proj_coord(xy[first + i][0], xy[first + i][1], 0, 0) : gridToMetres(proj, xy[first + i]);
+            gridToPlane(proj, plain, xy[first + i], buf[i]);
         proj_errno_reset(pj);
-        transRun(pj, PJ_INV, buf, n);
+        planeRun(pj, PJ_INV, buf, n);
         for (int i = 0; i < n; ++i) {
-            ok[first + i] = !failedOffGrid(buf[i]);
+            ok[first + i] = !failedPlane(buf[i]);
             if (ok[first + i]) {
-                ll[first + i][0] = buf[i].lp.lam / kDeg;
-                ll[first + i][1] = buf[i].lp.phi / kDeg;
+                ll[first + i][0] = buf[i][0] / kDeg;
+                ll[first + i][1] = buf[i][1] / kDeg;
             }
         }
     }
@@ -770,6 +826,27 @@ int countOutside(const CsProjection &proj, int count, const double xy[][3], bool
         return int(lng < llMin[0] || lng > llMax[0] || phi < llMin[1] || phi > llMax[1]);
     };
     int n = 0;
+    // A range of a whole turn or more from -180 to 180 takes every finite
+    // longitude into its frame: only the latitude can lie outside.
+    const bool allLongitudes = llRange && llMin[0] <= -180.0 && llMax[0] >= 180.0;
+    if (proj.prj_code == cs_PRJCOD_UNITY && allLongitudes) {
+        for (int i = 0; i < count; ++i) {
+            const double lat = xy[i][1];
+            outside[i] = !(std::isfinite(xy[i][0]) && lat >= llMin[1] && lat <= llMax[1]);
+            n += outside[i];
+        }
+        return n;
+    }
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        // Geodetic points are their own inverse: projectInverseMany's
+        // answer without its copy.
+        for (int i = 0; i < count; ++i) {
+            const bool ok = std::isfinite(xy[i][0]) && std::isfinite(xy[i][1]);
+            outside[i] = ok ? outsideOf(xy[i][0], xy[i][1]) : 1;
+            n += outside[i];
+        }
+        return n;
+    }
     double ll[kRun][3];
     bool ok[kRun];
     for (int first = 0; first < count; first += kRun) {
@@ -781,6 +858,145 @@ int countOutside(const CsProjection &proj, int count, const double xy[][3], bool
         }
     }
     return n;
+}
+
+namespace {
+
+// A tenth of a degree of latitude is some 11 km: more than any datum's
+// shift from another and any round trip of a projection in its range.
+constexpr double kOriginMargin = 0.1;
+
+// The same distance in longitude, wider toward the poles, by whole degrees
+// of latitude: a table instead of a cosine a point.
+const std::array<double, 91> &longitudeMargins()
+{
+    static const std::array<double, 91> margins = [] {
+        std::array<double, 91> m{};
+        for (int k = 0; k <= 90; ++k)
+            m[k] = kOriginMargin / std::max(std::cos(k * kDeg), 0.05);
+        return m;
+    }();
+    return margins;
+}
+
+// Geodetic to a grid on the same datum, heights unchanged: the projection
+// alone, the common case of a receiver's positions.
+bool projectionAlone(const CsCsprm &src, const CsCsprm &dst)
+{
+    const bool sameDatum = sameKey(src.datum.key_nm, dst.datum.key_nm) && src.datum.key_nm[0];
+    const bool vertical = !(src.vrt_kind == dst.vrt_kind && sameKey(src.vrt_name, dst.vrt_name));
+    return src.proj.prj_code == cs_PRJCOD_UNITY && dst.proj.prj_code != cs_PRJCOD_UNITY && sameDatum && !vertical;
+}
+
+// One run (n up to kRun, from position first) of projectionAlone: each
+// position read once, straight into PROJ's run; coord written, a position
+// that fails as it was given, heights carried over. from may be coord.
+// With sure, marks as checkUndecided takes them (0 for a failure). The
+// numbers that failed and that are left undecided are added to counts.
+void gridRun(const CsProjection &proj, PJ *fwd, int first, int n, const CsRowsIn &from, double coord[][3],
+             bool failed[], const OriginRange *range, int sure[], RunCounts &counts)
+{
+    const bool offset = offsetMetres(proj);
+    // Each position goes to proj_trans as the one-position call gives it
+    // (no height, no time) and comes back in place.
+    PJ_COORD buf[kRun];
+    for (int i = 0; i < n; ++i) {
+        buf[i].v[0] = from.at(from.x, first + i) * kDeg;
+        buf[i].v[1] = from.at(from.y, first + i) * kDeg;
+        buf[i].v[2] = 0.0;
+        buf[i].v[3] = 0.0;
+    }
+    for (int i = 0; i < n; ++i)
+        buf[i] = proj_trans(fwd, PJ_FWD, buf[i]);
+    int open = 0, lost = 0;   // kept in registers, not through the caller's counts
+    for (int i = 0; i < n; ++i) {
+        const int k = first + i;
+        double *out = coord[k];
+        // The position given is read again from the cache for its checks.
+        const double lng = from.at(from.x, k), lat = from.at(from.y, k);
+        const bool bad = !std::isfinite(lng) || !std::isfinite(lat) || failedOnGrid(buf[i]);
+        failed[k] = bad;
+        if (bad) {
+            ++lost;
+            from.get(k, out);
+            if (sure)
+                sure[k] = 0;
+            continue;
+        }
+        const double h = from.at(from.z, k);
+        double xy[2];
+        if (offset) {
+            xy[0] = buf[i].xy.x + proj.x_off;
+            xy[1] = buf[i].xy.y + proj.y_off;
+        } else {
+            metresToGrid(proj, buf[i].xy.x, buf[i].xy.y, xy);
+        }
+        out[0] = xy[0];
+        out[1] = xy[1];
+        out[2] = h;
+        if (sure) {
+            const int mark = range->sureInside(lng, lat) && std::isfinite(xy[0]) && std::isfinite(xy[1]) ? 0 : -1;
+            sure[k] = mark;
+            open += mark != 0;
+        }
+    }
+    counts.undecided += open;
+    counts.failed += lost;
+}
+
+} // namespace
+
+OriginRange::OriginRange(const CsCsprm &prm)
+{
+    const CsCsdef &d = prm.csdef;
+    const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
+    const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
+    usable = !xyRange && llRange;
+    latLo = d.ll_min[1] + kOriginMargin;
+    latHi = d.ll_max[1] - kOriginMargin;
+    lngLo = d.ll_min[0];
+    lngHi = d.ll_max[0];
+    margins = longitudeMargins().data();
+}
+
+int checkUndecided(const CsCsprm &prm, int count, const double pnts[][3], const bool failed[], int outside[])
+{
+    std::vector<int> exact;
+    std::vector<std::array<double, 3>> rows;
+    for (int i = 0; i < count; ++i) {
+        if (failed && failed[i]) {
+            outside[i] = 0;
+            continue;
+        }
+        if (outside[i] == 0 && std::isfinite(pnts[i][0]) && std::isfinite(pnts[i][1]))
+            continue;
+        exact.push_back(i);
+        rows.push_back({pnts[i][0], pnts[i][1], pnts[i][2]});
+    }
+    if (exact.empty())
+        return 0;
+    const CsCsdef &d = prm.csdef;
+    std::vector<int> answers(exact.size());
+    const int n = countOutside(prm.proj, static_cast<int>(exact.size()),
+                               reinterpret_cast<const double(*)[3]>(rows.data()), true, d.ll_min, d.ll_max,
+                               answers.data());
+    for (std::size_t k = 0; k < exact.size(); ++k)
+        outside[exact[k]] = answers[k];
+    return n;
+}
+
+bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
+                     bool failed[], const OriginRange &range, int sure[], RunCounts &counts)
+{
+    counts = RunCounts();
+    if (!projectionAlone(src, dst))
+        return false;
+    PJ *fwd = operationFor(dst.proj.opText);
+    if (!fwd)
+        return false;
+    for (int first = 0; first < count; first += kRun)
+        gridRun(dst.proj, fwd, first, std::min(kRun, count - first), from, coord, failed, &range, sure, counts);
+    return true;
 }
 
 // The steps of convertBetween (CsMap.cpp) over runs of positions: the
@@ -797,26 +1013,76 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
     PJ *fwd = dst.proj.prj_code == cs_PRJCOD_UNITY ? nullptr : operationFor(dst.proj.opText);
     const bool vertical = !(src.vrt_kind == dst.vrt_kind && sameKey(src.vrt_name, dst.vrt_name));
     PJ_COORD buf[kRun];
+    Plane plane[kRun];
     double ll[kRun][3];
     bool ok[kRun];
-    // Geodetic to a grid on the same datum, heights unchanged: the common
-    // case of a receiver's positions, in one pass each way.
-    const bool direct = src.proj.prj_code == cs_PRJCOD_UNITY && sameDatum && fwd && !vertical;
+    const bool direct = projectionAlone(src, dst) && fwd;
+    const CsRowsIn rows{&coord[0][0], &coord[0][1], &coord[0][2], sizeof coord[0]};
+    // A grid to geodetic with no shift between the datums, heights
+    // unchanged (a job's points to WGS 84 on a datum that equals it): the
+    // inverse alone.
+    const bool directInverse = src.proj.prj_code != cs_PRJCOD_UNITY && dst.proj.prj_code == cs_PRJCOD_UNITY &&
+                               shiftReady && !a && !b && !vertical;
+    PJ *inv = directInverse ? operationFor(src.proj.opText) : nullptr;
+    // Geodetic through a datum shift to a grid, no vertical models: the
+    // shift straight on the positions given, then the projection.
+    const bool shiftThenGrid = src.proj.prj_code == cs_PRJCOD_UNITY && !sameDatum && shiftReady && fwd && !vertical;
+    const bool plainSource = plainMetres(src.proj);
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         double(*in)[3] = coord + first;
         if (direct) {
+            RunCounts unused;
+            gridRun(dst.proj, fwd, first, n, rows, coord, failed, nullptr, nullptr, unused);
+            continue;
+        }
+        if (shiftThenGrid) {
             for (int i = 0; i < n; ++i) {
                 ok[i] = std::isfinite(in[i][0]) && std::isfinite(in[i][1]);
-                buf[i] = radiansOf(in[i]);
+                buf[i] = proj_coord(in[i][0], in[i][1], in[i][2], 0);
             }
-            transRun(fwd, PJ_FWD, buf, n);
+            if (a)
+                spaceRun(a, PJ_FWD, buf, n);
+            if (b)
+                spaceRun(b, PJ_INV, buf, n);
             for (int i = 0; i < n; ++i) {
-                if (!ok[i] || failedOnGrid(buf[i])) {
+                ok[i] = ok[i] && !failedOffGrid(buf[i]);
+                plane[i][0] = buf[i].lpz.lam * kDeg;
+                plane[i][1] = buf[i].lpz.phi * kDeg;
+            }
+            planeRun(fwd, PJ_FWD, plane, n);
+            for (int i = 0; i < n; ++i) {
+                if (!ok[i] || failedPlane(plane[i])) {
                     failed[first + i] = true;
                     continue;
                 }
-                metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, in[i]);
+                planeToGrid(dst.proj, plane[i], in[i]);
+                if (threeD)
+                    in[i][2] = buf[i].lpz.z;
+            }
+            continue;
+        }
+        if (directInverse) {
+            if (!inv) {
+                std::fill(failed + first, failed + first + n, true);
+                continue;
+            }
+            // Each point to proj_trans as the one-position call gives it,
+            // back in place.
+            for (int i = 0; i < n; ++i)
+                buf[i] = plainSource ? proj_coord(in[i][0], in[i][1], 0, 0) : gridToMetres(src.proj, in[i]);
+            proj_errno_reset(inv);
+            for (int i = 0; i < n; ++i)
+                buf[i] = proj_trans(inv, PJ_INV, buf[i]);
+            for (int i = 0; i < n; ++i) {
+                const double lng = buf[i].lp.lam / kDeg, lat = buf[i].lp.phi / kDeg;
+                // The geodetic target takes what it is given when finite.
+                if (failedOffGrid(buf[i]) || !std::isfinite(lng) || !std::isfinite(lat)) {
+                    failed[first + i] = true;
+                    continue;
+                }
+                in[i][0] = lng;
+                in[i][1] = lat;
             }
             continue;
         }
@@ -842,9 +1108,9 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
             for (int i = 0; i < n; ++i)
                 buf[i] = proj_coord(ll[i][0], ll[i][1], ll[i][2], 0);
             if (a)
-                transRun(a, PJ_FWD, buf, n);
+                spaceRun(a, PJ_FWD, buf, n);
             if (b)
-                transRun(b, PJ_INV, buf, n);
+                spaceRun(b, PJ_INV, buf, n);
         }
         // The same datum is no shift at all, and no check either.
         double shifted[kRun][3];
@@ -878,16 +1144,18 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
             }
             continue;
         }
-        for (int i = 0; i < n; ++i)
-            buf[i] = radiansOf(geo[i]);
-        transRun(fwd, PJ_FWD, buf, n);
         for (int i = 0; i < n; ++i) {
-            if (!ok[i] || failedOnGrid(buf[i])) {
+            plane[i][0] = geo[i][0] * kDeg;
+            plane[i][1] = geo[i][1] * kDeg;
+        }
+        planeRun(fwd, PJ_FWD, plane, n);
+        for (int i = 0; i < n; ++i) {
+            if (!ok[i] || failedPlane(plane[i])) {
                 failed[first + i] = true;
                 continue;
             }
-            double xy[2];
-            metresToGrid(dst.proj, buf[i].xy.x, buf[i].xy.y, xy);
+            double xy[3];
+            planeToGrid(dst.proj, plane[i], xy);
             finish(i, xy);
         }
     }

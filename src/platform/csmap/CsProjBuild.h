@@ -4,6 +4,7 @@
 
 #include "platform/csmap/CsMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -55,12 +56,54 @@ inline double inRangeFrame(double lng, double lo, double hi)
     return lng;
 }
 
+// The range check of grid points from the geodetic positions they were
+// converted from: a point whose origin lies inside the system's useful
+// range by more than a datum shift and a round trip could move it is
+// inside without its inverse projection. Usable for a system with a
+// geodetic range and no grid range.
+struct OriginRange {
+    bool usable = false;
+    double latLo = 0, latHi = 0, lngLo = 0, lngHi = 0;
+    const double *margins = nullptr;   // by whole degrees of latitude, 0 to 90
+
+    OriginRange() = default;
+    explicit OriginRange(const CsCsprm &prm);
+    // Comparisons with NaN fail, and an infinite longitude comes out of its
+    // frame as NaN: such an origin is not sure.
+    bool sureInside(double lng, double lat) const
+    {
+        if (!(lat >= latLo && lat <= latHi))
+            return false;
+        // The margin at the whole degree next further from the equator is
+        // no narrower than at the latitude itself.
+        const double margin = margins[std::min(static_cast<int>(std::fabs(lat)) + 1, 90)];
+        if (!(lng >= lngLo && lng <= lngHi))
+            lng = inRangeFrame(lng, lngLo, lngHi);
+        return lng >= lngLo + margin && lng <= lngHi - margin;
+    }
+};
+// outside[i] for the grid points marked -1 (and those marked 0 whose grid
+// is not finite) by the exact check of CS_xychk; 0 where failed[i] (when
+// given). The number outside.
+int checkUndecided(const CsCsprm &prm, int count, const double pnts[][3], const bool failed[], int outside[]);
 
 // The conversion of CS_cnvrt for count positions, each as convertBetween
 // would convert it; failed[i] set where it would fail, the position then
 // left unchanged. No error is set: the caller repeats the last failure one
 // by one for its text.
 void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count, double coord[][3], bool failed[]);
+// convertMany (2D) of positions in the caller's layout into coord, where
+// the conversion is a projection alone (geodetic to a grid on the same
+// datum, no vertical models): the positions are read once, straight into
+// PROJ's run. With sure, the marks checkUndecided takes: 0 where
+// range.sureInside the position given and its grid is finite, or where it
+// failed; else -1. counts: how many failed and how many are marked -1.
+// False, with nothing done, for any other conversion.
+struct RunCounts {
+    int failed = 0, undecided = 0;
+};
+bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
+                     bool failed[], const OriginRange &range, int sure[], RunCounts &counts);
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
 
 // Geodetic (degrees, height) on src's datum to dst's datum.

@@ -59,6 +59,31 @@ std::vector<Position> inSystem(const char *src, std::size_t n)
     return v;
 }
 
+// Geodetic positions on either side of a system's useful range, in the
+// band near its edges that still takes the inverse and beyond, with a
+// turn of longitude and NaN.
+std::vector<Position> acrossTheRangesEdges(const CsCsdef &d)
+{
+    std::vector<Position> from;
+    const double offsets[] = {-0.6, -0.11, -0.1, -0.0001, 0.0, 0.0001, 0.05, 0.0999, 0.1, 0.1001, 0.3, 1.0};
+    const double midLng = (d.ll_min[0] + d.ll_max[0]) / 2, midLat = (d.ll_min[1] + d.ll_max[1]) / 2;
+    for (double o : offsets) {
+        for (double t : {0.1, 0.5, 0.9}) {
+            const double lat = d.ll_min[1] + t * (d.ll_max[1] - d.ll_min[1]);
+            const double lng = d.ll_min[0] + t * (d.ll_max[0] - d.ll_min[0]);
+            from.push_back({d.ll_min[0] + o, lat, 0.0});
+            from.push_back({d.ll_max[0] - o, lat, 0.0});
+            from.push_back({lng, std::max(d.ll_min[1] + o, -90.0), 0.0});
+            from.push_back({lng, std::min(d.ll_max[1] - o, 90.0), 0.0});
+        }
+    }
+    from.push_back({midLng, midLat, 0.0});
+    from.push_back({midLng + 360.0, midLat, 0.0});
+    from.push_back({kNan, midLat, 0.0});
+    from.push_back({midLng, kNan, 0.0});
+    return from;
+}
+
 struct Expected {
     std::vector<Position> out;
     std::vector<int> rc;
@@ -120,12 +145,15 @@ struct Pair {
 };
 
 // Same datum, three- and seven-parameter shifts on either side, grid to
-// grid across datums, feet, polar and oblique grids, geodetic to geodetic.
+// grid across datums, feet, polar and oblique grids, geodetic to geodetic,
+// and datums of their own that need no shift to WGS 84 (in metres and in
+// feet, either way).
 const Pair kPairs[] = {
     {"LL84", "UTM84-18N"},       {"UTM84-18N", "LL84"},         {"LL84", "DHDN.GK3"},
     {"DHDN.GK3", "LL84"},        {"LL84", "Amersfoort.RDNew"},  {"CH1903Plus.LV95", "LL84"},
     {"UTM27-18", "UTM83-18"},    {"N83-2230", "LL27"},          {"LLED50", "LL84"},
     {"LL84", "UPS84-N"},         {"LLOSGB36", "DHDN.GK3"},    {"LL84", "LL84"},
+    {"UTM83-11", "LL84"},        {"LL84", "UTM83-11"},          {"N83-2230", "LL84"},
 };
 
 } // namespace
@@ -223,23 +251,7 @@ TEST_F(ConversionArray, RangeChecksOfPointsFromTheirOriginsAsEachAlone)
         const CsCsdef &d = prm->csdef;
         const bool xyRange = d.xy_max[0] > d.xy_min[0] && d.xy_max[1] > d.xy_min[1];
         const bool llRange = d.ll_max[0] > d.ll_min[0] && d.ll_max[1] > d.ll_min[1];
-        std::vector<Position> from;
-        const double offsets[] = {-0.6, -0.11, -0.1, -0.0001, 0.0, 0.0001, 0.05, 0.0999, 0.1, 0.1001, 0.3, 1.0};
-        const double midLng = (d.ll_min[0] + d.ll_max[0]) / 2, midLat = (d.ll_min[1] + d.ll_max[1]) / 2;
-        for (double o : offsets) {
-            for (double t : {0.1, 0.5, 0.9}) {
-                const double lat = d.ll_min[1] + t * (d.ll_max[1] - d.ll_min[1]);
-                const double lng = d.ll_min[0] + t * (d.ll_max[0] - d.ll_min[0]);
-                from.push_back({d.ll_min[0] + o, lat, 0.0});
-                from.push_back({d.ll_max[0] - o, lat, 0.0});
-                from.push_back({lng, std::max(d.ll_min[1] + o, -90.0), 0.0});
-                from.push_back({lng, std::min(d.ll_max[1] - o, 90.0), 0.0});
-            }
-        }
-        from.push_back({midLng, midLat, 0.0});
-        from.push_back({midLng + 360.0, midLat, 0.0});
-        from.push_back({kNan, midLat, 0.0});
-        from.push_back({midLng, kNan, 0.0});
+        const std::vector<Position> from = acrossTheRangesEdges(d);
         std::vector<Position> grid;
         std::vector<Position> origins;
         for (const Position &f : from) {
@@ -311,4 +323,68 @@ TEST_F(ConversionArray, AGeodeticPositionNotANumberFailsWithItsOwnText)
     ll[0] = HUGE_VAL;
     ASSERT_NE(CS_cnvrt("LLDHDN", "LL84", ll), 0);
     EXPECT_EQ(cstest::lastMessage(), "The grid position cannot be converted to latitude and longitude.");
+}
+
+// Positions read where a caller keeps them (latitude first, a field
+// between) give what the array call gives on rows of their own, and the
+// range check of each grid point alone: on the path that
+// only projects, across datums, from a grid, to a system with a grid
+// range, with failures anywhere in runs of 512 and at the range's edges.
+TEST_F(ConversionArray, FromTheCallersLayoutAsTheArrayAndItsRangeCheck)
+{
+    struct Kept {
+        double latitude, spare, longitude, height;
+    };
+    const Pair pairs[] = {{"LL84", "UTM84-18N"}, {"LL84", "UPS84-N"},  {"LL84", "UTM27-18"},
+                          {"LL84", "DHDN.GK3"},  {"UTM84-18N", "LL84"}, {"LL84", "Amersfoort.RDNew"},
+                          {"LL84", "NO-SUCH-SYSTEM"}};
+    for (const Pair &p : pairs) {
+        for (bool checked : {true, false}) {
+            SCOPED_TRACE(std::string(p.src) + " to " + p.dst + (checked ? ", range checked" : ""));
+            const CsCsprm *prm = checked ? CSbcclu(p.dst) : nullptr;
+            std::vector<Position> in = inSystem(p.src, 1100);
+            if (prm && std::string(p.src) == "LL84") {
+                const std::vector<Position> edges = acrossTheRangesEdges(prm->csdef);
+                in.insert(in.begin() + 300, edges.begin(), edges.end());
+            }
+            const int n = static_cast<int>(in.size());
+            std::vector<Kept> kept;
+            for (const Position &q : in)
+                kept.push_back({q[1], -1.0, q[0], q[2]});
+
+            std::vector<Position> rows = in;
+            std::vector<int> rowStatus(in.size(), 7), rowOutside(in.size(), 7);
+            CS_erpt(0);
+            const int rowFailed = CS_cnvrtArray(p.src, p.dst, n, reinterpret_cast<double(*)[3]>(rows.data()),
+                                                rowStatus.data());
+            const std::string rowMessage = cstest::lastMessage();
+            for (std::size_t i = 0; prm && i < in.size(); ++i)
+                rowOutside[i] = CS_xychk(prm, 1, reinterpret_cast<const double(*)[3]>(&rows[i]));
+
+            std::vector<Position> coord(in.size(), Position{7.0, 7.0, 7.0});
+            std::vector<int> status(in.size(), 7), outside(in.size(), 7);
+            CS_erpt(0);
+            const CsRowsIn from{&kept[0].longitude, &kept[0].latitude, &kept[0].height, sizeof(Kept)};
+            const int failed = CS_cnvrtArrayFrom(p.src, p.dst, n, from, reinterpret_cast<double(*)[3]>(coord.data()),
+                                                 status.data(), prm, prm ? outside.data() : nullptr);
+            EXPECT_EQ(failed, rowFailed);
+            EXPECT_EQ(cstest::lastMessage(), rowMessage);
+            int outsideCount = 0;
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                SCOPED_TRACE("position " + std::to_string(i) + " (" + std::to_string(in[i][0]) + ", " +
+                             std::to_string(in[i][1]) + ")");
+                ASSERT_EQ(status[i], rowStatus[i]);
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_TRUE(sameBits(coord[i][k], rows[i][k])) << k << ": " << coord[i][k] << " against "
+                                                                   << rows[i][k];
+                if (prm)
+                    ASSERT_EQ(outside[i], status[i] == 0 ? rowOutside[i] : 0);
+                else
+                    ASSERT_EQ(outside[i], 7) << "no range asked, none written";
+                outsideCount += prm && status[i] == 0 && outside[i];
+            }
+            if (prm && std::string(p.src) == "LL84")
+                EXPECT_GT(outsideCount, 0) << "the positions must include some outside the range";
+        }
+    }
 }
