@@ -587,48 +587,38 @@ void InstallPositionServices(CQuorvexApp* app)
         return u ? u->ConvertDistance(v, UL_Job, UL_Metre) : v;
     };
     kml.jobSystem = [app] { return app->GetJobCoordSysName(); };
-    // The whole job through the many-position conversion, a slice per call
-    // so that its arrays stay in the cache; the reason told is the first
+    // The whole job through the many-position conversion, read from and
+    // written into the positions themselves; the reason told is the first
     // failed point's.
     kml.toLl84Many = [app](const QString& system, std::vector<KmlPosition>& positions, QString* error) {
         G2* g2 = app->GetG2();
-        if (!g2)
+        if (!g2 || positions.empty())
             return;
         // The system takes its grid in its own unit.
         const double unit = CGPSPosition::MetresPerUnit(system);
-        const bool metres = unit == 1.0;
         const QString ll84 = QStringLiteral("LL84");
         CGPSPosition& position = g2->GetPositionService();
-        constexpr size_t kSlice = 4096;
         const size_t count = positions.size();
-        std::vector<PositionNeh> grid, ll;
-        std::vector<CGPSPosition::Result> results;
-        size_t firstFailed = count;
-        for (size_t first = 0; first < count; first += kSlice) {
-            const size_t m = std::min(kSlice, count - first);
-            KmlPosition* slice = positions.data() + first;
-            grid.resize(m);
-            ll.resize(m);
-            results.resize(m);
-            for (size_t k = 0; k < m; ++k) {
-                const KmlPosition& p = slice[k];
-                // A metre grid is its own: dividing by one changes no number.
-                grid[k] = metres ? PositionNeh{p.northing, p.easting, p.height}
-                                 : PositionNeh{p.northing / unit, p.easting / unit, p.height};
-                // Where the conversion writes nothing, the point keeps its values.
-                ll[k] = {p.latitude, p.longitude, p.ellipsoidHeight};
-            }
-            position.ConvertBetweenSystemsMany(system, ll84, 1, grid, ll, results);
-            for (size_t k = 0; k < m; ++k) {
-                KmlPosition& p = slice[k];
-                p.latitude = ll[k].northing;
-                p.longitude = ll[k].easting;
-                p.ellipsoidHeight = ll[k].elevation;
-                p.result = results[k];
-                if (results[k] == CGPSPosition::ConversionFailed && firstFailed == count)
-                    firstFailed = first + k;
-            }
+        KmlPosition* all = positions.data();
+        PositionRows grid{&all->northing, &all->easting, &all->height, sizeof(KmlPosition)};
+        // A metre grid is its own: dividing by one changes no number.
+        std::vector<PositionNeh> inUnit;
+        if (unit != 1.0) {
+            inUnit.reserve(count);
+            for (const KmlPosition& p : positions)
+                inUnit.push_back({p.northing / unit, p.easting / unit, p.height});
+            const PositionNeh* q = inUnit.data();
+            grid = {&q->northing, &q->easting, &q->elevation, sizeof(PositionNeh)};
         }
+        // Where the conversion writes nothing, the point keeps its values.
+        const PositionRowsOut ll{&all->latitude, &all->longitude, &all->ellipsoidHeight, &all->result,
+                                 sizeof(KmlPosition)};
+        const int converted = position.ConvertBetweenSystemsRows(system, ll84, 1, count, grid, ll);
+        size_t firstFailed = count;
+        if (size_t(converted) != count)
+            for (size_t i = 0; i < count && firstFailed == count; ++i)
+                if (positions[i].result == CGPSPosition::ConversionFailed)
+                    firstFailed = i;
         // The reason of the first failure, as its own conversion gives it.
         if (firstFailed < count && error) {
             const KmlPosition& p = positions[firstFailed];

@@ -31,6 +31,19 @@ struct PositionNeh
 {
     double northing = 0, easting = 0, elevation = 0;
 };
+// Positions in a caller's own records: position i's fields at these
+// addresses advanced by i * stride bytes.
+struct PositionRows
+{
+    const double *northing = nullptr, *easting = nullptr, *elevation = nullptr;
+    std::size_t stride = 0;
+};
+struct PositionRowsOut
+{
+    double *northing = nullptr, *easting = nullptr, *elevation = nullptr;
+    int* result = nullptr;
+    std::size_t stride = 0;
+};
 
 class CComboEx;
 class CGPSConfig;
@@ -180,6 +193,12 @@ public:
     int ConvertBetweenSystemsMany(const QString& firstKey, const QString& secondKey, int direction,
                                   std::span<const PositionNeh> source, std::span<PositionNeh> target,
                                   std::span<Result> results, std::vector<QString>* errors = nullptr);
+    // ConvertBetweenSystemsMany of count positions read from the caller's
+    // records and written back into them (the Result as its number), with
+    // no copy of them made: source and target may be the same records.
+    int ConvertBetweenSystemsRows(const QString& firstKey, const QString& secondKey, int direction,
+                                  std::size_t count, const PositionRows& source, const PositionRowsOut& target,
+                                  std::vector<QString>* errors = nullptr);
     Result GetConvergence(const QString& key, double northing, double easting, double* convergence);
     Result GetGridScale(const QString& key, double northing, double easting, double* scale);
     double GetConvergenceAt(double latitude, double longitude);
@@ -269,6 +288,12 @@ private:
     // Sets the error text and, when given, position i's text of a
     // many-position call.
     void ReportFailure(std::size_t i, const QString& text, std::vector<QString>* errors);
+    // The body of the two calls above, under the lock: position i read
+    // through source, given to target.converted(i, northing, easting,
+    // elevation, result) or target.failed(i).
+    template <class Target>
+    int ConvertBetweenRowsLocked(const QString& firstKey, const QString& secondKey, int direction, std::size_t count,
+                                 const PositionRows& source, Target& target, std::vector<QString>* errors);
     bool RangeCheckApplies() const;
     bool OutsideRange(double easting, double northing) const;
     static QString LibraryMessage();

@@ -852,6 +852,74 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
     Lock lock = LockForMany(m_ConvertMutex, count, target.size(), results, errors);
     if (!lock.owns_lock())
         return 0;
+    struct Target
+    {
+        std::span<PositionNeh> out;
+        std::span<Result> results;
+        void converted(std::size_t i, double northing, double easting, double elevation, Result result)
+        {
+            out[i] = {northing, easting, elevation};
+            results[i] = result;
+        }
+        void placed(std::size_t i, double northing, double easting)
+        {
+            out[i].northing = northing;
+            out[i].easting = easting;
+        }
+        void failed(std::size_t i) { results[i] = ConversionFailed; }
+    } to{target, results};
+    const PositionNeh* p = source.data();
+    const PositionRows rows{&p->northing, &p->easting, &p->elevation, sizeof(PositionNeh)};
+    return ConvertBetweenRowsLocked(firstKey, secondKey, direction, count, rows, to, errors);
+}
+
+int CGPSPosition::ConvertBetweenSystemsRows(const QString& firstKey, const QString& secondKey, int direction,
+                                            std::size_t count, const PositionRows& source,
+                                            const PositionRowsOut& target, std::vector<QString>* errors)
+{
+    if (errors)
+        errors->assign(count, QString());
+    struct Target
+    {
+        const PositionRowsOut& out;
+        double& at(double* field, std::size_t i) const
+        {
+            return *reinterpret_cast<double*>(reinterpret_cast<char*>(field) + i * out.stride);
+        }
+        int& at(int* field, std::size_t i) const
+        {
+            return *reinterpret_cast<int*>(reinterpret_cast<char*>(field) + i * out.stride);
+        }
+        void converted(std::size_t i, double northing, double easting, double elevation, Result result)
+        {
+            at(out.northing, i) = northing;
+            at(out.easting, i) = easting;
+            at(out.elevation, i) = elevation;
+            at(out.result, i) = result;
+        }
+        void placed(std::size_t i, double northing, double easting)
+        {
+            at(out.northing, i) = northing;
+            at(out.easting, i) = easting;
+        }
+        void failed(std::size_t i) { at(out.result, i) = ConversionFailed; }
+    } to{target};
+    if (count == 0)
+        return 0;
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock()) {
+        for (std::size_t i = 0; i < count; ++i)
+            to.failed(i);
+        return 0;
+    }
+    return ConvertBetweenRowsLocked(firstKey, secondKey, direction, count, source, to, errors);
+}
+
+template <class Target>
+int CGPSPosition::ConvertBetweenRowsLocked(const QString& firstKey, const QString& secondKey, int direction,
+                                           std::size_t count, const PositionRows& source, Target& target,
+                                           std::vector<QString>* errors)
+{
     const bool forward = direction == 1;
     const QByteArray firstKeyNarrow = Narrow(firstKey), second = Narrow(secondKey);
     const QByteArray& sourceKey = forward ? firstKeyNarrow : second;
@@ -871,12 +939,18 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
     for (std::size_t first = 0; first < count; first += kChunk) {
         const std::size_t m = std::min(kChunk, count - first);
         const int n = static_cast<int>(m);
-        const PositionNeh* src = source.data() + first;
+        // The chunk's positions, read straight from the caller's records.
+        const auto advanced = [&](const double* field) {
+            return reinterpret_cast<const double*>(reinterpret_cast<const char*>(field) + first * source.stride);
+        };
+        const CsRowsIn src{advanced(source.easting), advanced(source.northing), advanced(source.elevation),
+                           source.stride};
+        const auto easting = [&src](int k) { return src.at(src.x, k); };
+        const auto northing = [&src](int k) { return src.at(src.y, k); };
+        const auto elevation = [&src](int k) { return src.at(src.z, k); };
         c.resize(m);
-        for (std::size_t k = 0; k < m; ++k)
-            c[k] = {src[k].easting, src[k].northing, src[k].elevation};
         status.assign(m, 0);
-        CS_cnvrt3DArray(sourceKey.constData(), targetKey.constData(), n, Rows(c), status.data());
+        CS_cnvrt3DArrayFrom(sourceKey.constData(), targetKey.constData(), n, src, Rows(c), status.data());
 
         // Each system's geoid height at its own position, through its
         // geodetic position on WGS84.
@@ -893,7 +967,7 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
             onWgs.Clear();
             for (int k = 0; k < n; ++k)
                 if (status[k] == 0)
-                    onWgs.Add(k, sourceSide ? src[k].easting : c[k][0], sourceSide ? src[k].northing : c[k][1], 0.0);
+                    onWgs.Add(k, sourceSide ? easting(k) : c[k][0], sourceSide ? northing(k) : c[k][1], 0.0);
             onWgs.status.assign(onWgs.index.size(), 0);
             CS_cnvrtArray(key.constData(), "LL84", onWgs.Size(), Rows(onWgs.values), onWgs.status.data());
             onGrid.Clear();
@@ -916,27 +990,24 @@ int CGPSPosition::ConvertBetweenSystemsMany(const QString& firstKey, const QStri
         } else {
             outside.assign(m, 0);
         }
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::size_t i = first + k;
-            QString text;
-            if (status[k] != 0) {
-                text = PositionText(27039).arg(
-                    LibraryMessageOf(sourceKey, targetKey, true, {src[k].easting, src[k].northing, src[k].elevation}));
-            } else {
-                target[i].northing = c[k][1];
-                target[i].easting = c[k][0];
-                if (geoidFailed[k])
-                    text = PositionText(27037);
-            }
-            if (!text.isEmpty()) {
-                results[i] = ConversionFailed;
-                ReportFailure(i, text, errors);
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = first + std::size_t(k);
+            if (status[k] != 0 || geoidFailed[k]) {
+                // Without its geoid a position keeps the plane it converted to.
+                if (status[k] == 0)
+                    target.placed(i, c[k][1], c[k][0]);
+                target.failed(i);
+                ReportFailure(i,
+                              status[k] != 0 ? PositionText(27039).arg(LibraryMessageOf(
+                                                   sourceKey, targetKey, true, {easting(k), northing(k), elevation(k)}))
+                                             : PositionText(27037),
+                              errors);
                 continue;
             }
             ++converted;
-            const double sh = src[k].elevation;
-            target[i].elevation = forward ? sh + n1[k] - n2[k] : sh + n2[k] - n1[k];
-            results[i] = outside[k] ? ConvertedOutOfRange : Converted;
+            const double sh = elevation(k);
+            target.converted(i, c[k][1], c[k][0], forward ? sh + n1[k] - n2[k] : sh + n2[k] - n1[k],
+                             outside[k] ? ConvertedOutOfRange : Converted);
         }
     }
     CS_free(targetPrm);

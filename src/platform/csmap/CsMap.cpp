@@ -490,6 +490,21 @@ static int reportArray(const char *srcKey, const char *dstKey, bool threeD, int 
     return nFailed;
 }
 
+// Both systems of a conversion from the caller's layout; without either,
+// every position fails and is put in coord as it was given.
+static bool systemsOf(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
+                      int status[], CsCsprm *&src, CsCsprm *&dst)
+{
+    src = CSbcclu(srcKey);
+    dst = src ? CSbcclu(dstKey) : nullptr;
+    if (dst)
+        return true;
+    for (int i = 0; i < count; ++i)
+        from.get(i, coord[i]);
+    std::fill(status, status + count, -1);
+    return false;
+}
+
 int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
                       int status[], const CsCsprm *prm, int outside[])
 {
@@ -498,12 +513,9 @@ int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const C
         return 0;
     if (!from.x || !from.y || !from.z || !coord || !status || (prm && !outside))
         return count;
-    CsCsprm *src = CSbcclu(srcKey);
-    CsCsprm *dst = src ? CSbcclu(dstKey) : nullptr;
-    if (!dst) {
-        for (int i = 0; i < count; ++i)
-            from.get(i, coord[i]);
-        std::fill(status, status + count, -1);
+    CsCsprm *src = nullptr;
+    CsCsprm *dst = nullptr;
+    if (!systemsOf(srcKey, dstKey, count, from, coord, status, src, dst)) {
         if (outside)
             std::fill(outside, outside + count, 0);
         return count;
@@ -541,6 +553,36 @@ int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const C
             outside[i] = failed[i] ? 0 : outside[i];
     }
     return nFailed;
+}
+
+int CS_cnvrt3DArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
+                        int status[])
+{
+    std::lock_guard lock(libMutex());
+    if (count <= 0)
+        return 0;
+    if (!from.x || !from.y || !from.z || !coord || !status)
+        return count;
+    CsCsprm *src = nullptr;
+    CsCsprm *dst = nullptr;
+    if (!systemsOf(srcKey, dstKey, count, from, coord, status, src, dst))
+        return count;
+    const ErrorState before = lastError();
+    std::unique_ptr<bool[]> failed(new bool[count]);
+    int lost = 0;
+    if (!convertInverseFrom(*src, *dst, count, from, coord, failed.get(), lost)) {
+        for (int i = 0; i < count; ++i)
+            from.get(i, coord[i]);
+        convertMany(*src, *dst, true, count, coord, failed.get());
+        lost = -1;
+    }
+    if (lost == 0) {
+        // Nothing failed, so no failure is run again for its text.
+        std::fill(status, status + count, 0);
+        lastError() = before;
+        return 0;
+    }
+    return reportArray(srcKey, dstKey, true, count, coord, failed.get(), status, before);
 }
 
 int CS_cnvrtArray(const char *srcKey, const char *dstKey, int count, double coord[][3], int status[])

@@ -343,6 +343,11 @@ struct CsRowsIn {
 // positions given is kept. The number that failed.
 int CS_cnvrtArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
                       int status[], const CsCsprm *prm, int outside[]);
+// Our own addition: CS_cnvrt3DArray of the positions `from` in the
+// caller's layout into coord (a position that fails is put there as it was
+// given). The number that failed.
+int CS_cnvrt3DArrayFrom(const char *srcKey, const char *dstKey, int count, const CsRowsIn &from, double coord[][3],
+                        int status[]);
 int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);
 // Our own addition: outside[i] = CS_xychk(prm, 1, &pnts[i]) for each point,
 // the inverse projections run together. The number outside.

@@ -999,6 +999,78 @@ bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const Cs
     return true;
 }
 
+namespace {
+
+// A grid to geodetic with no shift between the datums and heights
+// unchanged (a job's points to WGS 84 on a datum that equals it): the
+// inverse alone. inv is its operation, null when it cannot be had.
+bool inverseAlone(const CsCsprm &src, const CsCsprm &dst, PJ *&inv)
+{
+    inv = nullptr;
+    const bool sameDatum = sameKey(src.datum.key_nm, dst.datum.key_nm) && src.datum.key_nm[0];
+    PJ *a = nullptr;
+    PJ *b = nullptr;
+    const bool shiftReady = sameDatum || (datumOperation(src.datum, a) && datumOperation(dst.datum, b));
+    const bool vertical = !(src.vrt_kind == dst.vrt_kind && sameKey(src.vrt_name, dst.vrt_name));
+    if (src.proj.prj_code == cs_PRJCOD_UNITY || dst.proj.prj_code != cs_PRJCOD_UNITY || !shiftReady || a || b ||
+        vertical)
+        return false;
+    inv = operationFor(src.proj.opText);
+    return true;
+}
+
+// One run of inverseAlone from the caller's layout: each point to
+// proj_trans as the one-position call gives it; coord gets the geodetic
+// position, or the point as given where it fails, heights carried over.
+// The number that failed.
+int inverseRun(const CsProjection &proj, PJ *inv, int first, int n, const CsRowsIn &from, double coord[][3],
+               bool failed[])
+{
+    const bool plain = plainMetres(proj);
+    PJ_COORD buf[kRun];
+    for (int i = 0; i < n; ++i) {
+        // A caller's records, wider than these rows, are fetched ahead.
+        __builtin_prefetch(reinterpret_cast<const char *>(from.x) + std::size_t(first + i + 48) * from.stride);
+        const double xy[2] = {from.at(from.x, first + i), from.at(from.y, first + i)};
+        buf[i] = plain ? proj_coord(xy[0], xy[1], 0, 0) : gridToMetres(proj, xy);
+    }
+    proj_errno_reset(inv);
+    for (int i = 0; i < n; ++i)
+        buf[i] = proj_trans(inv, PJ_INV, buf[i]);
+    int lost = 0;
+    for (int i = 0; i < n; ++i) {
+        const int k = first + i;
+        double *out = coord[k];
+        const double lng = buf[i].lp.lam / kDeg, lat = buf[i].lp.phi / kDeg;
+        // The geodetic target takes what it is given when finite.
+        const bool bad = failedOffGrid(buf[i]) || !std::isfinite(lng) || !std::isfinite(lat);
+        failed[k] = bad;
+        if (bad) {
+            ++lost;
+            from.get(k, out);
+            continue;
+        }
+        out[0] = lng;
+        out[1] = lat;
+        out[2] = from.at(from.z, k);
+    }
+    return lost;
+}
+
+} // namespace
+
+bool convertInverseFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
+                        bool failed[], int &nFailed)
+{
+    nFailed = 0;
+    PJ *inv = nullptr;
+    if (!inverseAlone(src, dst, inv) || !inv)
+        return false;
+    for (int first = 0; first < count; first += kRun)
+        nFailed += inverseRun(src.proj, inv, first, std::min(kRun, count - first), from, coord, failed);
+    return true;
+}
+
 // The steps of convertBetween (CsMap.cpp) over runs of positions: the
 // source grid to geodetic, the datum shift, the target grid, the vertical
 // models, each step a pass of PROJ over the run with the same inputs that
@@ -1027,7 +1099,6 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
     // Geodetic through a datum shift to a grid, no vertical models: the
     // shift straight on the positions given, then the projection.
     const bool shiftThenGrid = src.proj.prj_code == cs_PRJCOD_UNITY && !sameDatum && shiftReady && fwd && !vertical;
-    const bool plainSource = plainMetres(src.proj);
     for (int first = 0; first < count; first += kRun) {
         const int n = std::min(kRun, count - first);
         double(*in)[3] = coord + first;
@@ -1067,23 +1138,8 @@ void convertMany(const CsCsprm &src, const CsCsprm &dst, bool threeD, int count,
                 std::fill(failed + first, failed + first + n, true);
                 continue;
             }
-            // Each point to proj_trans as the one-position call gives it,
-            // back in place.
-            for (int i = 0; i < n; ++i)
-                buf[i] = plainSource ? proj_coord(in[i][0], in[i][1], 0, 0) : gridToMetres(src.proj, in[i]);
-            proj_errno_reset(inv);
-            for (int i = 0; i < n; ++i)
-                buf[i] = proj_trans(inv, PJ_INV, buf[i]);
-            for (int i = 0; i < n; ++i) {
-                const double lng = buf[i].lp.lam / kDeg, lat = buf[i].lp.phi / kDeg;
-                // The geodetic target takes what it is given when finite.
-                if (failedOffGrid(buf[i]) || !std::isfinite(lng) || !std::isfinite(lat)) {
-                    failed[first + i] = true;
-                    continue;
-                }
-                in[i][0] = lng;
-                in[i][1] = lat;
-            }
+            // Back in place.
+            inverseRun(src.proj, inv, first, n, rows, coord, failed);
             continue;
         }
         if (src.proj.prj_code == cs_PRJCOD_UNITY) {

@@ -104,6 +104,13 @@ struct RunCounts {
 };
 bool convertManyFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
                      bool failed[], const OriginRange &range, int sure[], RunCounts &counts);
+// convertMany of positions in the caller's layout into coord, where the
+// conversion is a grid's inverse alone (to geodetic, no shift, no vertical
+// models); a position that fails is put in coord as it was given. The same
+// for 2D and 3D, as heights are carried over. False, with nothing done, for
+// any other conversion.
+bool convertInverseFrom(const CsCsprm &src, const CsCsprm &dst, int count, const CsRowsIn &from, double coord[][3],
+                        bool failed[], int &nFailed);
 bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
 
 // Geodetic (degrees, height) on src's datum to dst's datum.

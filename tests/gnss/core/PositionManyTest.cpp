@@ -281,5 +281,67 @@ TEST_F(PositionMany, BetweenSystemsEachAsTheOnePositionCallGivesIt)
             failed += oneResult[i] == CGPSPosition::ConversionFailed;
         }
         EXPECT_GT(failed, 0);
+
+        // The same through the caller's own records, source and target
+        // fields side by side in one record wider than a cache line's half.
+        struct Record
+        {
+            double northing, easting, height;
+            double toNorthing, toEasting, toElevation;
+            int result;
+        };
+        std::vector<Record> records(ll.size());
+        for (std::size_t i = 0; i < ll.size(); ++i)
+            records[i] = {source[i].northing, source[i].easting, source[i].elevation,
+                          kUntouched, kUntouched, kUntouched, 0};
+        Record* r = records.data();
+        const PositionRows from{&r->northing, &r->easting, &r->height, sizeof(Record)};
+        const PositionRowsOut to{&r->toNorthing, &r->toEasting, &r->toElevation, &r->result, sizeof(Record)};
+        std::vector<QString> rowText;
+        const int converted =
+            pos->ConvertBetweenSystemsRows(c.first, c.second, c.direction, ll.size(), from, to, &rowText);
+        EXPECT_EQ(pos->GetErrorMessage(), lastText);
+        EXPECT_EQ(converted, static_cast<int>(ll.size()) - failed);
+        for (std::size_t i = 0; i < ll.size(); ++i) {
+            const Record& got = records[i];
+            ASSERT_EQ(got.result, oneResult[i]) << i;
+            ExpectSame({got.toNorthing, got.toEasting, got.toElevation}, one[i], i);
+            ExpectSame({got.northing, got.easting, got.height}, source[i], i);
+            EXPECT_EQ(rowText[i], oneText[i]) << i;
+        }
     }
+}
+
+TEST_F(PositionMany, RecordsOfABusyLockAllFailAndKeepTheirValues)
+{
+    struct Record
+    {
+        double n, e, h;
+        int result;
+    };
+    std::vector<Record> records(3, {kUntouched, kUntouched, kUntouched, 1});
+    records[1] = {4.9e6, 5e5, 10.0, 1};
+    Record* r = records.data();
+    const PositionRows from{&r->n, &r->e, &r->h, sizeof(Record)};
+    const PositionRowsOut to{&r->n, &r->e, &r->h, &r->result, sizeof(Record)};
+    std::latch held(1), release(1);
+    std::thread holder([&] {
+        pos->ConvertMutex().lock();
+        held.count_down();
+        release.wait();
+        pos->ConvertMutex().unlock();
+    });
+    held.wait();
+    EXPECT_EQ(pos->ConvertBetweenSystemsRows("UTM84-18N", "LL84", 1, records.size(), from, to), 0);
+    release.count_down();
+    holder.join();
+    for (const Record& got : records)
+        EXPECT_EQ(got.result, CGPSPosition::ConversionFailed);
+    EXPECT_EQ(records[1].n, 4.9e6);
+    // Free again, the one real position converts in place.
+    EXPECT_EQ(pos->ConvertBetweenSystemsRows("UTM84-18N", "LL84", 1, 1, {&r[1].n, &r[1].e, &r[1].h, 0},
+                                             {&r[1].n, &r[1].e, &r[1].h, &r[1].result, 0}),
+              1);
+    EXPECT_EQ(records[1].result, CGPSPosition::Converted);
+    EXPECT_NEAR(records[1].n, 44.25, 0.01);
 }

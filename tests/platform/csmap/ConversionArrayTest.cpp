@@ -388,3 +388,41 @@ TEST_F(ConversionArray, FromTheCallersLayoutAsTheArrayAndItsRangeCheck)
         }
     }
 }
+
+TEST_F(ConversionArray, ThreeDFromTheCallersLayoutAsOneAtATime)
+{
+    // Records wider than a position, fields out of order, with failures
+    // (not numbers, far off) among them; every pair, inverse alone or not.
+    struct Kept {
+        double northing, spare, easting, height;
+    };
+    std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
+    pairs.push_back({"UTM84-18N", "NO-SUCH-SYSTEM"});
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(std::string(p.src) + " to " + p.dst);
+        std::vector<Position> in = inSystem(p.src, 1100);
+        for (std::size_t i = 5; i < in.size(); i += 97)
+            in[i] = i % 2 ? Position{kNan, in[i][1], 1.0} : Position{1e15, -1e15, kNan};
+        const Expected one = oneAtATime(p.src, p.dst, true, in);
+        std::vector<Kept> kept;
+        for (const Position &q : in)
+            kept.push_back({q[1], -1.0, q[0], q[2]});
+        std::vector<Position> coord(in.size(), Position{7.0, 7.0, 7.0});
+        std::vector<int> status(in.size(), 7);
+        CS_erpt(0);
+        const CsRowsIn from{&kept[0].easting, &kept[0].northing, &kept[0].height, sizeof(Kept)};
+        const int failed = CS_cnvrt3DArrayFrom(p.src, p.dst, static_cast<int>(in.size()), from,
+                                               reinterpret_cast<double(*)[3]>(coord.data()), status.data());
+        EXPECT_EQ(failed, one.failed);
+        EXPECT_GT(failed, 0);
+        EXPECT_EQ(cstest::lastMessage(), one.message);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            SCOPED_TRACE("position " + std::to_string(i));
+            ASSERT_EQ(status[i], one.rc[i]);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(sameBits(coord[i][k], one.out[i][k])) << k << ": " << coord[i][k] << " against "
+                                                                  << one.out[i][k];
+            EXPECT_EQ(kept[i].spare, -1.0);
+        }
+    }
+}
